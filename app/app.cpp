@@ -1,0 +1,28 @@
+#include "app.h"
+
+#include "core/errors/error_handlers.h"
+#include "core/platform/engine_binding.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <stdexcept>
+
+namespace velmorant {
+
+void runRootComponent(EngineBinding& binding, const PlatformCapabilities& /*capabilities*/) {
+    QQmlEngine* engine = binding.qmlEngine();
+    QQuickWindow* window = binding.window();
+    if (!engine || !window) throw std::logic_error("no engine window to show the application in");
+
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Velmorant/VelmorantApp.qml")));
+    QObject* root = component.create();
+    if (!root) {
+        reportUiErrors(component.errors());
+        return;
+    }
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    root->setParent(window->contentItem());
+    if (auto* item = qobject_cast<QQuickItem*>(root)) item->setParentItem(window->contentItem());
+}
+
+}  // namespace velmorant

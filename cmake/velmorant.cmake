@@ -1,0 +1,21 @@
+# Shared build settings for the project's own targets.
+
+if(VELMORANT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings for our own code only (Qt and other packages are system headers).
+function(velmorant_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Adds QML files to the app's one QML module. Each file is reachable by its bare name
+# (qrc:/Velmorant/<Name>.qml), wherever it sits in the source tree.
+function(velmorant_qml)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(name "${file}" NAME)
+    set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS "${name}")
+  endforeach()
+  qt_target_qml_sources(app QML_FILES ${ARGN})
+endfunction()

@@ -1,0 +1,25 @@
+#include "linux/program.h"
+
+#include "linux/host_window.h"
+
+#include <QGuiApplication>
+
+namespace velmorant::host {
+
+int runProgram(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    // Closing the window ends the run through the host window, after the engine is gone.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    const std::filesystem::path dataFolder = std::filesystem::path(engine::kDataFolder);
+    engine::Project project = engine::projectFromDataFolder(dataFolder);
+    for (int i = 1; i < argc; ++i) project.entrypointArguments.emplace_back(argv[i]);
+
+    HostWindow window(project);
+    if (!window.create(QStringLiteral("Velmorant"), QPoint(10, 10), QSize(1280, 800))) return 1;
+    window.setQuitWhenClosed(true);
+    QGuiApplication::exec();
+    return 0;
+}
+
+}  // namespace velmorant::host
