@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+namespace velmorant {
+
+// The fixed texts of the shared components, in the active language. The one place the components
+// take their words from.
+enum class WidgetText {
+    retry,
+    genericError,
+    nothingSelectedTitle,
+    nothingSelectedMessage,
+    ok,
+    cancel,
+    close,
+    selectDate,
+    selectTime,
+    previousMonth,
+    nextMonth,
+};
+
+QString widgetText(WidgetText key);
+
+}  // namespace velmorant
