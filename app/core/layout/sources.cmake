@@ -14,3 +14,15 @@ target_sources(app PRIVATE
 
 # The generated QML type registration includes these headers by bare name.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/AdaptiveSheets.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+velmorant_qml(
+  ${CMAKE_CURRENT_LIST_DIR}/AdaptiveRoot.qml
+  ${CMAKE_CURRENT_LIST_DIR}/AdaptiveSheetBody.qml
+  ${CMAKE_CURRENT_LIST_DIR}/AdaptiveSheets.qml
+  ${CMAKE_CURRENT_LIST_DIR}/AdaptiveSheetSurface.qml
+  ${CMAKE_CURRENT_LIST_DIR}/EmptyDetailPane.qml
+  ${CMAKE_CURRENT_LIST_DIR}/PaneShell.qml
+  ${CMAKE_CURRENT_LIST_DIR}/PrimaryActionButton.qml
+  ${CMAKE_CURRENT_LIST_DIR}/PrimaryActionFab.qml
+)
