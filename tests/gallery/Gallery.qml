@@ -124,7 +124,7 @@ Rectangle {
                 }
                 AppCard {
                     width: 280
-                    height: 180
+                    height: 230
                     EmptyState {
                         anchors.fill: parent
                         iconName: "inbox"

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     velmorant::AppTheme::instance()->setDark(parser.isSet(QStringLiteral("dark")));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     velmorant::testing::QmlHarness harness;
-    QQuickWindow* window = harness.show(QUrl::fromLocalFile(QStringLiteral(VELMORANT_GALLERY_QML)),
+    QQuickWindow* window = harness.show(QUrl::fromLocalFile(qEnvironmentVariable("GALLERY_QML", QStringLiteral(VELMORANT_GALLERY_QML))),
                                         QSize(size.value(0).toInt(), size.value(1).toInt()));
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));

@@ -14,7 +14,8 @@ Item {
 
     function open() {
         popup = (WindowSize.isCompact ? sheetComponent : dialogComponent).createObject(surface)
-        popup.closed.connect(() => surface.finished(surface.result))
+        // The surface may already be gone when its window closes with the popup open.
+        popup.closed.connect(() => { if (surface) surface.finished(surface.result) })
         popup.open()
     }
     function close(value) {

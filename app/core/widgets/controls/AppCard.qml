@@ -7,6 +7,8 @@ T.Pane {
     id: control
     property color color: AppTheme.colors.surface
 
+    implicitWidth: Math.max(implicitBackgroundWidth, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
     padding: 16
     clip: true
     font: AppTheme.bodyMedium

@@ -7,6 +7,8 @@ T.ToolTip {
     id: control
     x: parent ? (parent.width - implicitWidth) / 2 : 0
     y: parent ? parent.height + 4 : 0
+    implicitWidth: Math.max(implicitBackgroundWidth, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
     delay: 500
     padding: 8
     topPadding: 4
