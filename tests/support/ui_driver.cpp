@@ -171,7 +171,9 @@ void UiDriver::pressKey(int key, Qt::KeyboardModifiers modifiers) {
 
 bool UiDriver::resize(QSize size) {
     window_->resize(size);
-    return waitUntil([&] { return window_->size() == size; }, QStringLiteral("the window to take its new size"));
+    // The window reports the new size at once; its items follow when the platform confirms it.
+    return waitUntil([&] { return window_->contentItem()->size() == QSizeF(size); },
+                     QStringLiteral("the window to take its new size"));
 }
 
 bool UiDriver::waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs) {
