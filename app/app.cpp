@@ -2,6 +2,7 @@
 
 #include "core/errors/error_handlers.h"
 #include "core/platform/engine_binding.h"
+#include "core/theme/bundled_fonts.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -14,6 +15,7 @@ void runRootComponent(EngineBinding& binding, const PlatformCapabilities& /*capa
     QQuickWindow* window = binding.window();
     if (!engine || !window) throw std::logic_error("no engine window to show the application in");
 
+    loadBundledFonts();
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Velmorant/VelmorantApp.qml")));
     QObject* root = component.create();
     if (!root) {
