@@ -2,7 +2,8 @@ import QtQuick
 import Velmorant
 
 // Every control and feedback component on one page, for screenshots and the smoke test.
-// `open(name)` opens one of the surfaces: dialog, menu, sheet, date, time, adaptive, snack, error.
+// `open(name)` opens one of the surfaces: dialog, menu, sheet, date, time, dropdown, adaptive,
+// adaptiveList, push (a page onto the small stack), snack, error.
 Rectangle {
     id: gallery
     color: AppTheme.colors.surface
@@ -15,6 +16,8 @@ Rectangle {
         else if (name === "time") timePicker.open()
         else if (name === "dropdown") dropDown.popup.open()
         else if (name === "adaptive") AdaptiveSheets.showAdaptiveSheet(gallery, adaptiveContent, 520)
+        else if (name === "adaptiveList") AdaptiveSheets.showAdaptiveSheet(gallery, adaptiveList, 560, false)
+        else if (name === "push") stack.push(stackPage, { title: "Page " + (stack.depth + 1) })
         else if (name === "snack") Feedback.showMessageSnackBar(gallery, "Vehicle saved")
         else if (name === "error") Feedback.showErrorSnackBar(gallery, "raw failure text")
     }
@@ -199,17 +202,22 @@ Rectangle {
                         AppButton { text: "Adaptive"; variant: "tonal"; onClicked: gallery.open("adaptive") }
                         AppButton { text: "Snack"; variant: "tonal"; onClicked: gallery.open("snack") }
                     }
+                    AppStackView {
+                        id: stack
+                        width: 520
+                        height: 80
+                        clip: true
+                        initialItem: stackPage
+                    }
                     PaneShell {
-                        width: 420
-                        height: 160
+                        width: 520
+                        height: 260
                         listWidth: 160
                         list: Component { Rectangle { color: AppTheme.colors.surfaceContainerLow } }
-                        EmptyDetailPane { anchors.fill: parent }
-                    }
-                    AdaptiveRoot {
-                        width: 420
-                        height: 40
-                        list: Component { Text { text: "List page"; color: AppTheme.colors.onSurface } }
+                        AdaptiveRoot {
+                            anchors.fill: parent
+                            list: Component { Text { text: "List page"; color: AppTheme.colors.onSurface } }
+                        }
                     }
                 }
             }
@@ -279,6 +287,36 @@ Rectangle {
             Text { text: "Add payment"; font: AppTheme.headlineSmall; color: AppTheme.colors.onSurface }
             AppTextField { label: "Amount"; width: 360 }
             AppButton { text: "Save"; onClicked: sheet.close("saved") }
+        }
+    }
+
+    Component {
+        id: adaptiveList
+        AdaptiveSheetBody {
+            initialFraction: 0.8
+            builder: Component {
+                ListView {
+                    property var scrollController
+                    clip: true
+                    model: 30
+                    delegate: AppListRow {
+                        required property int index
+                        width: ListView.view.width
+                        text: "Vehicle " + (index + 1)
+                        subtitle: "Plate " + (1000 + index)
+                        leadingIconName: "directions_car"
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: stackPage
+        Rectangle {
+            property string title
+            color: AppTheme.colors.surfaceContainerLow
+            Text { anchors.centerIn: parent; text: parent.title; font: AppTheme.titleMedium; color: AppTheme.colors.onSurface }
         }
     }
 

@@ -36,7 +36,8 @@ private slots:
 
         const QStringList surfaces{QStringLiteral("dialog"), QStringLiteral("menu"), QStringLiteral("sheet"),
                                    QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("dropdown"),
-                                   QStringLiteral("adaptive"), QStringLiteral("snack"), QStringLiteral("error")};
+                                   QStringLiteral("adaptive"), QStringLiteral("adaptiveList"), QStringLiteral("push"),
+                                   QStringLiteral("snack"), QStringLiteral("error")};
         for (const QString& surface : surfaces) {
             QMetaObject::invokeMethod(gallery, "open", Q_ARG(QVariant, surface));
             QTest::qWait(50);  // lets enter transitions run their first frames

@@ -1,0 +1,124 @@
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace velmorant;
+using velmorant::testing::QmlHarness;
+using velmorant::testing::UiDriver;
+
+namespace {
+
+const QByteArray kScreen = R"(
+import QtQuick
+import Velmorant
+
+Item {
+    id: root
+    property int clicks: 0
+    property var chosenDate
+    property string chosenTime
+
+    function openDate() { datePicker.open() }
+    function openTime() { timePicker.open() }
+
+    Column {
+        AppTextField { objectName: "name"; label: "Name" }
+        AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
+        AppButton { objectName: "hiddenButton"; text: "Save"; visible: false }
+    }
+    AppDatePicker {
+        id: datePicker
+        firstDate: new Date(2026, 11, 3)
+        lastDate: new Date(2027, 5, 30)
+        initialDate: new Date(2026, 10, 20)
+        onAccepted: root.chosenDate = selectedDate
+    }
+    AppTimePicker {
+        id: timePicker
+        hour: 9
+        minute: 0
+        onAccepted: root.chosenTime = hour + ":" + minute
+    }
+}
+)";
+
+}  // namespace
+
+// The controls driven as a person would, through the UI driver.
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+    std::unique_ptr<QmlHarness> harness_;
+    QQuickWindow* window_ = nullptr;
+    QQuickItem* root_ = nullptr;
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+
+    void init() {
+        harness_ = std::make_unique<QmlHarness>();
+        window_ = harness_->showQml(kScreen, {1000, 800});
+        QVERIFY2(window_, qPrintable(harness_->warningText()));
+        root_ = window_->contentItem()->childItems().value(0);
+    }
+
+    void cleanup() {
+        QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
+        harness_.reset();
+    }
+
+    void textFieldTakesTypedTextWithAccents() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.typeText(QStringLiteral("name"), QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
+    }
+
+    void driverRefusesWhatAPersonCouldNotDo() {
+        UiDriver ui(window_);
+        QVERIFY(!ui.click(QStringLiteral("disabledButton")));
+        QVERIFY(ui.lastError().contains(QStringLiteral("disabled")));
+        QVERIFY(!ui.click(QStringLiteral("hiddenButton")));
+        QVERIFY(ui.lastError().contains(QStringLiteral("not visible")));
+        QVERIFY(!ui.click(QStringLiteral("noSuchThing")));
+        QVERIFY(!ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("never"), 50));
+        QVERIFY(ui.lastError().contains(QStringLiteral("never")));
+        QCOMPARE(root_->property("clicks").toInt(), 0);
+    }
+
+    // Opens on the first date (the initial one lies before it); days before it cannot be chosen.
+    void datePickerOpensInRangeAndReturnsTheChosenDay() {
+        UiDriver ui(window_);
+        QMetaObject::invokeMethod(root_, "openDate");
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("December 2026")),
+                 qPrintable(ui.lastError()));
+        QVERIFY(!ui.findItem(QStringLiteral("datePickerPrevious"))->isEnabled());
+        QVERIFY2(ui.click(QStringLiteral("datePickerDay_2")), qPrintable(ui.lastError()));  // outside: ignored
+        QVERIFY2(ui.click(QStringLiteral("datePickerDay_24")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerOk")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return root_->property("chosenDate").isValid(); }, QStringLiteral("a date")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(root_->property("chosenDate").toDate(), QDate(2026, 12, 24));
+    }
+
+    void timePickerChoosesHourThenMinute() {
+        UiDriver ui(window_);
+        QMetaObject::invokeMethod(root_, "openTime");
+        QVERIFY2(ui.waitForVisible(QStringLiteral("timePickerDial")), qPrintable(ui.lastError()));
+        QQuickItem* dial = ui.findItem(QStringLiteral("timePickerDial"));
+        // Three o'clock on the inner ring is 15; then three o'clock on the outer ring is minute 15.
+        const QPointF inner = dial->mapToScene(QPointF(dial->width() / 2 + 65, dial->height() / 2));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, inner.toPoint());
+        const QPointF outer = dial->mapToScene(QPointF(dial->width() / 2 + 104, dial->height() / 2));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, outer.toPoint());
+        QVERIFY2(ui.click(QStringLiteral("timePickerOk")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return !root_->property("chosenTime").toString().isEmpty(); }, QStringLiteral("a time")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(root_->property("chosenTime").toString(), QStringLiteral("15:15"));
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "controls_test.moc"
