@@ -50,6 +50,7 @@ import Velmorant
 Item {
     id: root
     property int retries: 0
+    property alias modelRetries: pageModel.retried
     property int status: AsyncView.Status.Loading
     property var error
 
@@ -65,6 +66,19 @@ Item {
             error: root.error
             onRetry: root.retries++
             builder: Component { Text { objectName: "asyncData"; text: "Data" } }
+        }
+        AsyncView {
+            width: 400
+            height: 200
+            screenModel: QtObject {
+                id: pageModel
+                property bool loading: false
+                property bool hasError: true
+                property string errorMessage: "The order was not found."
+                property int retried: 0
+                function retry() { retried++; hasError = false }
+            }
+            builder: Component { Text { objectName: "modelData"; text: "Data" } }
         }
         EmptyState { objectName: "labelOnly"; iconName: "inbox"; title: "Empty"; actionLabel: "New" }
         EmptyState { objectName: "noAction"; iconName: "inbox"; title: "Empty" }
@@ -173,6 +187,14 @@ private slots:
         QVERIFY2(window, qPrintable(harness.warningText()));
         QQuickItem* root = window->contentItem()->childItems().value(0);
         UiDriver ui(window);
+
+        // With a view model: its sentence, and "Retry" starts its content again.
+        QCOMPARE(ui.findAll(QStringLiteral("asyncViewErrorMessage")).size(), 1);
+        QCOMPARE(ui.find(QStringLiteral("asyncViewErrorMessage"))->property("text").toString(),
+                 QStringLiteral("The order was not found."));
+        QVERIFY2(ui.click(QStringLiteral("asyncViewRetry")), qPrintable(ui.lastError()));
+        QCOMPARE(root->property("modelRetries").toInt(), 1);
+        QVERIFY2(ui.waitForVisible(QStringLiteral("modelData")), qPrintable(ui.lastError()));
 
         // AsyncView: spinner, then the error with a working "Retry", then the data.
         QVERIFY(isShown(ui.findItem(QStringLiteral("asyncViewLoading"))));

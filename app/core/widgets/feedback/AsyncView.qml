@@ -4,15 +4,24 @@ import Velmorant
 // Shows an asynchronous value by its state: a centred spinner while loading, the error view
 // (a sentence and "Retry") on failure, else the builder's component for the data. The builder
 // reads the data from where it is declared.
+// Either set `status` and `error` (and handle `retry`), or hand over a page's view model as
+// `screenModel` (its `loading`, `hasError`, `errorMessage` and `retry()`).
 Item {
     id: view
     enum Status { Loading, Failed, Ready }
 
-    property int status: AsyncView.Status.Loading
+    property QtObject screenModel: null
+    property int status: !screenModel ? AsyncView.Status.Loading
+        : screenModel.loading ? AsyncView.Status.Loading
+        : screenModel.hasError ? AsyncView.Status.Failed : AsyncView.Status.Ready
     // The failure, as the state library hands it over (an ErrorValue or anything else).
     property var error
+    // A sentence already chosen for the failure; when empty it is chosen from `error`.
+    property string errorText: screenModel && screenModel.errorMessage ? screenModel.errorMessage : ""
     property Component builder
     signal retry()
+
+    onRetry: if (screenModel) screenModel.retry()
 
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight
@@ -59,7 +68,7 @@ Item {
                     objectName: "asyncViewErrorMessage"
                     width: Math.min(implicitWidth, view.width - 64)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: Feedback.errorMessage(view.error)
+                    text: view.errorText !== "" ? view.errorText : Feedback.errorMessage(view.error)
                     font: AppTheme.bodyMedium
                     color: AppTheme.colors.onSurface
                     horizontalAlignment: Text.AlignHCenter
