@@ -4,9 +4,16 @@ import Velmorant
 // Every control and feedback component on one page, for screenshots and the smoke test.
 // `open(name)` opens one of the surfaces: dialog, menu, sheet, date, time, dropdown, adaptive,
 // adaptiveList, push (a page onto the small stack), snack, error.
-Rectangle {
+AppScaffold {
     id: gallery
-    color: AppTheme.colors.surface
+    title: "Control gallery"
+    navigationIconName: "menu"
+    scrollTarget: page
+    actions: [
+        AppIconButton { iconName: "search"; toolTip: "Search" },
+        PrimaryActionButton { primaryAction: newOrder }
+    ]
+    floatingActions: PrimaryActionFab { primaryAction: newOrder }
 
     function open(name) {
         if (name === "dialog") dialog.open()
@@ -28,22 +35,9 @@ Rectangle {
         label: "New order"
     }
 
-    AppTopBar {
-        id: topBar
-        width: parent.width
-        title: "Control gallery"
-        navigationIconName: "menu"
-        scrolledUnder: page.contentY > 0
-        AppIconButton { iconName: "search"; toolTip: "Search" }
-        PrimaryActionButton { primaryAction: newOrder }
-    }
-
     Flickable {
         id: page
-        anchors.top: topBar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.fill: parent
         contentHeight: content.implicitHeight + 48
         clip: true
 
@@ -222,13 +216,6 @@ Rectangle {
                 }
             }
         }
-    }
-
-    PrimaryActionFab {
-        primaryAction: newOrder
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
     }
 
     AppMenu {

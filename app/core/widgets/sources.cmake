@@ -33,6 +33,7 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppNavigationRail.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppProgressIndicator.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppRadioButton.qml
+  ${CMAKE_CURRENT_LIST_DIR}/controls/AppScaffold.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppStackView.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppSwitch.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppTextField.qml

@@ -23,6 +23,17 @@ Item {
     function openDate() { datePicker.open() }
     function openTime() { timePicker.open() }
 
+    AppScaffold {
+        anchors.fill: parent
+        title: "Orders"
+        scrollTarget: list
+        Flickable {
+            id: list
+            objectName: "scaffoldBody"
+            anchors.fill: parent
+            contentHeight: 5000
+        }
+    }
     Column {
         AppTextField { objectName: "name"; label: "Name" }
         AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
@@ -68,6 +79,15 @@ private slots:
     void cleanup() {
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
         harness_.reset();
+    }
+
+    void appBarRisesWhileContentIsScrolledUnderIt() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("scaffoldTopBar"), "elevation", 0), qPrintable(ui.lastError()));
+        ui.find(QStringLiteral("scaffoldBody"))->setProperty("contentY", 200);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("scaffoldTopBar"), "elevation", 2), qPrintable(ui.lastError()));
+        ui.find(QStringLiteral("scaffoldBody"))->setProperty("contentY", 0);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("scaffoldTopBar"), "elevation", 0), qPrintable(ui.lastError()));
     }
 
     void textFieldTakesTypedTextWithAccents() {
