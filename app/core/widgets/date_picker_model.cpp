@@ -132,6 +132,23 @@ void DatePickerModel::previousMonth() {
     if (canGoBack()) showMonthOf(shownMonth_.addMonths(-1));
 }
 
+QList<int> DatePickerModel::years() const {
+    QList<int> result;
+    const QDate first = first_.isValid() ? first_ : QDate(1900, 1, 1);
+    const QDate last = effectiveLast().isValid() ? effectiveLast() : QDate(2100, 12, 31);
+    for (int year = first.year(); year <= last.year(); ++year) result << year;
+    return result;
+}
+
+void DatePickerModel::showYear(int year) {
+    const QDate wanted(year, shownMonth_.month(), 1);
+    if (!wanted.isValid()) return;
+    QDate shown = wanted;
+    if (first_.isValid()) shown = std::max(shown, firstOfMonth(first_));
+    if (effectiveLast().isValid()) shown = std::min(shown, firstOfMonth(effectiveLast()));
+    showMonthOf(shown);
+}
+
 void DatePickerModel::nextMonth() {
     if (canGoForward()) showMonthOf(shownMonth_.addMonths(1));
 }

@@ -30,6 +30,8 @@ class DatePickerModel : public QObject {
     Q_PROPERTY(QStringList weekdayInitials READ weekdayInitials CONSTANT)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY monthChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY monthChanged)
+    // The years of the range, for jumping straight to another year.
+    Q_PROPERTY(QList<int> years READ years NOTIFY rangeChanged)
 
 public:
     explicit DatePickerModel(QObject* parent = nullptr);
@@ -55,6 +57,9 @@ public:
     Q_INVOKABLE void select(QDate date);
     Q_INVOKABLE void previousMonth();
     Q_INVOKABLE void nextMonth();
+    // Shows the shown month of another year, moved into the range when it falls outside.
+    Q_INVOKABLE void showYear(int year);
+    QList<int> years() const;
 
 signals:
     void rangeChanged();

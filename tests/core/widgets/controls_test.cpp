@@ -115,6 +115,17 @@ private slots:
         QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("December 2026")),
                  qPrintable(ui.lastError()));
         QVERIFY(!ui.findItem(QStringLiteral("datePickerPrevious"))->isEnabled());
+        // A jump to 2027 stops at June, the last month of the range; back to December by year.
+        QVERIFY2(ui.click(QStringLiteral("datePickerYearToggle")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible(QStringLiteral("datePickerYear_2027")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerYear_2027")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("June 2027")),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerYearToggle")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible(QStringLiteral("datePickerYear_2026")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerYear_2026")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("December 2026")),
+                 qPrintable(ui.lastError()));
         QVERIFY2(ui.click(QStringLiteral("datePickerDay_2")), qPrintable(ui.lastError()));  // outside: ignored
         QVERIFY2(ui.click(QStringLiteral("datePickerDay_24")), qPrintable(ui.lastError()));
         QVERIFY2(ui.click(QStringLiteral("datePickerOk")), qPrintable(ui.lastError()));

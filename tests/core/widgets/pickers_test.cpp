@@ -101,6 +101,30 @@ private slots:
         QCOMPARE(model.month(), 2);
     }
 
+    void jumpingToAYearKeepsTheMonthInsideTheRange() {
+        DatePickerModel model;
+        model.setFirstDate(d(2019, 3, 10));
+        model.setLastDate(d(2027, 6, 30));
+        model.setInitialDate(d(2026, 12, 14));
+        QCOMPARE(model.years().size(), 9);
+        QCOMPARE(model.years().first(), 2019);
+        model.showYear(2021);
+        QCOMPARE(model.year(), 2021);
+        QCOMPARE(model.month(), 12);
+        model.showYear(2027);  // December 2027 is past the last date
+        QCOMPARE(model.year(), 2027);
+        QCOMPARE(model.month(), 6);
+        model.previousMonth();
+        model.previousMonth();
+        model.previousMonth();  // March
+        model.showYear(2019);
+        QCOMPARE(model.month(), 3);
+        model.previousMonth();
+        model.previousMonth();  // January
+        QCOMPARE(model.month(), 3);
+        QCOMPARE(model.selectedDate(), d(2026, 12, 14));  // jumping chooses nothing
+    }
+
     // Six weeks from the locale's first weekday (Sunday in the United States).
     void gridStartsOnTheLocalesFirstWeekday() {
         DatePickerModel model;

@@ -11,9 +11,12 @@ AppDialog {
     property alias initialDate: dates.initialDate
     readonly property date selectedDate: dates.selectedDate
     property alias pickerModel: dates
+    property bool choosingYear: false
 
     padding: 12
     topPadding: 0
+
+    onAboutToShow: choosingYear = false
 
     DatePickerModel {
         id: dates
@@ -44,15 +47,44 @@ AppDialog {
         Item {
             width: parent.width
             height: 48
-            Text {
-                objectName: "datePickerMonth"
-                x: 12
+            StateLayer {
+                objectName: "datePickerYearToggle"
+                x: 4
                 anchors.verticalCenter: parent.verticalCenter
-                text: dates.monthTitle
-                font: AppTheme.titleSmall
-                color: AppTheme.colors.onSurfaceVariant
+                width: monthRow.implicitWidth + 16
+                height: 36
+                radius: 18
+                hovered: yearMouse.containsMouse
+                pressed: yearMouse.pressed
+                Row {
+                    id: monthRow
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        objectName: "datePickerMonth"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: dates.monthTitle
+                        font: AppTheme.titleSmall
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: picker.choosingYear ? "arrow_drop_up" : "arrow_drop_down"
+                        filled: true
+                        size: 18
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                }
+                MouseArea {
+                    id: yearMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: picker.choosingYear = !picker.choosingYear
+                }
             }
             Row {
+                visible: !picker.choosingYear
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 AppIconButton {
@@ -71,8 +103,52 @@ AppDialog {
                 }
             }
         }
+        GridView {
+            id: yearGrid
+            objectName: "datePickerYears"
+            visible: picker.choosingYear
+            width: parent.width
+            height: 6 * 44 + 40
+            clip: true
+            cellWidth: width / 3
+            cellHeight: 52
+            model: dates.years
+            onVisibleChanged: if (visible) positionViewAtIndex(Math.max(0, dates.years.indexOf(dates.year)), GridView.Center)
+            delegate: Item {
+                required property int modelData
+                width: yearGrid.cellWidth
+                height: yearGrid.cellHeight
+                objectName: "datePickerYear_" + modelData
+                StateLayer {
+                    anchors.centerIn: parent
+                    width: 72
+                    height: 36
+                    radius: 18
+                    container: modelData === dates.year ? AppTheme.colors.primary : "transparent"
+                    content: modelData === dates.year ? AppTheme.colors.onPrimary : AppTheme.colors.onSurface
+                    hovered: pickYear.containsMouse
+                    pressed: pickYear.pressed
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData
+                        font: AppTheme.bodyLarge
+                        color: modelData === dates.year ? AppTheme.colors.onPrimary : AppTheme.colors.onSurfaceVariant
+                    }
+                }
+                MouseArea {
+                    id: pickYear
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: {
+                        dates.showYear(modelData)
+                        picker.choosingYear = false
+                    }
+                }
+            }
+        }
         Grid {
             columns: 7
+            visible: !picker.choosingYear
             Repeater {
                 model: dates.weekdayInitials
                 Text {
