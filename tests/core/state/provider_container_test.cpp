@@ -236,6 +236,46 @@ void aProviderWatchingItselfFails() {
     QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(loop));
 }
 
+// The shape of a refresher: a value-less provider that reacts to later changes of another one, using
+// the data it held before while that reloads or fails.
+void providerListeningInsideItsBuild() {
+    FakeSource<int> versions;
+    const StreamProvider<int> userDoc([&versions](Ref&) { return versions.stream(); });
+    std::vector<int> seen;
+    const Provider<Unit> refresher([&](Ref& ref) {
+        ref.listen(userDoc, [&seen](const std::optional<AsyncValue<int>>&, const AsyncValue<int>& next) {
+            if (const int* version = next.valueOrNull()) seen.push_back(*version);
+        });
+        return Unit{};
+    });
+    ProviderContainer container;
+    versions.emitValue(3);  // already there when the listener is installed
+    Page<Unit> session(container, refresher);
+    QVERIFY(seen.empty());
+    versions.emitValue(4);
+    versions.emitError(std::make_exception_ptr(std::runtime_error("offline")));
+    QCOMPARE(seen, (std::vector<int>{4, 4}));
+
+    container.invalidate(refresher);  // a rebuild replaces the listener instead of adding one
+    turn();
+    versions.emitValue(5);
+    QCOMPARE(seen, (std::vector<int>{4, 4, 5}));
+}
+
+void wholeRunProvidersOutliveTheirWatchers() {
+    FakeSource<int> source;
+    const StreamProvider<int> authUser([&source](Ref&) { return source.stream(); });  // not auto-dispose
+    ProviderContainer container;
+    auto page = std::make_unique<Page<AsyncValue<int>>>(container, authUser);
+    source.emitValue(1);
+    page.reset();
+    turn();
+    turn();
+    QVERIFY(container.holds(authUser));
+    QCOMPARE(source.cancels, 0);
+    QCOMPARE(container.read(authUser).value(), 1);
+}
+
 class Saver : public ActionController {
 public:
     Task<bool> save(Gate* gate) {
@@ -303,6 +343,8 @@ private slots:
         QTest::newRow("previous data kept while reloading and failed") << Scenario(previousDataKeptWhileReloadingAndFailed);
         QTest::newRow("listen silent for the value it finds") << Scenario(listenSilentForTheValueItFinds);
         QTest::newRow("listen: became an error once per error") << Scenario(listenReportsBecomingAnErrorOncePerError);
+        QTest::newRow("a provider listening inside its build") << Scenario(providerListeningInsideItsBuild);
+        QTest::newRow("whole-run providers outlive their watchers") << Scenario(wholeRunProvidersOutliveTheirWatchers);
         QTest::newRow("invalidate restarts") << Scenario(invalidateRestartsTheWork);
         QTest::newRow("overrides of a provider and a family") << Scenario(overridesReplaceProvidersAndFamilies);
         QTest::newRow("build failure rethrown to readers") << Scenario(buildFailureRethrownToReaders);
