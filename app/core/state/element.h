@@ -189,8 +189,7 @@ void Element<S>::rebuild() {
     previous_ = failedBefore ? std::nullopt : before;
     auto previousDependencies = beginBuild();
     try {
-        Ref ref(*this);
-        build(ref);
+        build(ref_);
         if (!state_) throw std::logic_error("a provider built no state");
     } catch (...) {
         failure_ = std::current_exception();

@@ -53,7 +53,8 @@ private:
     unsigned generation_ = 0;
 };
 
-// The result of asynchronous work, as loading / data / error. A rebuild (a watched provider changed,
+// The result of asynchronous work, as loading / data / error. The build watches what it needs before
+// its first co_await: watching is over once the build has returned its task. A rebuild (a watched provider changed,
 // or `invalidate`) starts the work again and keeps the earlier data while it runs; the result of
 // superseded work is dropped.
 template <typename T>

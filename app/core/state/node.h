@@ -1,4 +1,5 @@
 #pragma once
+#include "core/state/ref.h"
 #include "core/state/subscription.h"
 
 #include <functional>
@@ -9,7 +10,6 @@ namespace velmorant {
 
 class ElementBase;
 class ProviderContainer;
-class Ref;
 
 // A place in a container's dependency graph: a provider's state, or a watcher outside the
 // container (a screen model). It knows what it watched in its last build and who watches it; the
@@ -23,6 +23,8 @@ public:
 
     ProviderContainer* container() const { return container_; }
     bool isBuilding() const { return building_; }
+    // The Ref its builds get; it stays valid as long as the node.
+    Ref& ref() { return ref_; }
 
 protected:
     friend class ProviderContainer;
@@ -41,6 +43,7 @@ protected:
     void runDisposers();
 
     ProviderContainer* container_ = nullptr;
+    Ref ref_{*this};
     std::vector<std::shared_ptr<ElementBase>> dependencies_;
     std::vector<Node*> dependents_;
     std::vector<std::function<void()>> disposers_;

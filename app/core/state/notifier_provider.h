@@ -29,14 +29,13 @@ public:
 protected:
     void setState(S state) { element_->setState(std::move(state)); }
     // Reaches other providers from an operation (read, listen); `watch` only inside `build`.
-    Ref& ref() { return *ref_; }
+    Ref& ref() { return element_->ref(); }
     LifetimeGuard lifetime() const { return element_->lifetime(); }
 
 private:
     template <typename>
     friend class NotifierElement;
     Element<S>* element_ = nullptr;
-    std::unique_ptr<Ref> ref_;
 };
 
 template <typename N>
@@ -55,7 +54,6 @@ private:
         if (!notifier_) {
             notifier_ = create_();
             notifier_->element_ = this;
-            notifier_->ref_ = std::make_unique<Ref>(*this);
         }
         this->setState(notifier_->build(ref));
     }

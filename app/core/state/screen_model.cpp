@@ -28,7 +28,8 @@ ScreenModel::~ScreenModel() {
 void ScreenModel::attach(ProviderContainer& container) {
     if (watcher_) return;
     container_ = &container;
-    watcher_ = std::make_unique<Watcher>(container, [this](Ref& ref) { runUpdate(ref); });
+    watcher_ = std::make_unique<Watcher>(
+        container, [this](Ref& ref) { runUpdate(ref); }, [this] { emit changed(); });
     watcher_->start();
 }
 
@@ -58,7 +59,6 @@ void ScreenModel::runUpdate(Ref& ref) {
         loading_ = loading_ || content.loadingWithoutData;
     }
     if (error_) loading_ = false;
-    emit changed();
 }
 
 QString ScreenModel::errorMessage() const {

@@ -5,7 +5,8 @@
 
 namespace velmorant {
 
-Watcher::Watcher(ProviderContainer& container, Update update) : update_(std::move(update)) {
+Watcher::Watcher(ProviderContainer& container, Update update, std::function<void()> afterUpdate)
+    : update_(std::move(update)), afterUpdate_(std::move(afterUpdate)) {
     container.registerWatcher(*this);
 }
 
@@ -24,12 +25,13 @@ void Watcher::requestUpdate() {
 void Watcher::rebuild() {
     auto previous = beginBuild();
     try {
-        Ref ref(*this);
-        update_(ref);
+        update_(ref_);
     } catch (...) {
         reportUncaughtError(std::current_exception());
     }
     endBuild(std::move(previous));
+    // Last, touching nothing of this watcher afterwards: what it notifies may delete its owner.
+    if (auto updated = afterUpdate_) updated();
 }
 
 }  // namespace velmorant

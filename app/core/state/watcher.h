@@ -14,7 +14,8 @@ class Watcher final : public Node {
 public:
     using Update = std::function<void(Ref&)>;
 
-    Watcher(ProviderContainer& container, Update update);
+    // `afterUpdate` runs after each update has finished (to announce it); it may delete the watcher.
+    Watcher(ProviderContainer& container, Update update, std::function<void()> afterUpdate = {});
     ~Watcher() override;
 
     // Runs the update now.
@@ -28,6 +29,7 @@ private:
     bool refreshesEagerly() const override { return true; }
 
     Update update_;
+    std::function<void()> afterUpdate_;
 };
 
 }  // namespace velmorant

@@ -158,6 +158,16 @@ private slots:
         QCOMPARE(source_->listening(), 0);
     }
 
+    void deletedByItsOwnChangeHandler() {
+        OrderModel* page = createPage(QStringLiteral("o1")).release();
+        connect(page, &ScreenModel::changed, page, [page] {
+            if (page->title() == QStringLiteral("closed")) delete page;  // as a page closing itself would
+        });
+        source_->emitValue(QStringLiteral("closed"));
+        settle();
+        QCOMPARE(source_->listening(), 0);
+    }
+
     void errorsReachOnlyTheActivePageAndNotLaterOnes() {
         auto visible = createPage(QStringLiteral("o1"));
         auto hidden = createPage(QStringLiteral("o1"));
