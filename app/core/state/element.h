@@ -12,14 +12,6 @@
 
 namespace velmorant {
 
-// How a state looks to a screen that shows it: asynchronous or not, loading with nothing to show,
-// failed.
-struct AsyncStatus {
-    bool isAsync = false;
-    bool loadingWithoutData = false;
-    std::exception_ptr error;
-};
-
 // The state of one provider (or family member) inside one container.
 class ElementBase : public Node, public std::enable_shared_from_this<ElementBase> {
 public:
@@ -27,7 +19,6 @@ public:
     bool autoDisposes() const { return autoDispose_; }
     bool isDisposed() const { return disposed_; }
     bool hasSubscribers() const { return !dependents_.empty() || listenerCount_ > 0; }
-    virtual AsyncStatus asyncStatus() const = 0;
 
     // Called once by the container before the first build.
     void attach(ProviderContainer* container, ProviderKey key, bool autoDispose);
@@ -110,16 +101,6 @@ public:
         });
     }
 
-    AsyncStatus asyncStatus() const override {
-        if constexpr (IsAsyncValue<S>::value) {
-            if (failure_) return {true, false, failure_};
-            if (!state_) return {true, true, nullptr};
-            return {true, state_->isLoading() && !state_->hasValue(), state_->hasError() ? state_->error() : nullptr};
-        } else {
-            return {false, false, failure_};
-        }
-    }
-
     LifetimeGuard lifetime() { return LifetimeGuard(weak_from_this()); }
 
 protected:
@@ -128,6 +109,8 @@ protected:
 
     // The state before this build, for kinds that keep earlier data while reloading.
     const std::optional<S>& previousState() const { return previous_; }
+    // Whether this build was asked for by `invalidate` alone (a refresh), not by a watched change.
+    bool isRefresh() const { return refresh_; }
 
     void rebuild() final;
 
@@ -170,6 +153,7 @@ private:
 
     std::optional<S> state_;
     std::optional<S> previous_;
+    bool refresh_ = false;
     std::exception_ptr failure_;
     std::vector<std::shared_ptr<ListenerEntry>> listeners_;
 };
@@ -187,6 +171,8 @@ void Element<S>::rebuild() {
     std::optional<S> before = state_;
     std::exception_ptr failedBefore = std::exchange(failure_, nullptr);
     previous_ = failedBefore ? std::nullopt : before;
+    refresh_ = !first && invalidated_ && !dependencyChanged_;
+    invalidated_ = dependencyChanged_ = false;
     auto previousDependencies = beginBuild();
     try {
         build(ref_);

@@ -15,7 +15,7 @@ private:
     void build(Ref& ref) override {
         const unsigned generation = ++generation_;
         const auto& previous = this->previousState();
-        const Value loading = previous ? Value::loading().withPrevious(*previous) : Value::loading();
+        const Value loading = previous ? Value::loading().withPrevious(*previous, this->isRefresh()) : Value::loading();
         this->setState(loading);
         std::optional<Task<T>> task;
         try {

@@ -51,6 +51,8 @@ protected:
     int depth_ = 0;
     bool dirty_ = false;       // something it watches changed: rebuild
     bool maybeStale_ = false;  // something further up changed: check what it watches first
+    bool invalidated_ = false;        // asked to rebuild by `invalidate`
+    bool dependencyChanged_ = false;  // asked to rebuild by a change of what it watches
     bool scheduled_ = false;
     bool building_ = false;
 };

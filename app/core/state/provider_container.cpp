@@ -126,6 +126,7 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
 
 void ProviderContainer::invalidateNode(Node& node) {
     node.dirty_ = true;
+    node.invalidated_ = true;
     markMaybeStale(node);
     schedule(node);
 }
@@ -166,6 +167,7 @@ void ProviderContainer::raiseDepth(Node& node, int depth) {
 void ProviderContainer::markChanged(ElementBase& element) {
     for (Node* dependent : element.dependents_) {
         dependent->dirty_ = true;
+        dependent->dependencyChanged_ = true;
         schedule(*dependent);
         markMaybeStale(*dependent);
     }

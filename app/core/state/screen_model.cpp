@@ -56,7 +56,7 @@ void ScreenModel::runUpdate(Ref& ref) {
             error_ = content.error;
             break;
         }
-        loading_ = loading_ || content.loadingWithoutData;
+        loading_ = loading_ || content.loading;
     }
     if (error_) loading_ = false;
 }

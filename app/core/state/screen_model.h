@@ -22,7 +22,8 @@ namespace velmorant {
 //  - `update` runs when the model is complete (its QML properties set) and once per turn after a
 //    watched provider changed, so it sees consistent inputs.
 //  - `loading`, `hasError`, `errorMessage` and `retry` follow the asynchronous values watched with
-//    `watchContent` (what an AsyncView shows).
+//    `watchContent`, as an AsyncView shows them (`AsyncValue::shown`): a retry keeps the error shown
+//    until the new attempt ends; a change of a watched provider shows loading.
 //  - `errorRaised` reports each new error of an action controller listened with `listenForErrors`,
 //    only while `active` (bind it to the page's visibility); a page opened later shows no old error.
 //  - Destroying the model releases its watches; auto-dispose providers go on the next turn.
@@ -75,7 +76,8 @@ protected:
     template <typename T>
     AsyncValue<T> watchContent(Ref& ref, const ProviderOf<AsyncValue<T>>& provider) {
         AsyncValue<T> value = ref.watch(provider);
-        content_.push_back({value.isLoading() && !value.hasValue(), value.hasError() ? value.error() : nullptr,
+        using Status = typename AsyncValue<T>::Status;
+        content_.push_back({value.shown() == Status::loading, value.shown() == Status::error ? value.error() : nullptr,
                             [provider](ProviderContainer& container) { container.invalidate(provider); }});
         return value;
     }
@@ -101,7 +103,7 @@ protected:
 
 private:
     struct Content {
-        bool loadingWithoutData;
+        bool loading;
         std::exception_ptr error;
         std::function<void(ProviderContainer&)> invalidate;
     };

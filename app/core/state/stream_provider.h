@@ -15,7 +15,7 @@ private:
     void build(Ref& ref) override {
         const unsigned generation = ++generation_;
         const auto& previous = this->previousState();
-        kept_ = previous ? Value::loading().withPrevious(*previous) : Value::loading();
+        kept_ = previous ? Value::loading().withPrevious(*previous, this->isRefresh()) : Value::loading();
         this->setState(kept_);
         std::weak_ptr<ElementBase> weak = this->weak_from_this();
         auto current = [weak, generation]() -> StreamElement* {

@@ -124,14 +124,15 @@ void previousDataKeptWhileReloadingAndFailed() {
 
     container.notifier(query).set(1);
     turn();
-    QVERIFY(page.last().isLoading());
-    QVERIFY(page.last().isReloading());
+    QVERIFY(page.last().isReloading());  // an input changed: views show loading, the data is kept
+    QCOMPARE(page.last().shown(), AsyncValue<int>::Status::loading);
     QCOMPARE(page.last().value(), 100);
 
     gate.fail();
     settle();
     QVERIFY(page.last().hasError());
-    QCOMPARE(page.last().value(), 100);  // the failure keeps what was shown
+    QCOMPARE(page.last().shown(), AsyncValue<int>::Status::error);
+    QCOMPARE(page.last().value(), 100);  // the failure keeps the data
 }
 
 void listenSilentForTheValueItFinds() {
@@ -187,7 +188,9 @@ void invalidateRestartsTheWork() {
     container.invalidate(plans);  // twice in one turn: one restart
     turn();
     QCOMPARE(starts, 2);
-    QVERIFY(page.last().isReloading());
+    QVERIFY(page.last().isRefreshing());  // a refresh: views keep showing the data meanwhile
+    QCOMPARE(page.last().shown(), AsyncValue<int>::Status::data);
+    QCOMPARE(page.last().value(), 1);
     gate.open();
     settle();
     QCOMPARE(page.last().value(), 2);

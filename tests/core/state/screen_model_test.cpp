@@ -135,12 +135,13 @@ private slots:
         QCOMPARE(page->errorMessage(), QStringLiteral("Something went wrong"));
         QCOMPARE(page->title(), QStringLiteral("Order 1"));  // kept while failed
 
-        page->retry();  // listens again
+        page->retry();  // listens again; the error stays shown until the new attempt delivers
         settle();
         QCOMPARE(source_->starts, 2);
-        QVERIFY(!page->hasError());
+        QVERIFY(page->hasError());
         source_->emitValue(QStringLiteral("Order 1b"));
         settle();
+        QVERIFY(!page->hasError());
         QCOMPARE(page->title(), QStringLiteral("Order 1b"));
     }
 
