@@ -99,9 +99,4 @@ bool becameError(const std::optional<AsyncValue<T>>& previous, const AsyncValue<
     return !previous || previous->status() != AsyncValue<T>::Status::error || previous->error() != next.error();
 }
 
-template <typename T>
-struct IsAsyncValue : std::false_type {};
-template <typename T>
-struct IsAsyncValue<AsyncValue<T>> : std::true_type {};
-
 }  // namespace velmorant

@@ -17,4 +17,10 @@ struct DocumentChange {
     QVariantMap data;
 };
 
+// One document of a query's full result, in order.
+struct LiveDocument {
+    QString id;
+    QVariantMap data;
+};
+
 }  // namespace velmorant

@@ -1,5 +1,7 @@
 #include "core/state/live_list_model.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace velmorant {
@@ -15,6 +17,39 @@ void LiveListModel::apply(const QList<DocumentChange>& changes) {
             case DocumentChange::Type::modified: modify(change); break;
             case DocumentChange::Type::removed: remove(change); break;
         }
+    }
+    if (count() != before) emit countChanged();
+}
+
+void LiveListModel::sync(const QList<LiveDocument>& documents) {
+    const int before = count();
+    QSet<QString> wanted;
+    for (const LiveDocument& document : documents) wanted.insert(document.id);
+    for (int row = count() - 1; row >= 0; --row) {
+        if (wanted.contains(rows_[row].id)) continue;
+        beginRemoveRows({}, row, row);
+        rows_.removeAt(row);
+        endRemoveRows();
+    }
+    QSet<QString> placed;
+    int at = 0;
+    for (const LiveDocument& document : documents) {
+        if (placed.contains(document.id)) continue;  // a document listed twice keeps its first place
+        placed.insert(document.id);
+        const int target = at++;
+        const DocumentChange change{DocumentChange::Type::modified, -1, target, document.id, document.data};
+        const int row = locate(document.id, target);
+        if (row < 0) {
+            beginInsertRows({}, target, target);
+            rows_.insert(target, Row{document.id, convert(change)});
+            endInsertRows();
+            continue;
+        }
+        moveRow(row, target);
+        QVariant item = convert(change);
+        if (item == rows_[target].item) continue;
+        rows_[target].item = std::move(item);
+        emit dataChanged(index(target), index(target), {ItemRole});
     }
     if (count() != before) emit countChanged();
 }

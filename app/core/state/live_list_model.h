@@ -13,6 +13,9 @@ namespace velmorant {
 // moves, removes and in-place updates, never as a reset, so delegates, scroll position and focus
 // survive a new document. Roles: "documentId" and "item" (what `convert` makes of the document; its
 // data map by default).
+// Feed it every snapshot's changes (`listen`, not `watch`: a watcher sees only the last snapshot of a
+// turn), or the full result with `sync`, which works out the same row operations itself (for the
+// first result a page finds, or wherever snapshots may be skipped).
 class LiveListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -28,6 +31,8 @@ public:
     // applied by the document's id instead; a removal of an unknown document is ignored and an
     // addition of a known one updates it.
     void apply(const QList<DocumentChange>& changes);
+    // Makes the rows the given documents, in their order, by removes, moves, inserts and updates.
+    void sync(const QList<LiveDocument>& documents);
     // Removes every row.
     void clear();
 

@@ -92,6 +92,48 @@ private slots:
         QCOMPARE(updates.count(), 1);
     }
 
+    void syncsToTheFullResult_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("from empty") << QStringList{} << QStringList{"a", "b"} << QStringList{"a", "b"};
+        QTest::newRow("reordered, one gone, one new")
+            << QStringList{"a", "b", "c", "d"} << QStringList{"d", "b", "e", "a"} << QStringList{"d", "b", "e", "a"};
+        QTest::newRow("to empty") << QStringList{"a", "b"} << QStringList{} << QStringList{};
+        QTest::newRow("a document listed twice keeps its first place")
+            << QStringList{"a"} << QStringList{"b", "a", "b"} << QStringList{"b", "a"};
+    }
+
+    void syncsToTheFullResult() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, documents);
+        QFETCH(QStringList, after);
+        QObject owner;
+        LiveListModel* model = modelWith(before, &owner);
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QList<LiveDocument> result;
+        for (const QString& id : documents) result << LiveDocument{id, {{QStringLiteral("v"), 0}}};
+        model->sync(result);
+        QCOMPARE(idsOf(*model), after);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void syncMovesRowsAndUpdatesOnlyWhatChanged() {
+        QObject owner;
+        LiveListModel* model = modelWith({"a", "b", "c"}, &owner);
+        QPersistentModelIndex c(model->index(2));
+        QSignalSpy updates(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+        model->sync({{QStringLiteral("c"), {{QStringLiteral("v"), 0}}},
+                     {QStringLiteral("a"), {{QStringLiteral("v"), 9}}},
+                     {QStringLiteral("b"), {{QStringLiteral("v"), 0}}}});
+        QCOMPARE(c.row(), 0);
+        QCOMPARE(removals.count(), 0);
+        QCOMPARE(updates.count(), 1);  // only "a" changed
+        QCOMPARE(model->itemAt(1).toMap().value(QStringLiteral("v")).toInt(), 9);
+    }
+
     void convertsDocumentsForQml() {
         LiveListModel model([](const QString& id, const QVariantMap& data) {
             return QVariant(id + QLatin1Char(':') + data.value(QStringLiteral("v")).toString());
