@@ -1,6 +1,8 @@
 #pragma once
 #include "core/state/subscription.h"
 
+#include <QObject>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,6 +42,18 @@ public:
         return Stream([error](OnData, OnError onError) {
             onError(error);
             return Subscription();
+        });
+    }
+
+    // A stream over a source that calls a listener for as long as a context object lives (the cloud
+    // clients' `onAuthStateChanged(context, listener)` shape): each listen gets its own context, and
+    // the subscription deletes it.
+    template <typename Listen>
+    static Stream fromContextListener(Listen listenWithContext) {
+        return Stream([listenWithContext](OnData onData, OnError) {
+            auto* context = new QObject();
+            listenWithContext(context, onData);
+            return Subscription([context] { delete context; });
         });
     }
 

@@ -279,6 +279,45 @@ void wholeRunProvidersOutliveTheirWatchers() {
     QCOMPARE(container.read(authUser).value(), 1);
 }
 
+// A source in the cloud clients' shape: listeners live as long as their context object.
+class SignInSource : public QObject {
+    Q_OBJECT
+public:
+    QMetaObject::Connection onChanged(QObject* context, std::function<void(const QString&)> listener) {
+        listener(current);  // the restored state first
+        return connect(this, &SignInSource::changed, context, [this, listener] { listener(current); });
+    }
+    void set(const QString& uid) {
+        current = uid;
+        emit changed();
+    }
+    QString current;
+    bool hasListeners() const { return isSignalConnected(QMetaMethod::fromSignal(&SignInSource::changed)); }
+
+signals:
+    void changed();
+};
+
+void streamOverAContextListener() {
+    SignInSource source;
+    source.current = QStringLiteral("u1");
+    const StreamProvider<QString> authUser(
+        [&source](Ref&) {
+            return Stream<QString>::fromContextListener(
+                [&source](QObject* context, auto onData) { source.onChanged(context, onData); });
+        },
+        AutoDispose::yes);
+    ProviderContainer container;
+    auto page = std::make_unique<Page<AsyncValue<QString>>>(container, authUser);
+    QCOMPARE(page->last().value(), QStringLiteral("u1"));
+    source.set(QStringLiteral("u2"));
+    turn();
+    QCOMPARE(page->last().value(), QStringLiteral("u2"));
+    page.reset();
+    turn();
+    QVERIFY(!source.hasListeners());
+}
+
 class Saver : public ActionController {
 public:
     Task<bool> save(Gate* gate) {
@@ -348,6 +387,7 @@ private slots:
         QTest::newRow("listen: became an error once per error") << Scenario(listenReportsBecomingAnErrorOncePerError);
         QTest::newRow("a provider listening inside its build") << Scenario(providerListeningInsideItsBuild);
         QTest::newRow("whole-run providers outlive their watchers") << Scenario(wholeRunProvidersOutliveTheirWatchers);
+        QTest::newRow("stream over a context listener") << Scenario(streamOverAContextListener);
         QTest::newRow("invalidate restarts") << Scenario(invalidateRestartsTheWork);
         QTest::newRow("overrides of a provider and a family") << Scenario(overridesReplaceProvidersAndFamilies);
         QTest::newRow("build failure rethrown to readers") << Scenario(buildFailureRethrownToReaders);
