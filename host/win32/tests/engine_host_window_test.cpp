@@ -6,6 +6,7 @@
 
 #include "velmorant/engine/plugin_names.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace velmorant;
