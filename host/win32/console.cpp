@@ -9,15 +9,24 @@
 
 namespace velmorant::win32 {
 
+namespace {
+
+bool ReopenOnConsole(FILE* stream) {
+    FILE* reopened = nullptr;
+    // Some C run-times report success without giving a stream; the stream is not on the console then either.
+    return freopen_s(&reopened, "CONOUT$", "w", stream) == 0 && reopened != nullptr;
+}
+
+}  // namespace
+
 void AttachOrOpenConsole() {
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) OpenDebugConsole();
 }
 
 void OpenDebugConsole() {
     if (!AllocConsole()) return;
-    FILE* reopened = nullptr;
-    if (freopen_s(&reopened, "CONOUT$", "w", stdout) != 0) _dup2(_fileno(stdout), 1);
-    if (freopen_s(&reopened, "CONOUT$", "w", stderr) != 0) _dup2(_fileno(stdout), 2);
+    if (!ReopenOnConsole(stdout)) _dup2(_fileno(stdout), 1);
+    if (!ReopenOnConsole(stderr)) _dup2(_fileno(stdout), 2);
     std::ios::sync_with_stdio();
     engine::resyncOutputStreams();
 }

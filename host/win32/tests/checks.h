@@ -20,6 +20,11 @@ void fail(const char* file, int line, const std::string& what);
 // Runs every case, prints one line per case and "N passed, N failed"; 0 when all passed.
 int runCases(const std::vector<Case>& cases);
 
+// Runs this test program again as a child with `arguments` appended to its path (the child's main tells
+// the role by them) and `creationFlags` for CreateProcess; the child's exit code, or -1 when it could not
+// start or did not end after a generous wait.
+int runSelf(const std::wstring& arguments, unsigned long creationFlags = 0);
+
 template <typename T>
 std::string show(const T& value) {
     std::ostringstream out;

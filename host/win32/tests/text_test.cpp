@@ -63,6 +63,18 @@ void commandLineArguments() {
     }
 }
 
+// The child's own command line, as the system gave it.
+constexpr wchar_t kChildArguments[] = L"--child-arguments Jo\x00E3o \"a b\" \xD800";
+
+void theProcessCommandLine() {
+    CHECK_EQ(win32::checks::runSelf(kChildArguments), 0);
+}
+
+int childChecksItsArguments() {
+    const std::vector<std::string> expected = {"--child-arguments", "Jo\xC3\xA3o", "a b", ""};
+    return win32::CommandLineArgumentsUtf8() == expected ? 0 : 1;
+}
+
 void projectPathsAreRelativeWithBackslashes() {
     const engine::Project project = engine::projectFromDataFolder(std::filesystem::path(engine::kDataFolder));
     CHECK(project.assetsPath.wstring() == L"data\\assets");
@@ -75,9 +87,12 @@ void projectPathsAreRelativeWithBackslashes() {
 }  // namespace
 
 int main() {
+    const std::vector<std::string> arguments = win32::CommandLineArgumentsUtf8();
+    if (!arguments.empty() && arguments.front() == "--child-arguments") return childChecksItsArguments();
     return win32::checks::runCases({
         {"WideToUtf8 converts, caps and refuses invalid text", wideToUtf8},
         {"CommandLineArgumentsUtf8 splits with the system's rules", commandLineArguments},
+        {"CommandLineArgumentsUtf8 reads the process's own command line", theProcessCommandLine},
         {"the engine project names relative paths in the data folder", projectPathsAreRelativeWithBackslashes},
     });
 }
