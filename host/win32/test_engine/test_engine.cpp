@@ -89,9 +89,12 @@ LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         return 0;
     }
     if (message == WM_PAINT) {
+        // The application's splash colour, so a person sees where the view is.
         PAINTSTRUCT paint;
         HDC context = BeginPaint(window, &paint);
-        FillRect(context, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        HBRUSH splash = CreateSolidBrush(RGB(0x00, 0x07, 0x2F));
+        FillRect(context, &paint.rcPaint, splash);
+        DeleteObject(splash);
         EndPaint(window, &paint);
         return 0;
     }
