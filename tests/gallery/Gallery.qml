@@ -77,6 +77,16 @@ AppScaffold {
                 AppTextField { label: "E-mail"; text: "ana@"; errorText: "Enter a valid e-mail address" }
                 AppTextField { placeholderText: "Search vehicles"; leadingIconName: "search" }
                 AppTextField { label: "Disabled"; text: "Read only"; enabled: false }
+                AppTextField {
+                    id: password
+                    label: "Password"
+                    text: "secret"
+                    echoMode: reveal ? TextInput.Normal : TextInput.Password
+                    property bool reveal: false
+                    trailingIconName: reveal ? "visibility_off" : "visibility"
+                    onTrailingClicked: reveal = !reveal
+                }
+                AppTextField { label: "Amount"; text: "1250.50"; suffixText: "MXN" }
                 AppDropDown {
                     id: dropDown
                     label: "Role"

@@ -36,6 +36,13 @@ Item {
     }
     Column {
         AppTextField { objectName: "name"; label: "Name" }
+        AppTextField {
+            objectName: "password"
+            property bool reveal: false
+            echoMode: reveal ? TextInput.Normal : TextInput.Password
+            trailingIconName: reveal ? "visibility_off" : "visibility"
+            onTrailingClicked: reveal = !reveal
+        }
         AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
         AppButton { objectName: "hiddenButton"; text: "Save"; visible: false }
     }
@@ -94,6 +101,15 @@ private slots:
         UiDriver ui(window_);
         QVERIFY2(ui.typeText(QStringLiteral("name"), QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
+    }
+
+    void trailingButtonActsWithoutTakingTheText() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.typeText(QStringLiteral("password"), QStringLiteral("abc123")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("textFieldTrailing")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("password"), "reveal", true), qPrintable(ui.lastError()));
+        QCOMPARE(ui.find(QStringLiteral("password"))->property("displayText").toString(), QStringLiteral("abc123"));
+        QCOMPARE(ui.find(QStringLiteral("password"))->property("text").toString(), QStringLiteral("abc123"));
     }
 
     void driverRefusesWhatAPersonCouldNotDo() {

@@ -4,13 +4,18 @@ import Velmorant
 
 // A filled text field with an outlined border (rounded 12, outline variant; primary while focused,
 // error colour with an error text). The label floats above the text once there is any; the
-// supporting or error text sits under the field.
+// supporting or error text sits under the field. A suffix (a currency code) may follow the text, and
+// a trailing icon button (show password, clear) reports `trailingClicked`.
 T.TextField {
     id: control
     property string label: ""
     property string supportingText: ""
     property string errorText: ""
     property string leadingIconName: ""
+    property string trailingIconName: ""
+    property string trailingToolTip: ""
+    property string suffixText: ""
+    signal trailingClicked()
     readonly property bool hasError: errorText !== ""
     readonly property bool floated: activeFocus || text !== "" || preeditText !== ""
     readonly property real fieldHeight: AppTheme.fieldHeight
@@ -19,7 +24,7 @@ T.TextField {
     implicitWidth: 280
     implicitHeight: fieldHeight + belowHeight
     leftPadding: leadingIconName !== "" ? 52 : 16
-    rightPadding: 16
+    rightPadding: 16 + (trailingIconName !== "" ? 40 : 0) + (suffixText !== "" ? suffix.implicitWidth + 8 : 0)
     topPadding: label !== "" ? 24 : 16
     bottomPadding: (label !== "" ? 8 : 16) + belowHeight
     verticalAlignment: TextInput.AlignVCenter
@@ -40,6 +45,29 @@ T.TextField {
         font: control.font
         color: control.placeholderTextColor
         visible: control.text === "" && control.preeditText === "" && (control.floated || control.label === "")
+    }
+
+    Text {
+        id: suffix
+        objectName: "textFieldSuffix"
+        visible: control.suffixText !== ""
+        x: control.width - control.rightPadding + 8
+        y: control.topPadding
+        height: control.fieldHeight - control.topPadding - (control.label !== "" ? 8 : 16)
+        verticalAlignment: Text.AlignVCenter
+        text: control.suffixText
+        font: control.font
+        color: AppTheme.colors.onSurfaceVariant
+    }
+    AppIconButton {
+        objectName: "textFieldTrailing"
+        visible: control.trailingIconName !== ""
+        x: control.width - width - 4
+        y: (control.fieldHeight - height) / 2
+        iconName: control.trailingIconName
+        toolTip: control.trailingToolTip
+        focusPolicy: Qt.NoFocus
+        onClicked: control.trailingClicked()
     }
 
     background: Item {
