@@ -44,7 +44,7 @@ Item {
                     function applyInputs() {
                         if (!item || !branch.hasList)
                             return;
-                        const inputs = branch.pane.listInputs;
+                        const inputs = branch.pane.listProperties;
                         for (const name in inputs)
                             item[name] = inputs[name];
                     }

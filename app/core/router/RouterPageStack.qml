@@ -20,10 +20,15 @@ Item {
             height: root.height
             visible: isTop
 
-            Component.onCompleted: setSource(pageSource, pageProperties)
-            onPageSourceChanged: setSource(pageSource, pageProperties)
+            // Roles arrive one by one while the delegate is made: load once it is complete.
+            property bool complete: false
+            Component.onCompleted: {
+                complete = true;
+                setSource(pageSource, pageProperties);
+            }
+            onPageSourceChanged: if (complete) setSource(pageSource, pageProperties)
             onPagePropertiesChanged: {
-                if (!item)
+                if (!complete || !item)
                     return;
                 for (const name in pageProperties)
                     item[name] = pageProperties[name];

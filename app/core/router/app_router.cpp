@@ -20,6 +20,15 @@ QString qrcFile(const QString& screen) {
     return QStringLiteral(":/Velmorant/") + screen + QStringLiteral(".qml");
 }
 
+bool isPlaceholder(const QUrl& source) {
+    return source.path().endsWith(QLatin1Char('/') + kPlaceholderScreen + QStringLiteral(".qml"));
+}
+
+// What the placeholder shows instead of a missing screen's own inputs.
+QVariantMap placeholderProperties(const QString& screen, const QString& location) {
+    return {{QStringLiteral("screen"), screen}, {QStringLiteral("location"), location}};
+}
+
 }  // namespace
 
 AppRouter::AppRouter(const RouteTable& table, Redirect redirect, const QString& initialLocation, QObject* parent)
@@ -226,18 +235,21 @@ QVariantMap AppRouter::paneFor(int index) const {
     QVariantMap listInputs;
     if (!pane->listParam.isEmpty())
         listInputs.insert(pane->listParam, stack.empty() ? QVariant() : stack.back().params.value(pane->listParam));
+    const QUrl source = screenSource(pane->listScreen);
     return {{QStringLiteral("listScreen"), pane->listScreen},
-            {QStringLiteral("listSource"), screenSource(pane->listScreen)},
+            {QStringLiteral("listSource"), source},
             {QStringLiteral("listWidth"), pane->listWidth},
-            {QStringLiteral("listInputs"), listInputs}};
+            {QStringLiteral("listInputs"), listInputs},
+            {QStringLiteral("listProperties"), isPlaceholder(source) ? placeholderProperties(pane->listScreen, {})
+                                                                     : listInputs}};
 }
 
 QVariantMap AppRouter::pageForQml(const RouterPage& page) const {
     const QString screen = effectiveScreen(page);
     const QUrl source = screenSource(screen);
     QVariantMap properties = page.inputs;
-    if (source.path().endsWith(kPlaceholderScreen + QStringLiteral(".qml")))
-        properties = {{QStringLiteral("screen"), screen}, {QStringLiteral("location"), page.location}};
+    if (isPlaceholder(source))
+        properties = placeholderProperties(screen, page.location);
     else if (page.error)
         properties.insert(QStringLiteral("message"), routerErrorText(*page.error, QLocale().name().left(2)));
     return {{QStringLiteral("key"), page.key},

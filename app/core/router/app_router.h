@@ -99,7 +99,8 @@ public:
     static QUrl screenSource(const QString& screen);
 
     // The pane beside branch `index`'s pages: none for branches without one and on one-pane
-    // windows. Holds "listScreen", "listSource", "listWidth" and "listInputs".
+    // windows. Holds "listScreen", "listSource", "listWidth", "listInputs" and "listProperties"
+    // (what the loaded component is given: the inputs, or the placeholder's name).
     QVariantMap paneFor(int index) const;
 
     QVariantList pagesForQml() const;
