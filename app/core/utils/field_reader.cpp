@@ -66,6 +66,13 @@ bool FieldReader::boolean(const QString& key, bool fallback) const {
     return value->toBool();
 }
 
+std::optional<QDateTime> FieldReader::optionalDateTime(const QString& key) const {
+    const auto value = present(key);
+    if (!value) return std::nullopt;
+    if (value->typeId() != QMetaType::QDateTime) wrongKind(key, "a timestamp", *value);
+    return value->toDateTime().toLocalTime();
+}
+
 std::optional<QVariantMap> FieldReader::optionalMap(const QString& key) const {
     const auto value = present(key);
     if (!value) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/utils/number.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -18,7 +19,7 @@ public:
 
 // Reads typed fields of a document's data. A missing or null value gives the default; a value of
 // another kind throws DocumentTypeError. Documents hold integers as qint64 (or int), reals as double,
-// null as an invalid QVariant or std::nullptr_t.
+// timestamps as QDateTime, null as an invalid QVariant or std::nullptr_t.
 class FieldReader {
 public:
     explicit FieldReader(const QVariantMap& data, QString record = {}) : data_(data), record_(std::move(record)) {}
@@ -34,6 +35,8 @@ public:
     // Any number, kept as stored.
     Number number(const QString& key, Number fallback = {}) const;
     bool boolean(const QString& key, bool fallback) const;
+    // A stored timestamp as a local date-time.
+    std::optional<QDateTime> optionalDateTime(const QString& key) const;
     std::optional<QVariantMap> optionalMap(const QString& key) const;
     std::optional<QVariantList> optionalList(const QString& key) const;
 

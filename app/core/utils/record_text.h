@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,6 +23,10 @@ public:
     RecordText& field(const char* name, int value) { return field(name, QString::number(value)); }
     RecordText& field(const char* name, bool value) {
         return field(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+
+    RecordText& field(const char* name, const std::optional<QDateTime>& value) {
+        return field(name, value ? std::optional(value->toString(Qt::ISODateWithMs)) : std::nullopt);
     }
 
     QString toString() const { return type_ + u'(' + fields_.join(QStringLiteral(", ")) + u')'; }
