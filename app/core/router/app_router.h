@@ -39,6 +39,7 @@ class AppRouter : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString location READ location NOTIFY changed)
+    Q_PROPERTY(QString path READ path NOTIFY changed)
     Q_PROPERTY(bool twoPane READ twoPane WRITE setTwoPane NOTIFY changed)
     Q_PROPERTY(bool canPop READ canPop NOTIFY changed)
     Q_PROPERTY(QVariantList pages READ pagesForQml NOTIFY changed)
@@ -56,7 +57,9 @@ public:
     explicit AppRouter(const RouteTable& table, Redirect redirect = {},
                        const QString& initialLocation = QStringLiteral("/"), QObject* parent = nullptr);
 
+    // The current location with its query, and its path alone.
     QString location() const;
+    QString path() const { return parseLocation(location()).path; }
     bool twoPane() const { return twoPane_; }
     void setTwoPane(bool twoPane);
 

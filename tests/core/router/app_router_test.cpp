@@ -127,6 +127,7 @@ private slots:
         QCOMPARE(router->location(), "/role");
         router->go("/login/phone?as=staff");
         QCOMPARE(router->location(), "/login/phone?as=staff");
+        QCOMPARE(router->path(), "/login/phone");
         QCOMPARE(router->pages().back().inputs.value("isStaff"), true);
 
         notifier.setSession(SessionStaff{"u", "d", StaffRole::mecanico});
