@@ -136,7 +136,9 @@ void AppRouter::push(const QString& location, const QVariant& extra) {
         const Resolved resolved = resolve(location, extra);
         if (!resolved.match) {
             // Over what is shown, so the user can go back from it.
-            pages_.push_back(errorPage(resolved.error, resolved.location));
+            RouterPage page = errorPage(resolved.error, resolved.location);
+            page.key += QStringLiteral("#") + QString::number(++pushCount_);
+            pages_.push_back(page);
         } else if (resolved.match->inShell()) {
             const RouteMatch& match = *resolved.match;
             const bool onCurrentBranch = shell_ && pages_.empty() && shell_->tableIndex == match.shellIndex &&
@@ -266,9 +268,15 @@ QVariantList AppRouter::pagesForQml() const {
 }
 
 QVariantList AppRouter::branchPagesForQml(int index) const {
-    QVariantList list;
-    for (const RouterPage& page : branchPages(index)) list.append(pageForQml(page));
-    return list;
+    return guardedOr(QVariantList(), [&] {
+        QVariantList list;
+        for (const RouterPage& page : branchPages(index)) list.append(pageForQml(page));
+        return list;
+    });
+}
+
+QVariantMap AppRouter::paneForQml(int index) const {
+    return guardedOr(QVariantMap(), [&] { return paneFor(index); });
 }
 
 QString routerErrorText(RouterError error, const QString& languageCode) {

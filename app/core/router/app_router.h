@@ -108,7 +108,7 @@ public:
 
     QVariantList pagesForQml() const;
     Q_INVOKABLE QVariantList branchPagesForQml(int index) const;
-    Q_INVOKABLE QVariantMap paneForQml(int index) const { return paneFor(index); }
+    Q_INVOKABLE QVariantMap paneForQml(int index) const;
 
 signals:
     void changed();
