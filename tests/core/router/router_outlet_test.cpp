@@ -96,9 +96,17 @@ private slots:
         QQuickItem* vehiclePage = shown.value("StaffVehicleScreen");
         QCOMPARE(vehiclePage->mapToItem(outlet, QPointF(0, 0)).x(), 361.0);  // beside the list and its divider
 
+        QQuickItem* list = shown.value("StaffCustomersScreen");
+        router.openDetail(Routes::staffVehicle("v2"));  // the list stays while the detail changes
+        QCOMPARE(shownScreens(outlet).value("StaffCustomersScreen"), list);
+        router.openDetail(Routes::staffVehicle("v1"));
+
         router.goBranch(1);
         QCOMPARE(shownScreens(outlet).keys(), QStringList({"StaffOrdersScreen"}));
         router.goBranch(2);  // the branch's page comes back, not a new one
+        vehiclePage = shownScreens(outlet).value("StaffVehicleScreen");
+        router.goBranch(1);
+        router.goBranch(2);
         QCOMPARE(shownScreens(outlet).value("StaffVehicleScreen"), vehiclePage);
 
         router.push("/settings");  // covers the shell
