@@ -4,12 +4,13 @@
 
 namespace velmorant {
 
-std::unique_ptr<AppRouter> makeAppRouter(RouterNotifier& notifier) {
-    auto redirect = [&notifier](const QString& path) {
-        return resolveRedirect(notifier.splashPending(), path, notifier.session());
+std::unique_ptr<AppRouter> makeAppRouter(std::shared_ptr<RouterNotifier> notifier) {
+    RouterNotifier* signal = notifier.get();
+    auto redirect = [notifier = std::move(notifier)](const QString& path) {
+        return resolveRedirect(notifier->splashPending(), path, notifier->session());
     };
-    auto router = std::make_unique<AppRouter>(appRouteTable(), redirect);
-    QObject::connect(&notifier, &RouterNotifier::changed, router.get(), &AppRouter::refresh);
+    auto router = std::make_unique<AppRouter>(appRouteTable(), std::move(redirect));
+    QObject::connect(signal, &RouterNotifier::changed, router.get(), &AppRouter::refresh);
     return router;
 }
 

@@ -6,6 +6,7 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/route_match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/route_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/router_notifier.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/router_providers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/router_page_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/router_page_model.h
   ${CMAKE_CURRENT_LIST_DIR}/router_notifier.h

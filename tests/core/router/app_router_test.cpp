@@ -108,8 +108,9 @@ private slots:
     // The session rule with the notifier: the splash period holds every location, then the
     // session decides; a new kind of session redirects at once.
     void sessionRedirects() {
-        RouterNotifier notifier(SessionOwner{"u"}, 0);
-        const std::unique_ptr<AppRouter> router = makeAppRouter(notifier);
+        const auto shared = std::make_shared<RouterNotifier>(SessionOwner{"u"}, 0);
+        RouterNotifier& notifier = *shared;
+        const std::unique_ptr<AppRouter> router = makeAppRouter(shared);
         QCOMPARE(router->location(), "/splash");
         router->go("/owner");
         QCOMPARE(router->location(), "/splash");
