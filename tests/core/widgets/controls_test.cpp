@@ -43,6 +43,12 @@ Item {
             trailingIconName: reveal ? "visibility_off" : "visibility"
             onTrailingClicked: reveal = !reveal
         }
+        AppDropDown {
+            objectName: "role"
+            textRole: "label"
+            valueRole: "value"
+            model: [{ label: "Mechanic", value: "mecanico" }, { label: "Front desk", value: "recepcion" }]
+        }
         AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
         AppButton { objectName: "hiddenButton"; text: "Save"; visible: false }
     }
@@ -110,6 +116,20 @@ private slots:
         QVERIFY2(ui.waitForProperty(QStringLiteral("password"), "reveal", true), qPrintable(ui.lastError()));
         QCOMPARE(ui.find(QStringLiteral("password"))->property("displayText").toString(), QStringLiteral("abc123"));
         QCOMPARE(ui.find(QStringLiteral("password"))->property("text").toString(), QStringLiteral("abc123"));
+    }
+
+    void dropDownListsItsChoicesByTheirLabels() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.click(QStringLiteral("role")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return ui.findAll(QStringLiteral("dropDownChoice")).size() == 2; },
+                              QStringLiteral("the choices")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(ui.findAll(QStringLiteral("dropDownChoice")).last()->property("text").toString(), QStringLiteral("Front desk"));
+        QVERIFY2(ui.click(qobject_cast<QQuickItem*>(ui.findAll(QStringLiteral("dropDownChoice")).last())),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("role"), "currentValue", QStringLiteral("recepcion")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(ui.find(QStringLiteral("role"))->property("displayText").toString(), QStringLiteral("Front desk"));
     }
 
     void driverRefusesWhatAPersonCouldNotDo() {

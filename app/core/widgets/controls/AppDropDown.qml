@@ -20,11 +20,10 @@ T.ComboBox {
     hoverEnabled: true
 
     delegate: AppMenuItem {
-        required property var model
         required property int index
+        objectName: "dropDownChoice"
         width: ListView.view ? ListView.view.width : implicitWidth
-        text: model[control.textRole] !== undefined ? model[control.textRole] : modelData
-        property var modelData: model.modelData
+        text: control.textAt(index)
         highlighted: control.highlightedIndex === index
     }
 
