@@ -2,6 +2,8 @@
 
 #include "core/theme/bundled_fonts.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlEngine>
 
 namespace velmorant {
@@ -35,6 +37,12 @@ const ColorScheme& AppTheme::lightScheme() {
 const ColorScheme& AppTheme::darkScheme() {
     static const ColorScheme scheme = ColorScheme::fromSeed(QColor::fromRgba(kSeed), Brightness::dark);
     return scheme;
+}
+
+bool AppTheme::systemPrefersDark() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
 void AppTheme::setDark(bool dark) {

@@ -76,6 +76,10 @@ public:
     static const ColorScheme& lightScheme();
     static const ColorScheme& darkScheme();
 
+    // Whether the system's own colours are dark (Qt 6.4 names no colour scheme; the palette tells).
+    // The "system" theme mode follows this.
+    Q_INVOKABLE static bool systemPrefersDark();
+
     bool dark() const { return dark_flag_; }
     void setDark(bool dark);
     const ColorScheme& colors() const { return dark_flag_ ? darkScheme() : lightScheme(); }
