@@ -49,6 +49,15 @@ Item {
             valueRole: "value"
             model: [{ label: "Mechanic", value: "mecanico" }, { label: "Front desk", value: "recepcion" }]
         }
+        AppNavigationRail {
+            objectName: "rail"
+            height: 300
+            destinations: [
+                { icon: "home", selectedIcon: "home", label: "Home", badge: 0 },
+                { icon: "inbox", selectedIcon: "inbox", label: "Inbox", badge: 3 }
+            ]
+            onDestinationSelected: index => currentIndex = index
+        }
         AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
         AppButton { objectName: "hiddenButton"; text: "Save"; visible: false }
     }
@@ -130,6 +139,15 @@ private slots:
         QVERIFY2(ui.waitForProperty(QStringLiteral("role"), "currentValue", QStringLiteral("recepcion")),
                  qPrintable(ui.lastError()));
         QCOMPARE(ui.find(QStringLiteral("role"))->property("displayText").toString(), QStringLiteral("Front desk"));
+    }
+
+    void railDestinationsAnswerClicksAndKeys() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.click(QStringLiteral("navigationDestination_1")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("rail"), "currentIndex", 1), qPrintable(ui.lastError()));
+        ui.findItem(QStringLiteral("navigationDestination_0"))->forceActiveFocus(Qt::TabFocusReason);
+        ui.pressKey(Qt::Key_Return);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("rail"), "currentIndex", 0), qPrintable(ui.lastError()));
     }
 
     void driverRefusesWhatAPersonCouldNotDo() {

@@ -26,6 +26,14 @@ Rectangle {
                 width: bar.width / Math.max(1, bar.destinations.length)
                 height: bar.height
 
+                activeFocusOnTab: true
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                        bar.destinationSelected(destination.index)
+                        event.accepted = true
+                    }
+                }
+
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
                 Accessible.selected: selected
@@ -41,6 +49,8 @@ Rectangle {
                     content: AppTheme.colors.onSurface
                     hovered: mouse.containsMouse
                     pressed: mouse.pressed
+                    border.width: destination.activeFocus ? 2 : 0
+                    border.color: AppTheme.colors.primary
                 }
                 AppIcon {
                     anchors.centerIn: indicator

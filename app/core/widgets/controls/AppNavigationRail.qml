@@ -32,6 +32,14 @@ Rectangle {
                 width: rail.width
                 height: rail.extended ? 56 : 56 + label.implicitHeight
 
+                activeFocusOnTab: true
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                        rail.destinationSelected(destination.index)
+                        event.accepted = true
+                    }
+                }
+
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
                 Accessible.selected: selected
@@ -47,6 +55,8 @@ Rectangle {
                     content: AppTheme.colors.onSurface
                     hovered: mouse.containsMouse
                     pressed: mouse.pressed
+                    border.width: destination.activeFocus ? 2 : 0
+                    border.color: AppTheme.colors.primary
                 }
                 AppIcon {
                     id: icon
