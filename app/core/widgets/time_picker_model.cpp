@@ -9,6 +9,16 @@ namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
+// The number of one or two typed digits no greater than `max`; -1 for anything else.
+int typedNumber(const QString& text, int max) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 2) return -1;
+    for (const QChar c : trimmed)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+    const int value = trimmed.toInt();
+    return value <= max ? value : -1;
+}
+
 QString twoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -27,6 +37,20 @@ void TimePickerModel::setMinute(int minute) {
     minute_ = minute;
     emit timeChanged();
     emit dialChanged();
+}
+
+bool TimePickerModel::enterHour(const QString& text) {
+    const int hour = typedNumber(text, 23);
+    if (hour < 0) return false;
+    setHour(hour);
+    return true;
+}
+
+bool TimePickerModel::enterMinute(const QString& text) {
+    const int minute = typedNumber(text, 59);
+    if (minute < 0) return false;
+    setMinute(minute);
+    return true;
 }
 
 QString TimePickerModel::hourText() const {

@@ -38,6 +38,10 @@ public:
     QVariantList dialLabels() const;
     int dialValue() const { return choosingHour_ ? hour_ : minute_; }
 
+    // Typed entry: one or two digits within the day; anything else is refused and changes nothing.
+    Q_INVOKABLE bool enterHour(const QString& text);
+    Q_INVOKABLE bool enterMinute(const QString& text);
+
     // Where a value sits on a dial of the given radius in the current mode.
     Q_INVOKABLE QPointF dialPoint(int value, double radius) const;
     // The value under a point of the dial in the current mode.

@@ -198,10 +198,17 @@ private slots:
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, inner.toPoint());
         const QPointF outer = dial->mapToScene(QPointF(dial->width() / 2 + 104, dial->height() / 2));
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, outer.toPoint());
+        // Typing replaces the minute; the dial afterwards still shows in the box.
+        QVERIFY2(ui.click(QStringLiteral("timePickerMinute")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")), qPrintable(ui.lastError()));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, outer.toPoint());
+        QVERIFY2(ui.waitForProperty(QStringLiteral("timePickerMinuteInput"), "text", QStringLiteral("15")),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")), qPrintable(ui.lastError()));
         QVERIFY2(ui.click(QStringLiteral("timePickerOk")), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitUntil([&] { return !root_->property("chosenTime").toString().isEmpty(); }, QStringLiteral("a time")),
                  qPrintable(ui.lastError()));
-        QCOMPARE(root_->property("chosenTime").toString(), QStringLiteral("15:15"));
+        QCOMPARE(root_->property("chosenTime").toString(), QStringLiteral("15:42"));
     }
 };
 

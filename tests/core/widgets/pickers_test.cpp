@@ -172,6 +172,33 @@ private slots:
         QCOMPARE(model.hourText() + QLatin1Char(':') + model.minuteText(), QStringLiteral("18:45"));
     }
 
+    void typedTimesAreTakenOnlyWithinTheDay_data() {
+        QTest::addColumn<bool>("hour");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");  // -1: refused, the value stays 7
+        QTest::newRow("hour 9") << true << QStringLiteral("9") << 9;
+        QTest::newRow("hour 09") << true << QStringLiteral("09") << 9;
+        QTest::newRow("hour 23") << true << QStringLiteral("23") << 23;
+        QTest::newRow("hour 24") << true << QStringLiteral("24") << -1;
+        QTest::newRow("hour empty") << true << QString() << -1;
+        QTest::newRow("hour sign") << true << QStringLiteral("-1") << -1;
+        QTest::newRow("minute 59") << false << QStringLiteral("59") << 59;
+        QTest::newRow("minute 60") << false << QStringLiteral("60") << -1;
+        QTest::newRow("minute three digits") << false << QStringLiteral("005") << -1;
+        QTest::newRow("minute letters") << false << QStringLiteral("1a") << -1;
+    }
+    void typedTimesAreTakenOnlyWithinTheDay() {
+        QFETCH(bool, hour);
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        TimePickerModel model;
+        model.setHour(7);
+        model.setMinute(7);
+        const bool accepted = hour ? model.enterHour(typed) : model.enterMinute(typed);
+        QCOMPARE(accepted, expected >= 0);
+        QCOMPARE(hour ? model.hour() : model.minute(), expected >= 0 ? expected : 7);
+    }
+
     void timeOutsideTheDayIsIgnored() {
         TimePickerModel model;
         model.setHour(9);

@@ -59,18 +59,37 @@ AppDialog {
                         container: active ? AppTheme.colors.primaryContainer : AppTheme.colors.surfaceContainerHighest
                         content: AppTheme.colors.onSurface
                         hovered: boxMouse.containsMouse
-                        Text {
-                            anchors.centerIn: parent
-                            text: modelData ? clock.hourText : clock.minuteText
-                            font.family: AppTheme.displaySmall.family
-                            font.pixelSize: 57
-                            color: parent.active ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurface
-                        }
                         MouseArea {
                             id: boxMouse
                             anchors.fill: parent
                             hoverEnabled: true
-                            onClicked: clock.choosingHour = modelData
+                            onClicked: entry.forceActiveFocus()
+                        }
+                        // The value can also be typed: digits replace it once they make a valid time.
+                        TextInput {
+                            id: entry
+                            objectName: modelData ? "timePickerHourInput" : "timePickerMinuteInput"
+                            anchors.centerIn: parent
+                            readonly property string shown: modelData ? clock.hourText : clock.minuteText
+                            text: shown
+                            maximumLength: 2
+                            inputMethodHints: Qt.ImhDigitsOnly
+                            validator: IntValidator { bottom: 0; top: modelData ? 23 : 59 }
+                            font.family: AppTheme.displaySmall.family
+                            font.pixelSize: 57
+                            color: parent.active ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurface
+                            selectionColor: AppTheme.withAlpha(AppTheme.colors.primary, 0.3)
+                            selectedTextColor: color
+                            onActiveFocusChanged: {
+                                if (activeFocus) {
+                                    clock.choosingHour = modelData
+                                    text = shown  // typing owns the text until the focus leaves
+                                    selectAll()
+                                } else {
+                                    text = Qt.binding(() => shown)
+                                }
+                            }
+                            onTextEdited: modelData ? clock.enterHour(text) : clock.enterMinute(text)
                         }
                     }
                 }
@@ -136,7 +155,10 @@ AppDialog {
                 function pickAt(mouse, finished) {
                     clock.pick(mouse.x - dial.width / 2, mouse.y - dial.height / 2, dial.labelRadius, finished)
                 }
-                onPressed: mouse => pickAt(mouse, false)
+                onPressed: mouse => {
+                    dial.forceActiveFocus()  // ends typing, so the boxes show the dial's value
+                    pickAt(mouse, false)
+                }
                 onPositionChanged: mouse => pickAt(mouse, false)
                 onReleased: mouse => pickAt(mouse, true)
             }
