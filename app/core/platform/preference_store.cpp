@@ -76,25 +76,28 @@ FilePreferenceStore::FilePreferenceStore(QString filePath)
 FilePreferenceStore::~FilePreferenceStore() = default;
 
 Task<std::optional<QString>> FilePreferenceStore::getString(QString key) {
+    // The future is made before the co_await: GCC 12 destroys temporaries of a co_await
+    // expression twice.
     const QString path = filePath_;
-    co_return co_await QtConcurrent::run(&worker_->pool, [path, key]() -> std::optional<QString> {
+    QFuture<std::optional<QString>> read = QtConcurrent::run(&worker_->pool, [path, key]() -> std::optional<QString> {
         const QJsonValue value = readAll(path).value(key);
         if (!value.isString()) return std::nullopt;
         return value.toString();
     });
+    co_return co_await read;
 }
 
 Task<> FilePreferenceStore::setString(QString key, QString value) {
     const QString path = filePath_;
-    const QString failure = co_await QtConcurrent::run(
-        &worker_->pool, [path, key, value] { return change(path, key, value); });
+    QFuture<QString> write = QtConcurrent::run(&worker_->pool, [path, key, value] { return change(path, key, value); });
+    const QString failure = co_await write;
     throwIfFailed(failure, path);
 }
 
 Task<> FilePreferenceStore::remove(QString key) {
     const QString path = filePath_;
-    const QString failure = co_await QtConcurrent::run(
-        &worker_->pool, [path, key] { return change(path, key, std::nullopt); });
+    QFuture<QString> write = QtConcurrent::run(&worker_->pool, [path, key] { return change(path, key, std::nullopt); });
+    const QString failure = co_await write;
     throwIfFailed(failure, path);
 }
 
