@@ -427,6 +427,9 @@ def base_header(texts, languages):
               "    // The languages served, in the order the app offers them.",
               "    static constexpr const char* supportedLanguages[] = {" + ", ".join(f'"{l}"' for l in languages) + "};",
               "",
+              "    // The texts of the active language (core/l10n/localization_scope.cpp).",
+              "    static const AppLocalizations& of();",
+              "",
               "    // The canonical code of the language: " + ", ".join(f'"{l}"' for l in languages) + ".",
               "    const QString& localeName() const { return localeName_; }", ""]
     for text in texts:

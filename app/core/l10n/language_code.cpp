@@ -17,6 +17,10 @@ QStringList supportedLocales() {
     return {QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("pt")};
 }
 
+bool isSupportedLocale(const QString& locale) {
+    return supportedLocales().contains(canonicalLanguageCode(locale));
+}
+
 std::optional<QString> deviceLocale() {
     const QLocale system = QLocale::system();
     if (system.language() == QLocale::C || system.language() == QLocale::AnyLanguage) return std::nullopt;

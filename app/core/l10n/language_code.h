@@ -13,6 +13,9 @@ QString canonicalLanguageCode(const QString& locale);
 // The languages the app offers, in its order: "es", "en", "pt".
 QStringList supportedLocales();
 
+// Whether the app offers the locale's language: its canonical language code is "es", "en" or "pt".
+bool isSupportedLocale(const QString& locale);
+
 // The device's locale name; none when the system gives no language (the "C" or POSIX locale).
 std::optional<QString> deviceLocale();
 

@@ -13,13 +13,8 @@ namespace velmorant {
 namespace {
 
 QString activeLanguage(const std::optional<QString>& chosenLanguage) {
-    const QStringList supported = supportedLocales();
-    if (chosenLanguage) {
-        const QString chosen = canonicalLanguageCode(*chosenLanguage);
-        if (supported.contains(chosen)) return chosen;
-        return resolveLocale(chosenLanguage, supported);
-    }
-    return resolveLocale(deviceLocale(), supported);
+    if (chosenLanguage && isSupportedLocale(*chosenLanguage)) return *chosenLanguage;
+    return resolveLocale(chosenLanguage ? chosenLanguage : deviceLocale(), supportedLocales());
 }
 
 // Qt's catalogue for a language: Spanish, Brazilian Portuguese; English needs none.
@@ -30,6 +25,10 @@ QString qtCatalogue(const QString& language) {
 }
 
 }  // namespace
+
+const AppLocalizations& AppLocalizations::of() {
+    return LocalizationScope::instance().texts();
+}
 
 LocalizationScope::LocalizationScope(QObject* parent)
     : QObject(parent), texts_(&lookupAppLocalizations(activeLanguage(std::nullopt))) {

@@ -45,14 +45,6 @@ int indexOf(std::initializer_list<PluralCase> cases, Kind kind) {
 
 }  // namespace
 
-QString pluralCategory(const QString& localeName, int count) {
-    const icu::PluralRules* rules = rulesFor(localeName);
-    if (!rules) return QStringLiteral("other");
-    std::string keyword;
-    rules->select(static_cast<int32_t>(count)).toUTF8String(keyword);
-    return QString::fromStdString(keyword);
-}
-
 int selectPluralCase(const QString& localeName, int count, std::initializer_list<PluralCase> cases) {
     int index = 0;
     for (const PluralCase& c : cases) {

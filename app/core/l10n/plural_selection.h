@@ -24,7 +24,4 @@ struct PluralCase {
 // falling back to "other" (which every counted text has; -1 when it is missing).
 int selectPluralCase(const QString& localeName, int count, std::initializer_list<PluralCase> cases);
 
-// The CLDR plural category of a count in a language: "zero", "one", "two", "few", "many" or "other".
-QString pluralCategory(const QString& localeName, int count);
-
 }  // namespace velmorant::l10n

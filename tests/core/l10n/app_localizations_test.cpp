@@ -191,8 +191,25 @@ private slots:
     void chosenLanguageNotOfferedResolvesToEnglish() {
         LocalizationScope& scope = LocalizationScope::instance();
         scope.apply(QStringLiteral("es"));
+        QCOMPARE(&AppLocalizations::of(), &lookupAppLocalizations("es"));
         scope.apply(QStringLiteral("fr"));
         QCOMPARE(scope.localeName(), "en");
+        QCOMPARE(AppLocalizations::of().localeName(), "en");
+    }
+
+    void supportedLanguages_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("pt_PT") << "pt_PT" << true;
+        QTest::newRow("es-419") << "es-419" << true;
+        QTest::newRow("en") << "en" << true;
+        QTest::newRow("ca") << "ca" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void supportedLanguages() {
+        QFETCH(QString, locale);
+        QFETCH(bool, supported);
+        QCOMPARE(isSupportedLocale(locale), supported);
     }
 
 private:
