@@ -3,6 +3,8 @@
 #include "core/l10n/language_code.h"
 #include "core/utils/guarded.h"
 
+#include <QPointer>
+
 namespace velmorant {
 namespace {
 
@@ -17,7 +19,7 @@ std::optional<QString> languageOf(const std::optional<QString>& locale) {
 
 LocaleController::LocaleController(std::shared_ptr<PreferenceStore> store, QObject* parent)
     : QObject(parent), preference_(std::move(store), QString::fromLatin1(preferenceKey)) {
-    preference_.restore(this, [this](std::optional<QString> stored) {
+    preference_.restore([guard = QPointer<QObject>(this)] { return !guard.isNull(); }, [this](std::optional<QString> stored) {
         if (stored) setState(languageOf(stored));
     });
 }

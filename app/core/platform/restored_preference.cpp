@@ -2,16 +2,14 @@
 
 #include "core/utils/guarded.h"
 
-#include <QObject>
-#include <QPointer>
 
 namespace velmorant {
 namespace {
 
-Task<> readBack(std::shared_ptr<PreferenceStore> store, QString key, QPointer<QObject> owner,
+Task<> readBack(std::shared_ptr<PreferenceStore> store, QString key, std::function<bool()> alive,
                 std::shared_ptr<bool> chosen, std::function<void(std::optional<QString>)> apply) {
     std::optional<QString> value = co_await store->getString(key);
-    if (!owner || *chosen) co_return;
+    if (!alive() || *chosen) co_return;
     apply(std::move(value));
 }
 
@@ -20,8 +18,8 @@ Task<> readBack(std::shared_ptr<PreferenceStore> store, QString key, QPointer<QO
 RestoredPreference::RestoredPreference(std::shared_ptr<PreferenceStore> store, QString key)
     : store_(std::move(store)), key_(std::move(key)) {}
 
-void RestoredPreference::restore(QObject* owner, std::function<void(std::optional<QString>)> apply) {
-    spawn(readBack(store_, key_, QPointer<QObject>(owner), chosen_, std::move(apply)));
+void RestoredPreference::restore(std::function<bool()> alive, std::function<void(std::optional<QString>)> apply) {
+    spawn(readBack(store_, key_, std::move(alive), chosen_, std::move(apply)));
 }
 
 Task<> RestoredPreference::choose(std::optional<QString> value) {

@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QObject;
-
 namespace velmorant {
 
 // A user's choice kept under one key of the preference store: read back once at start without
@@ -19,8 +17,9 @@ public:
     RestoredPreference(std::shared_ptr<PreferenceStore> store, QString key);
 
     // Starts reading the stored value; `apply` receives it (none when the key is absent) unless a
-    // choice came first or `owner` is gone by then. Failures reach the uncaught-error handler.
-    void restore(QObject* owner, std::function<void(std::optional<QString>)> apply);
+    // choice came first or `alive` says the owner is gone by then. Failures reach the
+    // uncaught-error handler.
+    void restore(std::function<bool()> alive, std::function<void(std::optional<QString>)> apply);
 
     // Records a choice and writes it (none removes the key); completes when the store has written.
     Task<> choose(std::optional<QString> value);

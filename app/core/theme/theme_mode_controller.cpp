@@ -2,6 +2,8 @@
 
 #include "core/utils/guarded.h"
 
+#include <QPointer>
+
 namespace velmorant {
 
 QString themeModeName(ThemeMode mode) {
@@ -15,7 +17,7 @@ QString themeModeName(ThemeMode mode) {
 
 ThemeModeController::ThemeModeController(std::shared_ptr<PreferenceStore> store, QObject* parent)
     : QObject(parent), preference_(std::move(store), QString::fromLatin1(preferenceKey)) {
-    preference_.restore(this, [this](std::optional<QString> stored) {
+    preference_.restore([guard = QPointer<QObject>(this)] { return !guard.isNull(); }, [this](std::optional<QString> stored) {
         if (stored) setState(fromStored(*stored));
     });
 }
