@@ -218,9 +218,17 @@ class Text:
 
 
 def read_source(path, problems):
+    def unique_keys(pairs):
+        seen = {}
+        for key, value in pairs:
+            if key in seen:
+                raise ValueError(f"'{key}' is given twice")
+            seen[key] = value
+        return seen
+
     try:
         with open(path, encoding="utf-8") as handle:
-            data = json.load(handle)
+            data = json.load(handle, object_pairs_hook=unique_keys)
     except (OSError, ValueError) as error:
         problems.append(f"{path}: cannot be read: {error}")
         return None

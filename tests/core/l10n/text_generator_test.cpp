@@ -18,13 +18,17 @@ class TextGeneratorTest : public QObject {
 
     // Writes one source per language and runs the generator on them.
     Run generate(const QJsonObject& en, const QJsonObject& es, const QJsonObject& pt) {
+        return generateFrom(QJsonDocument(en).toJson(), QJsonDocument(es).toJson(), QJsonDocument(pt).toJson());
+    }
+
+    Run generateFrom(const QByteArray& en, const QByteArray& es, const QByteArray& pt) {
         const QString folder = sources_.filePath(QString::number(++runs_));
         QDir().mkpath(folder);
-        const QList<std::pair<const char*, QJsonObject>> files = {{"en", en}, {"es", es}, {"pt", pt}};
+        const QList<std::pair<const char*, QByteArray>> files = {{"en", en}, {"es", es}, {"pt", pt}};
         for (const auto& [language, content] : files) {
             QFile file(folder + "/app_" + language + ".json");
             if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write a source");
-            file.write(QJsonDocument(content).toJson());
+            file.write(content);
         }
         QProcess process;
         process.start(QStringLiteral(VELMORANT_PYTHON),
@@ -96,6 +100,14 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(problem), qPrintable(run.errors));
         QVERIFY(!QFile::exists(run.outputFolder + "/app_localizations.h"));
+    }
+
+    // A text written twice in one file is an editing slip: the first would vanish unseen.
+    void textGivenTwiceFailsTheBuild() {
+        const Run run = generateFrom(R"({"title": "Title", "title": "Heading"})", R"({"title": "Título"})",
+                                     R"({"title": "Título"})");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains("app_en.json: cannot be read: 'title' is given twice"), qPrintable(run.errors));
     }
 
     void theAppsOwnSourcesAgree() {
