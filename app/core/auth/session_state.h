@@ -1,5 +1,6 @@
 #pragma once
 #include "core/auth/staff_role.h"
+#include "core/state/async_value.h"
 
 #include <QString>
 #include <optional>
@@ -30,6 +31,15 @@ struct SessionStaff {
 
 using SessionState = std::variant<SessionLoading, SessionSignedOut, SessionNeedsRoleSelection, SessionNeedsProfile,
                                   SessionOwner, SessionStaff>;
+
+}  // namespace velmorant
+
+// A provider of sessions announces every new one: std::variant declares == even where its
+// alternatives have none, so the container is told plainly.
+template <>
+struct velmorant::EqualityComparable<velmorant::SessionState, void> : std::false_type {};
+
+namespace velmorant {
 
 // The uid of the four signed-in kinds; none while loading or signed out.
 std::optional<QString> sessionUid(const SessionState& session);
