@@ -1,9 +1,8 @@
 #include "core/l10n/locale_controller.h"
 
 #include "core/l10n/language_code.h"
-#include "core/utils/guarded.h"
-
-#include <QPointer>
+#include "core/platform/preference_store_provider.h"
+#include "core/state/providers.h"
 
 namespace velmorant {
 namespace {
@@ -17,30 +16,21 @@ std::optional<QString> languageOf(const std::optional<QString>& locale) {
 
 }  // namespace
 
-LocaleController::LocaleController(std::shared_ptr<PreferenceStore> store, QObject* parent)
-    : QObject(parent), preference_(std::move(store), QString::fromLatin1(preferenceKey)) {
-    preference_.restore([guard = QPointer<QObject>(this)] { return !guard.isNull(); }, [this](std::optional<QString> stored) {
-        if (stored) setState(languageOf(stored));
-    });
+std::optional<QString> LocaleController::build(Ref& ref) {
+    // One read-back per run: a rebuild keeps what is shown, so a late value never beats a choice.
+    if (preference_) return state();
+    preference_.emplace(ref.read(preferenceStoreProvider), QString::fromLatin1(preferenceKey));
+    preference_->restore([guard = lifetime()] { return static_cast<bool>(guard); },
+                         [this](std::optional<QString> stored) {
+                             if (stored) setState(languageOf(stored));
+                         });
+    return std::nullopt;
 }
 
 Task<> LocaleController::setLocale(std::optional<QString> locale) {
     const std::optional<QString> language = languageOf(locale);
     setState(language);
-    return preference_.choose(language);
-}
-
-void LocaleController::choose(const QString& locale) {
-    guarded([&] {
-        const bool system = locale.trimmed().isEmpty() || locale == QLatin1String("system");
-        spawn(setLocale(system ? std::nullopt : std::optional(locale)));
-    });
-}
-
-void LocaleController::setState(std::optional<QString> language) {
-    if (state_ == language) return;
-    state_ = std::move(language);
-    emit stateChanged();
+    return preference_->choose(language);
 }
 
 }  // namespace velmorant

@@ -2,6 +2,7 @@
 
 #include "core/l10n/language_code.h"
 #include "core/l10n/locale_controller.h"
+#include "core/state/provider_container.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -68,12 +69,12 @@ void LocalizationScope::apply(const std::optional<QString>& chosenLanguage) {
     emit languageChanged();
 }
 
-void LocalizationScope::follow(LocaleController* controller) {
-    disconnect(following_);
-    if (!controller) return;
-    following_ = connect(controller, &LocaleController::stateChanged, this,
-                         [this, controller] { apply(controller->state()); });
-    apply(controller->state());
+void LocalizationScope::follow(ProviderContainer& scope) {
+    following_ = scope.listen(localeControllerProvider,
+                              [this](const std::optional<std::optional<QString>>&, const std::optional<QString>& next) {
+                                  apply(next);
+                              });
+    apply(scope.read(localeControllerProvider));
 }
 
 void LocalizationScope::installQtTranslations(const QString& language) {

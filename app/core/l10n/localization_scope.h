@@ -1,4 +1,5 @@
 #pragma once
+#include "core/state/subscription.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QList>
@@ -15,7 +16,7 @@ class QTranslator;
 
 namespace velmorant {
 
-class LocaleController;
+class ProviderContainer;
 
 // The active text object of the run. QML reads it as the singleton `Localization`
 // (`Localization.texts.retry`); bindings follow a change of language at once. With it go Qt's
@@ -38,8 +39,9 @@ public:
     // chosen language the app does not offer is resolved the same way.
     void apply(const std::optional<QString>& chosenLanguage);
 
-    // Applies the controller's choice now and after each change, as long as both live.
-    void follow(LocaleController* controller);
+    // Applies the choice of the scope's `localeControllerProvider` now and after each change, until
+    // `follow` is called again or the scope goes.
+    void follow(ProviderContainer& scope);
 
 signals:
     void languageChanged();
@@ -53,7 +55,7 @@ private:
     const AppLocalizations* texts_;
     std::unique_ptr<QTranslator> qtTranslator_;
     QList<QPointer<QQmlEngine>> engines_;
-    QMetaObject::Connection following_;
+    Subscription following_;
 };
 
 }  // namespace velmorant

@@ -1,8 +1,7 @@
 #include "core/theme/theme_mode_controller.h"
 
-#include "core/utils/guarded.h"
-
-#include <QPointer>
+#include "core/platform/preference_store_provider.h"
+#include "core/state/providers.h"
 
 namespace velmorant {
 
@@ -15,11 +14,15 @@ QString themeModeName(ThemeMode mode) {
     return QStringLiteral("system");
 }
 
-ThemeModeController::ThemeModeController(std::shared_ptr<PreferenceStore> store, QObject* parent)
-    : QObject(parent), preference_(std::move(store), QString::fromLatin1(preferenceKey)) {
-    preference_.restore([guard = QPointer<QObject>(this)] { return !guard.isNull(); }, [this](std::optional<QString> stored) {
-        if (stored) setState(fromStored(*stored));
-    });
+ThemeMode ThemeModeController::build(Ref& ref) {
+    // One read-back per run: a rebuild keeps what is shown, so a late value never beats a choice.
+    if (preference_) return state();
+    preference_.emplace(ref.read(preferenceStoreProvider), QString::fromLatin1(preferenceKey));
+    preference_->restore([guard = lifetime()] { return static_cast<bool>(guard); },
+                         [this](std::optional<QString> stored) {
+                             if (stored) setState(fromStored(*stored));
+                         });
+    return ThemeMode::system;
 }
 
 ThemeMode ThemeModeController::fromStored(const QString& value) {
@@ -30,17 +33,7 @@ ThemeMode ThemeModeController::fromStored(const QString& value) {
 
 Task<> ThemeModeController::setThemeMode(ThemeMode mode) {
     setState(mode);
-    return preference_.choose(mode == ThemeMode::system ? std::nullopt : std::optional(themeModeName(mode)));
-}
-
-void ThemeModeController::choose(const QString& mode) {
-    guarded([&] { spawn(setThemeMode(fromStored(mode))); });
-}
-
-void ThemeModeController::setState(ThemeMode mode) {
-    if (state_ == mode) return;
-    state_ = mode;
-    emit stateChanged();
+    return preference_->choose(mode == ThemeMode::system ? std::nullopt : std::optional(themeModeName(mode)));
 }
 
 }  // namespace velmorant

@@ -1,6 +1,9 @@
 #include "core/l10n/language_code.h"
+#include "core/l10n/locale_controller.h"
 #include "core/l10n/localization_scope.h"
 #include "core/l10n/plural_selection.h"
+#include "core/platform/preference_store_provider.h"
+#include "core/state/provider_container.h"
 #include "l10n/generated/app_localizations.h"
 #include "support/test_support.h"
 
@@ -195,6 +198,20 @@ private slots:
         scope.apply(QStringLiteral("fr"));
         QCOMPARE(scope.localeName(), "en");
         QCOMPARE(AppLocalizations::of().localeName(), "en");
+    }
+
+    // The active texts follow the scope's chosen language: the stored one, then each new choice.
+    void activeTextsFollowTheChosenLanguage() {
+        testing::IsolatedFolders folders;
+        auto store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
+        QCoro::waitFor(store->setString("app_locale", "pt"));
+        ProviderContainer scope({preferenceStoreProvider.overrideWithValue(store)});
+        LocalizationScope& texts = LocalizationScope::instance();
+        texts.follow(scope);
+        QTRY_COMPARE(texts.localeName(), "pt");
+        QCoro::waitFor(scope.notifier(localeControllerProvider).setLocale(QStringLiteral("es_AR")));
+        QTRY_COMPARE(texts.localeName(), "es");
+        QCOMPARE(QCoro::waitFor(store->getString("app_locale")), std::optional<QString>("es"));
     }
 
     void supportedLanguages_data() {

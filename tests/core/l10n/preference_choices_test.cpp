@@ -1,12 +1,13 @@
 #include "core/l10n/locale_controller.h"
 #include "core/platform/preference_store.h"
+#include "core/platform/preference_store_provider.h"
+#include "core/state/provider_container.h"
 #include "core/theme/theme_mode_controller.h"
 #include "support/test_support.h"
 
 #include <coroutine>
 #include <vector>
 #include <QFile>
-#include <QSignalSpy>
 #include <QtTest>
 
 using namespace velmorant;
@@ -63,6 +64,12 @@ Task<QString> failureOf(Task<> task) {
     co_return QString();
 }
 
+// A scope whose preference store is `store`.
+std::unique_ptr<ProviderContainer> scopeWith(std::shared_ptr<PreferenceStore> store) {
+    return std::make_unique<ProviderContainer>(
+        std::vector<ProviderOverride>{preferenceStoreProvider.overrideWithValue(std::move(store))});
+}
+
 }  // namespace
 
 class PreferenceChoicesTest : public QObject {
@@ -83,23 +90,22 @@ private slots:
         QFETCH(QString, mode);
         auto store = std::make_shared<HeldPreferenceStore>();
         if (stored != QLatin1String("-")) store->values.insert("app_theme_mode", stored);
-        ThemeModeController controller(store);
-        QCOMPARE(controller.modeName(), "system");  // first frames follow the system
+        auto scope = scopeWith(store);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);  // first frames follow the system
         store->release();
-        QCOMPARE(controller.modeName(), mode);
+        QCOMPARE(themeModeName(scope->read(themeModeControllerProvider)), mode);
     }
 
     void themeChoiceIsStored() {
         auto store = std::make_shared<HeldPreferenceStore>();
-        ThemeModeController controller(store);
-        QSignalSpy changes(&controller, &ThemeModeController::stateChanged);
+        auto scope = scopeWith(store);
+        ThemeModeController& controller = scope->notifier(themeModeControllerProvider);
         QCoro::waitFor(controller.setThemeMode(ThemeMode::dark));
-        QCOMPARE(controller.state(), ThemeMode::dark);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::dark);
         QCOMPARE(store->values.value("app_theme_mode"), "dark");
         QCoro::waitFor(controller.setThemeMode(ThemeMode::system));
-        QCOMPARE(controller.state(), ThemeMode::system);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);
         QVERIFY(!store->values.contains("app_theme_mode"));
-        QCOMPARE(changes.count(), 2);
         store->release();
     }
 
@@ -116,22 +122,23 @@ private slots:
         QFETCH(QString, language);
         auto store = std::make_shared<HeldPreferenceStore>();
         if (stored != QLatin1String("-")) store->values.insert("app_locale", stored);
-        LocaleController controller(store);
-        QCOMPARE(controller.state(), std::nullopt);
+        auto scope = scopeWith(store);
+        QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
         store->release();
-        QCOMPARE(controller.languageCode(), language);
+        QCOMPARE(scope->read(localeControllerProvider).value_or(QString()), language);
     }
 
     void languageChoiceStoresCanonicalCode() {
         auto store = std::make_shared<HeldPreferenceStore>();
-        LocaleController controller(store);
+        auto scope = scopeWith(store);
+        LocaleController& controller = scope->notifier(localeControllerProvider);
         QCoro::waitFor(controller.setLocale(QStringLiteral("pt_BR")));
-        QCOMPARE(controller.state(), std::optional<QString>("pt"));
+        QCOMPARE(scope->read(localeControllerProvider), std::optional<QString>("pt"));
         QCOMPARE(store->values.value("app_locale"), "pt");
         QCoro::waitFor(controller.setLocale(QStringLiteral("iw")));
         QCOMPARE(store->values.value("app_locale"), "he");
         QCoro::waitFor(controller.setLocale(std::nullopt));
-        QCOMPARE(controller.state(), std::nullopt);
+        QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
         QVERIFY(!store->values.contains("app_locale"));
         store->release();
     }
@@ -141,42 +148,44 @@ private slots:
         auto store = std::make_shared<HeldPreferenceStore>();
         store->values.insert("app_theme_mode", "dark");
         store->values.insert("app_locale", "es");
-        ThemeModeController theme(store);
-        LocaleController language(store);
+        auto scope = scopeWith(store);
 
-        QCoro::waitFor(theme.setThemeMode(ThemeMode::light));
-        QCoro::waitFor(language.setLocale(std::nullopt));
+        QCoro::waitFor(scope->notifier(themeModeControllerProvider).setThemeMode(ThemeMode::light));
+        QCoro::waitFor(scope->notifier(localeControllerProvider).setLocale(std::nullopt));
         store->release();
 
-        QCOMPARE(theme.state(), ThemeMode::light);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::light);
         QCOMPARE(store->values.value("app_theme_mode"), "light");
-        QCOMPARE(language.state(), std::nullopt);
+        QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
         QVERIFY(!store->values.contains("app_locale"));
+
+        // A rebuild neither reads the store again nor forgets the choice.
+        scope->invalidate(themeModeControllerProvider);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::light);
     }
 
-    void restoreAfterControllerIsGoneDoesNothing() {
+    void restoreAfterScopeIsGoneDoesNothing() {
         auto store = std::make_shared<HeldPreferenceStore>();
         store->values.insert("app_theme_mode", "dark");
-        { ThemeModeController controller(store); }
+        {
+            auto scope = scopeWith(store);
+            QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);
+        }
         store->release();  // must not touch the destroyed controller (ASan would say so)
     }
 
     // The file store: a choice survives a restart.
     void choiceSurvivesRestart() {
         testing::IsolatedFolders folders;
-        {
-            auto store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
-            LocaleController language(store);
-            ThemeModeController theme(store);
-            QCoro::waitFor(language.setLocale(QStringLiteral("pt_BR")));
-            QCoro::waitFor(theme.setThemeMode(ThemeMode::dark));
-        }
         QVERIFY(preferenceFilePath().startsWith(folders.applicationFolder()));
-        auto store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
-        LocaleController language(store);
-        ThemeModeController theme(store);
-        QTRY_COMPARE(language.languageCode(), "pt");
-        QTRY_COMPARE(theme.state(), ThemeMode::dark);
+        {
+            auto scope = scopeWith(std::make_shared<FilePreferenceStore>(preferenceFilePath()));
+            QCoro::waitFor(scope->notifier(localeControllerProvider).setLocale(QStringLiteral("pt_BR")));
+            QCoro::waitFor(scope->notifier(themeModeControllerProvider).setThemeMode(ThemeMode::dark));
+        }
+        auto scope = scopeWith(std::make_shared<FilePreferenceStore>(preferenceFilePath()));
+        QTRY_COMPARE(scope->read(localeControllerProvider), std::optional<QString>("pt"));
+        QTRY_COMPARE(scope->read(themeModeControllerProvider), ThemeMode::dark);
     }
 
     void fileStoreOperations() {
