@@ -1,7 +1,8 @@
 // The control gallery as a program, for screenshots under Xvfb:
-//   velmorant_gallery [--dark] [--size=WxH] [--open=dialog|menu|sheet|date|time|dropdown|adaptive|snack|error]
+//   velmorant_gallery [--dark] [--lang=es|en|pt] [--size=WxH] [--open=dialog|menu|sheet|date|time|dropdown|adaptive|snack|error]
 //                     [--shot=file.png]
 // With --shot it saves the window once everything has settled and ends.
+#include "core/l10n/localization_scope.h"
 #include "core/theme/app_theme.h"
 #include "support/ui_driver.h"
 
@@ -15,12 +16,14 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("dark"), QStringLiteral("dark theme")},
+                       {QStringLiteral("lang"), QStringLiteral("language"), QStringLiteral("code"), QStringLiteral("en")},
                        {QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH"), QStringLiteral("1280x900")},
                        {QStringLiteral("open"), QStringLiteral("surface to open"), QStringLiteral("name")},
                        {QStringLiteral("shot"), QStringLiteral("screenshot file"), QStringLiteral("file")}});
     parser.process(app);
 
     velmorant::AppTheme::instance()->setDark(parser.isSet(QStringLiteral("dark")));
+    velmorant::LocalizationScope::instance().apply(parser.value(QStringLiteral("lang")));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     velmorant::testing::QmlHarness harness;
     QQuickWindow* window = harness.show(QUrl::fromLocalFile(qEnvironmentVariable("GALLERY_QML", QStringLiteral(VELMORANT_GALLERY_QML))),

@@ -1,14 +1,12 @@
 #include "core/widgets/error_value.h"
 
-#include "core/errors/app_exception.h"
-#include "core/widgets/localized_error_seam.h"
-#include "core/widgets/widget_texts.h"
+#include "core/errors/localized_error.h"
+#include "core/l10n/localization_scope.h"
 
 namespace velmorant {
 
 QString errorMessageFor(const std::exception_ptr& error) {
-    if (const AppException* app = asAppException(error)) return localizedAppError(*app);
-    return widgetText(WidgetText::genericError);
+    return localizedError(LocalizationScope::instance().texts(), error);
 }
 
 }  // namespace velmorant

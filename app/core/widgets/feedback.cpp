@@ -1,5 +1,6 @@
 #include "core/widgets/feedback.h"
 
+#include "core/l10n/localization_scope.h"
 #include "core/utils/guarded.h"
 #include "core/widgets/error_value.h"
 #include "core/widgets/snack_bar_host.h"
@@ -33,6 +34,11 @@ QString errorMessageForValue(const QVariant& error) {
 
 bool emptyStateShowsAction(const QString& label, const QJSValue& callback) {
     return !label.isEmpty() && callback.isCallable();
+}
+
+Feedback::Feedback() {
+    // Bindings to the texts follow a change of language.
+    connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, &Feedback::textsChanged);
 }
 
 void Feedback::showMessageSnackBar(QObject* context, const QString& text) {

@@ -40,6 +40,7 @@ class Feedback : public QObject {
 
 public:
     static Feedback* create(QQmlEngine*, QJSEngine*) { return new Feedback; }
+    Feedback();
 
     Q_INVOKABLE void showMessageSnackBar(QObject* context, const QString& text);
     Q_INVOKABLE void showErrorSnackBar(QObject* context, const QVariant& error);

@@ -3,8 +3,7 @@
 
 namespace velmorant {
 
-// The fixed texts of the shared components, in the active language. The one place the components
-// take their words from.
+// The fixed texts of the shared components, in the active language (the app's texts, docs/texts.md).
 enum class WidgetText {
     retry,
     genericError,

@@ -1,3 +1,4 @@
+#include "core/l10n/localization_scope.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
@@ -89,7 +90,7 @@ class ControlsTest : public QObject {
     QQuickItem* root_ = nullptr;
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+    void initTestCase() { LocalizationScope::instance().apply(QStringLiteral("en")); }
 
     void init() {
         harness_ = std::make_unique<QmlHarness>();
@@ -166,6 +167,7 @@ private slots:
     void datePickerOpensInRangeAndReturnsTheChosenDay() {
         UiDriver ui(window_);
         QMetaObject::invokeMethod(root_, "openDate");
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePicker"), "opened", true), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("December 2026")),
                  qPrintable(ui.lastError()));
         QVERIFY(!ui.findItem(QStringLiteral("datePickerPrevious"))->isEnabled());
@@ -191,7 +193,8 @@ private slots:
     void timePickerChoosesHourThenMinute() {
         UiDriver ui(window_);
         QMetaObject::invokeMethod(root_, "openTime");
-        QVERIFY2(ui.waitForVisible(QStringLiteral("timePickerDial")), qPrintable(ui.lastError()));
+        // Points on the dial are taken once the dialog has finished growing in.
+        QVERIFY2(ui.waitForProperty(QStringLiteral("timePicker"), "opened", true), qPrintable(ui.lastError()));
         QQuickItem* dial = ui.findItem(QStringLiteral("timePickerDial"));
         // Three o'clock on the inner ring is 15; then three o'clock on the outer ring is minute 15.
         const QPointF inner = dial->mapToScene(QPointF(dial->width() / 2 + 65, dial->height() / 2));

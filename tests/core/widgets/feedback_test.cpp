@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/l10n/localization_scope.h"
 #include "core/widgets/error_value.h"
 #include "core/widgets/feedback.h"
 #include "core/widgets/snack_bar_host.h"
@@ -100,7 +101,7 @@ class FeedbackTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
+    void initTestCase() { LocalizationScope::instance().apply(QStringLiteral("en")); }
 
     // A new snack bar sends the current one away at once instead of queueing behind it.
     void aNewSnackBarReplacesTheCurrentOne() {
@@ -150,27 +151,32 @@ private slots:
     }
 
     void appFailuresUseTheirLocalizedSentence() {
-        const auto failure = std::make_exception_ptr(NotFoundException(QStringLiteral("ORDER_NOT_FOUND")));
-        QVERIFY(!errorMessageFor(failure).isEmpty());
-        QVERIFY(!errorMessageFor(failure).contains(QStringLiteral("ORDER_NOT_FOUND")));
+        const auto notFound = std::make_exception_ptr(NotFoundException(QStringLiteral("ORDER_NOT_FOUND")));
+        QCOMPARE(errorMessageFor(notFound), QStringLiteral("We couldn't find what you were looking for."));
+        const auto slotFull = std::make_exception_ptr(ConflictException(QStringLiteral("SLOT_FULL")));
+        QCOMPARE(errorMessageForValue(QVariant::fromValue(ErrorValue{slotFull})),
+                 QStringLiteral("That time slot is no longer available. Pick another one."));
     }
 
     void componentTextsFollowTheLanguage_data() {
-        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("retry");
         QTest::addColumn<QString>("generic");
-        QTest::newRow("es") << QLocale::Spanish << QStringLiteral("Reintentar") << QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
-        QTest::newRow("en") << QLocale::English << QStringLiteral("Retry") << QStringLiteral("Something went wrong. Please try again.");
-        QTest::newRow("pt") << QLocale::Portuguese << QStringLiteral("Tentar novamente") << QStringLiteral("Algo deu errado. Tente novamente.");
+        QTest::newRow("es") << QStringLiteral("es") << QStringLiteral("Reintentar") << QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Retry") << QStringLiteral("Something went wrong. Please try again.");
+        QTest::newRow("pt") << QStringLiteral("pt") << QStringLiteral("Tentar novamente") << QStringLiteral("Algo deu errado. Tente novamente.");
     }
     void componentTextsFollowTheLanguage() {
-        QFETCH(QLocale::Language, language);
+        QFETCH(QString, language);
         QFETCH(QString, retry);
         QFETCH(QString, generic);
-        QLocale::setDefault(QLocale(language));
-        QCOMPARE(widgetText(WidgetText::retry), retry);
-        QCOMPARE(widgetText(WidgetText::genericError), generic);
-        QLocale::setDefault(QLocale(QLocale::English));
+        Feedback feedback;
+        QSignalSpy changed(&feedback, &Feedback::textsChanged);
+        LocalizationScope::instance().apply(language);
+        QCOMPARE(feedback.retryText(), retry);
+        QCOMPARE(feedback.errorMessage(QStringLiteral("raw")), generic);
+        LocalizationScope::instance().apply(QStringLiteral("en"));
+        QCOMPARE(changed.isEmpty(), language == QLatin1String("en"));
     }
 
     void emptyStateShowsItsButtonOnlyWithLabelAndCallback() {

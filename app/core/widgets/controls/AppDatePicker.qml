@@ -6,6 +6,7 @@ import Velmorant
 // that range. `accepted` leaves the chosen date in `selectedDate`.
 AppDialog {
     id: picker
+    objectName: "datePicker"
     property alias firstDate: dates.firstDate
     property alias lastDate: dates.lastDate
     property alias initialDate: dates.initialDate

@@ -6,6 +6,7 @@ import Velmorant
 // hour (then moves on to the minutes) or the minute. `accepted` leaves the time in hour/minute.
 AppDialog {
     id: picker
+    objectName: "timePicker"
     property alias hour: clock.hour
     property alias minute: clock.minute
     property alias pickerModel: clock
