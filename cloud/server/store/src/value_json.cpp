@@ -85,7 +85,9 @@ Map decodeFields(const json& j, int depth) {
 
 Value decode(const json& j, int depth) {
     if (!j.is_object() || j.size() != 1) badValue("a value is an object with exactly one member naming its kind.");
-    const auto& [kind, body] = *j.items().begin();
+    const auto first = j.begin();
+    const std::string& kind = first.key();
+    const json& body = first.value();
     if (kind == "nullValue") {
         if (!body.is_null() && body != "NULL_VALUE") badValue("nullValue must be null.");
         return Value{};
