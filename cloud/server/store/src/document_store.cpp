@@ -11,7 +11,7 @@ namespace velmorant::store {
 
 namespace {
 
-std::string quoted(const ResourcePath& path) { return "\"" + path.toString() + "\""; }
+std::string quoted(const ResourcePath& path) { return store::quoted(path.toString()); }
 
 void checkNoOverlap(const std::vector<FieldPath>& paths, const std::string& what) {
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -21,7 +21,7 @@ void checkQuery(const Query& query) {
     if (!query.collection.isCollection()) fail(ErrorCode::invalidArgument, "A query needs a collection path.");
     for (const auto& filter : query.filters) {
         if (filter.field.empty()) fail(ErrorCode::invalidArgument, "A filter has no field.");
-        const std::string field = "\"" + filter.field.toString() + "\"";
+        const std::string field = store::quoted(filter.field.toString());
         switch (filter.op) {
         case FilterOp::in:
             if (filter.value.kind() != Value::Kind::array || filter.value.asArray().empty() ||

@@ -13,16 +13,16 @@ constexpr std::size_t maxPathBytes = 6144;
 constexpr std::size_t maxSegmentBytes = 1500;
 
 void checkSegment(std::string_view segment, std::string_view path) {
-    const std::string quoted = "\"" + std::string(path) + "\"";
-    if (segment.empty()) fail(ErrorCode::invalidArgument, "The path " + quoted + " has an empty segment.");
+    const std::string quotedPath = store::quoted(path);
+    if (segment.empty()) fail(ErrorCode::invalidArgument, "The path " + quotedPath + " has an empty segment.");
     if (segment == "." || segment == "..") {
-        fail(ErrorCode::invalidArgument, "The path " + quoted + " has a segment \".\" or \"..\".");
+        fail(ErrorCode::invalidArgument, "The path " + quotedPath + " has a segment \".\" or \"..\".");
     }
     if (segment.size() > maxSegmentBytes) {
-        fail(ErrorCode::invalidArgument, "A segment of the path " + quoted + " is longer than 1500 bytes.");
+        fail(ErrorCode::invalidArgument, "A segment of the path " + quotedPath + " is longer than 1500 bytes.");
     }
     if (segment.size() >= 4 && segment.starts_with("__") && segment.ends_with("__")) {
-        fail(ErrorCode::invalidArgument, "The path " + quoted + " uses a reserved segment.");
+        fail(ErrorCode::invalidArgument, "The path " + quotedPath + " uses a reserved segment.");
     }
     if (!isValidUtf8(segment)) fail(ErrorCode::invalidArgument, "The path is not valid UTF-8.");
 }
@@ -48,7 +48,7 @@ ResourcePath ResourcePath::parse(std::string_view text) {
 ResourcePath ResourcePath::parseDocument(std::string_view text) {
     ResourcePath path = parse(text);
     if (!path.isDocument()) {
-        fail(ErrorCode::invalidArgument, "\"" + std::string(text) + "\" is not a document path.");
+        fail(ErrorCode::invalidArgument, store::quoted(text) + " is not a document path.");
     }
     return path;
 }
@@ -56,7 +56,7 @@ ResourcePath ResourcePath::parseDocument(std::string_view text) {
 ResourcePath ResourcePath::parseCollection(std::string_view text) {
     ResourcePath path = parse(text);
     if (!path.isCollection()) {
-        fail(ErrorCode::invalidArgument, "\"" + std::string(text) + "\" is not a collection path.");
+        fail(ErrorCode::invalidArgument, store::quoted(text) + " is not a collection path.");
     }
     return path;
 }

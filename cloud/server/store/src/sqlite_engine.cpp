@@ -53,8 +53,18 @@ Document readDocument(const ResourcePath& path, const std::string& fields, std::
     return document;
 }
 
-std::optional<Document> getDocument(sqlite3* db, const ResourcePath& path) {
-    SqlStatement statement(db, "SELECT fields, create_time, update_time FROM documents WHERE path = ?");
+constexpr const char* selectDocument = "SELECT fields, create_time, update_time FROM documents WHERE path = ?";
+constexpr const char* insertDocument =
+    "INSERT OR REPLACE INTO documents (path, parent, fields, create_time, update_time) VALUES (?, ?, ?, ?, ?)";
+constexpr const char* deleteDocument = "DELETE FROM documents WHERE path = ?";
+constexpr const char* insertValue = "INSERT INTO field_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
+constexpr const char* insertElement = "INSERT INTO array_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
+constexpr const char* deleteValues = "DELETE FROM field_index WHERE path = ?";
+constexpr const char* deleteElements = "DELETE FROM array_index WHERE path = ?";
+constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO meta (name, value) VALUES ('lastCommitTime', ?)";
+constexpr const char* loadCommitTime = "SELECT value FROM meta WHERE name = 'lastCommitTime'";
+
+std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath& path) {
     statement.bind(1, path.toString());
     if (!statement.step()) return std::nullopt;
     return readDocument(path, statement.text(0), statement.integer(1), statement.integer(2));
@@ -92,15 +102,13 @@ public:
         }
     }
 
-    std::optional<Document> get(const ResourcePath& path) override { return getDocument(engine_.db_, path); }
+    std::optional<Document> get(const ResourcePath& path) override { return engine_.get(path); }
 
     void put(const Document& document) override {
         const std::string path = document.path.toString();
         const std::string parent = document.path.parent().toString();
         removeEntries(path);
-        SqlStatement insert(engine_.db_,
-                            "INSERT OR REPLACE INTO documents (path, parent, fields, create_time, update_time) "
-                            "VALUES (?, ?, ?, ?, ?)");
+        SqlStatement& insert = engine_.cached(insertDocument);
         insert.bindAll({path, parent, fieldsToJson(document.fields).dump(), document.createTime.micros,
                         document.updateTime.micros});
         insert.run();
@@ -108,12 +116,12 @@ public:
         std::vector<std::pair<std::string, std::string>> values;
         std::vector<std::pair<std::string, std::string>> elements;
         collectEntries(document.fields, FieldPath{}, values, elements);
-        SqlStatement addValue(engine_.db_, "INSERT INTO field_index (parent, field, key, path) VALUES (?, ?, ?, ?)");
+        SqlStatement& addValue = engine_.cached(insertValue);
         for (auto& [field, key] : values) {
             addValue.bindAll({parent, field, SqlBlob{std::move(key)}, path});
             addValue.run();
         }
-        SqlStatement addElement(engine_.db_, "INSERT INTO array_index (parent, field, key, path) VALUES (?, ?, ?, ?)");
+        SqlStatement& addElement = engine_.cached(insertElement);
         for (auto& [field, key] : elements) {
             addElement.bindAll({parent, field, SqlBlob{std::move(key)}, path});
             addElement.run();
@@ -123,13 +131,13 @@ public:
     void remove(const ResourcePath& documentPath) override {
         const std::string path = documentPath.toString();
         removeEntries(path);
-        SqlStatement statement(engine_.db_, "DELETE FROM documents WHERE path = ?");
+        SqlStatement& statement = engine_.cached(deleteDocument);
         statement.bind(1, path);
         statement.run();
     }
 
     void commit(Timestamp commitTime) override {
-        SqlStatement meta(engine_.db_, "INSERT OR REPLACE INTO meta (name, value) VALUES ('lastCommitTime', ?)");
+        SqlStatement& meta = engine_.cached(saveCommitTime);
         meta.bind(1, commitTime.micros);
         meta.run();
         if (sqlite3_exec(engine_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -140,8 +148,8 @@ public:
 
 private:
     void removeEntries(const std::string& path) {
-        for (const char* sql : {"DELETE FROM field_index WHERE path = ?", "DELETE FROM array_index WHERE path = ?"}) {
-            SqlStatement statement(engine_.db_, sql);
+        for (const char* sql : {deleteValues, deleteElements}) {
+            SqlStatement& statement = engine_.cached(sql);
             statement.bind(1, path);
             statement.run();
         }
@@ -170,9 +178,19 @@ SqliteEngine::SqliteEngine(const std::string& file) {
     }
 }
 
-SqliteEngine::~SqliteEngine() { sqlite3_close(db_); }
+SqliteEngine::~SqliteEngine() {
+    statements_.clear();  // finalised before the connection closes
+    sqlite3_close(db_);
+}
 
-std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return getDocument(db_, path); }
+SqlStatement& SqliteEngine::cached(const char* sql) {
+    auto& statement = statements_[sql];
+    if (!statement) statement = std::make_unique<SqlStatement>(db_, sql);
+    statement->reset();
+    return *statement;
+}
+
+std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return getDocument(cached(selectDocument), path); }
 
 std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     checkQuery(query);
@@ -193,7 +211,7 @@ std::unique_ptr<WriteTransaction> SqliteEngine::beginWrite() {
 }
 
 Timestamp SqliteEngine::lastCommitTime() {
-    SqlStatement statement(db_, "SELECT value FROM meta WHERE name = 'lastCommitTime'");
+    SqlStatement& statement = cached(loadCommitTime);
     return Timestamp{statement.step() ? statement.integer(0) : 0};
 }
 

@@ -40,4 +40,13 @@ StoreError::StoreError(ErrorCode code, const std::string& message) : std::runtim
 
 void fail(ErrorCode code, const std::string& message) { throw StoreError(code, message); }
 
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
 }  // namespace velmorant::store

@@ -49,7 +49,7 @@ std::int64_t parseInteger(std::string_view text) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, result);
     if (text.empty() || ec != std::errc{} || ptr != end) {
-        badValue("\"" + std::string(text) + "\" is not an integer in the 64-bit range.");
+        badValue(store::quoted(text) + " is not an integer in the 64-bit range.");
     }
     return result;
 }
@@ -208,7 +208,7 @@ std::string formatTimestamp(Timestamp timestamp) {
 
 Timestamp parseTimestamp(std::string_view text) {
     auto bad = [&]() -> void {
-        badValue("\"" + std::string(text) + "\" is not an RFC 3339 time between years 1 and 9999.");
+        badValue(store::quoted(text) + " is not an RFC 3339 time between years 1 and 9999.");
     };
     auto digits = [&](std::size_t at, std::size_t count) -> int {
         if (at + count > text.size()) bad();

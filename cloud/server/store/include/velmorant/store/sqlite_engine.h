@@ -1,11 +1,15 @@
 #pragma once
 #include "velmorant/store/storage_engine.h"
 
+#include <map>
+#include <memory>
 #include <string>
 
 struct sqlite3;
 
 namespace velmorant::store {
+
+class SqlStatement;
 
 // Documents in one SQLite file in WAL mode, through a single connection that is the only writer;
 // writes run in BEGIN IMMEDIATE transactions. Every field value (nested map fields included) and
@@ -26,7 +30,11 @@ public:
 
 private:
     class Transaction;
+    // A prepared statement kept for the engine's life, reset for another use.
+    SqlStatement& cached(const char* sql);
+
     sqlite3* db_ = nullptr;
+    std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
     bool writing_ = false;
 };
 

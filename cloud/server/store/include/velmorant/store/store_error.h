@@ -44,4 +44,7 @@ private:
 
 [[noreturn]] void fail(ErrorCode code, const std::string& message);
 
+// Text between double quotes, for messages.
+std::string quoted(std::string_view text);
+
 }  // namespace velmorant::store
