@@ -1,4 +1,5 @@
 #include "velmorant/store/staff_access.h"
+#include "velmorant/store/user_documents.h"
 #include "velmorant/store/user_rules.h"
 
 #include "store_fixture.h"
@@ -148,6 +149,23 @@ private slots:
 
         QCOMPARE(failureCode([&] { store.commit({{Write::merge(path, {{"displayName", "x"}})}, {}}, rules.writeCheck(signedIn("u2"))); }),
                  std::string("permission-denied"));
+    }
+
+    // Only the server raises claimsVersion; it keeps every other field and makes a missing document.
+    void claimsVersionRisesOnTheServer() {
+        const AccessRules rules = defaultAccessRules();
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        QCOMPARE(failureCode([&] { store.commit({{raiseClaimsVersion("u1")}, {}}, rules.writeCheck(signedIn("u1"))); }),
+                 std::string("permission-denied"));
+        store.commit({{raiseClaimsVersion("u1")}, {}});
+        QCOMPARE(store.get(docPath("users/u1"))->fields.at("claimsVersion").asInteger(), 1);
+        store.commit({{Write::merge(docPath("users/u1"), {{"displayName", "Ana"}})}, {}}, rules.writeCheck(signedIn("u1")));
+        store.commit({{raiseClaimsVersion("u1")}, {}});
+        const Map fields = store.get(docPath("users/u1"))->fields;
+        QCOMPARE(fields.at("claimsVersion").asInteger(), 2);
+        QCOMPARE(fields.at("displayName").asString(), std::string("Ana"));
+        QCOMPARE(failureCode([&] { raiseClaimsVersion("a/b"); }), std::string("invalid-argument"));
     }
 
     // Staff access follows the member document, not the token's claims.

@@ -15,6 +15,9 @@ constexpr std::size_t maxSegmentBytes = 1500;
 void checkSegment(std::string_view segment, std::string_view path) {
     const std::string quotedPath = store::quoted(path);
     if (segment.empty()) fail(ErrorCode::invalidArgument, "The path " + quotedPath + " has an empty segment.");
+    if (segment.find('/') != std::string_view::npos) {
+        fail(ErrorCode::invalidArgument, "The segment " + quotedPath + " holds a \"/\".");
+    }
     if (segment == "." || segment == "..") {
         fail(ErrorCode::invalidArgument, "The path " + quotedPath + " has a segment \".\" or \"..\".");
     }
