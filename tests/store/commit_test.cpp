@@ -300,6 +300,25 @@ private slots:
         QCOMPARE(reply["writeResults"][1]["updateTime"], json(nullptr));
     }
 
+    // Readers on the same file see only committed data while a write is open; one writer at a time.
+    void writesAreIsolatedUntilCommitted() {
+        StoreFixture fixture;
+        fixture.store().commit({{Write::set(user, {{"n", 1}})}, {}});
+        QVERIFY(QFile::exists(QString::fromStdString(fixture.file() + "-wal")));
+        SqliteEngine reader(fixture.file());
+        {
+            auto transaction = fixture.store().engine().beginWrite();
+            transaction->put(Document{user, {{"n", 2}}, Timestamp{1}, Timestamp{2}});
+            QCOMPARE(transaction->get(user)->fields.at("n").asInteger(), 2);
+            QCOMPARE(reader.get(user)->fields.at("n").asInteger(), 1);
+            QCOMPARE(failureCode([&] { fixture.store().engine().beginWrite(); }), std::string("internal"));
+        }  // dropped uncommitted: rolled back
+        QCOMPARE(fixture.store().get(user)->fields.at("n").asInteger(), 1);
+        fixture.now.micros += 10;
+        fixture.store().commit({{Write::set(user, {{"n", 3}})}, {}});
+        QCOMPARE(reader.get(user)->fields.at("n").asInteger(), 3);
+    }
+
     void malformedWireCommitsFail_data() {
         QTest::addColumn<QString>("wire");
         QTest::newRow("writes not a list") << R"({"writes": {}})";

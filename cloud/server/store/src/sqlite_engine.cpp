@@ -37,7 +37,7 @@ CREATE TABLE IF NOT EXISTS array_index (
   PRIMARY KEY (parent, field, key, path)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS array_index_by_document ON array_index(path, field, key);
-CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 )sql";
 
 Document readDocument(const ResourcePath& path, const std::string& fields, std::int64_t created, std::int64_t updated) {
@@ -61,8 +61,8 @@ constexpr const char* insertValue = "INSERT INTO field_index (parent, field, key
 constexpr const char* insertElement = "INSERT INTO array_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
 constexpr const char* deleteValues = "DELETE FROM field_index WHERE path = ?";
 constexpr const char* deleteElements = "DELETE FROM array_index WHERE path = ?";
-constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO meta (name, value) VALUES ('lastCommitTime', ?)";
-constexpr const char* loadCommitTime = "SELECT value FROM meta WHERE name = 'lastCommitTime'";
+constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO store_meta (name, value) VALUES ('lastCommitTime', ?)";
+constexpr const char* loadCommitTime = "SELECT value FROM store_meta WHERE name = 'lastCommitTime'";
 
 std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath& path) {
     statement.bind(1, path.toString());
