@@ -36,24 +36,41 @@ std::vector<ResultChange> diffResults(const ResultOrder& order, const std::vecto
     for (const auto& d : before) oldByPath[d.path.toString()] = &d;
     for (const auto& d : after) newByPath[d.path.toString()] = &d;
 
+    // The list as the changes so far leave it, sorted by the versions it holds.
+    std::vector<const Document*> working;
+    for (const auto& d : before) working.push_back(&d);
+    auto indexOf = [&](const Document& d) {
+        for (std::size_t i = 0; i < working.size(); ++i) {
+            if (working[i]->path == d.path) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    auto insert = [&](const Document& d) {
+        const auto at = std::lower_bound(working.begin(), working.end(), &d, [&](const Document* a, const Document* b) {
+            return compareInOrder(order, *a, *b) < 0;
+        });
+        const auto index = static_cast<int>(at - working.begin());
+        working.insert(at, &d);
+        return index;
+    };
+
     std::vector<ResultChange> changes;
-    std::vector<Document> working = before;
     for (const auto& d : before) {
         if (newByPath.contains(d.path.toString())) continue;
-        const int index = indexOfPath(working, d.path);
+        const int index = indexOf(d);
         working.erase(working.begin() + index);
         changes.push_back({ChangeType::removed, d, index, -1});
     }
     for (const auto& d : after) {
         if (oldByPath.contains(d.path.toString())) continue;
-        changes.push_back({ChangeType::added, d, -1, insertSorted(order, working, d)});
+        changes.push_back({ChangeType::added, d, -1, insert(d)});
     }
     for (const auto& d : after) {
         const auto old = oldByPath.find(d.path.toString());
         if (old == oldByPath.end() || sameVersion(*old->second, d)) continue;
-        const int oldIndex = indexOfPath(working, d.path);
+        const int oldIndex = indexOf(d);
         working.erase(working.begin() + oldIndex);
-        changes.push_back({ChangeType::modified, d, oldIndex, insertSorted(order, working, d)});
+        changes.push_back({ChangeType::modified, d, oldIndex, insert(d)});
     }
     return changes;
 }

@@ -46,7 +46,9 @@ Document readDocument(const ResourcePath& path, const std::string& fields, std::
     try {
         document.fields = fieldsFromJson(nlohmann::json::parse(fields));
     } catch (const nlohmann::json::exception& e) {
-        fail(ErrorCode::dataLoss, "The stored document \"" + path.toString() + "\" is unreadable: " + e.what());
+        fail(ErrorCode::dataLoss, "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
+    } catch (const StoreError& e) {
+        fail(ErrorCode::dataLoss, "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
     }
     document.createTime = Timestamp{created};
     document.updateTime = Timestamp{updated};
