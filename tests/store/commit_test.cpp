@@ -103,6 +103,7 @@ std::vector<WriteCase> writeCases() {
         {"not a document path", std::nullopt, Write::set(ResourcePath::parse("users"), {{"a", 1}}), "invalid-argument"},
         {"text that is not UTF-8", std::nullopt, Write::set(user, {{"a", std::string("\xc3\x28")}}), "invalid-argument"},
         {"reserved field name", std::nullopt, Write::set(user, {{"__name__", 1}}), "invalid-argument"},
+        {"geo point off the globe", std::nullopt, Write::set(user, {{"at", GeoPoint{0, 181}}}), "invalid-argument"},
     };
 }
 

@@ -37,6 +37,13 @@ void checkValue(const Value& value, int depth) {
     case Value::Kind::string:
         if (!isValidUtf8(value.asString())) fail(ErrorCode::invalidArgument, "A text value is not valid UTF-8.");
         return;
+    case Value::Kind::geoPoint: {
+        const GeoPoint point = value.asGeoPoint();
+        if (!(point.latitude >= -90 && point.latitude <= 90) || !(point.longitude >= -180 && point.longitude <= 180)) {
+            fail(ErrorCode::invalidArgument, "A geo point lies outside latitude [-90, 90] or longitude [-180, 180].");
+        }
+        return;
+    }
     case Value::Kind::array:
     case Value::Kind::map:
         if (depth >= 20) fail(ErrorCode::invalidArgument, "Maps and arrays are nested more than 20 levels deep.");
