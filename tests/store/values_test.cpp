@@ -160,6 +160,7 @@ private slots:
         QTest::newRow("not an object") << R"("text")";
         QTest::newRow("integer out of range") << R"({"integerValue":"9223372036854775808"})";
         QTest::newRow("integer with fraction") << R"({"integerValue":"1.5"})";
+        QTest::newRow("integer number out of range") << R"({"integerValue":9223372036854775808})";
         QTest::newRow("real as text") << R"({"doubleValue":"1.5"})";
         QTest::newRow("boolean as text") << R"({"booleanValue":"true"})";
         QTest::newRow("timestamp without zone") << R"({"timestampValue":"2026-12-14T09:30:00"})";

@@ -97,6 +97,9 @@ Value decode(const json& j, int depth) {
         return Value{body.get<bool>()};
     }
     if (kind == "integerValue") {
+        if (body.is_number_unsigned() && body.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+            badValue("integerValue is beyond the 64-bit range.");
+        }
         if (body.is_number_integer()) return Value{body.get<std::int64_t>()};
         if (!body.is_string()) badValue("integerValue must be a decimal text.");
         return Value{parseInteger(body.get_ref<const std::string&>())};
