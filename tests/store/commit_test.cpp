@@ -259,6 +259,16 @@ private slots:
         QVERIFY(!store.get(docPath("a/2")));
         QCOMPARE(store.get(docPath("a/1"))->fields.at("n").asInteger(), 2);
         QCOMPARE(seen, (std::vector<std::string>{"a/1 after", "a/2 after", "a/1 before after"}));
+
+        // The check reads the commit's earlier writes.
+        const WriteCheck needsFlag = [](const ResourcePath& path, const std::optional<Document>&,
+                                        const std::optional<Document>&, DocumentReader& reader) {
+            return path.toString() == "flags/f" || reader.get(ResourcePath::parse("flags/f")).has_value();
+        };
+        const CommitRequest flagThenWrite{{Write::set(docPath("flags/f"), {}), Write::set(docPath("a/3"), {{"n", 1}})}, {}};
+        QCOMPARE(failureCode([&] { store.commit(flagThenWrite, needsFlag); }), std::string());
+        const CommitRequest unflagThenWrite{{Write::remove(docPath("flags/f")), Write::set(docPath("a/4"), {{"n", 1}})}, {}};
+        QCOMPARE(failureCode([&] { store.commit(unflagThenWrite, needsFlag); }), std::string("permission-denied"));
     }
 
     void oversizedInputFails() {
