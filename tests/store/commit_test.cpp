@@ -278,7 +278,13 @@ private slots:
         QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(21)}})}, {}}); }), std::string("invalid-argument"));
 
         const std::string big(maxDocumentBytes, 'x');
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", big}})}, {}}); }), std::string("invalid-argument"));
+        try {
+            store.commit({{Write::set(user, {{"a", big}})}, {}});
+            QFAIL("a document over 1 MiB was stored");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.code(), ErrorCode::invalidArgument);
+            QVERIFY2(std::string(e.what()).find("at most 1048576") != std::string::npos, e.what());
+        }
         // Growing a document past the limit through a merge fails the same way.
         const std::string half(maxDocumentBytes / 2 + 10, 'x');
         store.commit({{Write::set(user, {{"a", half}})}, {}});

@@ -12,6 +12,7 @@ namespace velmorant::store {
 
 namespace {
 
+// Documents live in a rowid table (rows up to 1 MiB); the small index rows are keyed without rowid.
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS documents (
   path TEXT PRIMARY KEY,
@@ -19,7 +20,7 @@ CREATE TABLE IF NOT EXISTS documents (
   fields TEXT NOT NULL,
   create_time INTEGER NOT NULL,
   update_time INTEGER NOT NULL
-) WITHOUT ROWID;
+);
 CREATE INDEX IF NOT EXISTS documents_by_parent ON documents(parent, path);
 CREATE TABLE IF NOT EXISTS field_index (
   parent TEXT NOT NULL,
