@@ -114,9 +114,14 @@ void CloudServer::start() {
     if (addressError) throw std::runtime_error("not an IP address: " + config_.listenHost);
     ListenerLimits limits;
     limits.maxBodyBytes = config_.maxBodyBytes;
+    limits.maxWebSocketMessageBytes = config_.maxWebSocketMessageBytes;
+    WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
+        const auto found = webSockets_.find(path);
+        return found == webSockets_.end() ? nullptr : &found->second;
+    };
     try {
         r->listener = std::make_shared<HttpListener>(r->io, asio::ip::tcp::endpoint(address, config_.port), tlsContext,
-                                                     limits, dispatch);
+                                                     limits, dispatch, webSockets);
     } catch (const boost::system::system_error& error) {
         throw std::runtime_error("cannot listen on " + config_.listenHost + ":" + std::to_string(config_.port) + ": " +
                                  error.code().message());

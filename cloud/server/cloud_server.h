@@ -6,9 +6,11 @@
 #include "auth/auth_service.h"
 #include "auth/password_hasher.h"
 #include "functions/function_registry.h"
+#include "http/websocket_route.h"
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@ struct ServerConfig {
     std::filesystem::path tlsKey;
     std::string projectId = "velmorant";
     std::size_t maxBodyBytes = 1 << 20;
+    std::size_t maxWebSocketMessageBytes = 1 << 20;
     PasswordCost passwordCost = PasswordCost::interactive();
     unsigned hashThreads = 2;
     AuthLimits limits;
@@ -42,6 +45,7 @@ public:
 
     // Register before start().
     FunctionRegistry& functions() { return functions_; }
+    void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
 
     // Opens the data folder, binds and starts serving on the I/O thread. Throws std::runtime_error
     // with a readable reason (folder, database, key, address in use, TLS missing off loopback).
@@ -76,6 +80,7 @@ private:
 
     ServerConfig config_;
     FunctionRegistry functions_;
+    std::map<std::string, WebSocketRoute> webSockets_;
     std::unique_ptr<Runtime> runtime_;
     unsigned short port_ = 0;
 };

@@ -34,9 +34,10 @@ server::ServerConfig CloudTestServer::config() const {
     return config;
 }
 
-void CloudTestServer::restart() {
+void CloudTestServer::restart(std::function<void(server::CloudServer&)> prepare) {
     server_->stop();
     server_ = std::make_unique<server::CloudServer>(config());
+    if (prepare) prepare(*server_);
     server_->start();
 }
 

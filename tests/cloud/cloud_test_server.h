@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace velmorant::testing {
@@ -31,7 +32,8 @@ public:
     QString baseUrl() const;
     QString dataFolder() const { return dataFolder_; }
     void advanceClock(std::int64_t seconds) { now_ += seconds; }
-    void restart();
+    // Restarts the server (same data folder), applying `prepare` (routes to add) before it starts.
+    void restart(std::function<void(server::CloudServer&)> prepare = {});
 
     HttpResult post(const QString& path, const QByteArray& body, const QByteArray& contentType = "application/json",
                     const QByteArray& bearer = {});
