@@ -1,6 +1,9 @@
 #include "program/command_line.h"
 #include "support/test_support.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -66,6 +69,45 @@ private slots:
         const Finished help = runToEnd({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.output.contains("--tls-cert"));
+    }
+
+    // With a certificate and key the service speaks only TLS.
+    void servesOverTls() {
+        QTemporaryDir data;
+        const QString cert = data.filePath("cert.pem");
+        const QString key = data.filePath("key.pem");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                  "-subj", "/CN=127.0.0.1", "-days", "1", "-keyout", key, "-out", cert});
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+
+        server::ServerConfig config;
+        config.dataFolder = data.filePath("cloud").toStdString();
+        config.tlsCertificate = cert.toStdString();
+        config.tlsKey = key.toStdString();
+        config.passwordCost = server::PasswordCost::minimal();
+        server::CloudServer cloud(config);
+        cloud.start();
+        QVERIFY(QString::fromStdString(cloud.baseUrl()).startsWith("https://127.0.0.1:"));
+
+        const auto signUp = [&](const QString& base) {
+            QNetworkAccessManager network;
+            QNetworkRequest request(QUrl(base + "/v1/accounts:signUp"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            request.setTransferTimeout(10000);
+            QNetworkReply* reply = network.post(request, R"({"email":"ana@example.com","password":"secret1"})");
+            QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            delete reply;
+            return status;
+        };
+        QCOMPARE(signUp(QString::fromStdString(cloud.baseUrl())), 200);
+        QCOMPARE(signUp(QString::fromStdString(cloud.baseUrl()).replace("https:", "http:")), 0);
+        cloud.stop();
     }
 
     void commandLine_data() {

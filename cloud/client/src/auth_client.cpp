@@ -87,13 +87,20 @@ QUrl AuthClient::routeUrl(const QString& route) const {
     return url;
 }
 
+void AuthClient::deliverCurrent(QObject* context, const UserListener& listener) {
+    // On the next turn, as a stream's first value; by then this client may be gone.
+    QMetaObject::invokeMethod(context, [self = QPointer<AuthClient>(this), listener] {
+        if (self) listener(self->user_);
+    }, Qt::QueuedConnection);
+}
+
 QMetaObject::Connection AuthClient::onAuthStateChanged(QObject* context, UserListener listener) {
-    if (restored_) QMetaObject::invokeMethod(context, [this, listener] { listener(user_); }, Qt::QueuedConnection);
+    if (restored_) deliverCurrent(context, listener);
     return connect(this, &AuthClient::authStateChanged, context, [this, listener] { listener(user_); });
 }
 
 QMetaObject::Connection AuthClient::onIdTokenChanged(QObject* context, UserListener listener) {
-    if (restored_) QMetaObject::invokeMethod(context, [this, listener] { listener(user_); }, Qt::QueuedConnection);
+    if (restored_) deliverCurrent(context, listener);
     return connect(this, &AuthClient::idTokenChanged, context, [this, listener] { listener(user_); });
 }
 
@@ -152,9 +159,8 @@ QCoro::Task<QJsonObject> AuthClient::post(QString route, QJsonObject body) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(kRequestTimeoutMs);
     QNetworkReply* reply = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    reply->setParent(nullptr);  // owned here, also if this client goes while the reply runs
-    const std::unique_ptr<QNetworkReply> owned(reply);
     co_await qCoro(reply).waitForFinished();
+    reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

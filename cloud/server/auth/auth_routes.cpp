@@ -111,10 +111,15 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             auth.admitFromAddress(request.remoteAddress);
             auth.admitForAccount(email);
             const std::optional<Account> account = auth.findByEmail(email);
-            // An unknown e-mail costs one hash as well, so timing does not tell which accounts exist.
-            const std::string hash = account ? account->passwordHash : hasher.decoyHash();
+            const std::string hash = account ? account->passwordHash : std::string();
             ex.offload([&auth, &hasher, ex, email, password, hash, known = account.has_value(), respond] {
-                const bool matches = hasher.verify(hash, password) && known;
+                // An unknown e-mail costs one check as well, so timing does not tell which accounts exist.
+                bool matches = false;
+                try {
+                    matches = hasher.verify(known ? hash : hasher.decoyHash(), password) && known;
+                } catch (const std::exception& error) {
+                    logError(std::string("sign-in check failed: ") + error.what());  // answered as a wrong password
+                }
                 ex.post([&auth, email, matches, respond] {
                     guarded(respond, "sign-in", [&] {
                         const std::optional<Account> current = matches ? auth.findByEmail(email) : std::nullopt;

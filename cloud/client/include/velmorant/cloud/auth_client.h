@@ -76,6 +76,7 @@ private:
     void save() const;
     QString sessionFile() const;
     void markRestored();
+    void deliverCurrent(QObject* context, const UserListener& listener);
     QUrl routeUrl(const QString& route) const;
     void requireCore() const;
 
