@@ -1,7 +1,10 @@
 #include "app.h"
 
+#include "core/config/platform_capabilities_provider.h"
 #include "core/errors/error_handlers.h"
 #include "core/platform/engine_binding.h"
+#include "core/state/provider_container.h"
+#include "core/state/provider_scope.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -9,11 +12,19 @@
 
 namespace velmorant {
 
-void runRootComponent(EngineBinding& binding, const PlatformCapabilities& /*capabilities*/) {
+ProviderContainer& createRootScope(QQmlEngine& engine, const PlatformCapabilities& capabilities) {
+    // The scope lives as long as the engine: everything the root creates is gone before it.
+    auto* scope = new ProviderContainer({platformCapabilitiesProvider.overrideWithValue(capabilities)}, &engine);
+    ProviderScope::install(engine, *scope);
+    return *scope;
+}
+
+void runRootComponent(EngineBinding& binding, const PlatformCapabilities& capabilities) {
     QQmlEngine* engine = binding.qmlEngine();
     QQuickWindow* window = binding.window();
     if (!engine || !window) throw std::logic_error("no engine window to show the application in");
 
+    createRootScope(*engine, capabilities);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Velmorant/VelmorantApp.qml")));
     QObject* root = component.create();
     if (!root) {

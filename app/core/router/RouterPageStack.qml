@@ -1,0 +1,38 @@
+import QtQuick
+import Velmorant
+
+// One navigator's pages, each alive while its key stays on the stack; only the top one shows.
+Item {
+    id: root
+    property alias pages: pageModel.pages
+    readonly property alias count: pageModel.count
+
+    Repeater {
+        model: RouterPageModel {
+            id: pageModel
+        }
+        delegate: Loader {
+            id: page
+            required property url pageSource
+            required property var pageProperties
+            required property bool isTop
+            width: root.width
+            height: root.height
+            visible: isTop
+
+            // Roles arrive one by one while the delegate is made: load once it is complete.
+            property bool complete: false
+            Component.onCompleted: {
+                complete = true;
+                setSource(pageSource, pageProperties);
+            }
+            onPageSourceChanged: if (complete) setSource(pageSource, pageProperties)
+            onPagePropertiesChanged: {
+                if (!complete || !item)
+                    return;
+                for (const name in pageProperties)
+                    item[name] = pageProperties[name];
+            }
+        }
+    }
+}

@@ -1,0 +1,291 @@
+#include "core/router/app_router.h"
+
+#include "core/utils/guarded.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace velmorant {
+namespace {
+
+const QString kErrorScreen = QStringLiteral("RouterErrorPage");
+const QString kEmptyDetailScreen = QStringLiteral("EmptyDetailPane");
+const QString kPlaceholderScreen = QStringLiteral("PlaceholderPage");
+
+QString errorReason(RouterError error) {
+    return error == RouterError::notFound ? QStringLiteral("notFound") : QStringLiteral("tooManyRedirects");
+}
+
+QString qrcFile(const QString& screen) {
+    return QStringLiteral(":/Velmorant/") + screen + QStringLiteral(".qml");
+}
+
+bool isPlaceholder(const QUrl& source) {
+    return source.path().endsWith(QLatin1Char('/') + kPlaceholderScreen + QStringLiteral(".qml"));
+}
+
+// What the placeholder shows instead of a missing screen's own inputs.
+QVariantMap placeholderProperties(const QString& screen, const QString& location) {
+    return {{QStringLiteral("screen"), screen}, {QStringLiteral("location"), location}};
+}
+
+}  // namespace
+
+AppRouter::AppRouter(const RouteTable& table, Redirect redirect, const QString& initialLocation, QObject* parent)
+    : QObject(parent), table_(table), redirect_(std::move(redirect)) {
+    show(resolve(initialLocation, {}));
+}
+
+QString AppRouter::location() const {
+    if (!pages_.empty()) return pages_.back().location;
+    if (shell_ && !shell_->stacks[shell_->current].empty()) return shell_->stacks[shell_->current].back().location;
+    return QStringLiteral("/");
+}
+
+void AppRouter::setTwoPane(bool twoPane) {
+    if (twoPane == twoPane_) return;
+    twoPane_ = twoPane;
+    emit changed();
+}
+
+AppRouter::Resolved AppRouter::resolve(const QString& location, const QVariant& extra, int redirects) const {
+    QString current = location;
+    for (;;) {
+        RouteMatch match = matchLocation(table_, current, extra);
+        if (redirect_) {
+            const std::optional<QString> target = redirect_(match.location.path);
+            if (target && parseLocation(*target).uri != match.location.uri) {
+                if (++redirects > kRedirectLimit) return {std::nullopt, RouterError::tooManyRedirects, location};
+                current = *target;
+                continue;
+            }
+        }
+        if (!match.found()) return {std::nullopt, RouterError::notFound, match.location.uri};
+        const QString uri = match.location.uri;
+        return {std::move(match), RouterError::notFound, uri};
+    }
+}
+
+std::vector<RouterPage> AppRouter::chainPages(const RouteMatch& match) const {
+    std::vector<RouterPage> pages;
+    for (const MatchedRoute& matched : match.chain) {
+        const bool leaf = &matched == &match.chain.back();
+        pages.push_back(RouterPage{matched.matchedPath, matched.route->screen, matched.route->adaptiveRoot,
+                                   routeInputs(match, matched), match.context.params,
+                                   leaf ? match.location.uri : matched.matchedPath, std::nullopt});
+    }
+    return pages;
+}
+
+RouterPage AppRouter::pushedPage(const RouteMatch& match) {
+    RouterPage page = chainPages(match).back();
+    // The same location pushed twice gives two pages.
+    page.key += QStringLiteral("#") + QString::number(++pushCount_);
+    return page;
+}
+
+RouterPage AppRouter::errorPage(RouterError error, const QString& location) {
+    const QVariantMap inputs{{QStringLiteral("reason"), errorReason(error)}, {QStringLiteral("location"), location}};
+    return RouterPage{QStringLiteral("error:") + location, kErrorScreen, false, inputs, {}, location, error};
+}
+
+std::optional<RouterError> AppRouter::error() const {
+    return pages_.empty() ? std::nullopt : pages_.back().error;
+}
+
+void AppRouter::show(const Resolved& resolved) {
+    if (!resolved.match) {
+        shell_.reset();
+        pages_ = {errorPage(resolved.error, resolved.location)};
+        return;
+    }
+    const RouteMatch& match = *resolved.match;
+    if (!match.inShell()) {
+        // Leaving the shell drops its branch stacks: a later visit (maybe by another user) starts afresh.
+        shell_.reset();
+        pages_ = chainPages(match);
+        return;
+    }
+    if (!shell_ || shell_->tableIndex != match.shellIndex) {
+        const auto& shell = std::get<StatefulShellRoute>(table_.routes[std::size_t(match.shellIndex)]);
+        shell_ = ShellState{match.shellIndex, 0, std::vector<std::vector<RouterPage>>(shell.branches.size())};
+    }
+    shell_->current = match.branchIndex;
+    shell_->stacks[std::size_t(match.branchIndex)] = chainPages(match);
+    pages_.clear();
+}
+
+bool AppRouter::redirectCurrent() {
+    if (!redirect_) return false;
+    const ParsedLocation here = parseLocation(location());
+    const std::optional<QString> target = redirect_(here.path);
+    if (!target || parseLocation(*target).uri == here.uri) return false;
+    show(resolve(*target, {}, 1));
+    return true;
+}
+
+void AppRouter::go(const QString& location, const QVariant& extra) {
+    guarded([&] {
+        show(resolve(location, extra));
+        emit changed();
+    });
+}
+
+void AppRouter::push(const QString& location, const QVariant& extra) {
+    guarded([&] {
+        const Resolved resolved = resolve(location, extra);
+        if (!resolved.match) {
+            // Over what is shown, so the user can go back from it.
+            RouterPage page = errorPage(resolved.error, resolved.location);
+            page.key += QStringLiteral("#") + QString::number(++pushCount_);
+            pages_.push_back(page);
+        } else if (resolved.match->inShell()) {
+            const RouteMatch& match = *resolved.match;
+            const bool onCurrentBranch = shell_ && pages_.empty() && shell_->tableIndex == match.shellIndex &&
+                                         shell_->current == match.branchIndex;
+            if (onCurrentBranch)
+                shell_->stacks[std::size_t(match.branchIndex)].push_back(pushedPage(match));
+            else
+                show(resolved);  // another branch or shell: its stack becomes the matched chain
+        } else if (pages_.empty() && !shell_) {
+            show(resolved);
+        } else {
+            pages_.push_back(pushedPage(*resolved.match));
+        }
+        emit changed();
+    });
+}
+
+bool AppRouter::canPop() const {
+    if (!pages_.empty()) return pages_.size() > 1 || shell_.has_value();
+    return shell_ && shell_->stacks[std::size_t(shell_->current)].size() > 1;
+}
+
+void AppRouter::pop() {
+    guarded([&] {
+        if (!canPop()) return;
+        if (!pages_.empty())
+            pages_.pop_back();
+        else
+            shell_->stacks[std::size_t(shell_->current)].pop_back();
+        redirectCurrent();
+        emit changed();
+    });
+}
+
+void AppRouter::goBranch(int index, bool initialLocation) {
+    guarded([&] {
+        if (!shell_ || index < 0 || index >= branchCount()) return;
+        const auto slot = std::size_t(index);
+        if ((index == shell_->current && initialLocation) || shell_->stacks[slot].empty()) {
+            show(resolve(shellRoute().branches[slot].rootPath(), {}));
+        } else {
+            shell_->current = index;
+            pages_.clear();
+            redirectCurrent();
+        }
+        emit changed();
+    });
+}
+
+void AppRouter::openDetail(const QString& location) {
+    twoPane_ ? go(location) : push(location);
+}
+
+void AppRouter::popOr(const QString& location) {
+    canPop() ? pop() : go(location);
+}
+
+void AppRouter::refresh() {
+    guarded([&] {
+        if (redirectCurrent()) emit changed();
+    });
+}
+
+const StatefulShellRoute& AppRouter::shellRoute() const {
+    return std::get<StatefulShellRoute>(table_.routes[std::size_t(shell_->tableIndex)]);
+}
+
+bool AppRouter::shellIsStaff() const {
+    return shell_ && shellRoute().isStaff;
+}
+
+int AppRouter::branchCount() const {
+    return shell_ ? int(shell_->stacks.size()) : 0;
+}
+
+const std::vector<RouterPage>& AppRouter::branchPages(int index) const {
+    static const std::vector<RouterPage> none;
+    if (!shell_ || index < 0 || index >= branchCount()) return none;
+    return shell_->stacks[std::size_t(index)];
+}
+
+QString AppRouter::effectiveScreen(const RouterPage& page) const {
+    return page.adaptiveRoot && twoPane_ ? kEmptyDetailScreen : page.screen;
+}
+
+QUrl AppRouter::screenSource(const QString& screen) {
+    const QString file = QFile::exists(qrcFile(screen)) ? qrcFile(screen) : qrcFile(kPlaceholderScreen);
+    return QUrl(QStringLiteral("qrc") + file);
+}
+
+QVariantMap AppRouter::paneFor(int index) const {
+    if (!shell_ || !twoPane_ || index < 0 || index >= branchCount()) return {};
+    const std::optional<PaneShellRoute>& pane = shellRoute().branches[std::size_t(index)].pane;
+    if (!pane) return {};
+    const std::vector<RouterPage>& stack = shell_->stacks[std::size_t(index)];
+    QVariantMap listInputs;
+    if (!pane->listParam.isEmpty())
+        listInputs.insert(pane->listParam, stack.empty() ? QVariant() : stack.back().params.value(pane->listParam));
+    const QUrl source = screenSource(pane->listScreen);
+    return {{QStringLiteral("listScreen"), pane->listScreen},
+            {QStringLiteral("listSource"), source},
+            {QStringLiteral("listWidth"), pane->listWidth},
+            {QStringLiteral("listInputs"), listInputs},
+            {QStringLiteral("listProperties"), isPlaceholder(source) ? placeholderProperties(pane->listScreen, {})
+                                                                     : listInputs}};
+}
+
+QVariantMap AppRouter::pageForQml(const RouterPage& page) const {
+    const QString screen = effectiveScreen(page);
+    const QUrl source = screenSource(screen);
+    QVariantMap properties = page.inputs;
+    if (isPlaceholder(source))
+        properties = placeholderProperties(screen, page.location);
+    else if (page.error)
+        properties.insert(QStringLiteral("message"), routerErrorText(*page.error, QLocale().name().left(2)));
+    return {{QStringLiteral("key"), page.key},
+            {QStringLiteral("screen"), screen},
+            {QStringLiteral("source"), source},
+            {QStringLiteral("properties"), properties},
+            {QStringLiteral("location"), page.location}};
+}
+
+QVariantList AppRouter::pagesForQml() const {
+    QVariantList list;
+    for (const RouterPage& page : pages_) list.append(pageForQml(page));
+    return list;
+}
+
+QVariantList AppRouter::branchPagesForQml(int index) const {
+    return guardedOr(QVariantList(), [&] {
+        QVariantList list;
+        for (const RouterPage& page : branchPages(index)) list.append(pageForQml(page));
+        return list;
+    });
+}
+
+QVariantMap AppRouter::paneForQml(int index) const {
+    return guardedOr(QVariantMap(), [&] { return paneFor(index); });
+}
+
+QString routerErrorText(RouterError error, const QString& languageCode) {
+    const bool notFound = error == RouterError::notFound;
+    if (languageCode == QLatin1String("es"))
+        return notFound ? QStringLiteral("Página no encontrada") : QStringLiteral("Demasiadas redirecciones");
+    if (languageCode == QLatin1String("pt"))
+        return notFound ? QStringLiteral("Página não encontrada") : QStringLiteral("Redirecionamentos demais");
+    return notFound ? QStringLiteral("Page not found") : QStringLiteral("Too many redirects");
+}
+
+}  // namespace velmorant

@@ -1,0 +1,4 @@
+target_sources(app PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/field_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/number.cpp
+)
