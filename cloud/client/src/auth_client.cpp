@@ -235,7 +235,7 @@ QCoro::Task<IdTokenResult> AuthClient::getIdTokenResult(bool forceRefresh) {
 
 QCoro::Task<AuthUser> AuthClient::createUserWithEmailAndPassword(QString email, QString password) {
     QPointer<AuthClient> self(this);
-    const QJsonObject request{{"email", email}, {"password", password}, {"returnSecureToken", true}};
+    const QJsonObject request{{"email", email}, {"password", password}};
     const QJsonObject reply = co_await post(QStringLiteral("/v1/accounts:signUp"), request);
     if (!self) throw authFailure(QStringLiteral("cancelled"));
     adoptSession(reply);
@@ -245,7 +245,7 @@ QCoro::Task<AuthUser> AuthClient::createUserWithEmailAndPassword(QString email, 
 
 QCoro::Task<AuthUser> AuthClient::signInWithEmailAndPassword(QString email, QString password) {
     QPointer<AuthClient> self(this);
-    const QJsonObject request{{"email", email}, {"password", password}, {"returnSecureToken", true}};
+    const QJsonObject request{{"email", email}, {"password", password}};
     const QJsonObject reply = co_await post(QStringLiteral("/v1/accounts:signInWithPassword"), request);
     if (!self) throw authFailure(QStringLiteral("cancelled"));
     adoptSession(reply);

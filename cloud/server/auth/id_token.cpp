@@ -9,8 +9,8 @@
 namespace velmorant::server {
 namespace {
 
-constexpr std::array<std::string_view, 12> kReserved = {"iss", "aud", "sub", "iat", "exp", "nbf", "auth_time",
-                                                        "user_id", "uid", "email", "jti", "firebase"};
+constexpr std::array<std::string_view, 11> kReserved = {"iss", "aud", "sub", "iat", "exp", "nbf", "auth_time",
+                                                        "user_id", "uid", "email", "jti"};
 
 }  // namespace
 
