@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace velmorant::server {
@@ -68,6 +69,7 @@ public:
     template <typename Work>
     auto onIoThread(Work work) -> decltype(work()) {
         using Result = decltype(work());
+        if (!runtime_) throw std::runtime_error("the server is not running");
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
         auto future = task->get_future();
         post([task] { (*task)(); });
