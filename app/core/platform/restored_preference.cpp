@@ -2,12 +2,19 @@
 
 #include "core/utils/guarded.h"
 
+#include <QCoroTimer>
+#include <chrono>
+
 
 namespace velmorant {
 namespace {
 
 Task<> readBack(std::shared_ptr<PreferenceStore> store, QString key, std::function<bool()> alive,
                 std::shared_ptr<bool> chosen, std::function<void(std::optional<QString>)> apply) {
+    // The owner's first state is made after `restore` returns (a notifier's build). A store that
+    // answers at once would land inside that build and be overwritten by it: read on the next turn.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive() || *chosen) co_return;
     std::optional<QString> value = co_await store->getString(key);
     if (!alive() || *chosen) co_return;
     apply(std::move(value));

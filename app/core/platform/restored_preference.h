@@ -16,9 +16,9 @@ class RestoredPreference {
 public:
     RestoredPreference(std::shared_ptr<PreferenceStore> store, QString key);
 
-    // Starts reading the stored value; `apply` receives it (none when the key is absent) unless a
-    // choice came first or `alive` says the owner is gone by then. Failures reach the
-    // uncaught-error handler.
+    // Starts reading the stored value on the next event-loop turn; `apply` receives it later (none
+    // when the key is absent) unless a choice came first or `alive` says the owner is gone by then.
+    // Failures reach the uncaught-error handler.
     void restore(std::function<bool()> alive, std::function<void(std::optional<QString>)> apply);
 
     // Records a choice and writes it (none removes the key); completes when the store has written.

@@ -7,10 +7,12 @@
 #include "l10n/generated/app_localizations.h"
 #include "support/test_support.h"
 
+#include <QCoroTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -208,9 +210,13 @@ private slots:
         ProviderContainer scope({preferenceStoreProvider.overrideWithValue(store)});
         LocalizationScope& texts = LocalizationScope::instance();
         texts.follow(scope);
-        QTRY_COMPARE(texts.localeName(), "pt");
+        // The restore reads on the next turn, and the store answers in order: once a later read is
+        // answered, the restore has been too.
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(0)));
+        (void)QCoro::waitFor(store->getString("app_locale"));
+        QCOMPARE(texts.localeName(), "pt");
         QCoro::waitFor(scope.notifier(localeControllerProvider).setLocale(QStringLiteral("es_AR")));
-        QTRY_COMPARE(texts.localeName(), "es");
+        QCOMPARE(texts.localeName(), "es");
         QCOMPARE(QCoro::waitFor(store->getString("app_locale")), std::optional<QString>("es"));
     }
 

@@ -5,6 +5,8 @@
 #include "core/theme/theme_mode_controller.h"
 #include "support/test_support.h"
 
+#include <QCoroTimer>
+#include <chrono>
 #include <coroutine>
 #include <vector>
 #include <QFile>
@@ -64,6 +66,11 @@ Task<QString> failureOf(Task<> task) {
     co_return QString();
 }
 
+// Lets the event loop run one turn: restores start reading on the turn after the first build.
+void nextTurn() {
+    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(0)));
+}
+
 // A scope whose preference store is `store`.
 std::unique_ptr<ProviderContainer> scopeWith(std::shared_ptr<PreferenceStore> store) {
     return std::make_unique<ProviderContainer>(
@@ -92,8 +99,24 @@ private slots:
         if (stored != QLatin1String("-")) store->values.insert("app_theme_mode", stored);
         auto scope = scopeWith(store);
         QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);  // first frames follow the system
+        nextTurn();
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);  // still on its way
         store->release();
         QCOMPARE(themeModeName(scope->read(themeModeControllerProvider)), mode);
+    }
+
+    // A store that answers at once must not answer into the controller's first build.
+    void storeAnsweringAtOnce() {
+        auto store = std::make_shared<HeldPreferenceStore>();
+        store->values.insert("app_theme_mode", "dark");
+        store->values.insert("app_locale", "pt");
+        store->release();
+        auto scope = scopeWith(store);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);
+        QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
+        nextTurn();
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::dark);
+        QCOMPARE(scope->read(localeControllerProvider), std::optional<QString>("pt"));
     }
 
     void themeChoiceIsStored() {
@@ -124,6 +147,7 @@ private slots:
         if (stored != QLatin1String("-")) store->values.insert("app_locale", stored);
         auto scope = scopeWith(store);
         QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
+        nextTurn();
         store->release();
         QCOMPARE(scope->read(localeControllerProvider).value_or(QString()), language);
     }
@@ -149,6 +173,9 @@ private slots:
         store->values.insert("app_theme_mode", "dark");
         store->values.insert("app_locale", "es");
         auto scope = scopeWith(store);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);
+        QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
+        nextTurn();  // both reads are asked and held
 
         QCoro::waitFor(scope->notifier(themeModeControllerProvider).setThemeMode(ThemeMode::light));
         QCoro::waitFor(scope->notifier(localeControllerProvider).setLocale(std::nullopt));
@@ -170,6 +197,7 @@ private slots:
         {
             auto scope = scopeWith(store);
             QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);
+            nextTurn();
         }
         store->release();  // must not touch the destroyed controller (ASan would say so)
     }
@@ -183,9 +211,15 @@ private slots:
             QCoro::waitFor(scope->notifier(localeControllerProvider).setLocale(QStringLiteral("pt_BR")));
             QCoro::waitFor(scope->notifier(themeModeControllerProvider).setThemeMode(ThemeMode::dark));
         }
-        auto scope = scopeWith(std::make_shared<FilePreferenceStore>(preferenceFilePath()));
-        QTRY_COMPARE(scope->read(localeControllerProvider), std::optional<QString>("pt"));
-        QTRY_COMPARE(scope->read(themeModeControllerProvider), ThemeMode::dark);
+        auto store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
+        auto scope = scopeWith(store);
+        QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);
+        // The store answers in order: once a later read is answered, both restores have been too.
+        nextTurn();
+        (void)QCoro::waitFor(store->getString("app_locale"));
+        QCOMPARE(scope->read(localeControllerProvider), std::optional<QString>("pt"));
+        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::dark);
     }
 
     void fileStoreOperations() {
