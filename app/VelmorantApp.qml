@@ -55,7 +55,9 @@ Item {
             if (app.dark === root.appliedDark)
                 return;
             root.appliedDark = app.dark;
-            const shown = page.grabToImage(result => {
+            // Before the first layout there is no old look to fade out.
+            const canFade = page.width > 0 && page.height > 0 && root.Window.window !== null;
+            const shown = canFade && page.grabToImage(result => {
                 previous.source = result.url;
                 AppTheme.dark = root.appliedDark;
                 fade.restart();

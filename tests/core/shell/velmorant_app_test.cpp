@@ -78,9 +78,12 @@ private slots:
     }
 
     void twoPaneFollowsTheWindowWidth() {
+        // The list page turns into the empty detail pane beside the list, without complaints.
         AppFixture app("/staff/customers", {1000, 700});
         QVERIFY2(app.window, qPrintable(app.harness.warningText()));
         QVERIFY(app.router->twoPane());
+        QVERIFY2(app.driver->waitForObject("emptyDetailPane"), qPrintable(app.driver->lastError()));
+        QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
         QVERIFY(app.driver->resize({700, 700}));
         QVERIFY(!app.router->twoPane());
     }
