@@ -51,6 +51,15 @@ void HostWindow::showNormal() {
     window()->showNormal();
 }
 
+void HostWindow::bringForward() {
+    QQuickWindow* view = window();
+    if (!view) return;
+    if (view->windowStates() & Qt::WindowMinimized) view->showNormal();
+    else view->show();
+    view->raise();
+    view->requestActivate();
+}
+
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched == window()) {
         // The window goes after its close event has been handled, taking the engine with it.

@@ -25,6 +25,8 @@ public:
     // Makes the view and engine and shows the window. False when any of them cannot be made.
     bool create(const QString& title, QPoint origin, QSize size);
     void setQuitWhenClosed(bool quit) { quitWhenClosed_ = quit; }
+    // Shows the window (restored when minimised), raises it and asks for the focus.
+    void bringForward();
 
     engine::ViewController* viewController() const { return controller_.get(); }
     QQuickWindow* window() const;

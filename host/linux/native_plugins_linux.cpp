@@ -1,11 +1,36 @@
 #include "common/native_plugins.h"
 
+#include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/cloud_core.h"
 #include "velmorant/engine/plugin_names.h"
 
 #include <array>
 
 namespace velmorant::host {
 namespace plugins = engine::plugins;
+namespace {
+
+// The cloud core that the plugins of one engine share. It lives as long as the engine keeps
+// what the plugins published, so it ends with the window, before the application object.
+std::shared_ptr<cloud::CloudCore> sharedCloudCore() {
+    static std::weak_ptr<cloud::CloudCore> current;
+    std::shared_ptr<cloud::CloudCore> core = current.lock();
+    if (!core) {
+        core = std::make_shared<cloud::CloudCore>();
+        current = core;
+    }
+    return core;
+}
+
+void registerAuthentication(engine::PluginRegistrar* registrar) {
+    registrar->publish(std::make_shared<cloud::AuthClient>(sharedCloudCore(), cloud::CloudCore::perUserApplicationFolder()));
+}
+
+void registerCloudCore(engine::PluginRegistrar* registrar) {
+    registrar->publish(sharedCloudCore());
+}
+
+}  // namespace
 
 std::span<const NativePlugin> nativePlugins() {
     // Each slot is filled as its service lands; an empty slot registers the name only.
@@ -13,8 +38,8 @@ std::span<const NativePlugin> nativePlugins() {
         {plugins::kCloudStore, nullptr},
         {plugins::kFileDialog, nullptr},
         {plugins::kAppAttestation, nullptr},  // no attestation in this build
-        {plugins::kAuthentication, nullptr},
-        {plugins::kCloudCore, nullptr},
+        {plugins::kAuthentication, &registerAuthentication},
+        {plugins::kCloudCore, &registerCloudCore},
         {plugins::kStorage, nullptr},
         {plugins::kGeolocation, nullptr},
         {plugins::kUrlLauncher, nullptr},

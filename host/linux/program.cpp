@@ -1,6 +1,7 @@
 #include "linux/program.h"
 
 #include "linux/host_window.h"
+#include "velmorant/engine/single_instance.h"
 
 #include <QGuiApplication>
 
@@ -16,6 +17,11 @@ int runProgram(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) project.entrypointArguments.emplace_back(argv[i]);
 
     HostWindow window(project);
+    // One velmorant per per-user folder: a later launch brings this window forward and ends with 0.
+    const std::unique_ptr<engine::InstanceClaim> claim =
+        engine::claimSingleInstance(engine::perUserApplicationFolder(), [&window] { window.bringForward(); });
+    if (!claim) return 0;
+
     if (!window.create(QStringLiteral("Velmorant"), QPoint(10, 10), QSize(1280, 800))) return 1;
     window.setQuitWhenClosed(true);
     QGuiApplication::exec();

@@ -1,0 +1,224 @@
+#include "auth/auth_routes.h"
+
+#include "auth/auth_service.h"
+#include "util/crypto.h"
+#include "util/log.h"
+
+namespace velmorant::server {
+namespace {
+
+using nlohmann::json;
+
+// Reads the request's JSON object; "invalid-argument" when there is none.
+json objectBody(const HttpRequest& request) {
+    json body = parseRequestJson(request.body);
+    if (body.is_discarded() || !body.is_object()) throw AuthFailure("invalid-argument");
+    return body;
+}
+
+// A text member: empty when absent or null, "invalid-argument" when of another kind.
+std::string text(const json& body, const char* name) {
+    const auto found = body.find(name);
+    if (found == body.end() || found->is_null()) return {};
+    if (!found->is_string()) throw AuthFailure("invalid-argument");
+    return found->get<std::string>();
+}
+
+std::optional<std::string> optionalText(const json& body, const char* name) {
+    const auto found = body.find(name);
+    if (found == body.end() || found->is_null()) return std::nullopt;
+    if (!found->is_string()) throw AuthFailure("invalid-argument");
+    return found->get<std::string>();
+}
+
+json userJson(const Account& account) {
+    json user = {{"localId", account.uid}, {"email", account.email}, {"disabled", account.disabled},
+                 {"customAttributes", account.customClaims.dump()}};
+    user["displayName"] = account.displayName ? json(*account.displayName) : json(nullptr);
+    return user;
+}
+
+json sessionJson(const Session& session) {
+    json body = userJson(session.account);
+    body.erase("disabled");
+    body.erase("customAttributes");
+    body["idToken"] = session.idToken;
+    body["refreshToken"] = session.refreshToken;
+    body["expiresIn"] = std::to_string(session.expiresIn);
+    return body;
+}
+
+// Runs a step and answers with its failure when it throws: refusals as such, anything else as
+// an internal error that is logged (the server keeps running).
+template <typename Step>
+void guarded(const Responder& respond, const char* route, Step&& step) {
+    try {
+        step();
+    } catch (const AuthFailure& failure) {
+        respond(authFailureResponse(failure.code(), failure.httpStatus()));
+    } catch (const std::exception& error) {
+        logError(std::string(route) + " failed: " + error.what());
+        respond(errorResponse("internal", "The request failed."));
+    }
+}
+
+}  // namespace
+
+HttpResponse authFailureResponse(const std::string& code, int httpStatus) {
+    const std::string status = code == "too-many-requests" ? "RESOURCE_EXHAUSTED"
+                               : code == "unauthenticated"  ? "UNAUTHENTICATED"
+                                                            : "INVALID_ARGUMENT";
+    return HttpResponse::json(httpStatus, {{"error", {{"code", httpStatus}, {"status", status}, {"message", statusNameOf(code)}}}});
+}
+
+void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,
+                   Executors ex) {
+    routes["POST /v1/accounts:signUp"] = [&auth, &hasher, ex](const HttpRequest& request, Responder respond) {
+        guarded(respond, "sign-up", [&] {
+            const json body = objectBody(request);
+            const std::string email = AuthService::checkedEmail(text(body, "email"));
+            const std::string password = text(body, "password");
+            const auto displayName = optionalText(body, "displayName");
+            AuthService::checkPassword(password);
+            auth.admitFromAddress(request.remoteAddress);
+            if (auth.findByEmail(email)) throw AuthFailure("email-already-in-use");
+            ex.offload([&auth, &hasher, ex, email, password, displayName, respond] {
+                std::string hash;
+                try {
+                    hash = hasher.hash(password);
+                } catch (const std::exception& error) {
+                    ex.post([respond, message = std::string(error.what())] {
+                        logError("sign-up failed: " + message);
+                        respond(errorResponse("internal", "The request failed."));
+                    });
+                    return;
+                }
+                ex.post([&auth, email, hash, displayName, respond] {
+                    guarded(respond, "sign-up", [&] {
+                        const Account account = auth.createAccount(email, hash, displayName);
+                        respond(HttpResponse::json(200, sessionJson(auth.openSession(account))));
+                    });
+                });
+            });
+        });
+    };
+
+    routes["POST /v1/accounts:signInWithPassword"] = [&auth, &hasher, ex](const HttpRequest& request, Responder respond) {
+        guarded(respond, "sign-in", [&] {
+            const json body = objectBody(request);
+            const std::string email = AuthService::checkedEmail(text(body, "email"));
+            const std::string password = text(body, "password");
+            auth.admitFromAddress(request.remoteAddress);
+            auth.admitForAccount(email);
+            const std::optional<Account> account = auth.findByEmail(email);
+            const std::string hash = account ? account->passwordHash : std::string();
+            ex.offload([&auth, &hasher, ex, email, password, hash, known = account.has_value(), respond] {
+                // An unknown e-mail costs one check as well, so timing does not tell which accounts exist.
+                bool matches = false;
+                try {
+                    matches = hasher.verify(known ? hash : hasher.decoyHash(), password) && known;
+                } catch (const std::exception& error) {
+                    logError(std::string("sign-in check failed: ") + error.what());  // answered as a wrong password
+                }
+                ex.post([&auth, email, matches, respond] {
+                    guarded(respond, "sign-in", [&] {
+                        const std::optional<Account> current = matches ? auth.findByEmail(email) : std::nullopt;
+                        if (!current) {
+                            auth.recordFailedSignIn(email);
+                            throw AuthFailure("invalid-credential");
+                        }
+                        if (current->disabled) throw AuthFailure("user-disabled");
+                        auth.clearFailedSignIns(email);
+                        respond(HttpResponse::json(200, sessionJson(auth.openSession(*current))));
+                    });
+                });
+            });
+        });
+    };
+
+    routes["POST /v1/token"] = [&auth](const HttpRequest& request, Responder respond) {
+        guarded(respond, "token refresh", [&] {
+            const json body = objectBody(request);
+            if (text(body, "grant_type") != "refresh_token") throw AuthFailure("invalid-argument");
+            const Session session = auth.refresh(text(body, "refresh_token"));
+            respond(HttpResponse::json(200, {{"id_token", session.idToken},
+                                             {"refresh_token", session.refreshToken},
+                                             {"expires_in", std::to_string(session.expiresIn)},
+                                             {"token_type", "Bearer"},
+                                             {"user_id", session.account.uid}}));
+        });
+    };
+
+    routes["POST /v1/accounts:signOut"] = [&auth](const HttpRequest& request, Responder respond) {
+        guarded(respond, "sign-out", [&] {
+            auth.revokeRefreshToken(text(objectBody(request), "refreshToken"));
+            respond(HttpResponse::json(200, json::object()));
+        });
+    };
+
+    routes["POST /v1/accounts:lookup"] = [&auth](const HttpRequest& request, Responder respond) {
+        guarded(respond, "lookup", [&] {
+            const VerifiedToken caller = auth.verifyIdToken(text(objectBody(request), "idToken"));
+            const auto account = auth.findByUid(caller.uid);
+            if (!account) throw AuthFailure("user-not-found");
+            respond(HttpResponse::json(200, {{"users", json::array({userJson(*account)})}}));
+        });
+    };
+
+    routes["POST /v1/accounts:update"] = [&auth](const HttpRequest& request, Responder respond) {
+        guarded(respond, "profile update", [&] {
+            const json body = objectBody(request);
+            const VerifiedToken caller = auth.verifyIdToken(text(body, "idToken"));
+            if (!body.contains("displayName")) throw AuthFailure("invalid-argument");
+            const Account account = auth.updateDisplayName(caller.uid, optionalText(body, "displayName"));
+            respond(HttpResponse::json(200, userJson(account)));
+        });
+    };
+
+    routes["POST /v1/accounts:sendOobCode"] = [&auth](const HttpRequest& request, Responder respond) {
+        guarded(respond, "reset mail", [&] {
+            const json body = objectBody(request);
+            if (text(body, "requestType") != "PASSWORD_RESET") throw AuthFailure("invalid-argument");
+            const std::string email = AuthService::checkedEmail(text(body, "email"));
+            auth.admitFromAddress(request.remoteAddress);
+            auth.sendPasswordReset(email);
+            respond(HttpResponse::json(200, {{"email", email}}));
+        });
+    };
+
+    routes["POST /v1/accounts:resetPassword"] = [&auth, &hasher, ex](const HttpRequest& request, Responder respond) {
+        guarded(respond, "password reset", [&] {
+            const json body = objectBody(request);
+            const std::string code = text(body, "oobCode");
+            const std::string password = text(body, "newPassword");
+            auth.admitFromAddress(request.remoteAddress);
+            auth.accountForResetCode(code);
+            AuthService::checkPassword(password);
+            ex.offload([&auth, &hasher, ex, code, password, respond] {
+                std::string hash;
+                try {
+                    hash = hasher.hash(password);
+                } catch (const std::exception&) {
+                    ex.post([respond] { respond(errorResponse("internal", "The request failed.")); });
+                    return;
+                }
+                ex.post([&auth, code, hash, respond] {
+                    guarded(respond, "password reset", [&] {
+                        const Account account = auth.accountForResetCode(code);
+                        auth.completePasswordReset(code, hash);
+                        respond(HttpResponse::json(200, {{"email", account.email}, {"requestType", "PASSWORD_RESET"}}));
+                    });
+                });
+            });
+        });
+    };
+
+    routes["GET /v1/keys"] = [&auth](const HttpRequest&, Responder respond) {
+        const SigningKey& key = auth.tokens().key();
+        respond(HttpResponse::json(200, {{"keys", json::array({{{"kty", "OKP"}, {"crv", "Ed25519"}, {"alg", "EdDSA"},
+                                                                 {"use", "sig"}, {"kid", key.keyId},
+                                                                 {"x", base64UrlEncode(key.publicKey)}}})}}));
+    };
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,188 @@
+#include "cloud_server.h"
+
+#include "auth/auth_routes.h"
+#include "functions/callable_route.h"
+#include "http/http_listener.h"
+#include "util/log.h"
+#include "util/sqlite.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace velmorant::server {
+namespace asio = boost::asio;
+
+bool isLoopbackHost(const std::string& host) {
+    if (host == "localhost") return true;
+    boost::system::error_code error;
+    const auto address = asio::ip::make_address(host, error);
+    return !error && address.is_loopback();
+}
+
+struct CloudServer::Runtime {
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+    asio::thread_pool hashPool;
+    std::unique_ptr<SqliteDatabase> db;
+    std::shared_ptr<UserRecords> users;
+    std::unique_ptr<PasswordHasher> hasher;
+    std::unique_ptr<AuthService> auth;
+    std::map<std::string, RouteHandler> routes;
+    std::shared_ptr<HttpListener> listener;
+    std::thread ioThread;
+
+    explicit Runtime(unsigned hashThreads) : hashPool(hashThreads ? hashThreads : 1) {}
+};
+
+CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)) {}
+
+CloudServer::~CloudServer() {
+    stop();
+}
+
+void CloudServer::post(std::function<void()> work) {
+    asio::post(runtime_->io, std::move(work));
+}
+
+void CloudServer::start() {
+    if (runtime_) throw std::runtime_error("the server is already running");
+    const bool tls = !config_.tlsCertificate.empty() || !config_.tlsKey.empty();
+    if (tls && (config_.tlsCertificate.empty() || config_.tlsKey.empty()))
+        throw std::runtime_error("TLS needs both a certificate (--tls-cert) and a key (--tls-key)");
+    if (!tls && !isLoopbackHost(config_.listenHost))
+        throw std::runtime_error("TLS is required to listen on " + config_.listenHost +
+                                 ": give --tls-cert and --tls-key, or listen on 127.0.0.1");
+
+    auto runtime = std::make_unique<Runtime>(config_.hashThreads);
+    std::error_code folderError;
+    std::filesystem::create_directories(config_.dataFolder, folderError);
+    if (folderError) throw std::runtime_error("cannot make the data folder " + config_.dataFolder.string() + ": " + folderError.message());
+    std::filesystem::permissions(config_.dataFolder, std::filesystem::perms::owner_all, folderError);
+
+    std::function<std::int64_t()> clock = config_.clock;
+    if (!clock)
+        clock = [] {
+            return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        };
+    try {
+        runtime->db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
+        runtime->users = userRecords_ ? userRecords_ : std::make_shared<SqliteUserRecords>(*runtime->db);
+        runtime->hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
+        runtime->auth = std::make_unique<AuthService>(
+            *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),
+            *runtime->users, MailOutbox(config_.dataFolder / "outbox"), config_.limits, clock);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
+    }
+
+    Runtime* r = runtime.get();
+    Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
+                        [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
+    addAuthRoutes(r->routes, *r->auth, *r->hasher, executors);
+
+    Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {
+        try {
+            if (request.path.rfind(kFunctionsPathPrefix, 0) == 0) return respond(handleCallable(request, functions_, *r->auth));
+            const auto route = r->routes.find(request.method + " " + request.path);
+            if (route == r->routes.end()) return respond(errorResponse("not-found", "No such route."));
+            route->second(request, std::move(respond));
+        } catch (const std::exception& error) {
+            logError(std::string("request failed: ") + error.what());
+            respond(errorResponse("internal", "The request failed."));
+        }
+    };
+
+    std::shared_ptr<asio::ssl::context> tlsContext;
+    if (tls) {
+        tlsContext = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+        tlsContext->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+        boost::system::error_code error;
+        tlsContext->use_certificate_chain_file(config_.tlsCertificate.string(), error);
+        if (!error) tlsContext->use_private_key_file(config_.tlsKey.string(), asio::ssl::context::pem, error);
+        if (error) throw std::runtime_error("cannot load the TLS certificate or key: " + error.message());
+    }
+
+    std::string host = config_.listenHost == "localhost" ? "127.0.0.1" : config_.listenHost;
+    boost::system::error_code addressError;
+    const auto address = asio::ip::make_address(host, addressError);
+    if (addressError) throw std::runtime_error("not an IP address: " + config_.listenHost);
+    ListenerLimits limits;
+    limits.maxBodyBytes = config_.maxBodyBytes;
+    limits.maxWebSocketMessageBytes = config_.maxWebSocketMessageBytes;
+    WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
+        const auto found = webSockets_.find(path);
+        return found == webSockets_.end() ? nullptr : &found->second;
+    };
+    try {
+        r->listener = std::make_shared<HttpListener>(r->io, asio::ip::tcp::endpoint(address, config_.port), tlsContext,
+                                                     limits, dispatch, webSockets);
+    } catch (const boost::system::system_error& error) {
+        throw std::runtime_error("cannot listen on " + config_.listenHost + ":" + std::to_string(config_.port) + ": " +
+                                 error.code().message());
+    }
+    port_ = r->listener->localEndpoint().port();
+    r->listener->start();
+    r->ioThread = std::thread([r] {
+        for (;;) {
+            try {
+                r->io.run();
+                return;
+            } catch (const std::exception& error) {
+                // One bad request never ends the service.
+                logError(std::string("unexpected failure: ") + error.what());
+            }
+        }
+    });
+    runtime_ = std::move(runtime);
+}
+
+void CloudServer::stop() {
+    if (!runtime_) return;
+    Runtime* r = runtime_.get();
+    asio::post(r->io, [r] {
+        if (r->listener) r->listener->stop();
+    });
+    r->hashPool.join();
+    r->work.reset();
+    r->io.stop();
+    if (r->ioThread.joinable()) r->ioThread.join();
+    runtime_.reset();
+}
+
+std::string CloudServer::baseUrl() const {
+    const bool tls = !config_.tlsCertificate.empty();
+    std::string host = config_.listenHost == "localhost" ? "127.0.0.1" : config_.listenHost;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(port_);
+}
+
+void CloudServer::setCustomClaims(const std::string& uid, const nlohmann::json& claims) {
+    onIoThread([this, uid, claims] { runtime_->auth->setCustomClaims(uid, claims); });
+}
+
+void CloudServer::setDisabled(const std::string& uid, bool disabled) {
+    onIoThread([this, uid, disabled] { runtime_->auth->setDisabled(uid, disabled); });
+}
+
+void CloudServer::revokeRefreshTokens(const std::string& uid) {
+    onIoThread([this, uid] { runtime_->auth->revokeRefreshTokens(uid); });
+}
+
+std::optional<std::string> CloudServer::uidForEmail(const std::string& email) {
+    return onIoThread([this, email]() -> std::optional<std::string> {
+        const auto account = runtime_->auth->findByEmail(email);
+        return account ? std::optional(account->uid) : std::nullopt;
+    });
+}
+
+nlohmann::json CloudServer::userDocument(const std::string& uid) {
+    return onIoThread([this, uid] { return runtime_->users->userDocument(uid); });
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,95 @@
+#pragma once
+// The whole service: authentication, server functions and (with the store) the document store,
+// served over HTTP on one I/O thread, with a small pool for password hashing.
+// Plain C++; `velmorant-cloud` and the app's embedded default both run it.
+
+#include "auth/auth_service.h"
+#include "auth/password_hasher.h"
+#include "functions/function_registry.h"
+#include "http/websocket_route.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <future>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace velmorant::server {
+
+struct ServerConfig {
+    std::filesystem::path dataFolder;   // made when missing
+    std::string listenHost = "127.0.0.1";
+    unsigned short port = 0;            // 0: any free port
+    std::filesystem::path tlsCertificate;  // PEM; both or neither. Required off loopback.
+    std::filesystem::path tlsKey;
+    std::string projectId = "velmorant";
+    std::size_t maxBodyBytes = 1 << 20;
+    std::size_t maxWebSocketMessageBytes = 1 << 20;
+    PasswordCost passwordCost = PasswordCost::interactive();
+    unsigned hashThreads = 2;
+    AuthLimits limits;
+    std::function<std::int64_t()> clock;  // seconds since the epoch; none: the system clock
+};
+
+// Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
+bool isLoopbackHost(const std::string& host);
+
+class CloudServer {
+public:
+    explicit CloudServer(ServerConfig config);
+    ~CloudServer();
+    CloudServer(const CloudServer&) = delete;
+    CloudServer& operator=(const CloudServer&) = delete;
+
+    // Register before start().
+    FunctionRegistry& functions() { return functions_; }
+    void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
+    // Where user documents live (the document store). None: a table of the authentication database.
+    // Used on the I/O thread only. A raise that commits before the claims do can at most cause one
+    // extra token refresh in the app; claims never change without a raise.
+    void useUserRecords(std::shared_ptr<UserRecords> records) { userRecords_ = std::move(records); }
+
+    // Opens the data folder, binds and starts serving on the I/O thread. Throws std::runtime_error
+    // with a readable reason (folder, database, key, address in use, TLS missing off loopback).
+    void start();
+    // Stops accepting, ends the I/O thread and the pool. Safe to call twice.
+    void stop();
+
+    unsigned short port() const { return port_; }
+    // "http://127.0.0.1:PORT" or "https://HOST:PORT".
+    std::string baseUrl() const;
+
+    // Server-internal API, callable from any thread once started (runs on the I/O thread and waits).
+    void setCustomClaims(const std::string& uid, const nlohmann::json& claims);
+    void setDisabled(const std::string& uid, bool disabled);
+    void revokeRefreshTokens(const std::string& uid);
+    std::optional<std::string> uidForEmail(const std::string& email);
+    nlohmann::json userDocument(const std::string& uid);
+
+    // Runs `work` on the I/O thread and returns its result (rethrowing its failure).
+    template <typename Work>
+    auto onIoThread(Work work) -> decltype(work()) {
+        using Result = decltype(work());
+        if (!runtime_) throw std::runtime_error("the server is not running");
+        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
+        auto future = task->get_future();
+        post([task] { (*task)(); });
+        return future.get();
+    }
+
+private:
+    struct Runtime;
+    void post(std::function<void()> work);
+
+    ServerConfig config_;
+    FunctionRegistry functions_;
+    std::map<std::string, WebSocketRoute> webSockets_;
+    std::shared_ptr<UserRecords> userRecords_;
+    std::unique_ptr<Runtime> runtime_;
+    unsigned short port_ = 0;
+};
+
+}  // namespace velmorant::server

@@ -1,0 +1,50 @@
+#pragma once
+// Server functions: C++ handlers registered by name and called with the verified caller.
+
+#include "auth/id_token.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace velmorant::server {
+
+// The verified caller of a function.
+struct CallContext {
+    std::string uid;
+    std::string email;
+    nlohmann::json claims;  // custom claims of the ID token
+};
+
+// Thrown by a handler to answer with a canonical code ("failed-precondition", ...), a message and
+// optional details (such as {"reason": "INVITE_EXPIRED"}).
+class FunctionError : public std::runtime_error {
+public:
+    FunctionError(std::string code, std::string message, nlohmann::json details = nullptr)
+        : std::runtime_error(message), code_(std::move(code)), details_(std::move(details)) {}
+    const std::string& code() const { return code_; }
+    const nlohmann::json& details() const { return details_; }
+
+private:
+    std::string code_;
+    nlohmann::json details_;
+};
+
+using FunctionHandler = std::function<nlohmann::json(const CallContext& caller, const nlohmann::json& data)>;
+
+class FunctionRegistry {
+public:
+    void add(std::string name, FunctionHandler handler) { handlers_[std::move(name)] = std::move(handler); }
+    const FunctionHandler* find(const std::string& name) const {
+        const auto found = handlers_.find(name);
+        return found == handlers_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, FunctionHandler> handlers_;
+};
+
+}  // namespace velmorant::server

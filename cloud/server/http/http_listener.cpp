@@ -1,0 +1,265 @@
+#include "http/http_listener.h"
+
+#include "util/log.h"
+
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <chrono>
+#include <deque>
+#include <optional>
+
+namespace velmorant::server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = boost::asio::ip::tcp;
+
+// One open WebSocket over `Stream`.
+template <typename Stream>
+class WebSocketConnection final : public WebSocketChannel, public std::enable_shared_from_this<WebSocketConnection<Stream>> {
+public:
+    WebSocketConnection(Stream stream, std::shared_ptr<WebSocketHandler> handler, std::size_t maxMessageBytes)
+        : socket_(std::move(stream)), handler_(std::move(handler)) {
+        beast::get_lowest_layer(socket_).expires_never();
+        socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        socket_.read_message_max(maxMessageBytes);
+    }
+
+    void accept(http::request<http::string_body> upgrade) {
+        auto request = std::make_shared<http::request<http::string_body>>(std::move(upgrade));
+        socket_.async_accept(*request, [self = this->shared_from_this(), request](beast::error_code error) {
+            if (error) return self->finish();
+            self->handler_->onOpen(self);
+            self->read();
+        });
+    }
+
+    void send(std::string text) override {
+        if (ended_) return;
+        outbox_.push_back(std::move(text));
+        if (outbox_.size() == 1) writeNext();
+    }
+
+    void close(int code, std::string reason) override {
+        if (ended_ || closing_) return;
+        closing_ = true;
+        socket_.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason),
+                            [self = this->shared_from_this()](beast::error_code) { self->finish(); });
+    }
+
+private:
+    void read() {
+        socket_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+            // A message over the limit ends here: the stream has already closed with 1009.
+            if (error) return self->finish();
+            if (self->ended_) return;
+            const std::string text = beast::buffers_to_string(self->buffer_.data());
+            self->buffer_.consume(self->buffer_.size());
+            try {
+                self->handler_->onMessage(text);
+            } catch (const std::exception& failure) {
+                logError(std::string("WebSocket message failed: ") + failure.what());
+                self->close(1011, "internal error");
+                return;
+            }
+            self->read();
+        });
+    }
+
+    void writeNext() {
+        socket_.text(true);
+        socket_.async_write(boost::asio::buffer(outbox_.front()), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+            if (error) return self->finish();
+            self->outbox_.pop_front();
+            if (!self->outbox_.empty()) self->writeNext();
+        });
+    }
+
+    void finish() {
+        if (ended_) return;
+        ended_ = true;
+        outbox_.clear();
+        // The handler may hold this channel: letting it go here breaks the cycle.
+        std::shared_ptr<WebSocketHandler> handler = std::move(handler_);
+        handler->onClose();
+    }
+
+    websocket::stream<Stream> socket_;
+    std::shared_ptr<WebSocketHandler> handler_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> outbox_;
+    bool closing_ = false;
+    bool ended_ = false;
+};
+
+// One connection. `Stream` is a plain TCP stream or a TLS stream over one.
+template <typename Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+public:
+    Connection(Stream stream, std::string remoteAddress, ListenerLimits limits, Dispatcher dispatcher, WebSocketRouter webSockets)
+        : stream_(std::move(stream)),
+          remote_(std::move(remoteAddress)),
+          limits_(limits),
+          dispatcher_(std::move(dispatcher)),
+          webSockets_(std::move(webSockets)) {}
+
+    void start() {
+        if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
+            beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(limits_.idleSeconds));
+            stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](beast::error_code error) {
+                                        if (!error) self->read();
+                                    });
+        } else {
+            read();
+        }
+    }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->body_limit(limits_.maxBodyBytes);
+        parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(limits_.idleSeconds));
+        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+            self->onRead(error);
+        });
+    }
+
+    void onRead(beast::error_code error) {
+        if (error == http::error::end_of_stream || error == beast::error::timeout ||
+            error == boost::asio::error::operation_aborted || error == boost::asio::error::connection_reset ||
+            error == boost::asio::error::eof)
+            return close();
+        if (error == http::error::body_limit) {
+            // Refused from its declared length (or once a chunked body passes the limit): the rest is never read.
+            return send(errorResponse("invalid-argument", "The request body is too large.", nullptr, 413), false);
+        }
+        if (error == http::error::header_limit)
+            return send(errorResponse("invalid-argument", "The request headers are too large.", nullptr, 431), false);
+        if (error) return send(errorResponse("invalid-argument", "The request is not valid HTTP."), false);
+
+        const auto& message = parser_->get();
+        HttpRequest request;
+        request.method = std::string(message.method_string());
+        const std::string target(message.target());
+        request.path = target.substr(0, target.find('?'));
+        request.contentType = std::string(message[http::field::content_type]);
+        request.authorization = std::string(message[http::field::authorization]);
+        request.body = message.body();
+        request.remoteAddress = remote_;
+        keepAlive_ = message.keep_alive();
+        version_ = message.version();
+
+        if (websocket::is_upgrade(message)) return upgrade(request);
+
+        auto self = this->shared_from_this();
+        dispatcher_(request, [self](HttpResponse response) { self->send(std::move(response), self->keepAlive_); });
+    }
+
+    void upgrade(const HttpRequest& request) {
+        const WebSocketRoute* route = webSockets_ ? webSockets_(request.path) : nullptr;
+        if (!route) return send(errorResponse("not-found", "No such route."), false);
+        std::shared_ptr<WebSocketHandler> handler;
+        try {
+            handler = (*route)(request);
+        } catch (const std::exception& error) {
+            logError(std::string("WebSocket upgrade failed: ") + error.what());
+        }
+        if (!handler) return send(errorResponse("permission-denied", "The socket was refused."), false);
+        auto socket = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), std::move(handler),
+                                                                    limits_.maxWebSocketMessageBytes);
+        socket->accept(parser_->release());
+    }
+
+    void send(HttpResponse response, bool keepAlive) {
+        auto reply = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.status), version_);
+        reply->set(http::field::server, "velmorant-cloud");
+        reply->set(http::field::content_type, response.contentType);
+        reply->set(http::field::cache_control, "no-store");
+        reply->keep_alive(keepAlive);
+        reply->body() = std::move(response.body);
+        reply->prepare_payload();
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(limits_.idleSeconds));
+        http::async_write(stream_, *reply, [self = this->shared_from_this(), reply, keepAlive](beast::error_code error, std::size_t) {
+            if (error || !keepAlive) return self->close();
+            self->read();
+        });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
+            beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        } else {
+            stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        }
+    }
+
+    Stream stream_;
+    std::string remote_;
+    ListenerLimits limits_;
+    Dispatcher dispatcher_;
+    WebSocketRouter webSockets_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    bool keepAlive_ = false;
+    unsigned version_ = 11;
+};
+
+}  // namespace
+
+HttpListener::HttpListener(boost::asio::io_context& io, const tcp::endpoint& endpoint,
+                           std::shared_ptr<boost::asio::ssl::context> tls, ListenerLimits limits, Dispatcher dispatcher,
+                           WebSocketRouter webSockets)
+    : io_(io),
+      acceptor_(io),
+      tls_(std::move(tls)),
+      limits_(limits),
+      dispatcher_(std::move(dispatcher)),
+      webSockets_(std::move(webSockets)) {
+    acceptor_.open(endpoint.protocol());
+    acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
+    acceptor_.bind(endpoint);
+    acceptor_.listen(boost::asio::socket_base::max_listen_connections);
+}
+
+void HttpListener::start() {
+    accept();
+}
+
+void HttpListener::stop() {
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+}
+
+void HttpListener::accept() {
+    acceptor_.async_accept(io_, [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
+        if (error == boost::asio::error::operation_aborted || !self->acceptor_.is_open()) return;
+        if (!error) {
+            beast::error_code ignored;
+            const auto remote = socket.remote_endpoint(ignored);
+            const std::string address = ignored ? std::string("unknown") : remote.address().to_string();
+            if (self->tls_) {
+                std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
+                    beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *self->tls_), address,
+                    self->limits_, self->dispatcher_, self->webSockets_)
+                    ->start();
+            } else {
+                std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), address, self->limits_,
+                                                                self->dispatcher_, self->webSockets_)
+                    ->start();
+            }
+        }
+        self->accept();
+    });
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,55 @@
+#pragma once
+// What the HTTP layer hands a route, and what a route answers. Free of the network library.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+namespace velmorant::server {
+
+struct HttpRequest {
+    std::string method;       // "POST", "GET", ...
+    std::string path;         // the target without its query
+    std::string contentType;  // as sent
+    std::string authorization;
+    std::string body;
+    std::string remoteAddress;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+
+    static HttpResponse json(int status, const nlohmann::json& value) {
+        return {status, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    }
+};
+
+// Answers a request; called once, on the I/O thread.
+using Responder = std::function<void(HttpResponse)>;
+using RouteHandler = std::function<void(const HttpRequest&, Responder)>;
+
+// Runs work: `post` on the I/O thread (which owns the databases), `offload` on the hashing pool.
+struct Executors {
+    std::function<void(std::function<void()>)> post;
+    std::function<void(std::function<void()>)> offload;
+};
+
+// The canonical error codes and their wire forms.
+std::string statusNameOf(const std::string& code);  // "invalid-argument" -> "INVALID_ARGUMENT"
+int httpStatusOf(const std::string& code);          // "invalid-argument" -> 400
+
+// The error body every route uses: {"error": {"code", "status", "message"[, "details"]}}.
+HttpResponse errorResponse(const std::string& code, const std::string& message,
+                           const nlohmann::json& details = nullptr, int httpStatus = 0);
+
+// Parses a request body; discarded (is_discarded()) when it is not JSON or nests deeper than
+// `maxDepth` levels, so no handler ever recurses through a hostile document.
+nlohmann::json parseRequestJson(const std::string& body, int maxDepth = 64);
+
+// True for "application/json" with or without parameters.
+bool isJsonContentType(const std::string& contentType);
+
+}  // namespace velmorant::server

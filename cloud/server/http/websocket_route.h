@@ -1,0 +1,33 @@
+#pragma once
+// WebSocket endpoints: a route makes a handler for each accepted upgrade. Messages are text,
+// limited in size while they are read (a larger one closes the socket with 1009).
+
+#include "http/http_types.h"
+
+#include <memory>
+#include <string>
+
+namespace velmorant::server {
+
+// The server's side of one open socket. Used on the I/O thread.
+class WebSocketChannel {
+public:
+    virtual ~WebSocketChannel() = default;
+    // Queued and sent in order.
+    virtual void send(std::string text) = 0;
+    virtual void close(int code, std::string reason) = 0;
+};
+
+class WebSocketHandler {
+public:
+    virtual ~WebSocketHandler() = default;
+    virtual void onOpen(std::shared_ptr<WebSocketChannel> channel) = 0;
+    virtual void onMessage(const std::string& text) = 0;
+    // Once, when the socket has ended for any reason.
+    virtual void onClose() = 0;
+};
+
+// Makes the handler for an upgrade request to the route's path; none refuses it (403).
+using WebSocketRoute = std::function<std::shared_ptr<WebSocketHandler>(const HttpRequest& upgrade)>;
+
+}  // namespace velmorant::server

@@ -1,0 +1,86 @@
+#include "cloud/cloud_test_server.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace velmorant::testing {
+
+QString HttpResult::errorMessage() const {
+    return body.value("error").toObject().value("message").toString();
+}
+
+QString HttpResult::errorStatus() const {
+    return body.value("error").toObject().value("status").toString();
+}
+
+CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder)
+    : limits_(limits), dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
+    server_ = std::make_unique<server::CloudServer>(config());
+    server_->start();
+}
+
+CloudTestServer::~CloudTestServer() {
+    server_->stop();
+}
+
+server::ServerConfig CloudTestServer::config() const {
+    server::ServerConfig config;
+    config.dataFolder = dataFolder_.toStdString();
+    config.passwordCost = server::PasswordCost::minimal();
+    config.limits = limits_;
+    config.clock = [now = nowShared_] { return now->load(); };
+    return config;
+}
+
+void CloudTestServer::restart(std::function<void(server::CloudServer&)> prepare) {
+    server_->stop();
+    server_ = std::make_unique<server::CloudServer>(config());
+    if (prepare) prepare(*server_);
+    server_->start();
+}
+
+QString CloudTestServer::baseUrl() const {
+    return QString::fromStdString(server_->baseUrl());
+}
+
+HttpResult CloudTestServer::post(const QString& path, const QByteArray& body, const QByteArray& contentType,
+                                 const QByteArray& bearer) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(baseUrl() + path));
+    if (!contentType.isEmpty()) request.setRawHeader("Content-Type", contentType);
+    if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer);
+    QNetworkReply* reply = network.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    HttpResult result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.raw = reply->readAll();
+    result.body = QJsonDocument::fromJson(result.raw).object();
+    reply->deleteLater();
+    return result;
+}
+
+HttpResult CloudTestServer::postJson(const QString& path, const QJsonObject& body, const QByteArray& bearer) {
+    return post(path, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json", bearer);
+}
+
+HttpResult CloudTestServer::signUp(const QString& email, const QString& password) {
+    return postJson("/v1/accounts:signUp", {{"email", email}, {"password", password}});
+}
+
+HttpResult CloudTestServer::signIn(const QString& email, const QString& password) {
+    return postJson("/v1/accounts:signInWithPassword", {{"email", email}, {"password", password}});
+}
+
+QJsonObject jwtPayload(const QString& token) {
+    const QStringList parts = token.split('.');
+    if (parts.size() != 3) return {};
+    return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding |
+                                                                                   QByteArray::OmitTrailingEquals))
+        .object();
+}
+
+}  // namespace velmorant::testing

@@ -1,0 +1,60 @@
+#pragma once
+// A cloud server on a free loopback port with its own data folder, cheap password hashes and a
+// clock the test moves; plus blocking HTTP calls to it.
+
+#include "cloud_server.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace velmorant::testing {
+
+struct HttpResult {
+    int status = 0;
+    QJsonObject body;
+    QByteArray raw;
+    // The "error"."message" of an authentication refusal, or "error"."status" of a call.
+    QString errorMessage() const;
+    QString errorStatus() const;
+};
+
+class CloudTestServer {
+public:
+    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {});
+    ~CloudTestServer();
+
+    server::CloudServer& server() { return *server_; }
+    QString baseUrl() const;
+    QString dataFolder() const { return dataFolder_; }
+    void advanceClock(std::int64_t seconds) { now_ += seconds; }
+    // Restarts the server (same data folder), applying `prepare` (routes to add) before it starts.
+    void restart(std::function<void(server::CloudServer&)> prepare = {});
+
+    HttpResult post(const QString& path, const QByteArray& body, const QByteArray& contentType = "application/json",
+                    const QByteArray& bearer = {});
+    HttpResult postJson(const QString& path, const QJsonObject& body, const QByteArray& bearer = {});
+
+    // Signs up (or in) and returns the sign-up reply.
+    HttpResult signUp(const QString& email, const QString& password = QStringLiteral("secret1"));
+    HttpResult signIn(const QString& email, const QString& password = QStringLiteral("secret1"));
+
+private:
+    server::ServerConfig config() const;
+
+    server::AuthLimits limits_;
+    QTemporaryDir folder_;
+    QString dataFolder_;
+    std::shared_ptr<std::atomic<std::int64_t>> nowShared_ = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);
+    std::atomic<std::int64_t>& now_ = *nowShared_;
+    std::unique_ptr<server::CloudServer> server_;
+};
+
+// The payload of a JWT, decoded without checking it.
+QJsonObject jwtPayload(const QString& token);
+
+}  // namespace velmorant::testing
