@@ -1,5 +1,6 @@
 #include "support/ui_driver.h"
 
+#include "core/router/app_router.h"
 #include "core/theme/bundled_fonts.h"
 
 #include <QQmlComponent>
@@ -179,6 +180,26 @@ bool UiDriver::resize(QSize size) {
 bool UiDriver::waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs) {
     if (QTest::qWaitFor(condition, timeoutMs)) return true;
     return fail(QStringLiteral("waited %1 ms for %2").arg(timeoutMs).arg(what));
+}
+
+AppRouter* UiDriver::router() const {
+    for (QObject* o : everything(window_)) {
+        if (auto* router = o->property("router").value<AppRouter*>()) return router;
+    }
+    return nullptr;
+}
+
+bool UiDriver::waitForRoute(const QString& location, int timeoutMs) {
+    if (QTest::qWaitFor(
+            [&] {
+                AppRouter* shown = router();
+                return shown && shown->location() == location;
+            },
+            timeoutMs))
+        return true;
+    AppRouter* shown = router();
+    return fail(shown ? QStringLiteral("the router shows \"%1\", not \"%2\"").arg(shown->location(), location)
+                      : QStringLiteral("no router is shown while waiting for \"%1\"").arg(location));
 }
 
 bool UiDriver::waitForObject(const QString& objectName, int timeoutMs) {

@@ -13,6 +13,10 @@
 
 class QQuickItem;
 
+namespace velmorant {
+class AppRouter;
+}
+
 namespace velmorant::testing {
 
 // A QML engine that finds the app's modules, with the bundled fonts loaded, and every warning it
@@ -74,6 +78,11 @@ public:
     bool waitForProperty(const QString& objectName, const char* property, const QVariant& value, int timeoutMs = 5000);
     bool waitForVisible(const QString& objectName, bool visible = true, int timeoutMs = 5000);
     bool waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs = 5000);
+
+    // The router the window's outlet shows; null when none is shown.
+    AppRouter* router() const;
+    // Waits until the router shows `location` (its path with the query, as `AppRouter::location`).
+    bool waitForRoute(const QString& location, int timeoutMs = 5000);
 
 private:
     bool fail(const QString& reason);

@@ -97,9 +97,10 @@ private slots:
         QMap<QString, QQuickItem*> shown = shownScreens(outlet);
         QCOMPARE(shown.keys(), QStringList({"StaffCustomersScreen", "StaffVehicleScreen"}));
         QQuickItem* vehiclePage = shown.value("StaffVehicleScreen");
-        QCOMPARE(vehiclePage->mapToItem(outlet, QPointF(0, 0)).x(), 361.0);  // beside the list and its divider
-
         QQuickItem* list = shown.value("StaffCustomersScreen");
+        // Beside the list and its divider.
+        QCOMPARE(vehiclePage->mapToItem(outlet, QPointF(0, 0)).x() - list->mapToItem(outlet, QPointF(0, 0)).x(), 361.0);
+
         router.openDetail(Routes::staffVehicle("v2"));  // the list stays while the detail changes
         QCOMPARE(shownScreens(outlet).value("StaffCustomersScreen"), list);
         router.openDetail(Routes::staffVehicle("v1"));
