@@ -37,7 +37,7 @@ struct CloudServer::Runtime {
     asio::thread_pool hashPool;
     std::unique_ptr<SqliteDatabase> db;
     std::unique_ptr<StoreService> documents;
-    std::unique_ptr<UserRecords> users;
+    std::shared_ptr<UserRecords> users;
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
     std::map<std::string, RouteHandler> routes;
@@ -82,7 +82,7 @@ void CloudServer::start() {
         runtime->documents = std::make_unique<StoreService>(
             std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string()),
             accessRules_);
-        runtime->users = std::make_unique<StoreUserRecords>(*runtime->documents);
+        runtime->users = userRecords_ ? userRecords_ : std::make_shared<StoreUserRecords>(*runtime->documents);
         runtime->hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
         runtime->auth = std::make_unique<AuthService>(
             *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),

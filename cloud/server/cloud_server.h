@@ -53,6 +53,10 @@ public:
     // The store's access rules; "users" is there from the start, the app's collections add theirs.
     store::AccessRules& accessRules() { return accessRules_; }
     void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
+    // Where user documents live (the document store). None: a table of the authentication database.
+    // Used on the I/O thread only. A raise that commits before the claims do can at most cause one
+    // extra token refresh in the app; claims never change without a raise.
+    void useUserRecords(std::shared_ptr<UserRecords> records) { userRecords_ = std::move(records); }
 
     // Opens the data folder, binds and starts serving on the I/O thread. Throws std::runtime_error
     // with a readable reason (folder, database, key, address in use, TLS missing off loopback).
@@ -93,6 +97,7 @@ private:
     FunctionRegistry functions_;
     store::AccessRules accessRules_;
     std::map<std::string, WebSocketRoute> webSockets_;
+    std::shared_ptr<UserRecords> userRecords_;
     std::unique_ptr<Runtime> runtime_;
     unsigned short port_ = 0;
 };
