@@ -8,6 +8,7 @@
 
 #include <velmorant/store/access_rules.h>
 
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace velmorant;
@@ -161,6 +162,28 @@ private slots:
         const auto merged = waitTask(counter.get());
         QVERIFY(merged.data.contains("n") && merged.data.value("extra").typeId() == QMetaType::Nullptr);
         QCOMPARE(failureCode(counter.set({{"bad", QVariant::fromValue(QPoint(1, 2))}})), "invalid-argument");
+    }
+
+    // Every kind the app writes comes back as the same kind and value.
+    void valuesKeepTheirKinds() {
+        App ana(*cloud_, nextFolder(), "ana@example.com");
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(1'765'000'000'123, QTimeZone::utc());
+        const QVariantMap data{{"integer", qint64(1) << 40},
+                               {"real", 2.5},
+                               {"text", QStringLiteral("señal")},
+                               {"flag", true},
+                               {"nothing", QVariant::fromValue(nullptr)},
+                               {"when", when},
+                               {"raw", QByteArray("\x00\xff", 2)},
+                               {"list", QVariantList{qint64(1), QStringLiteral("a")}},
+                               {"map", QVariantMap{{"inner", qint64(3)}}}};
+        waitTask(ana.store->doc("counters/kinds").set(data));
+        const QVariantMap got = waitTask(ana.store->doc("counters/kinds").get()).data;
+        QCOMPARE(got.keys(), data.keys());
+        for (const auto& key : data.keys()) {
+            QVERIFY2(got.value(key).typeId() == data.value(key).typeId(), qPrintable(key));
+            QVERIFY2(got.value(key) == data.value(key), qPrintable(key));
+        }
     }
 
     // A transaction whose read changed before it committed runs again and keeps both changes.

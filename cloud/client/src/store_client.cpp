@@ -335,6 +335,10 @@ StoreClient::StoreClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthCl
     d_->network = new QNetworkAccessManager(this);
     d_->reconnectTimer.setSingleShot(true);
     connect(&d_->reconnectTimer, &QTimer::timeout, this, [this] { openSocket(); });
+    // Listeners added before the core knew its service connect once it does.
+    connect(d_->core.get(), &CloudCore::initialized, this, [this] {
+        if (!d_->socket) openSocket();
+    });
     // Every new token (sign-in, sign-out, refresh) goes to the server, which decides each listener again.
     d_->auth->onIdTokenChanged(this, [this](const std::optional<AuthUser>&) {
         if (d_->open) startAuth(false);
@@ -385,8 +389,10 @@ QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body) {
     QNetworkRequest request(QUrl(d_->core->serviceUrl().toString() + route));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(kRequestTimeoutMs);
+    QPointer<StoreClient> self(this);
     if (d_->auth->currentUser()) {
         const IdTokenResult token = co_await d_->auth->getIdTokenResult();
+        if (!self) throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"), QStringLiteral("The store client has ended."));
         request.setRawHeader("Authorization", "Bearer " + token.token.toUtf8());
     }
     QPointer<QNetworkReply> reply = d_->network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
@@ -448,7 +454,8 @@ ListenerRegistration StoreClient::listen(QObject* context, std::shared_ptr<Store
     if (context) {
         connect(context, &QObject::destroyed, this, [this, id = state->targetId] { stopListening(id); });
     }
-    if (!d_->socket) openSocket();
+    const bool idle = !d_->socket || (d_->socket->state() == QAbstractSocket::UnconnectedState && !d_->reconnectTimer.isActive());
+    if (idle) openSocket();
     else if (d_->open && d_->authSent) sendTarget(*state);
     ListenerRegistration registration;
     registration.remove_ = [self = QPointer<StoreClient>(this), id = state->targetId] {
@@ -570,7 +577,7 @@ void StoreClient::onMessage(const QJsonObject& message) {
         const auto state = found->second;
         d_->listeners.erase(found);
         const QJsonObject error = targetError.value("error").toObject();
-        if (state->onError && state->context)
+        if (state->onError)
             state->onError(CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString()));
     }
 }
@@ -597,7 +604,6 @@ std::optional<QVariantMap> StoreClient::localVersion(const QString& path, const 
 
 void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
     if (!state->synced || !d_->listeners.contains(state->targetId)) return;
-    if (!state->context && state->delivered) return;
     const SnapshotMetadata fromCache{false, !d_->open};
     if (!state->isQuery) {
         bool pending = false;
