@@ -59,7 +59,7 @@ Item {
                     width: branch.hasList ? 1 : 0
                     height: parent.height
                     visible: branch.hasList
-                    color: "#cac4d0"
+                    color: AppTheme.colors.outlineVariant
                 }
                 RouterPageStack {
                     id: pages

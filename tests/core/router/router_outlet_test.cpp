@@ -25,11 +25,14 @@ QList<QQuickItem*> itemsBelow(QQuickItem* root) {
     return items;
 }
 
-// The placeholder pages the user can see, by the screen they name.
+// The pages the user can see, by the screen they name: placeholders name theirs, the real empty
+// detail pane is known by its object name.
 QMap<QString, QQuickItem*> shownScreens(QQuickItem* root) {
     QMap<QString, QQuickItem*> shown;
     for (QQuickItem* item : itemsBelow(root)) {
-        const QVariant screen = item->property("screen");
+        const QVariant screen = item->objectName() == QLatin1String("emptyDetailPane")
+                                    ? QVariant(QStringLiteral("EmptyDetailPane"))
+                                    : item->property("screen");
         if (screen.isValid() && item->isVisible()) shown.insert(screen.toString(), item);
     }
     return shown;
