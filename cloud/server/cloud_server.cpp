@@ -1,10 +1,17 @@
 #include "cloud_server.h"
 
 #include "auth/auth_routes.h"
+#include "documents/listen_session.h"
+#include "documents/store_routes.h"
+#include "documents/store_service.h"
+#include "documents/store_user_records.h"
 #include "functions/callable_route.h"
 #include "http/http_listener.h"
 #include "util/log.h"
 #include "util/sqlite.h"
+
+#include <velmorant/store/sqlite_engine.h>
+#include <velmorant/store/user_rules.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
@@ -29,6 +36,7 @@ struct CloudServer::Runtime {
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
     asio::thread_pool hashPool;
     std::unique_ptr<SqliteDatabase> db;
+    std::unique_ptr<StoreService> documents;
     std::shared_ptr<UserRecords> users;
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
@@ -39,7 +47,7 @@ struct CloudServer::Runtime {
     explicit Runtime(unsigned hashThreads) : hashPool(hashThreads ? hashThreads : 1) {}
 };
 
-CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)) {}
+CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)), accessRules_(store::defaultAccessRules()) {}
 
 CloudServer::~CloudServer() {
     stop();
@@ -71,7 +79,10 @@ void CloudServer::start() {
         };
     try {
         runtime->db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
-        runtime->users = userRecords_ ? userRecords_ : std::make_shared<SqliteUserRecords>(*runtime->db);
+        runtime->documents = std::make_unique<StoreService>(
+            std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string()),
+            accessRules_);
+        runtime->users = userRecords_ ? userRecords_ : std::make_shared<StoreUserRecords>(*runtime->documents);
         runtime->hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
         runtime->auth = std::make_unique<AuthService>(
             *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),
@@ -84,6 +95,10 @@ void CloudServer::start() {
     Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
                         [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
     addAuthRoutes(r->routes, *r->auth, *r->hasher, executors);
+    addStoreRoutes(r->routes, *r->documents, *r->auth);
+    webSockets_[kStoreListenPath] = [r](const HttpRequest&) -> std::shared_ptr<WebSocketHandler> {
+        return std::make_shared<ListenSession>(*r->documents, *r->auth);
+    };
 
     Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {
         try {
@@ -179,6 +194,11 @@ std::optional<std::string> CloudServer::uidForEmail(const std::string& email) {
         const auto account = runtime_->auth->findByEmail(email);
         return account ? std::optional(account->uid) : std::nullopt;
     });
+}
+
+StoreService& CloudServer::documents() {
+    if (!runtime_) throw std::runtime_error("the server is not running");
+    return *runtime_->documents;
 }
 
 nlohmann::json CloudServer::userDocument(const std::string& uid) {

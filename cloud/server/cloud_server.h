@@ -8,6 +8,8 @@
 #include "functions/function_registry.h"
 #include "http/websocket_route.h"
 
+#include <velmorant/store/access_rules.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +20,8 @@
 #include <string>
 
 namespace velmorant::server {
+
+class StoreService;
 
 struct ServerConfig {
     std::filesystem::path dataFolder;   // made when missing
@@ -46,6 +50,8 @@ public:
 
     // Register before start().
     FunctionRegistry& functions() { return functions_; }
+    // The store's access rules; "users" is there from the start, the app's collections add theirs.
+    store::AccessRules& accessRules() { return accessRules_; }
     void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
     // Where user documents live (the document store). None: a table of the authentication database.
     // Used on the I/O thread only. A raise that commits before the claims do can at most cause one
@@ -68,6 +74,9 @@ public:
     void revokeRefreshTokens(const std::string& uid);
     std::optional<std::string> uidForEmail(const std::string& email);
     nlohmann::json userDocument(const std::string& uid);
+    // The document store, on the I/O thread only (function handlers run there; others use
+    // onIoThread). Server writes go through StoreService::commitAsServer so listeners hear them.
+    StoreService& documents();
 
     // Runs `work` on the I/O thread and returns its result (rethrowing its failure).
     template <typename Work>
@@ -86,6 +95,7 @@ private:
 
     ServerConfig config_;
     FunctionRegistry functions_;
+    store::AccessRules accessRules_;
     std::map<std::string, WebSocketRoute> webSockets_;
     std::shared_ptr<UserRecords> userRecords_;
     std::unique_ptr<Runtime> runtime_;

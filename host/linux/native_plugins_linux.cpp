@@ -2,6 +2,7 @@
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
+#include "velmorant/cloud/store_client.h"
 #include "velmorant/engine/plugin_names.h"
 
 #include <array>
@@ -22,8 +23,24 @@ std::shared_ptr<cloud::CloudCore> sharedCloudCore() {
     return core;
 }
 
+// The authentication client of that engine: the store client carries its tokens, and the store
+// registers first, so both come through here.
+std::shared_ptr<cloud::AuthClient> sharedAuthClient() {
+    static std::weak_ptr<cloud::AuthClient> current;
+    std::shared_ptr<cloud::AuthClient> auth = current.lock();
+    if (!auth) {
+        auth = std::make_shared<cloud::AuthClient>(sharedCloudCore(), cloud::CloudCore::perUserApplicationFolder());
+        current = auth;
+    }
+    return auth;
+}
+
 void registerAuthentication(engine::PluginRegistrar* registrar) {
-    registrar->publish(std::make_shared<cloud::AuthClient>(sharedCloudCore(), cloud::CloudCore::perUserApplicationFolder()));
+    registrar->publish(sharedAuthClient());
+}
+
+void registerCloudStore(engine::PluginRegistrar* registrar) {
+    registrar->publish(std::make_shared<cloud::StoreClient>(sharedCloudCore(), sharedAuthClient()));
 }
 
 void registerCloudCore(engine::PluginRegistrar* registrar) {
@@ -35,7 +52,7 @@ void registerCloudCore(engine::PluginRegistrar* registrar) {
 std::span<const NativePlugin> nativePlugins() {
     // Each slot is filled as its service lands; an empty slot registers the name only.
     static const std::array<NativePlugin, 8> table = {{
-        {plugins::kCloudStore, nullptr},
+        {plugins::kCloudStore, &registerCloudStore},
         {plugins::kFileDialog, nullptr},
         {plugins::kAppAttestation, nullptr},  // no attestation in this build
         {plugins::kAuthentication, &registerAuthentication},

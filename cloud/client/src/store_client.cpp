@@ -1,0 +1,716 @@
+#include "velmorant/cloud/store_client.h"
+
+#include "store_values.h"
+#include "store_writes.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <map>
+
+namespace velmorant::cloud {
+
+using namespace store_detail;
+
+namespace {
+
+constexpr int kRequestTimeoutMs = 30000;
+constexpr int kFirstReconnectDelayMs = 100;
+constexpr int kLongestReconnectDelayMs = 5000;
+
+[[noreturn]] void invalid(const QString& message) {
+    throw CloudFailure(FailureOrigin::store, QStringLiteral("invalid-argument"), message);
+}
+
+QString lastSegment(const QString& path) { return path.mid(path.lastIndexOf('/') + 1); }
+QString parentOf(const QString& path) { return path.left(std::max<qsizetype>(0, path.lastIndexOf('/'))); }
+
+// Non-empty segments; a document path has an even count, a collection path an odd one.
+void checkPath(const QString& path, bool document) {
+    const QStringList segments = path.split('/');
+    const bool wellFormed = !path.isEmpty() && std::none_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
+    if (!wellFormed || (segments.size() % 2 == 0) != document)
+        invalid(QStringLiteral("\"%1\" is not a %2 path.").arg(path, document ? QStringLiteral("document") : QStringLiteral("collection")));
+}
+
+QString newDocumentId() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id;
+    for (int i = 0; i < 20; ++i) id += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(62)]);
+    return id;
+}
+
+QString canonicalCode(const QString& status) { return status.toLower().replace('_', '-'); }
+
+const QMap<QString, QString>& operatorNames() {
+    static const QMap<QString, QString> names{{"==", "EQUAL"},         {"!=", "NOT_EQUAL"},
+                                              {"<", "LESS_THAN"},      {"<=", "LESS_THAN_OR_EQUAL"},
+                                              {">", "GREATER_THAN"},   {">=", "GREATER_THAN_OR_EQUAL"},
+                                              {"in", "IN"},            {"array-contains", "ARRAY_CONTAINS"}};
+    return names;
+}
+
+QJsonObject queryToWire(const Query& query) {
+    const QString collection = query.collectionPath();
+    QJsonObject structured{{"from", QJsonArray{QJsonObject{{"collectionId", lastSegment(collection)}}}}};
+    QJsonArray filters;
+    for (const auto& filter : query.filters()) {
+        filters.append(QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", joinFieldPath(splitFieldPath(filter.field))}}},
+                                                              {"op", operatorNames().value(filter.op)},
+                                                              {"value", toWire(filter.value)}}}});
+    }
+    if (!filters.isEmpty())
+        structured["where"] = QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", filters}}}};
+    QJsonArray orders;
+    for (const auto& order : query.orders()) {
+        orders.append(QJsonObject{{"field", QJsonObject{{"fieldPath", joinFieldPath(splitFieldPath(order.field))}}},
+                                  {"direction", order.descending ? "DESCENDING" : "ASCENDING"}});
+    }
+    if (!orders.isEmpty()) structured["orderBy"] = orders;
+    if (query.limitCount()) structured["limit"] = double(*query.limitCount());
+    return {{"parent", parentOf(collection)}, {"structuredQuery", structured}};
+}
+
+bool matches(const QueryFilter& filter, const QVariantMap& data) {
+    const QVariant* value = findField(data, splitFieldPath(filter.field));
+    if (!value) return false;
+    const int order = compareValues(*value, filter.value);
+    const bool sameKind = kindRank(*value) == kindRank(filter.value);
+    if (filter.op == "==") return order == 0;
+    if (filter.op == "!=") return order != 0 && kindRank(*value) != 0;
+    if (filter.op == "<") return sameKind && order < 0;
+    if (filter.op == "<=") return sameKind && order <= 0;
+    if (filter.op == ">") return sameKind && order > 0;
+    if (filter.op == ">=") return sameKind && order >= 0;
+    if (filter.op == "in") {
+        const QVariantList options = filter.value.toList();
+        return std::any_of(options.begin(), options.end(), [&](const QVariant& o) { return compareValues(*value, o) == 0; });
+    }
+    if (filter.op == "array-contains") {
+        if (kindRank(*value) != 7) return false;
+        const QVariantList elements = value->toList();
+        return std::any_of(elements.begin(), elements.end(), [&](const QVariant& e) { return compareValues(e, filter.value) == 0; });
+    }
+    return false;
+}
+
+// The order a query's result follows, as the server orders it: its order-bys, then inequality
+// fields not ordered already, then the document path in the last direction.
+QList<QueryOrder> resultOrder(const Query& query) {
+    QList<QueryOrder> orders = query.orders();
+    const bool descending = !orders.isEmpty() && orders.last().descending;
+    QStringList inequalities;
+    for (const auto& filter : query.filters()) {
+        const bool inequality = filter.op != "==" && filter.op != "in" && filter.op != "array-contains";
+        const bool ordered = std::any_of(orders.begin(), orders.end(), [&](const QueryOrder& o) { return o.field == filter.field; });
+        if (inequality && !ordered && !inequalities.contains(filter.field)) inequalities.append(filter.field);
+    }
+    inequalities.sort();
+    for (const auto& field : inequalities) orders.append({field, descending});
+    orders.append({QString(), descending});  // the empty field stands for the document path
+    return orders;
+}
+
+// A stored document as the app reads it; `document` is empty when there is none.
+DocumentSnapshot snapshotOf(const QString& path, const QJsonObject& document) {
+    DocumentSnapshot snapshot;
+    snapshot.id = lastSegment(path);
+    snapshot.path = path;
+    snapshot.exists = !document.isEmpty();
+    if (snapshot.exists) snapshot.data = fieldsFromWire(document.value("fields").toObject());
+    return snapshot;
+}
+
+}  // namespace
+
+void ListenerRegistration::remove() {
+    if (auto remove = std::exchange(remove_, nullptr)) remove();
+}
+
+// One live listener: the server's view of its target and what the app last saw.
+struct StoreListenerState {
+    struct ServerDocument {
+        QString path;
+        QVariantMap data;
+    };
+    qint64 targetId = 0;
+    bool isQuery = false;
+    QString documentPath;
+    Query query{nullptr, QString()};
+    QPointer<QObject> context;
+    DocumentSnapshotListener onDocument;
+    QuerySnapshotListener onQuery;
+    StoreErrorListener onError;
+
+    bool synced = false;  // the server's first result has come
+    std::optional<ServerDocument> serverDocument;
+    QList<ServerDocument> serverResult;
+
+    bool delivered = false;
+    QList<DocumentSnapshot> shown;
+    SnapshotMetadata shownMetadata;
+    std::optional<DocumentSnapshot> shownDocument;
+};
+
+struct PendingBatch {
+    QList<PendingWrite> writes;
+    qint64 syncId = 0;  // the sync that follows its commit on the listen socket; 0 before
+};
+
+struct StoreClient::Private {
+    std::shared_ptr<CloudCore> core;
+    std::shared_ptr<AuthClient> auth;
+    QNetworkAccessManager* network = nullptr;
+    QWebSocket* socket = nullptr;
+    QTimer reconnectTimer;
+    int reconnectDelayMs = kFirstReconnectDelayMs;
+    bool open = false;
+    bool authSent = false;
+    qint64 nextTargetId = 1;
+    qint64 nextSyncId = 1;
+    std::map<qint64, std::shared_ptr<StoreListenerState>> listeners;
+    QList<std::shared_ptr<PendingBatch>> pending;
+};
+
+// ---- references -------------------------------------------------------------------------------
+
+QString DocumentReference::id() const { return lastSegment(path_); }
+
+CollectionReference DocumentReference::collection(const QString& id) const {
+    const QString path = path_ + '/' + id;
+    checkPath(path, false);
+    return CollectionReference(client_, path);
+}
+
+QCoro::Task<DocumentSnapshot> DocumentReference::get() const {
+    const QString path = path_;
+    QJsonObject request;
+    request.insert(QStringLiteral("name"), path);
+    const QJsonObject reply = co_await client_->post(QStringLiteral("/v1/store:get"), request);
+    co_return snapshotOf(path, reply.value("document").toObject());
+}
+
+QCoro::Task<> DocumentReference::set(QVariantMap data, bool merge) const {
+    return client_->commitWrites({{path_, merge ? PendingWrite::Kind::merge : PendingWrite::Kind::set, std::move(data)}}, {});
+}
+
+QCoro::Task<> DocumentReference::update(QVariantMap fields) const {
+    if (fields.isEmpty()) invalid(QStringLiteral("An update names at least one field."));
+    return client_->commitWrites({{path_, PendingWrite::Kind::update, std::move(fields)}}, {});
+}
+
+QCoro::Task<> DocumentReference::remove() const {
+    return client_->commitWrites({{path_, PendingWrite::Kind::remove, {}}}, {});
+}
+
+ListenerRegistration DocumentReference::onSnapshot(QObject* context, DocumentSnapshotListener listener,
+                                                   StoreErrorListener onError) const {
+    auto state = std::make_shared<StoreListenerState>();
+    state->documentPath = path_;
+    state->context = context;
+    state->onDocument = std::move(listener);
+    state->onError = std::move(onError);
+    return client_->listen(context, state);
+}
+
+Query Query::where(const QString& field, const QString& op, const QVariant& value) const {
+    if (!operatorNames().contains(op)) invalid(QStringLiteral("\"%1\" is not a query operator.").arg(op));
+    splitFieldPath(field);
+    Query next = *this;
+    next.filters_.append({field, op, value});
+    return next;
+}
+
+Query Query::orderBy(const QString& field, bool descending) const {
+    splitFieldPath(field);
+    Query next = *this;
+    next.orders_.append({field, descending});
+    return next;
+}
+
+Query Query::limit(qint64 count) const {
+    if (count < 1) invalid(QStringLiteral("A limit is at least 1."));
+    Query next = *this;
+    next.limit_ = count;
+    return next;
+}
+
+QCoro::Task<QuerySnapshot> Query::get() const {
+    const QJsonObject reply = co_await client_->post(QStringLiteral("/v1/store:runQuery"), queryToWire(*this));
+    QuerySnapshot snapshot;
+    for (const auto& value : reply.value("documents").toArray()) {
+        const QJsonObject document = value.toObject();
+        const DocumentSnapshot doc = snapshotOf(document.value("name").toString(), document);
+        snapshot.changes.append({DocumentChange::Type::added, doc, -1, int(snapshot.documents.size())});
+        snapshot.documents.append(doc);
+    }
+    co_return snapshot;
+}
+
+ListenerRegistration Query::onSnapshot(QObject* context, QuerySnapshotListener listener, StoreErrorListener onError) const {
+    queryToWire(*this);  // refuses values the store cannot take before anything is sent
+    auto state = std::make_shared<StoreListenerState>();
+    state->isQuery = true;
+    state->query = *this;
+    state->context = context;
+    state->onQuery = std::move(listener);
+    state->onError = std::move(onError);
+    return client_->listen(context, state);
+}
+
+QString CollectionReference::id() const { return lastSegment(collection_); }
+
+DocumentReference CollectionReference::doc() const { return doc(newDocumentId()); }
+
+DocumentReference CollectionReference::doc(const QString& id) const {
+    const QString path = collection_ + '/' + id;
+    checkPath(path, true);
+    return DocumentReference(client_, path);
+}
+
+QCoro::Task<DocumentReference> CollectionReference::add(QVariantMap data) const {
+    const DocumentReference document = doc();
+    co_await document.set(std::move(data));
+    co_return document;
+}
+
+WriteBatch& WriteBatch::set(const DocumentReference& document, QVariantMap data, bool merge) {
+    writes_->append({document.path(), merge ? PendingWrite::Kind::merge : PendingWrite::Kind::set, std::move(data)});
+    return *this;
+}
+
+WriteBatch& WriteBatch::update(const DocumentReference& document, QVariantMap fields) {
+    if (fields.isEmpty()) invalid(QStringLiteral("An update names at least one field."));
+    writes_->append({document.path(), PendingWrite::Kind::update, std::move(fields)});
+    return *this;
+}
+
+WriteBatch& WriteBatch::remove(const DocumentReference& document) {
+    writes_->append({document.path(), PendingWrite::Kind::remove, {}});
+    return *this;
+}
+
+QCoro::Task<> WriteBatch::commit() {
+    return client_->commitWrites(*writes_, {});
+}
+
+QCoro::Task<DocumentSnapshot> Transaction::get(DocumentReference document) {
+    QJsonObject request;
+    request.insert(QStringLiteral("name"), document.path());
+    const QJsonObject reply = co_await client_->post(QStringLiteral("/v1/store:get"), request);
+    const QJsonObject stored = reply.value("document").toObject();
+    reads_.append({document.path(), stored.value("updateTime").toString()});
+    co_return snapshotOf(document.path(), stored);
+}
+
+Transaction& Transaction::set(const DocumentReference& document, QVariantMap data, bool merge) {
+    batch_.set(document, std::move(data), merge);
+    return *this;
+}
+
+Transaction& Transaction::update(const DocumentReference& document, QVariantMap fields) {
+    batch_.update(document, std::move(fields));
+    return *this;
+}
+
+Transaction& Transaction::remove(const DocumentReference& document) {
+    batch_.remove(document);
+    return *this;
+}
+
+// ---- the client --------------------------------------------------------------------------------
+
+StoreClient::StoreClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthClient> auth, QObject* parent)
+    : QObject(parent), d_(std::make_unique<Private>()) {
+    d_->core = std::move(core);
+    d_->auth = std::move(auth);
+    d_->network = new QNetworkAccessManager(this);
+    d_->reconnectTimer.setSingleShot(true);
+    connect(&d_->reconnectTimer, &QTimer::timeout, this, [this] { openSocket(); });
+    // Listeners added before the core knew its service connect once it does.
+    connect(d_->core.get(), &CloudCore::initialized, this, [this] {
+        if (!d_->socket) openSocket();
+    });
+    // Every new token (sign-in, sign-out, refresh) goes to the server, which decides each listener again.
+    d_->auth->onIdTokenChanged(this, [this](const std::optional<AuthUser>&) {
+        if (d_->open) startAuth(false);
+    });
+}
+
+StoreClient::~StoreClient() {
+    if (d_->socket) {
+        d_->socket->disconnect(this);
+        d_->socket->abort();
+    }
+}
+
+CollectionReference StoreClient::collection(const QString& path) {
+    checkPath(path, false);
+    return CollectionReference(this, path);
+}
+
+DocumentReference StoreClient::doc(const QString& path) {
+    checkPath(path, true);
+    return DocumentReference(this, path);
+}
+
+WriteBatch StoreClient::batch() { return WriteBatch(this); }
+
+bool StoreClient::isListening() const { return d_->open; }
+
+void StoreClient::dropListenConnection() {
+    if (d_->socket) d_->socket->abort();
+}
+
+QCoro::Task<> StoreClient::runTransaction(TransactionBody body, int attempts) {
+    for (int attempt = 1;; ++attempt) {
+        Transaction transaction(this);
+        co_await body(transaction);
+        try {
+            co_await commitWrites(*transaction.batch_.writes_, transaction.reads_);
+            co_return;
+        } catch (const CloudFailure& failure) {
+            if (failure.code() != QLatin1String("aborted") || attempt >= attempts) throw;
+        }
+    }
+}
+
+QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body) {
+    if (!d_->core->isInitialized()) throw CloudFailure(FailureOrigin::store, QStringLiteral("failed-precondition"),
+                                                       QStringLiteral("The cloud core is not initialised."));
+    QNetworkRequest request(QUrl(d_->core->serviceUrl().toString() + route));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
+    request.setTransferTimeout(kRequestTimeoutMs);
+    QPointer<StoreClient> self(this);
+    if (d_->auth->currentUser()) {
+        const IdTokenResult token = co_await d_->auth->getIdTokenResult();
+        if (!self) throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"), QStringLiteral("The store client has ended."));
+        request.setRawHeader("Authorization", "Bearer " + token.token.toUtf8());
+    }
+    QPointer<QNetworkReply> reply = d_->network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    co_await qCoro(reply.data()).waitForFinished();
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) throw CloudFailure(FailureOrigin::store, QStringLiteral("unavailable"), reply->errorString());
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    const QJsonObject error = answer.value("error").toObject();
+    if (!error.isEmpty())
+        throw CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString());
+    if (status.toInt() < 200 || status.toInt() > 299)
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("internal"), QStringLiteral("The service answered %1.").arg(status.toInt()));
+    co_return answer;
+}
+
+QCoro::Task<> StoreClient::commitWrites(QList<PendingWrite> writes, QList<std::pair<QString, QString>> reads) {
+    QJsonArray wireWrites;
+    for (const auto& write : writes) {
+        checkPath(write.path, true);
+        wireWrites.append(writeToWire(write));
+    }
+    QJsonArray wireReads;
+    for (const auto& [path, version] : reads) {
+        wireReads.append(version.isEmpty() ? QJsonObject{{"document", path}, {"exists", false}}
+                                           : QJsonObject{{"document", path}, {"updateTime", version}});
+    }
+    QPointer<StoreClient> self(this);
+    auto batch = std::make_shared<PendingBatch>(PendingBatch{std::move(writes), 0});
+    d_->pending.append(batch);
+    refreshAll();
+    try {
+        QJsonObject request;
+        request.insert(QStringLiteral("writes"), wireWrites);
+        request.insert(QStringLiteral("reads"), wireReads);
+        co_await post(QStringLiteral("/v1/store:commit"), request);
+    } catch (...) {
+        if (self) {
+            // Refused: the echo goes, and every listener shows the server's state again.
+            d_->pending.removeOne(batch);
+            refreshAll();
+        }
+        throw;
+    }
+    if (!self) co_return;
+    if (d_->open && d_->authSent) {
+        // The echo stays until the socket has carried this commit's changes (they come before the reply).
+        batch->syncId = d_->nextSyncId++;
+        sendMessage({{"sync", double(batch->syncId)}});
+    } else {
+        d_->pending.removeOne(batch);
+        refreshAll();
+    }
+}
+
+ListenerRegistration StoreClient::listen(QObject* context, std::shared_ptr<StoreListenerState> state) {
+    state->targetId = d_->nextTargetId++;
+    d_->listeners[state->targetId] = state;
+    if (context) {
+        connect(context, &QObject::destroyed, this, [this, id = state->targetId] { stopListening(id); });
+    }
+    const bool idle = !d_->socket || (d_->socket->state() == QAbstractSocket::UnconnectedState && !d_->reconnectTimer.isActive());
+    if (idle) openSocket();
+    else if (d_->open && d_->authSent) sendTarget(*state);
+    ListenerRegistration registration;
+    registration.remove_ = [self = QPointer<StoreClient>(this), id = state->targetId] {
+        if (self) self->stopListening(id);
+    };
+    return registration;
+}
+
+void StoreClient::stopListening(qint64 targetId) {
+    if (d_->listeners.erase(targetId) && d_->open) sendMessage({{"removeTarget", double(targetId)}});
+}
+
+void StoreClient::openSocket() {
+    if (d_->listeners.empty() || !d_->core->isInitialized()) return;
+    if (d_->socket) d_->socket->deleteLater();
+    d_->socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    QWebSocket* socket = d_->socket;
+    connect(socket, &QWebSocket::connected, this, [this, socket] {
+        if (socket != d_->socket) return;
+        d_->open = true;
+        d_->reconnectDelayMs = kFirstReconnectDelayMs;
+        emit listenConnectionChanged(true);
+        startAuth(true);
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (socket != d_->socket) return;
+        const bool wasOpen = d_->open;
+        d_->open = false;
+        d_->authSent = false;
+        for (auto& [id, state] : d_->listeners) state->synced = false;
+        // Echoes waiting for their sync are committed; the resumed result brings their changes.
+        d_->pending.removeIf([](const auto& batch) { return batch->syncId != 0; });
+        if (wasOpen) emit listenConnectionChanged(false);
+        if (!d_->listeners.empty()) {
+            d_->reconnectTimer.start(d_->reconnectDelayMs);
+            d_->reconnectDelayMs = std::min(d_->reconnectDelayMs * 2, kLongestReconnectDelayMs);
+        }
+    });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+        if (socket == d_->socket) onMessage(QJsonDocument::fromJson(text.toUtf8()).object());
+    });
+    QString url = d_->core->serviceUrl().toString();
+    url.replace(QRegularExpression(QStringLiteral("^http")), QStringLiteral("ws"));
+    socket->open(QUrl(url + QStringLiteral("/v1/store:listen")));
+}
+
+void StoreClient::startAuth(bool thenTargets) {
+    [](QPointer<StoreClient> self, bool thenTargets) -> QCoro::Task<> {
+        try {
+            co_await self->sendAuth(thenTargets);
+        } catch (const std::exception&) {
+            // No token to be had now (the service is unreachable): the socket starts over later,
+            // so no listener is decided without the caller's token.
+            if (self && self->d_->socket) self->d_->socket->abort();
+        }
+    }(this, thenTargets);
+}
+
+QCoro::Task<> StoreClient::sendAuth(bool thenTargets) {
+    QPointer<StoreClient> self(this);
+    QWebSocket* socket = d_->socket;
+    QJsonValue token;
+    if (d_->auth->currentUser()) token = (co_await d_->auth->getIdTokenResult()).token;
+    if (!self || socket != d_->socket || !d_->open) co_return;
+    sendMessage({{"auth", token}});
+    if (!thenTargets) co_return;
+    d_->authSent = true;
+    for (auto& [id, state] : d_->listeners) sendTarget(*state);
+}
+
+void StoreClient::sendTarget(const StoreListenerState& state) {
+    QJsonObject target{{"targetId", double(state.targetId)}};
+    if (state.isQuery) target["query"] = queryToWire(state.query);
+    else target["document"] = state.documentPath;
+    sendMessage({{"addTarget", target}});
+}
+
+void StoreClient::sendMessage(const QJsonObject& message) {
+    if (d_->socket && d_->open) d_->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void StoreClient::onMessage(const QJsonObject& message) {
+    if (message.contains("synced")) {
+        const auto synced = qint64(message.value("synced").toDouble());
+        d_->pending.removeIf([synced](const auto& batch) { return batch->syncId != 0 && batch->syncId <= synced; });
+        refreshAll();
+    } else if (message.contains("snapshot")) {
+        const QJsonObject snapshot = message.value("snapshot").toObject();
+        const auto found = d_->listeners.find(qint64(snapshot.value("targetId").toDouble()));
+        if (found == d_->listeners.end()) return;
+        StoreListenerState& state = *found->second;
+        using ServerDocument = StoreListenerState::ServerDocument;
+        if (!state.isQuery) {
+            const QJsonObject document = snapshot.value("document").toObject();
+            state.serverDocument.reset();
+            if (!document.isEmpty())
+                state.serverDocument = ServerDocument{state.documentPath, fieldsFromWire(document.value("fields").toObject())};
+        } else {
+            if (snapshot.value("reset").toBool()) state.serverResult.clear();
+            for (const auto& value : snapshot.value("changes").toArray()) {
+                const QJsonObject change = value.toObject();
+                const QString type = change.value("type").toString();
+                const int oldIndex = change.value("oldIndex").toInt(-1);
+                const int newIndex = change.value("newIndex").toInt(-1);
+                const QJsonObject document = change.value("document").toObject();
+                if (oldIndex >= 0 && oldIndex < state.serverResult.size()) state.serverResult.removeAt(oldIndex);
+                if (type != QLatin1String("removed") && newIndex >= 0 && newIndex <= state.serverResult.size()) {
+                    state.serverResult.insert(newIndex, ServerDocument{document.value("name").toString(),
+                                                                       fieldsFromWire(document.value("fields").toObject())});
+                }
+            }
+        }
+        state.synced = true;
+        refresh(found->second);
+    } else if (message.contains("targetError")) {
+        const QJsonObject targetError = message.value("targetError").toObject();
+        const auto found = d_->listeners.find(qint64(targetError.value("targetId").toDouble()));
+        if (found == d_->listeners.end()) return;
+        const auto state = found->second;
+        d_->listeners.erase(found);
+        const QJsonObject error = targetError.value("error").toObject();
+        if (state->onError)
+            state->onError(CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString()));
+    }
+}
+
+void StoreClient::refreshAll() {
+    // A copy: a listener may add or remove listeners while it runs.
+    const auto listeners = d_->listeners;
+    for (const auto& [id, state] : listeners) refresh(state);
+}
+
+// The document as this client shows it: the server's version with the pending writes on top.
+std::optional<QVariantMap> StoreClient::localVersion(const QString& path, const std::optional<QVariantMap>& server, bool& pending) const {
+    std::optional<QVariantMap> current = server;
+    pending = false;
+    for (const auto& batch : d_->pending) {
+        for (const auto& write : batch->writes) {
+            if (write.path != path) continue;
+            current = applyLocally(write, current);
+            pending = true;
+        }
+    }
+    return current;
+}
+
+void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
+    if (!state->synced || !d_->listeners.contains(state->targetId)) return;
+    const SnapshotMetadata fromCache{false, !d_->open};
+    if (!state->isQuery) {
+        bool pending = false;
+        const auto server = state->serverDocument ? std::optional(state->serverDocument->data) : std::nullopt;
+        const auto local = localVersion(state->documentPath, server, pending);
+        DocumentSnapshot snapshot{lastSegment(state->documentPath), state->documentPath, local.has_value(),
+                                  local ? readable(*local) : QVariantMap{}, {pending, fromCache.fromCache}};
+        const auto& shown = state->shownDocument;
+        const bool same = shown && shown->exists == snapshot.exists && shown->data == snapshot.data &&
+                          shown->metadata == snapshot.metadata && state->delivered;
+        if (same) return;
+        state->shownDocument = snapshot;
+        state->delivered = true;
+        if (state->onDocument) state->onDocument(snapshot);
+        return;
+    }
+
+    // The query's result with the pending writes applied, filtered, ordered and limited locally.
+    const Query& query = state->query;
+    std::map<QString, std::optional<QVariantMap>> candidates;
+    for (const auto& document : state->serverResult) candidates[document.path] = document.data;
+    for (const auto& batch : d_->pending)
+        for (const auto& write : batch->writes)
+            if (parentOf(write.path) == query.collectionPath() && !candidates.contains(write.path)) candidates[write.path] = std::nullopt;
+
+    struct Row {
+        QString path;
+        QVariantMap data;  // pending timestamps kept, for ordering
+        bool pending;
+    };
+    QList<Row> rows;
+    const QList<QueryOrder> order = resultOrder(query);
+    for (const auto& [path, server] : candidates) {
+        bool pending = false;
+        const auto local = localVersion(path, server, pending);
+        if (!local) continue;
+        const bool all = std::all_of(query.filters().begin(), query.filters().end(), [&](const QueryFilter& f) { return matches(f, *local); });
+        const bool ordered = std::all_of(order.begin(), order.end(), [&](const QueryOrder& o) {
+            return o.field.isEmpty() || findField(*local, splitFieldPath(o.field));
+        });
+        if (all && ordered) rows.append({path, *local, pending});
+    }
+    auto compareRows = [&](const Row& a, const Row& b) {
+        for (const auto& o : order) {
+            int c = 0;
+            if (o.field.isEmpty()) c = a.path < b.path ? -1 : (b.path < a.path ? 1 : 0);
+            else c = compareValues(*findField(a.data, splitFieldPath(o.field)), *findField(b.data, splitFieldPath(o.field)));
+            if (c != 0) return o.descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    std::stable_sort(rows.begin(), rows.end(), compareRows);
+    if (query.limitCount() && rows.size() > *query.limitCount()) rows.resize(*query.limitCount());
+
+    QuerySnapshot snapshot;
+    bool anyPending = false;
+    for (const auto& row : rows) {
+        anyPending = anyPending || row.pending;
+        snapshot.documents.append({lastSegment(row.path), row.path, true, readable(row.data), {row.pending, fromCache.fromCache}});
+    }
+    snapshot.metadata = {anyPending, fromCache.fromCache};
+
+    // Changes from what was shown: removals (old order), additions, then modifications (new order).
+    QList<DocumentSnapshot> working = state->shown;
+    auto indexIn = [](const QList<DocumentSnapshot>& list, const QString& path) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list.at(i).path == path) return int(i);
+        return -1;
+    };
+    // Where the new result's i-th document goes among those the changes so far leave.
+    auto positionAmong = [&](const QList<DocumentSnapshot>& list, qsizetype i) {
+        int at = 0;
+        for (const auto& kept : list)
+            if (indexIn(snapshot.documents, kept.path) < i) ++at;
+        return at;
+    };
+    for (const auto& old : state->shown) {
+        if (indexIn(snapshot.documents, old.path) >= 0) continue;
+        const int at = indexIn(working, old.path);
+        working.removeAt(at);
+        snapshot.changes.append({DocumentChange::Type::removed, old, at, -1});
+    }
+    for (qsizetype i = 0; i < snapshot.documents.size(); ++i) {
+        const auto& now = snapshot.documents.at(i);
+        if (indexIn(state->shown, now.path) >= 0) continue;
+        const int at = positionAmong(working, i);
+        working.insert(at, now);
+        snapshot.changes.append({DocumentChange::Type::added, now, -1, at});
+    }
+    for (qsizetype i = 0; i < snapshot.documents.size(); ++i) {
+        const auto& now = snapshot.documents.at(i);
+        const int was = indexIn(state->shown, now.path);
+        if (was < 0) continue;
+        const auto& before = state->shown.at(was);
+        if (before.data == now.data && before.metadata == now.metadata) continue;
+        const int from = indexIn(working, now.path);
+        working.removeAt(from);
+        const int at = positionAmong(working, i);
+        working.insert(at, now);
+        snapshot.changes.append({DocumentChange::Type::modified, now, from, at});
+    }
+    const bool metadataChanged = !state->delivered || state->shownMetadata != snapshot.metadata;
+    if (snapshot.changes.isEmpty() && !metadataChanged) return;
+    state->shown = snapshot.documents;
+    state->shownMetadata = snapshot.metadata;
+    state->delivered = true;
+    if (state->onQuery) state->onQuery(snapshot);
+}
+
+}  // namespace velmorant::cloud

@@ -1,0 +1,143 @@
+#include "store_writes.h"
+
+#include "store_values.h"
+#include "velmorant/cloud/cloud_failure.h"
+
+#include <QJsonArray>
+
+namespace velmorant::cloud::store_detail {
+namespace {
+
+using Kind = FieldSentinel::Kind;
+
+[[noreturn]] void invalid(const QString& message) {
+    throw CloudFailure(FailureOrigin::store, QStringLiteral("invalid-argument"), message);
+}
+
+// One field the write names: where, and what goes there.
+struct Leaf {
+    QStringList path;
+    QVariant value;
+};
+
+// Every leaf of set or merge data; a non-empty map is opened, anything else is a leaf.
+void collectLeaves(const QVariantMap& data, const QStringList& prefix, QList<Leaf>& out) {
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (it.key().isEmpty()) invalid(QStringLiteral("A field name is empty."));
+        const QStringList path = prefix + QStringList{it.key()};
+        if (it->typeId() == QMetaType::QVariantMap && !it->toMap().isEmpty()) collectLeaves(it->toMap(), path, out);
+        else out.append({path, *it});
+    }
+}
+
+QList<Leaf> leavesOf(const PendingWrite& write) {
+    QList<Leaf> leaves;
+    if (write.kind == PendingWrite::Kind::update) {
+        for (auto it = write.data.begin(); it != write.data.end(); ++it) leaves.append({splitFieldPath(it.key()), *it});
+    } else {
+        collectLeaves(write.data, {}, leaves);
+    }
+    return leaves;
+}
+
+QJsonObject transformToWire(const QString& field, const FieldSentinel& sentinel) {
+    QJsonObject transform{{"fieldPath", field}};
+    switch (sentinel.kind) {
+    case Kind::serverTimestamp: transform["setToServerValue"] = QStringLiteral("REQUEST_TIME"); break;
+    case Kind::increment:
+        if (!isNumber(sentinel.operand)) invalid(QStringLiteral("An increment of \"%1\" needs a number.").arg(field));
+        transform["increment"] = toWire(sentinel.operand);
+        break;
+    case Kind::arrayUnion:
+    case Kind::arrayRemove: {
+        QJsonArray values;
+        for (const auto& element : sentinel.operand.toList()) values.append(toWire(element));
+        transform[sentinel.kind == Kind::arrayUnion ? "appendMissingElements" : "removeAllFromArray"] =
+            QJsonObject{{"values", values}};
+        break;
+    }
+    case Kind::deleteField: break;
+    }
+    return transform;
+}
+
+QVariant applySentinel(const FieldSentinel& sentinel, const QVariant* current) {
+    switch (sentinel.kind) {
+    case Kind::serverTimestamp: return QVariant::fromValue(sentinel);  // pending until the server commits
+    case Kind::increment: {
+        if (!current || !isNumber(*current)) return sentinel.operand;
+        const bool integers = current->typeId() != QMetaType::Double && sentinel.operand.typeId() != QMetaType::Double &&
+                              current->typeId() != QMetaType::Float && sentinel.operand.typeId() != QMetaType::Float;
+        if (integers) {
+            qint64 sum = 0;
+            if (__builtin_add_overflow(current->toLongLong(), sentinel.operand.toLongLong(), &sum))
+                sum = sentinel.operand.toLongLong() > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+            return sum;
+        }
+        return current->toDouble() + sentinel.operand.toDouble();
+    }
+    case Kind::arrayUnion:
+    case Kind::arrayRemove: {
+        QVariantList result = current && kindRank(*current) == 7 ? current->toList() : QVariantList{};
+        for (const auto& element : sentinel.operand.toList()) {
+            if (sentinel.kind == Kind::arrayUnion) {
+                const bool present = std::any_of(result.begin(), result.end(), [&](const QVariant& v) { return compareValues(v, element) == 0; });
+                if (!present) result.append(element);
+            } else {
+                result.removeIf([&](const QVariant& v) { return compareValues(v, element) == 0; });
+            }
+        }
+        return result;
+    }
+    case Kind::deleteField: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+QJsonObject writeToWire(const PendingWrite& write) {
+    if (write.kind == PendingWrite::Kind::remove) return {{"delete", write.path}};
+    QVariantMap fields;
+    QJsonArray mask;
+    QJsonArray transforms;
+    for (const Leaf& leaf : leavesOf(write)) {
+        const QString field = joinFieldPath(leaf.path);
+        if (isSentinel(leaf.value)) {
+            const FieldSentinel sentinel = sentinelOf(leaf.value);
+            if (sentinel.kind == Kind::deleteField) {
+                if (write.kind == PendingWrite::Kind::set) invalid(QStringLiteral("A delete of \"%1\" needs merge or update.").arg(field));
+                mask.append(field);
+            } else {
+                transforms.append(transformToWire(field, sentinel));
+            }
+            continue;
+        }
+        toWire(leaf.value);  // refuses what cannot be stored, also when the data came as a map
+        setField(fields, leaf.path, leaf.value);
+        mask.append(field);
+    }
+    QJsonObject wire{{"update", QJsonObject{{"name", write.path}, {"fields", fieldsToWire(fields)}}}};
+    if (write.kind != PendingWrite::Kind::set) wire["updateMask"] = QJsonObject{{"fieldPaths", mask}};
+    if (!transforms.isEmpty()) wire["updateTransforms"] = transforms;
+    if (write.kind == PendingWrite::Kind::update) wire["currentDocument"] = QJsonObject{{"exists", true}};
+    return wire;
+}
+
+std::optional<QVariantMap> applyLocally(const PendingWrite& write, const std::optional<QVariantMap>& current) {
+    if (write.kind == PendingWrite::Kind::remove) return std::nullopt;
+    if (write.kind == PendingWrite::Kind::update && !current) return std::nullopt;
+    QVariantMap result = write.kind == PendingWrite::Kind::set || !current ? QVariantMap{} : *current;
+    for (const Leaf& leaf : leavesOf(write)) {
+        if (!isSentinel(leaf.value)) {
+            setField(result, leaf.path, leaf.value);
+            continue;
+        }
+        const FieldSentinel sentinel = sentinelOf(leaf.value);
+        if (sentinel.kind == Kind::deleteField) removeField(result, leaf.path);
+        else setField(result, leaf.path, applySentinel(sentinel, findField(result, leaf.path)));
+    }
+    return result;
+}
+
+}  // namespace velmorant::cloud::store_detail

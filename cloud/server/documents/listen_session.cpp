@@ -1,0 +1,207 @@
+#include "documents/listen_session.h"
+
+#include "auth/auth_failure.h"
+#include "auth/auth_service.h"
+#include "documents/store_service.h"
+#include "http/http_types.h"
+
+#include <velmorant/store/store_error.h>
+#include <velmorant/store/store_json.h>
+#include <velmorant/store/value_json.h>
+
+namespace velmorant::server {
+namespace {
+
+using nlohmann::json;
+
+json errorJson(const std::string& code, const std::string& message) {
+    return {{"code", httpStatusOf(code)}, {"status", statusNameOf(code)}, {"message", message}};
+}
+
+const char* changeTypeName(store::ChangeType type) {
+    switch (type) {
+    case store::ChangeType::added: return "added";
+    case store::ChangeType::modified: return "modified";
+    case store::ChangeType::removed: return "removed";
+    }
+    return "modified";
+}
+
+std::int64_t targetIdOf(const json& value) {
+    if (!value.is_number_integer()) store::fail(store::ErrorCode::invalidArgument, "A target needs an integer \"targetId\".");
+    return value.get<std::int64_t>();
+}
+
+}  // namespace
+
+ListenSession::ListenSession(StoreService& store, AuthService& auth) : store_(store), auth_(auth) {}
+
+void ListenSession::onOpen(std::shared_ptr<WebSocketChannel> channel) {
+    channel_ = channel;
+    std::weak_ptr<ListenSession> self = weak_from_this();
+    observation_ = store_.observeCommits([self](const store::CommitResult& result) {
+        if (const auto session = self.lock()) session->onCommit(result);
+    });
+}
+
+void ListenSession::onClose() {
+    observation_.reset();
+    targets_.clear();
+}
+
+void ListenSession::onMessage(const std::string& text) {
+    const json message = json::parse(text, nullptr, false);
+    try {
+        if (message.is_discarded() || !message.is_object())
+            store::fail(store::ErrorCode::invalidArgument, "A listen message is a JSON object.");
+        handle(message);
+    } catch (const store::StoreError& error) {
+        send({{"error", errorJson(std::string(error.codeName()), error.what())}});
+    }
+}
+
+void ListenSession::handle(const json& message) {
+    expireToken();
+    if (const auto token = message.find("auth"); token != message.end()) {
+        authenticate(*token);
+    } else if (const auto add = message.find("addTarget"); add != message.end()) {
+        addTarget(*add);
+    } else if (const auto sync = message.find("sync"); sync != message.end()) {
+        // Every commit answered before this message has sent its changes here already.
+        send({{"synced", *sync}});
+    } else if (const auto remove = message.find("removeTarget"); remove != message.end()) {
+        targets_.erase(targetIdOf(*remove));
+    } else {
+        store::fail(store::ErrorCode::invalidArgument, "Unknown listen message.");
+    }
+}
+
+void ListenSession::authenticate(const json& token) {
+    caller_.reset();
+    tokenExpiresAt_ = 0;
+    if (token.is_string()) {
+        try {
+            const VerifiedToken verified = auth_.verifyIdToken(token.get<std::string>());
+            caller_ = store::AuthContext{verified.uid, verified.claims};
+            tokenExpiresAt_ = verified.expiresAt;
+        } catch (const AuthFailure&) {
+            // The socket goes on as signed out; its targets are decided again below.
+            send({{"error", errorJson("unauthenticated", "The ID token is missing, altered or expired.")}});
+        }
+    } else if (!token.is_null()) {
+        store::fail(store::ErrorCode::invalidArgument, "\"auth\" is an ID token or null.");
+    }
+    send({{"auth", {{"uid", caller_ ? json(caller_->uid) : json(nullptr)}}}});
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        const auto id = it->first;
+        ++it;  // stillAllowed may erase the current entry
+        stillAllowed(id, targets_.at(id));
+    }
+}
+
+void ListenSession::expireToken() {
+    if (caller_ && auth_.now() >= tokenExpiresAt_) {
+        caller_.reset();
+        send({{"auth", {{"uid", nullptr}}}});
+    }
+}
+
+void ListenSession::addTarget(const json& spec) {
+    if (!spec.is_object()) store::fail(store::ErrorCode::invalidArgument, "\"addTarget\" is an object.");
+    const std::int64_t id = targetIdOf(spec.value("targetId", json()));
+    try {
+        if (targets_.contains(id))
+            store::fail(store::ErrorCode::invalidArgument, "Target " + std::to_string(id) + " is already listened to.");
+        if (const auto document = spec.find("document"); document != spec.end() && document->is_string()) {
+            DocumentTarget target{store::ResourcePath::parseDocument(document->get<std::string>())};
+            const auto stored = store_.store().get(target.path);
+            if (!store_.rules().allowGet(caller_, target.path, stored, store_.reader()))
+                store::fail(store::ErrorCode::permissionDenied,
+                            "Missing or insufficient permissions to read " + store::quoted(target.path.toString()) + ".");
+            const auto& added = std::get<DocumentTarget>(targets_.emplace(id, target).first->second);
+            sendSnapshot(id, added, stored);
+        } else if (const auto query = spec.find("query"); query != spec.end()) {
+            store::QueryView view(store::queryFromJson(*query));
+            store::checkQuery(view.query());
+            if (!store_.rules().allowQuery(caller_, view.query(), store_.reader()))
+                store::fail(store::ErrorCode::permissionDenied,
+                            "Missing or insufficient permissions to query " + store::quoted(view.query().collection.toString()) + ".");
+            auto first = view.reset(store_.store().runQuery(view.query()));
+            targets_.emplace(id, std::move(view));
+            sendSnapshot(id, first, true);
+        } else {
+            store::fail(store::ErrorCode::invalidArgument, "A target names a \"document\" or a \"query\".");
+        }
+    } catch (const store::StoreError& error) {
+        send({{"targetError", {{"targetId", id}, {"error", errorJson(std::string(error.codeName()), error.what())}}}});
+    }
+}
+
+bool ListenSession::stillAllowed(std::int64_t targetId, const Target& target) {
+    bool allowed = false;
+    if (const auto* document = std::get_if<DocumentTarget>(&target)) {
+        allowed = store_.rules().allowGet(caller_, document->path, store_.store().get(document->path), store_.reader());
+    } else {
+        allowed = store_.rules().allowQuery(caller_, std::get<store::QueryView>(target).query(), store_.reader());
+    }
+    if (!allowed) endTarget(targetId, "permission-denied", "Missing or insufficient permissions to go on listening.");
+    return allowed;
+}
+
+void ListenSession::endTarget(std::int64_t targetId, const std::string& code, const std::string& message) {
+    targets_.erase(targetId);
+    send({{"targetError", {{"targetId", targetId}, {"error", errorJson(code, message)}}}});
+}
+
+void ListenSession::onCommit(const store::CommitResult& result) {
+    expireToken();
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        const auto id = it->first;
+        Target& target = it->second;
+        ++it;
+        // Access may rest on stored documents (a revoked member), so every commit decides again.
+        if (!stillAllowed(id, target)) continue;
+        if (auto* document = std::get_if<DocumentTarget>(&target)) {
+            for (const auto& change : result.changes) {
+                if (change.path == document->path) sendSnapshot(id, *document, change.after);
+            }
+            continue;
+        }
+        auto& view = std::get<store::QueryView>(target);
+        auto update = view.apply(result.changes);
+        if (update.needsRequery) {
+            update.snapshot = view.reset(store_.store().runQuery(view.query()));
+        }
+        if (!update.snapshot.changes.empty()) sendSnapshot(id, update.snapshot, false);
+    }
+}
+
+void ListenSession::sendSnapshot(std::int64_t targetId, const DocumentTarget&, const std::optional<store::Document>& document) {
+    send({{"snapshot",
+           {{"targetId", targetId},
+            {"readTime", store::formatTimestamp(store_.store().engine().lastCommitTime())},
+            {"document", document ? store::documentToJson(*document) : json(nullptr)}}}});
+}
+
+void ListenSession::sendSnapshot(std::int64_t targetId, const store::ViewSnapshot& snapshot, bool reset) {
+    json changes = json::array();
+    for (const auto& change : snapshot.changes) {
+        changes.push_back({{"type", changeTypeName(change.type)},
+                           {"document", store::documentToJson(change.document)},
+                           {"oldIndex", change.oldIndex},
+                           {"newIndex", change.newIndex}});
+    }
+    json body = {{"targetId", targetId},
+                 {"readTime", store::formatTimestamp(store_.store().engine().lastCommitTime())},
+                 {"reset", reset},
+                 {"changes", std::move(changes)}};
+    send({{"snapshot", std::move(body)}});
+}
+
+void ListenSession::send(const json& message) {
+    if (const auto channel = channel_.lock()) {
+        channel->send(message.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+}
+
+}  // namespace velmorant::server
