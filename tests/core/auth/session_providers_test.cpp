@@ -71,15 +71,15 @@ private slots:
         QTest::newRow("document failed first") << UserValue::data(ana) << staffClaims << DocValue::error(failure())
                                                << "SessionLoading";
         QTest::newRow("document failed after a document")
-            << UserValue::data(ana) << ClaimsValue::data({{"sub", "uA"}})
+            << UserValue::data(ana) << ClaimsValue::data(QVariantMap{{"sub", "uA"}})
             << DocValue::error(failure()).withPrevious(DocValue::data(QVariantMap{{"role", "owner"}, {"displayName", "Ana"}}))
             << "SessionOwner";
         QTest::newRow("claims of the previous user") << UserValue::data(ana) << ClaimsValue::data(staffClaimsOf("uB"))
                                                      << noDoc << "SessionLoading";
-        QTest::newRow("empty claims of a sign-out") << UserValue::data(ana) << ClaimsValue::data({}) << noDoc
+        QTest::newRow("empty claims of a sign-out") << UserValue::data(ana) << ClaimsValue::data(QVariantMap()) << noDoc
                                                     << "SessionLoading";
         QTest::newRow("signed in, no custom claims, no document")
-            << UserValue::data(ana) << ClaimsValue::data({{"sub", "uA"}}) << noDoc << "SessionNeedsRoleSelection";
+            << UserValue::data(ana) << ClaimsValue::data(QVariantMap{{"sub", "uA"}}) << noDoc << "SessionNeedsRoleSelection";
     }
 
     void failedAndStaleSources() {

@@ -3,6 +3,7 @@
 // and keeps what it received.
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QTcpServer>

@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 #include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/cloud_failure.h"
 
 #include <QDir>
 #include <QJsonArray>
