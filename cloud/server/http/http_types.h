@@ -45,6 +45,10 @@ int httpStatusOf(const std::string& code);          // "invalid-argument" -> 400
 HttpResponse errorResponse(const std::string& code, const std::string& message,
                            const nlohmann::json& details = nullptr, int httpStatus = 0);
 
+// Parses a request body; discarded (is_discarded()) when it is not JSON or nests deeper than
+// `maxDepth` levels, so no handler ever recurses through a hostile document.
+nlohmann::json parseRequestJson(const std::string& body, int maxDepth = 64);
+
 // True for "application/json" with or without parameters.
 bool isJsonContentType(const std::string& contentType);
 
