@@ -1,11 +1,4 @@
 #pragma once
-#include "core/router/router_providers.h"
-#include "core/shell/shell_seams.h"
-
-namespace velmorant {
-
-// The application's router notifier and router, following the session.
-inline const auto routerNotifierProvider = routerNotifierProviderFor(sessionSeamProvider);
-inline const auto appRouterProvider = appRouterProviderFor(routerNotifierProvider);
-
-}  // namespace velmorant
+// The application's router notifier and router (defined with the session's providers, which fix
+// their construction order), following the session the shells see.
+#include "core/router/app_router_providers.h"

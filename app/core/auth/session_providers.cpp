@@ -1,4 +1,5 @@
 #include "core/auth/session_providers.h"
+#include "core/shell/shell_seams.h"
 
 #include "core/auth/claims_refresh_policy.h"
 #include "core/auth/session_derivation.h"
@@ -174,7 +175,7 @@ const Provider<QString> currentDealershipIdProvider([](Ref& ref) -> QString {
 // provider it follows, and only one file orders their construction.
 namespace velmorant {
 
-const Provider<std::shared_ptr<RouterNotifier>> routerNotifierProvider = routerNotifierProviderFor(sessionProvider);
+const Provider<std::shared_ptr<RouterNotifier>> routerNotifierProvider = routerNotifierProviderFor(sessionSeamProvider);
 const Provider<std::shared_ptr<AppRouter>> appRouterProvider = appRouterProviderFor(routerNotifierProvider);
 
 }  // namespace velmorant

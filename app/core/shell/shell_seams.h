@@ -1,13 +1,15 @@
 #pragma once
+#include "core/auth/session_providers.h"
 #include "core/auth/session_state.h"
 #include "core/state/provider.h"
 
 namespace velmorant {
 
-// Stand-ins for providers that land with other work. Each holds a constant and is to be replaced
-// by the real provider: the session (`sessionProvider`) and the unread total of the signed-in
-// user's conversations (`unreadTotalProvider`). Tests override them with the values they need.
-inline const Provider<SessionState> sessionSeamProvider([](Ref&) -> SessionState { return SessionSignedOut{}; });
+// The session as the shells and the router see it: the signed-in user's session. Tests of the
+// shells override it with the sessions they seed.
+inline const Provider<SessionState> sessionSeamProvider([](Ref& ref) -> SessionState { return ref.watch(sessionProvider); });
+// Stand-in, to be replaced by the unread total of the signed-in user's conversations
+// (`unreadTotalProvider`) when the conversations' data lands.
 inline const Provider<int> unreadTotalSeamProvider([](Ref&) { return 0; });
 
 }  // namespace velmorant
