@@ -1,0 +1,75 @@
+// Prints how long the store takes to load 100,000 documents and to answer the queries the app
+// runs against collections of that size. Usage: store_query_bench [folder]
+#include "velmorant/store/document_store.h"
+#include "velmorant/store/sqlite_engine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+using namespace velmorant::store;
+
+namespace {
+
+double millisecondsOf(const std::function<void()>& work, int repeats = 1) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / repeats;
+}
+
+FieldPath field(const char* path) { return FieldPath::parse(path); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-store-bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    DocumentStore store(std::make_unique<SqliteEngine>((folder / "store.db").string()));
+
+    constexpr int count = 100000;
+    std::mt19937 random(1);
+    const double load = millisecondsOf([&] {
+        for (int batch = 0; batch < count / 250; ++batch) {
+            CommitRequest request;
+            for (int i = 0; i < 250; ++i) {
+                const int n = batch * 250 + i;
+                const std::string id = "n" + std::to_string(n);
+                const Timestamp created{1'700'000'000'000'000LL + n * 1'000'000LL};
+                request.writes.push_back(Write::set(ResourcePath::parse("notifications/" + id),
+                    {{"recipientUid", "u" + std::to_string(random() % 1000)}, {"read", random() % 4 == 0},
+                     {"createdAt", created}, {"title", "Aviso " + id}, {"data", Map{{"route", "/owner"}}}}));
+                request.writes.push_back(Write::set(ResourcePath::parse("chats/c" + std::to_string(n)),
+                    {{"participantUids", Array{"u" + std::to_string(random() % 1000), "s" + std::to_string(random() % 50)}},
+                     {"dealershipId", "d" + std::to_string(random() % 100)}, {"updatedAt", created},
+                     {"unreadCount", Map{{"u1", 1}}}}));
+            }
+            store.commit(request);
+        }
+    });
+    std::printf("load: %d notifications and %d chats in %.0f ms\n", count, count, load);
+
+    const Query alerts{ResourcePath::parse("notifications"),
+                       {{field("recipientUid"), FilterOp::equal, "u7"}, {field("read"), FilterOp::equal, false},
+                        {field("createdAt"), FilterOp::greaterThan, Timestamp{1'700'000'050'000'000LL}}},
+                       {{field("createdAt"), Direction::descending}}, 20};
+    const Query inbox{ResourcePath::parse("chats"), {{field("participantUids"), FilterOp::arrayContains, "u7"}},
+                      {{field("updatedAt"), Direction::descending}}, 50};
+    const Query newest{ResourcePath::parse("notifications"), {}, {{field("createdAt"), Direction::descending}}, 100};
+    const Query dealership{ResourcePath::parse("chats"), {{field("dealershipId"), FilterOp::equal, "d3"}}, {}, {}};
+    const Query nested{ResourcePath::parse("notifications"), {{field("data.route"), FilterOp::equal, "/staff"}}, {}, 10};
+    for (const auto& [name, query] : {std::pair{"unread alerts of one user, newest 20", alerts},
+                                      std::pair{"inbox of one user, newest 50", inbox},
+                                      std::pair{"newest 100 of 100,000", newest},
+                                      std::pair{"every chat of one dealership", dealership},
+                                      std::pair{"nested field with no match", nested}}) {
+        std::size_t results = 0;
+        const double ms = millisecondsOf([&] { results = store.runQuery(query).size(); }, 20);
+        std::printf("%-40s %4zu documents in %7.2f ms\n", name, results, ms);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "velmorant/store/resource_path.h"
+#include "velmorant/store/value.h"
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+
+namespace velmorant::store {
+
+// One stored document. updateTime is its version: it changes exactly when the fields change.
+struct Document {
+    ResourcePath path;
+    Map fields;
+    Timestamp createTime;
+    Timestamp updateTime;
+};
+
+inline constexpr std::size_t maxDocumentBytes = 1048576;
+
+// The stored size of a document: its path, field names and values, counted as the service
+// documents them (strings and names as UTF-8 bytes + 1, numbers and times 8, geo points 16, …).
+std::size_t documentSize(const ResourcePath& path, const Map& fields);
+
+// Checks fields that are about to be stored: names, text encoding, nesting and total size.
+// Throws invalid-argument.
+void checkDocument(const ResourcePath& path, const Map& fields);
+
+// {"name": "users/u1", "fields": {…}, "createTime": "…", "updateTime": "…"}
+nlohmann::json documentToJson(const Document& document);
+
+}  // namespace velmorant::store

@@ -1,0 +1,42 @@
+#pragma once
+#include "velmorant/store/storage_engine.h"
+#include "velmorant/store/write.h"
+
+#include <functional>
+#include <memory>
+
+namespace velmorant::store {
+
+using Clock = std::function<Timestamp()>;
+Clock systemClock();
+
+// Decides one write of a commit from the document before and after it; the reader sees the
+// commit's earlier writes. Returning false fails the whole commit with "permission-denied".
+using WriteCheck = std::function<bool(const ResourcePath& path, const std::optional<Document>& before,
+                                      const std::optional<Document>& after, DocumentReader& reader)>;
+
+// The document store: gets, queries and atomic commits over a storage engine. Commit times
+// rise strictly, also across restarts, and serve as document versions. Belongs to one thread.
+class DocumentStore {
+public:
+    explicit DocumentStore(std::unique_ptr<StorageEngine> engine, Clock clock = systemClock());
+
+    std::optional<Document> get(const ResourcePath& path);
+    std::vector<Document> runQuery(const Query& query);
+
+    // Applies every write or none. Fails with "invalid-argument" for a malformed request,
+    // "aborted" when a read document changed, "not-found", "already-exists" or
+    // "failed-precondition" for a precondition, "permission-denied" when the check refuses.
+    CommitResult commit(const CommitRequest& request, const WriteCheck& check = {});
+
+    StorageEngine& engine() { return *engine_; }
+
+private:
+    Timestamp nextCommitTime();
+
+    std::unique_ptr<StorageEngine> engine_;
+    Clock clock_;
+    Timestamp lastCommit_;
+};
+
+}  // namespace velmorant::store

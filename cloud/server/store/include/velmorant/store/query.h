@@ -1,0 +1,66 @@
+#pragma once
+#include "velmorant/store/document.h"
+#include "velmorant/store/field_path.h"
+#include "velmorant/store/resource_path.h"
+#include "velmorant/store/value.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace velmorant::store {
+
+enum class FilterOp { equal, notEqual, lessThan, lessThanOrEqual, greaterThan, greaterThanOrEqual, in, arrayContains };
+
+struct Filter {
+    FieldPath field;
+    FilterOp op;
+    Value value;
+};
+
+enum class Direction { ascending, descending };
+
+struct OrderBy {
+    FieldPath field;
+    Direction direction = Direction::ascending;
+};
+
+// A query over the documents directly inside one collection. Every filter must hold; a
+// document missing an order-by field is left out; ties are broken by document path.
+struct Query {
+    ResourcePath collection;
+    std::vector<Filter> filters;
+    std::vector<OrderBy> orderBy;
+    std::optional<std::int64_t> limit;
+};
+
+inline constexpr std::size_t maxInValues = 30;
+
+// Throws invalid-argument for a query the store cannot answer: a path that is not a
+// collection, "in" without a non-empty array of at most 30 values, a range or "!=" against
+// a value that does not order (null or NaN with a range), a field ordered twice, a limit below 1.
+void checkQuery(const Query& query);
+
+bool isInequality(FilterOp op);
+
+// The order a query's results follow: its order-bys, then each field of an inequality filter
+// not already ordered (by field path), in the direction of the last order-by; the document
+// path, in that same direction, breaks the remaining ties.
+struct ResultOrder {
+    std::vector<OrderBy> fields;
+    Direction pathDirection = Direction::ascending;
+};
+ResultOrder resultOrder(const Query& query);
+
+// Negative, zero or positive as a sorts before, with or after b in the given order.
+int compareInOrder(const ResultOrder& order, const Document& a, const Document& b);
+
+bool matchesFilter(const Filter& filter, const Map& fields);
+// Whether a document belongs to the query's result before the limit is applied.
+bool matchesQuery(const Query& query, const ResultOrder& order, const Document& document);
+bool matchesQuery(const Query& query, const Document& document);
+
+// Filters, sorts and limits documents in memory; the reference meaning of a query.
+std::vector<Document> evaluateQuery(const Query& query, std::vector<Document> documents);
+
+}  // namespace velmorant::store

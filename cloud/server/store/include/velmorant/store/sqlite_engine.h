@@ -1,0 +1,41 @@
+#pragma once
+#include "velmorant/store/storage_engine.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace velmorant::store {
+
+class SqlStatement;
+
+// Documents in one SQLite file in WAL mode, through a single connection that is the only writer;
+// writes run in BEGIN IMMEDIATE transactions. Every field value (nested map fields included) and
+// every array element is indexed by its order-preserving key, so filters and order-bys become
+// index range scans. The engine belongs to one thread.
+class SqliteEngine final : public StorageEngine {
+public:
+    // Opens or creates the file. Throws unavailable when it cannot be opened.
+    explicit SqliteEngine(const std::string& file);
+    ~SqliteEngine() override;
+    SqliteEngine(const SqliteEngine&) = delete;
+    SqliteEngine& operator=(const SqliteEngine&) = delete;
+
+    std::optional<Document> get(const ResourcePath& path) override;
+    std::vector<Document> runQuery(const Query& query) override;
+    std::unique_ptr<WriteTransaction> beginWrite() override;
+    Timestamp lastCommitTime() override;
+
+private:
+    class Transaction;
+    // A prepared statement kept for the engine's life, reset for another use.
+    SqlStatement& cached(const char* sql);
+
+    sqlite3* db_ = nullptr;
+    std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
+    bool writing_ = false;
+};
+
+}  // namespace velmorant::store

@@ -1,0 +1,28 @@
+#pragma once
+#include "velmorant/store/access_rules.h"
+
+#include <optional>
+#include <string>
+
+namespace velmorant::store {
+
+// A caller's membership of a dealership, read from dealerships/{dealershipId}/members/{uid}.
+// Only the server writes member documents, so this holds from the moment a function creates one,
+// before the caller's token carries new claims, and ends the moment the member is revoked.
+struct Membership {
+    std::string role;  // "admin", "asesor", "mecanico", "recepcion", "grua" or "" when unreadable
+};
+
+// The caller's membership when the member document exists and is active ("active" absent or
+// null counts as active, false or any other kind as revoked).
+std::optional<Membership> activeMembership(DocumentReader& reader, const Auth& auth, const std::string& dealershipId);
+
+// Whether the caller is an active member, optionally with one of the given roles.
+bool isActiveStaff(DocumentReader& reader, const Auth& auth, const std::string& dealershipId,
+                   std::initializer_list<std::string_view> roles = {});
+
+// For dealership-scoped collections: a query is allowed for active staff of the dealership its
+// "dealershipId" equality names; the documents it returns all belong to that dealership.
+bool isStaffScopedQuery(const QueryRequest& request, std::initializer_list<std::string_view> roles = {});
+
+}  // namespace velmorant::store

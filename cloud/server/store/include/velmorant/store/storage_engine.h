@@ -1,0 +1,38 @@
+#pragma once
+#include "velmorant/store/document.h"
+#include "velmorant/store/query.h"
+#include "velmorant/store/resource_path.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmorant::store {
+
+// Reads single documents; what access rules and write checks look things up through.
+class DocumentReader {
+public:
+    virtual ~DocumentReader() = default;
+    virtual std::optional<Document> get(const ResourcePath& path) = 0;
+};
+
+// One write transaction. It sees its own changes; it is rolled back when destroyed uncommitted.
+class WriteTransaction : public DocumentReader {
+public:
+    virtual void put(const Document& document) = 0;
+    virtual void remove(const ResourcePath& path) = 0;
+    // Makes every change durable together and records the commit time.
+    virtual void commit(Timestamp commitTime) = 0;
+};
+
+// Where documents live. Implementations answer queries exactly (filters, order, limit) and run
+// one write transaction at a time.
+class StorageEngine : public DocumentReader {
+public:
+    virtual std::vector<Document> runQuery(const Query& query) = 0;
+    virtual std::unique_ptr<WriteTransaction> beginWrite() = 0;
+    // The time of the newest commit, so commit times keep rising across restarts.
+    virtual Timestamp lastCommitTime() = 0;
+};
+
+}  // namespace velmorant::store

@@ -1,0 +1,226 @@
+#include "velmorant/store/document_store.h"
+
+#include "velmorant/store/store_error.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <map>
+
+namespace velmorant::store {
+
+namespace {
+
+std::string quoted(const ResourcePath& path) { return store::quoted(path.toString()); }
+
+void checkNoOverlap(const std::vector<FieldPath>& paths, const std::string& what) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            if (i != j && paths[i].isPrefixOf(paths[j])) {
+                fail(ErrorCode::invalidArgument,
+                     "The " + what + " names \"" + paths[i].toString() + "\" and \"" + paths[j].toString() + "\".");
+            }
+        }
+    }
+}
+
+void checkWrite(const Write& write) {
+    if (!write.path.isDocument()) fail(ErrorCode::invalidArgument, quoted(write.path) + " is not a document path.");
+    if (write.isDelete) {
+        if (!write.fields.empty() || write.mask || !write.transforms.empty()) {
+            fail(ErrorCode::invalidArgument, "A delete of " + quoted(write.path) + " carries fields.");
+        }
+        return;
+    }
+    if (write.mask) {
+        for (const auto& path : *write.mask) {
+            if (path.empty()) fail(ErrorCode::invalidArgument, "A field mask holds an empty path.");
+        }
+        checkNoOverlap(*write.mask, "field mask of " + quoted(write.path));
+    }
+    std::vector<FieldPath> transformed;
+    for (const auto& transform : write.transforms) {
+        if (transform.field.empty()) fail(ErrorCode::invalidArgument, "A transform has no field.");
+        transformed.push_back(transform.field);
+        const bool wantsNumber = transform.kind == TransformKind::increment;
+        const bool wantsArray = transform.kind == TransformKind::arrayUnion || transform.kind == TransformKind::arrayRemove;
+        if (wantsNumber && !transform.operand.isNumber()) {
+            fail(ErrorCode::invalidArgument, "An increment of \"" + transform.field.toString() + "\" needs a number.");
+        }
+        if (wantsArray && transform.operand.kind() != Value::Kind::array) {
+            fail(ErrorCode::invalidArgument, "An array transform of \"" + transform.field.toString() + "\" needs an array.");
+        }
+    }
+    checkNoOverlap(transformed, "transforms of " + quoted(write.path));
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+Value applyTransform(const FieldTransform& transform, const Value* current, Timestamp commitTime) {
+    switch (transform.kind) {
+    case TransformKind::serverTimestamp: return Value{commitTime};
+    case TransformKind::increment: {
+        if (!current || !current->isNumber()) return transform.operand;
+        if (current->kind() == Value::Kind::integer && transform.operand.kind() == Value::Kind::integer) {
+            return Value{saturatingAdd(current->asInteger(), transform.operand.asInteger())};
+        }
+        return Value{current->asNumber() + transform.operand.asNumber()};
+    }
+    case TransformKind::arrayUnion: {
+        Array result = current && current->kind() == Value::Kind::array ? current->asArray() : Array{};
+        for (const auto& element : transform.operand.asArray()) {
+            const bool present =
+                std::any_of(result.begin(), result.end(), [&](const Value& v) { return valuesEqual(v, element); });
+            if (!present) result.push_back(element);
+        }
+        return Value{std::move(result)};
+    }
+    case TransformKind::arrayRemove: {
+        Array result = current && current->kind() == Value::Kind::array ? current->asArray() : Array{};
+        const Array& removed = transform.operand.asArray();
+        std::erase_if(result, [&](const Value& v) {
+            return std::any_of(removed.begin(), removed.end(), [&](const Value& r) { return valuesEqual(v, r); });
+        });
+        return Value{std::move(result)};
+    }
+    }
+    return Value{};
+}
+
+void checkPrecondition(const Write& write, const std::optional<Document>& current) {
+    const Precondition& p = write.precondition;
+    if (p.exists && *p.exists && !current) fail(ErrorCode::notFound, "No document to update: " + quoted(write.path) + ".");
+    if (p.exists && !*p.exists && current) fail(ErrorCode::alreadyExists, "The document " + quoted(write.path) + " already exists.");
+    if (p.updateTime && (!current || current->updateTime != *p.updateTime)) {
+        fail(ErrorCode::failedPrecondition, "The document " + quoted(write.path) + " is not at the expected version.");
+    }
+}
+
+}  // namespace
+
+Clock systemClock() {
+    return [] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return Timestamp{std::chrono::duration_cast<std::chrono::microseconds>(now).count()};
+    };
+}
+
+DocumentStore::DocumentStore(std::unique_ptr<StorageEngine> engine, Clock clock)
+    : engine_(std::move(engine)), clock_(std::move(clock)), lastCommit_(engine_->lastCommitTime()) {}
+
+std::optional<Document> DocumentStore::get(const ResourcePath& path) {
+    if (!path.isDocument()) fail(ErrorCode::invalidArgument, quoted(path) + " is not a document path.");
+    return engine_->get(path);
+}
+
+std::vector<Document> DocumentStore::runQuery(const Query& query) {
+    checkQuery(query);
+    return engine_->runQuery(query);
+}
+
+Timestamp DocumentStore::nextCommitTime() {
+    const Timestamp now = clock_();
+    return now > lastCommit_ ? now : Timestamp{lastCommit_.micros + 1};
+}
+
+CommitResult DocumentStore::commit(const CommitRequest& request, const WriteCheck& check) {
+    if (request.writes.size() > maxWritesPerCommit) {
+        fail(ErrorCode::invalidArgument, "A commit holds at most 500 writes.");
+    }
+    for (const auto& write : request.writes) checkWrite(write);
+    for (const auto& read : request.reads) {
+        if (!read.path.isDocument()) fail(ErrorCode::invalidArgument, quoted(read.path) + " is not a document path.");
+    }
+
+    auto transaction = engine_->beginWrite();
+    for (const auto& read : request.reads) {
+        const auto current = transaction->get(read.path);
+        const std::optional<Timestamp> version = current ? std::optional(current->updateTime) : std::nullopt;
+        if (version != read.updateTime) {
+            fail(ErrorCode::aborted, "The document " + quoted(read.path) + " changed since the transaction read it.");
+        }
+    }
+
+    const Timestamp commitTime = nextCommitTime();
+    // Working state of every document the commit touches, and its state before the commit.
+    std::vector<ResourcePath> touched;
+    std::map<std::string, std::optional<Document>> original;
+    std::map<std::string, std::optional<Document>> working;
+    auto stateOf = [&](const ResourcePath& path) -> std::optional<Document>& {
+        const std::string key = path.toString();
+        if (!working.contains(key)) {
+            original[key] = transaction->get(path);
+            working[key] = original[key];
+            touched.push_back(path);
+        }
+        return working[key];
+    };
+
+    CommitResult result;
+    result.commitTime = commitTime;
+    std::vector<std::string> resultPaths;
+    for (const auto& write : request.writes) {
+        std::optional<Document>& current = stateOf(write.path);
+        checkPrecondition(write, current);
+        std::optional<Document> next;
+        WriteResult writeResult;
+        if (!write.isDelete) {
+            Map fields = write.mask ? (current ? current->fields : Map{}) : write.fields;
+            if (write.mask) {
+                for (const auto& path : *write.mask) {
+                    if (const Value* value = findField(write.fields, path)) {
+                        setField(fields, path, *value);
+                    } else {
+                        deleteField(fields, path);
+                    }
+                }
+            }
+            for (const auto& transform : write.transforms) {
+                Value value = applyTransform(transform, findField(fields, transform.field), commitTime);
+                writeResult.transformResults.push_back(value);
+                setField(fields, transform.field, std::move(value));
+            }
+            checkDocument(write.path, fields);
+            next = Document{write.path, std::move(fields), current ? current->createTime : commitTime, commitTime};
+        }
+        if (check && !check(write.path, current, next, *transaction)) {
+            fail(ErrorCode::permissionDenied, "Missing or insufficient permissions to write " + quoted(write.path) + ".");
+        }
+        current = std::move(next);
+        result.writeResults.push_back(std::move(writeResult));
+        resultPaths.push_back(write.path.toString());
+    }
+
+    for (const auto& path : touched) {
+        const std::string key = path.toString();
+        std::optional<Document>& before = original[key];
+        std::optional<Document>& after = working[key];
+        if (!before && !after) continue;
+        if (before && after && identical(before->fields, after->fields)) {
+            after = before;  // an unchanged document keeps its version
+            continue;
+        }
+        if (after) {
+            transaction->put(*after);
+        } else {
+            transaction->remove(path);
+        }
+        result.changes.push_back({path, before, after});
+    }
+    transaction->commit(commitTime);
+    lastCommit_ = commitTime;
+
+    for (std::size_t i = 0; i < result.writeResults.size(); ++i) {
+        const auto& after = working[resultPaths[i]];
+        if (after) result.writeResults[i].updateTime = after->updateTime;
+    }
+    return result;
+}
+
+}  // namespace velmorant::store

@@ -1,0 +1,140 @@
+#include "velmorant/store/query.h"
+
+#include "velmorant/store/store_error.h"
+
+#include <algorithm>
+
+namespace velmorant::store {
+
+bool isInequality(FilterOp op) {
+    switch (op) {
+    case FilterOp::notEqual:
+    case FilterOp::lessThan:
+    case FilterOp::lessThanOrEqual:
+    case FilterOp::greaterThan:
+    case FilterOp::greaterThanOrEqual: return true;
+    default: return false;
+    }
+}
+
+void checkQuery(const Query& query) {
+    if (!query.collection.isCollection()) fail(ErrorCode::invalidArgument, "A query needs a collection path.");
+    for (const auto& filter : query.filters) {
+        if (filter.field.empty()) fail(ErrorCode::invalidArgument, "A filter has no field.");
+        const std::string field = store::quoted(filter.field.toString());
+        switch (filter.op) {
+        case FilterOp::in:
+            if (filter.value.kind() != Value::Kind::array || filter.value.asArray().empty() ||
+                filter.value.asArray().size() > maxInValues) {
+                fail(ErrorCode::invalidArgument, "The \"in\" filter on " + field + " needs 1 to 30 values.");
+            }
+            break;
+        case FilterOp::lessThan:
+        case FilterOp::lessThanOrEqual:
+        case FilterOp::greaterThan:
+        case FilterOp::greaterThanOrEqual:
+            if (filter.value.isNull() || filter.value.isNaN()) {
+                fail(ErrorCode::invalidArgument, "The range filter on " + field + " compares with null or NaN.");
+            }
+            break;
+        default: break;
+        }
+    }
+    for (std::size_t i = 0; i < query.orderBy.size(); ++i) {
+        if (query.orderBy[i].field.empty()) fail(ErrorCode::invalidArgument, "An order-by has no field.");
+        for (std::size_t j = 0; j < i; ++j) {
+            if (query.orderBy[j].field == query.orderBy[i].field) {
+                fail(ErrorCode::invalidArgument, "The field \"" + query.orderBy[i].field.toString() + "\" is ordered twice.");
+            }
+        }
+    }
+    if (query.limit && *query.limit < 1) fail(ErrorCode::invalidArgument, "A query limit must be at least 1.");
+}
+
+ResultOrder resultOrder(const Query& query) {
+    ResultOrder order;
+    order.fields = query.orderBy;
+    const Direction last = query.orderBy.empty() ? Direction::ascending : query.orderBy.back().direction;
+    std::vector<FieldPath> inequalityFields;
+    for (const auto& filter : query.filters) {
+        if (!isInequality(filter.op)) continue;
+        const bool ordered = std::any_of(order.fields.begin(), order.fields.end(),
+                                         [&](const OrderBy& o) { return o.field == filter.field; });
+        const bool seen = std::find(inequalityFields.begin(), inequalityFields.end(), filter.field) != inequalityFields.end();
+        if (!ordered && !seen) inequalityFields.push_back(filter.field);
+    }
+    std::sort(inequalityFields.begin(), inequalityFields.end());
+    for (auto& field : inequalityFields) order.fields.push_back({std::move(field), last});
+    order.pathDirection = last;
+    return order;
+}
+
+int compareInOrder(const ResultOrder& order, const Document& a, const Document& b) {
+    for (const auto& o : order.fields) {
+        const Value* x = findField(a.fields, o.field);
+        const Value* y = findField(b.fields, o.field);
+        // Documents in a result always hold their order fields; absent sorts first defensively.
+        int c = (x && y) ? compareValues(*x, *y) : (x ? 1 : (y ? -1 : 0));
+        if (c != 0) return o.direction == Direction::ascending ? c : -c;
+    }
+    const int c = a.path.compare(b.path);
+    return order.pathDirection == Direction::ascending ? c : -c;
+}
+
+bool matchesFilter(const Filter& filter, const Map& fields) {
+    const Value* value = findField(fields, filter.field);
+    if (!value) return false;
+    switch (filter.op) {
+    case FilterOp::equal: return valuesEqual(*value, filter.value);
+    case FilterOp::notEqual: return !value->isNull() && !valuesEqual(*value, filter.value);
+    case FilterOp::lessThan:
+    case FilterOp::lessThanOrEqual:
+    case FilterOp::greaterThan:
+    case FilterOp::greaterThanOrEqual: {
+        if (kindOrder(*value) != kindOrder(filter.value)) return false;  // ranges stay within one kind
+        const int c = compareValues(*value, filter.value);
+        if (filter.op == FilterOp::lessThan) return c < 0;
+        if (filter.op == FilterOp::lessThanOrEqual) return c <= 0;
+        if (filter.op == FilterOp::greaterThan) return c > 0;
+        return c >= 0;
+    }
+    case FilterOp::in: {
+        const Array& candidates = filter.value.asArray();
+        return std::any_of(candidates.begin(), candidates.end(), [&](const Value& v) { return valuesEqual(*value, v); });
+    }
+    case FilterOp::arrayContains: {
+        if (value->kind() != Value::Kind::array) return false;
+        const Array& items = value->asArray();
+        return std::any_of(items.begin(), items.end(), [&](const Value& v) { return valuesEqual(v, filter.value); });
+    }
+    }
+    return false;
+}
+
+bool matchesQuery(const Query& query, const ResultOrder& order, const Document& document) {
+    if (!document.path.isDocument() || document.path.parent() != query.collection) return false;
+    for (const auto& filter : query.filters) {
+        if (!matchesFilter(filter, document.fields)) return false;
+    }
+    for (const auto& o : order.fields) {
+        if (!findField(document.fields, o.field)) return false;
+    }
+    return true;
+}
+
+bool matchesQuery(const Query& query, const Document& document) {
+    return matchesQuery(query, resultOrder(query), document);
+}
+
+std::vector<Document> evaluateQuery(const Query& query, std::vector<Document> documents) {
+    const ResultOrder order = resultOrder(query);
+    std::erase_if(documents, [&](const Document& d) { return !matchesQuery(query, order, d); });
+    std::sort(documents.begin(), documents.end(),
+              [&](const Document& a, const Document& b) { return compareInOrder(order, a, b) < 0; });
+    if (query.limit && documents.size() > static_cast<std::size_t>(*query.limit)) {
+        documents.resize(static_cast<std::size_t>(*query.limit));
+    }
+    return documents;
+}
+
+}  // namespace velmorant::store

@@ -1,0 +1,220 @@
+#include "velmorant/store/sqlite_engine.h"
+
+#include "sqlite_query_builder.h"
+#include "sqlite_statement.h"
+#include "velmorant/store/field_path.h"
+#include "velmorant/store/index_key.h"
+#include "velmorant/store/value_json.h"
+
+#include <set>
+
+namespace velmorant::store {
+
+namespace {
+
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS documents (
+  path TEXT PRIMARY KEY,
+  parent TEXT NOT NULL,
+  fields TEXT NOT NULL,
+  create_time INTEGER NOT NULL,
+  update_time INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS documents_by_parent ON documents(parent, path);
+CREATE TABLE IF NOT EXISTS field_index (
+  parent TEXT NOT NULL,
+  field TEXT NOT NULL,
+  key BLOB NOT NULL,
+  path TEXT NOT NULL,
+  PRIMARY KEY (parent, field, key, path)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS field_index_by_document ON field_index(path, field);
+CREATE TABLE IF NOT EXISTS array_index (
+  parent TEXT NOT NULL,
+  field TEXT NOT NULL,
+  key BLOB NOT NULL,
+  path TEXT NOT NULL,
+  PRIMARY KEY (parent, field, key, path)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS array_index_by_document ON array_index(path, field, key);
+CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+)sql";
+
+Document readDocument(const ResourcePath& path, const std::string& fields, std::int64_t created, std::int64_t updated) {
+    Document document;
+    document.path = path;
+    try {
+        document.fields = fieldsFromJson(nlohmann::json::parse(fields));
+    } catch (const nlohmann::json::exception& e) {
+        fail(ErrorCode::dataLoss, "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
+    } catch (const StoreError& e) {
+        fail(ErrorCode::dataLoss, "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
+    }
+    document.createTime = Timestamp{created};
+    document.updateTime = Timestamp{updated};
+    return document;
+}
+
+constexpr const char* selectDocument = "SELECT fields, create_time, update_time FROM documents WHERE path = ?";
+constexpr const char* insertDocument =
+    "INSERT OR REPLACE INTO documents (path, parent, fields, create_time, update_time) VALUES (?, ?, ?, ?, ?)";
+constexpr const char* deleteDocument = "DELETE FROM documents WHERE path = ?";
+constexpr const char* insertValue = "INSERT INTO field_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
+constexpr const char* insertElement = "INSERT INTO array_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
+constexpr const char* deleteValues = "DELETE FROM field_index WHERE path = ?";
+constexpr const char* deleteElements = "DELETE FROM array_index WHERE path = ?";
+constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO store_meta (name, value) VALUES ('lastCommitTime', ?)";
+constexpr const char* loadCommitTime = "SELECT value FROM store_meta WHERE name = 'lastCommitTime'";
+
+std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath& path) {
+    statement.bind(1, path.toString());
+    if (!statement.step()) return std::nullopt;
+    return readDocument(path, statement.text(0), statement.integer(1), statement.integer(2));
+}
+
+// Every field path (nested map fields too) with its value, and every distinct array element.
+void collectEntries(const Map& fields, const FieldPath& prefix, std::vector<std::pair<std::string, std::string>>& values,
+                    std::vector<std::pair<std::string, std::string>>& elements) {
+    for (const auto& [name, value] : fields) {
+        const FieldPath path = prefix.child(name);
+        const std::string field = path.toString();
+        values.emplace_back(field, indexKey(value));
+        if (value.kind() == Value::Kind::array) {
+            std::set<std::string> keys;
+            for (const auto& item : value.asArray()) keys.insert(indexKey(item));
+            for (auto& key : keys) elements.emplace_back(field, std::move(key));
+        } else if (value.kind() == Value::Kind::map) {
+            collectEntries(value.asMap(), path, values, elements);
+        }
+    }
+}
+
+}  // namespace
+
+class SqliteEngine::Transaction final : public WriteTransaction {
+public:
+    explicit Transaction(SqliteEngine& engine) : engine_(engine) {
+        execSql(engine_.db_, "BEGIN IMMEDIATE");
+        engine_.writing_ = true;
+    }
+    ~Transaction() override {
+        if (engine_.writing_) {
+            sqlite3_exec(engine_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            engine_.writing_ = false;
+        }
+    }
+
+    std::optional<Document> get(const ResourcePath& path) override { return engine_.get(path); }
+
+    void put(const Document& document) override {
+        const std::string path = document.path.toString();
+        const std::string parent = document.path.parent().toString();
+        removeEntries(path);
+        SqlStatement& insert = engine_.cached(insertDocument);
+        insert.bindAll({path, parent, fieldsToJson(document.fields).dump(), document.createTime.micros,
+                        document.updateTime.micros});
+        insert.run();
+
+        std::vector<std::pair<std::string, std::string>> values;
+        std::vector<std::pair<std::string, std::string>> elements;
+        collectEntries(document.fields, FieldPath{}, values, elements);
+        SqlStatement& addValue = engine_.cached(insertValue);
+        for (auto& [field, key] : values) {
+            addValue.bindAll({parent, field, SqlBlob{std::move(key)}, path});
+            addValue.run();
+        }
+        SqlStatement& addElement = engine_.cached(insertElement);
+        for (auto& [field, key] : elements) {
+            addElement.bindAll({parent, field, SqlBlob{std::move(key)}, path});
+            addElement.run();
+        }
+    }
+
+    void remove(const ResourcePath& documentPath) override {
+        const std::string path = documentPath.toString();
+        removeEntries(path);
+        SqlStatement& statement = engine_.cached(deleteDocument);
+        statement.bind(1, path);
+        statement.run();
+    }
+
+    void commit(Timestamp commitTime) override {
+        SqlStatement& meta = engine_.cached(saveCommitTime);
+        meta.bind(1, commitTime.micros);
+        meta.run();
+        if (sqlite3_exec(engine_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            failSql(engine_.db_, "Committing to the store failed");
+        }
+        engine_.writing_ = false;
+    }
+
+private:
+    void removeEntries(const std::string& path) {
+        for (const char* sql : {deleteValues, deleteElements}) {
+            SqlStatement& statement = engine_.cached(sql);
+            statement.bind(1, path);
+            statement.run();
+        }
+    }
+
+    SqliteEngine& engine_;
+};
+
+SqliteEngine::SqliteEngine(const std::string& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        fail(ErrorCode::unavailable, "The store file \"" + file + "\" cannot be opened: " + message);
+    }
+    try {
+        sqlite3_busy_timeout(db_, 5000);
+        execSql(db_, "PRAGMA journal_mode=WAL");
+        execSql(db_, "PRAGMA synchronous=NORMAL");
+        execSql(db_, schema);
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteEngine::~SqliteEngine() {
+    statements_.clear();  // finalised before the connection closes
+    sqlite3_close(db_);
+}
+
+SqlStatement& SqliteEngine::cached(const char* sql) {
+    auto& statement = statements_[sql];
+    if (!statement) statement = std::make_unique<SqlStatement>(db_, sql);
+    statement->reset();
+    return *statement;
+}
+
+std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return getDocument(cached(selectDocument), path); }
+
+std::vector<Document> SqliteEngine::runQuery(const Query& query) {
+    checkQuery(query);
+    const SqlQuery sql = buildSqlQuery(query);
+    SqlStatement statement(db_, sql.sql);
+    statement.bindAll(sql.parameters);
+    std::vector<Document> documents;
+    while (statement.step()) {
+        documents.push_back(readDocument(ResourcePath::parseDocument(statement.text(0)), statement.text(1),
+                                         statement.integer(2), statement.integer(3)));
+    }
+    return documents;
+}
+
+std::unique_ptr<WriteTransaction> SqliteEngine::beginWrite() {
+    if (writing_) fail(ErrorCode::internal, "The store runs one write transaction at a time.");
+    return std::make_unique<Transaction>(*this);
+}
+
+Timestamp SqliteEngine::lastCommitTime() {
+    SqlStatement& statement = cached(loadCommitTime);
+    return Timestamp{statement.step() ? statement.integer(0) : 0};
+}
+
+}  // namespace velmorant::store

@@ -1,0 +1,147 @@
+#include "sqlite_query_builder.h"
+
+#include "velmorant/store/index_key.h"
+
+#include <optional>
+
+namespace velmorant::store {
+
+namespace {
+
+struct Clause {
+    std::string sql;
+    std::vector<SqlParameter> parameters;
+};
+
+SqlBlob blob(std::string bytes) { return SqlBlob{std::move(bytes)}; }
+
+const char* tableFor(const Filter& filter) {
+    return filter.op == FilterOp::arrayContains ? "array_index" : "field_index";
+}
+
+// The condition a filter puts on one index entry (alias.key).
+Clause keyCondition(const Filter& filter, const std::string& alias) {
+    const std::string key = alias + ".key";
+    const Value& v = filter.value;
+    switch (filter.op) {
+    case FilterOp::equal:
+    case FilterOp::arrayContains: return {key + " = ?", {blob(indexKey(v))}};
+    case FilterOp::notEqual: return {key + " <> ? AND " + key + " >= ?", {blob(indexKey(v)), blob(nonNullLowerBound())}};
+    case FilterOp::lessThan: return {key + " >= ? AND " + key + " < ?", {blob(kindLowerBound(v)), blob(indexKey(v))}};
+    case FilterOp::lessThanOrEqual:
+        return {key + " >= ? AND " + key + " <= ?", {blob(kindLowerBound(v)), blob(indexKey(v))}};
+    case FilterOp::greaterThan: return {key + " > ? AND " + key + " < ?", {blob(indexKey(v)), blob(kindUpperBound(v))}};
+    case FilterOp::greaterThanOrEqual:
+        return {key + " >= ? AND " + key + " < ?", {blob(indexKey(v)), blob(kindUpperBound(v))}};
+    case FilterOp::in: {
+        Clause clause{key + " IN (", {}};
+        for (std::size_t i = 0; i < v.asArray().size(); ++i) {
+            clause.sql += i == 0 ? "?" : ", ?";
+            clause.parameters.push_back(blob(indexKey(v.asArray()[i])));
+        }
+        clause.sql += ")";
+        return clause;
+    }
+    }
+    return {"0", {}};
+}
+
+std::optional<std::size_t> findFilter(const Query& query, auto&& wanted) {
+    for (std::size_t i = 0; i < query.filters.size(); ++i) {
+        if (wanted(query.filters[i])) return i;
+    }
+    return std::nullopt;
+}
+
+// Which filter drives the scan; none with a driving order field means "scan that field's entries".
+struct Driver {
+    std::optional<std::size_t> filter;
+    bool drivesFirstOrder = false;
+};
+
+Driver chooseDriver(const Query& query, const ResultOrder& order) {
+    for (const FilterOp op : {FilterOp::equal, FilterOp::arrayContains, FilterOp::in}) {
+        if (auto i = findFilter(query, [&](const Filter& f) { return f.op == op; })) return {i, false};
+    }
+    if (!order.fields.empty()) {
+        const FieldPath& first = order.fields.front().field;
+        if (auto i = findFilter(query, [&](const Filter& f) { return isInequality(f.op) && f.field == first; })) {
+            return {i, true};
+        }
+    }
+    if (auto i = findFilter(query, [&](const Filter& f) { return isInequality(f.op); })) return {i, false};
+    return {std::nullopt, !order.fields.empty()};
+}
+
+const char* sqlDirection(Direction direction) { return direction == Direction::ascending ? " ASC" : " DESC"; }
+
+}  // namespace
+
+SqlQuery buildSqlQuery(const Query& query) {
+    const ResultOrder order = resultOrder(query);
+    const std::string parent = query.collection.toString();
+    const Driver driver = chooseDriver(query, order);
+    const bool hasDriver = driver.filter || driver.drivesFirstOrder;
+
+    std::string from;
+    std::vector<SqlParameter> fromParameters;
+    std::string where;
+    std::vector<SqlParameter> whereParameters;
+
+    if (hasDriver) {
+        const Filter* filter = driver.filter ? &query.filters[*driver.filter] : nullptr;
+        const std::string field = filter ? filter->field.toString() : order.fields.front().field.toString();
+        from = std::string("SELECT d.path, d.fields, d.create_time, d.update_time FROM ") +
+               (filter ? tableFor(*filter) : "field_index") + " drv CROSS JOIN documents d ON d.path = drv.path";
+        where = " WHERE drv.parent = ? AND drv.field = ?";
+        whereParameters = {parent, field};
+        if (filter) {
+            Clause clause = keyCondition(*filter, "drv");
+            where += " AND " + clause.sql;
+            for (auto& p : clause.parameters) whereParameters.push_back(std::move(p));
+        }
+    } else {
+        from = "SELECT d.path, d.fields, d.create_time, d.update_time FROM documents d";
+        where = " WHERE d.parent = ?";
+        whereParameters = {parent};
+    }
+
+    for (std::size_t i = 0; i < query.filters.size(); ++i) {
+        if (driver.filter && *driver.filter == i) continue;
+        const Filter& filter = query.filters[i];
+        Clause clause = keyCondition(filter, "e");
+        where += std::string(" AND EXISTS (SELECT 1 FROM ") + tableFor(filter) +
+                 " e WHERE e.path = d.path AND e.field = ? AND e.parent = ? AND " + clause.sql + ")";
+        whereParameters.push_back(filter.field.toString());
+        whereParameters.push_back(parent);
+        for (auto& p : clause.parameters) whereParameters.push_back(std::move(p));
+    }
+
+    std::string orderBy = " ORDER BY ";
+    for (std::size_t i = 0; i < order.fields.size(); ++i) {
+        std::string alias;
+        if (i == 0 && driver.drivesFirstOrder) {
+            alias = "drv";
+        } else {
+            alias = "o" + std::to_string(i);
+            from += " CROSS JOIN field_index " + alias + " ON " + alias + ".path = d.path AND " + alias +
+                    ".field = ? AND " + alias + ".parent = ?";
+            fromParameters.push_back(order.fields[i].field.toString());
+            fromParameters.push_back(parent);
+        }
+        orderBy += alias + ".key" + sqlDirection(order.fields[i].direction) + ", ";
+    }
+    orderBy += std::string(driver.drivesFirstOrder ? "drv.path" : "d.path") + sqlDirection(order.pathDirection);
+
+    SqlQuery result;
+    result.sql = from + where + orderBy;
+    result.parameters = std::move(fromParameters);
+    for (auto& p : whereParameters) result.parameters.push_back(std::move(p));
+    if (query.limit) {
+        result.sql += " LIMIT ?";
+        result.parameters.emplace_back(*query.limit);
+    }
+    return result;
+}
+
+}  // namespace velmorant::store

@@ -1,0 +1,211 @@
+#include "velmorant/store/staff_access.h"
+#include "velmorant/store/user_documents.h"
+#include "velmorant/store/user_rules.h"
+
+#include "store_fixture.h"
+
+#include <QtTest>
+
+using namespace velmorant::store;
+using namespace velmorant::store::testing;
+
+namespace {
+
+Auth signedIn(const std::string& uid, nlohmann::json claims = nlohmann::json::object()) {
+    return AuthContext{uid, std::move(claims)};
+}
+
+std::optional<Document> doc(const std::string& path, Map fields) { return Document{docPath(path), std::move(fields), {}, {}}; }
+
+struct UserWriteCase {
+    const char* name;
+    Auth auth;
+    std::optional<Map> before;
+    std::optional<Map> after;  // none: delete
+    bool allowed;
+};
+
+std::vector<UserWriteCase> userWriteCases() {
+    const Map stored{{"role", "owner"}, {"displayName", "Ana"}, {"claimsVersion", 3}, {"dealershipId", "d1"},
+                     {"notificationPrefs", Map{{"chat", true}}}, {"fcmTokens", Map{{"tok:A-1", true}, {"tok:B-2", true}}}};
+    auto with = [&](std::initializer_list<std::pair<const std::string, Value>> changes) {
+        Map fields = stored;
+        for (const auto& [k, v] : changes) fields[k] = v;
+        return fields;
+    };
+    auto without = [&](const std::string& key) {
+        Map fields = stored;
+        fields.erase(key);
+        return fields;
+    };
+    const Timestamp now{1};
+    return {
+        {"first role choice", signedIn("u1"), std::nullopt, Map{{"role", "staff"}, {"updatedAt", now}}, true},
+        {"owner profile", signedIn("u1"), stored,
+         with({{"displayName", "Ana María"}, {"phone", "+34 600"}, {"locale", "es"}, {"updatedAt", now}}), true},
+        {"someone else's document", signedIn("u2"), stored, with({{"displayName", "x"}}), false},
+        {"no token", std::nullopt, std::nullopt, Map{{"role", "owner"}}, false},
+        {"role outside owner and staff", signedIn("u1"), stored, with({{"role", "admin"}}), false},
+        {"removing the role", signedIn("u1"), stored, without("role"), false},
+        {"server-owned key kept as it was", signedIn("u1"), stored, with({{"locale", "pt"}}), true},
+        {"raising claimsVersion", signedIn("u1"), stored, with({{"claimsVersion", 4}}), false},
+        {"claimsVersion as a real of the same value", signedIn("u1"), stored, with({{"claimsVersion", 3.0}}), false},
+        {"setting dealershipId", signedIn("u1"), stored, with({{"dealershipId", "d2"}}), false},
+        {"setting staffRole", signedIn("u1"), std::nullopt, Map{{"role", "staff"}, {"staffRole", "admin"}}, false},
+        {"a key the app never writes", signedIn("u1"), stored, with({{"email", "a@b.c"}}), false},
+        {"one alert preference", signedIn("u1"), stored, with({{"notificationPrefs", Map{{"chat", false}, {"serviceDue", false}}}}), true},
+        {"alert preference not a word", signedIn("u1"), stored, with({{"notificationPrefs", Map{{"chat", true}, {"a.b c", false}}}}), false},
+        {"alert preference not a boolean", signedIn("u1"), stored, with({{"notificationPrefs", Map{{"chat", "off"}}}}), false},
+        {"alert preferences as text", signedIn("u1"), stored, with({{"notificationPrefs", "none"}}), false},
+        {"this device's token", signedIn("u1"), stored,
+         with({{"fcmTokens", Map{{"tok:A-1", true}, {"tok:B-2", true}, {"tok:C-3", true}}}}), true},
+        {"releasing this device's token", signedIn("u1"), stored, with({{"fcmTokens", Map{{"tok:B-2", true}}}}), true},
+        {"a token marked false", signedIn("u1"), stored, with({{"fcmTokens", Map{{"tok:A-1", false}, {"tok:B-2", true}}}}), false},
+        {"dropping every token", signedIn("u1"), stored, without("fcmTokens"), false},
+        {"deleting the document", signedIn("u1"), stored, std::nullopt, false},
+    };
+}
+
+// A dealership-scoped collection, as later collections declare theirs.
+CollectionRules vehicleRules() {
+    CollectionRules rules;
+    rules.pattern = "vehicles/{vehicleId}";
+    rules.get = [](const GetRequest& r) {
+        const auto& fields = r.stored ? r.stored->fields : Map{};
+        const auto dealership = fields.find("dealershipId");
+        return dealership != fields.end() && dealership->second.kind() == Value::Kind::string &&
+               isActiveStaff(r.reader, r.auth, dealership->second.asString());
+    };
+    rules.query = [](const QueryRequest& r) { return isStaffScopedQuery(r); };
+    return rules;
+}
+
+Query vehiclesOf(std::optional<std::string> dealershipId) {
+    Query query{ResourcePath::parseCollection("vehicles"), {}, {{field("plate")}}, 50};
+    if (dealershipId) query.filters.push_back({field("dealershipId"), FilterOp::equal, *dealershipId});
+    return query;
+}
+
+Write member(const std::string& dealershipId, const std::string& uid, Map fields) {
+    return Write::set(docPath("dealerships/" + dealershipId + "/members/" + uid), std::move(fields));
+}
+
+}  // namespace
+
+class StoreAccessRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void userDocumentWrites() {
+        const AccessRules rules = defaultAccessRules();
+        StoreFixture fixture;
+        const ResourcePath path = docPath("users/u1");
+        for (const auto& c : userWriteCases()) {
+            const auto before = c.before ? doc("users/u1", *c.before) : std::nullopt;
+            const auto after = c.after ? doc("users/u1", *c.after) : std::nullopt;
+            const bool allowed = rules.allowWrite(c.auth, path, before, after, fixture.store().engine());
+            QVERIFY2(allowed == c.allowed, c.name);
+        }
+    }
+
+    void userDocumentReads() {
+        const AccessRules rules = defaultAccessRules();
+        StoreFixture fixture;
+        DocumentReader& reader = fixture.store().engine();
+        const auto stored = doc("users/u1", {{"role", "owner"}});
+        QVERIFY(rules.allowGet(signedIn("u1"), docPath("users/u1"), stored, reader));
+        QVERIFY(rules.allowGet(signedIn("u1"), docPath("users/u1"), std::nullopt, reader));  // not yet written
+        QVERIFY(!rules.allowGet(signedIn("u2"), docPath("users/u1"), stored, reader));
+        QVERIFY(!rules.allowGet(std::nullopt, docPath("users/u1"), stored, reader));
+        // Nobody lists users, not even with a filter on their own data.
+        Query own{ResourcePath::parseCollection("users"), {{field("displayName"), FilterOp::equal, "Ana"}}, {}, 1};
+        QVERIFY(!rules.allowQuery(signedIn("u1"), own, reader));
+        // Paths no rule names are refused.
+        QVERIFY(!rules.allowGet(signedIn("u1"), docPath("vehicles/v1"), std::nullopt, reader));
+        QVERIFY(!rules.allowGet(signedIn("u1"), docPath("users/u1/private/x"), std::nullopt, reader));
+        QVERIFY(!rules.allowQuery(signedIn("u1"), vehiclesOf("d1"), reader));
+        QVERIFY(!rules.allowWrite(signedIn("u1"), docPath("dealerships/d1/members/u1"), std::nullopt,
+                                  doc("dealerships/d1/members/u1", {{"role", "admin"}}), reader));
+    }
+
+    // The app's own writes pass through a commit; a forbidden key fails the whole commit.
+    void rulesGuardCommits() {
+        const AccessRules rules = defaultAccessRules();
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        const ResourcePath path = docPath("users/u1");
+        const WriteCheck asOwner = rules.writeCheck(signedIn("u1"));
+        Write role = Write::merge(path, {{"role", "owner"}});
+        role.transforms.push_back({field("updatedAt"), TransformKind::serverTimestamp, {}});
+        QCOMPARE(failureCode([&] { store.commit({{role}, {}}, asOwner); }), std::string());
+
+        Write preference = Write::update(path, {{"notificationPrefs", Map{{"chat", false}}}}, {field("notificationPrefs.chat")});
+        preference.transforms.push_back({field("updatedAt"), TransformKind::serverTimestamp, {}});
+        QCOMPARE(failureCode([&] { store.commit({{preference}, {}}, asOwner); }), std::string());
+
+        const CommitRequest sneaky{{Write::merge(path, {{"displayName", "Ana"}}), Write::merge(path, {{"staffRole", "admin"}})}, {}};
+        QCOMPARE(failureCode([&] { store.commit(sneaky, asOwner); }), std::string("permission-denied"));
+        QVERIFY(!store.get(path)->fields.contains("displayName"));
+
+        QCOMPARE(failureCode([&] { store.commit({{Write::merge(path, {{"displayName", "x"}})}, {}}, rules.writeCheck(signedIn("u2"))); }),
+                 std::string("permission-denied"));
+    }
+
+    // Only the server raises claimsVersion; it keeps every other field and makes a missing document.
+    void claimsVersionRisesOnTheServer() {
+        const AccessRules rules = defaultAccessRules();
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        QCOMPARE(failureCode([&] { store.commit({{raiseClaimsVersion("u1")}, {}}, rules.writeCheck(signedIn("u1"))); }),
+                 std::string("permission-denied"));
+        store.commit({{raiseClaimsVersion("u1")}, {}});
+        QCOMPARE(store.get(docPath("users/u1"))->fields.at("claimsVersion").asInteger(), 1);
+        store.commit({{Write::merge(docPath("users/u1"), {{"displayName", "Ana"}})}, {}}, rules.writeCheck(signedIn("u1")));
+        store.commit({{raiseClaimsVersion("u1")}, {}});
+        const Map fields = store.get(docPath("users/u1"))->fields;
+        QCOMPARE(fields.at("claimsVersion").asInteger(), 2);
+        QCOMPARE(fields.at("displayName").asString(), std::string("Ana"));
+        QCOMPARE(failureCode([&] { raiseClaimsVersion("a/b"); }), std::string("invalid-argument"));
+    }
+
+    // Staff access follows the member document, not the token's claims.
+    void staffAccessFollowsTheMemberDocument() {
+        AccessRules rules;
+        rules.add(vehicleRules());
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        DocumentReader& reader = store.engine();
+        store.commit({{Write::set(docPath("vehicles/v1"), {{"dealershipId", "d1"}, {"plate", "ABC"}})}, {}});
+        const auto vehicle = store.get(docPath("vehicles/v1"));
+        const Auth staleClaims = signedIn("u1", {{"role", "owner"}});
+        const Auth claimsOfD1 = signedIn("u2", {{"role", "staff"}, {"dealershipId", "d1"}, {"staffRole", "admin"}});
+
+        // Claims alone grant nothing.
+        QVERIFY(!rules.allowQuery(claimsOfD1, vehiclesOf("d1"), reader));
+        QVERIFY(!rules.allowGet(claimsOfD1, docPath("vehicles/v1"), vehicle, reader));
+
+        // A member document grants access at once, before the token carries new claims.
+        store.commit({{member("d1", "u1", {{"role", "asesor"}})}, {}});
+        QVERIFY(rules.allowQuery(staleClaims, vehiclesOf("d1"), reader));
+        QVERIFY(rules.allowGet(staleClaims, docPath("vehicles/v1"), vehicle, reader));
+        QVERIFY(!rules.allowQuery(staleClaims, vehiclesOf(std::nullopt), reader));  // unscoped
+        QVERIFY(!rules.allowQuery(staleClaims, vehiclesOf("d2"), reader));          // another dealership
+        QVERIFY(!rules.allowQuery(staleClaims, vehiclesOf("d1/members/u1"), reader));
+
+        QCOMPARE(activeMembership(reader, staleClaims, "d1")->role, std::string("asesor"));
+        QVERIFY(isActiveStaff(reader, staleClaims, "d1", {"admin", "asesor"}));
+        QVERIFY(!isActiveStaff(reader, staleClaims, "d1", {"admin"}));
+
+        // Revocation ends access the moment it is stored; an unreadable flag counts as revoked.
+        store.commit({{member("d1", "u1", {{"role", "asesor"}, {"active", false}})}, {}});
+        QVERIFY(!rules.allowQuery(staleClaims, vehiclesOf("d1"), reader));
+        store.commit({{member("d1", "u1", {{"role", "asesor"}, {"active", "yes"}})}, {}});
+        QVERIFY(!activeMembership(reader, staleClaims, "d1"));
+        store.commit({{member("d1", "u1", {{"role", "asesor"}, {"active", nullptr}})}, {}});
+        QVERIFY(activeMembership(reader, staleClaims, "d1"));
+        QVERIFY(!activeMembership(reader, std::nullopt, "d1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreAccessRulesTest)
+#include "access_rules_test.moc"
