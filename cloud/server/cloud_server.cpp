@@ -3,8 +3,11 @@
 #include "auth/auth_routes.h"
 #include "functions/callable_route.h"
 #include "http/http_listener.h"
+#include "storage/storage_routes.h"
 #include "util/log.h"
 #include "util/sqlite.h"
+
+#include "velmorant/store/sqlite_engine.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
@@ -32,6 +35,10 @@ struct CloudServer::Runtime {
     std::unique_ptr<SqliteUserRecords> users;
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
+    std::unique_ptr<store::DocumentStore> documents;
+    std::unique_ptr<FileStorage> files;
+    StorageRules storageRules = appStorageRules();
+    std::unique_ptr<StorageService> storage;
     std::map<std::string, RouteHandler> routes;
     std::shared_ptr<HttpListener> listener;
     std::thread ioThread;
@@ -76,6 +83,12 @@ void CloudServer::start() {
         runtime->auth = std::make_unique<AuthService>(
             *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),
             *runtime->users, MailOutbox(config_.dataFolder / "outbox"), config_.limits, clock);
+        runtime->documents = std::make_unique<store::DocumentStore>(
+            std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string()));
+        runtime->files = std::make_unique<FileStorage>(*runtime->db, config_.dataFolder / "storage");
+        runtime->storage = std::make_unique<StorageService>(StorageService{
+            *runtime->files, runtime->storageRules, *runtime->auth, runtime->documents->engine(),
+            [clock] { return clock() * 1'000'000; }});
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }
@@ -88,6 +101,7 @@ void CloudServer::start() {
     Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {
         try {
             if (request.path.rfind(kFunctionsPathPrefix, 0) == 0) return respond(handleCallable(request, functions_, *r->auth));
+            if (request.path.rfind(kStoragePathPrefix, 0) == 0) return respond(handleStorage(request, *r->storage));
             const auto route = r->routes.find(request.method + " " + request.path);
             if (route == r->routes.end()) return respond(errorResponse("not-found", "No such route."));
             route->second(request, std::move(respond));
@@ -115,6 +129,8 @@ void CloudServer::start() {
     ListenerLimits limits;
     limits.maxBodyBytes = config_.maxBodyBytes;
     limits.maxWebSocketMessageBytes = config_.maxWebSocketMessageBytes;
+    limits.uploadPathPrefix = kStoragePathPrefix;
+    limits.maxUploadBytes = config_.maxUploadBytes;
     WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
         const auto found = webSockets_.find(path);
         return found == webSockets_.end() ? nullptr : &found->second;
@@ -179,6 +195,11 @@ std::optional<std::string> CloudServer::uidForEmail(const std::string& email) {
         const auto account = runtime_->auth->findByEmail(email);
         return account ? std::optional(account->uid) : std::nullopt;
     });
+}
+
+store::DocumentStore& CloudServer::documents() {
+    if (!runtime_) throw std::runtime_error("the server is not running");
+    return *runtime_->documents;
 }
 
 nlohmann::json CloudServer::userDocument(const std::string& uid) {

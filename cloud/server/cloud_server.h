@@ -8,6 +8,8 @@
 #include "functions/function_registry.h"
 #include "http/websocket_route.h"
 
+#include "velmorant/store/document_store.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,6 +34,7 @@ struct ServerConfig {
     unsigned hashThreads = 2;
     AuthLimits limits;
     std::function<std::int64_t()> clock;  // seconds since the epoch; none: the system clock
+    std::size_t maxUploadBytes = 10 << 20;  // file uploads
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -64,6 +67,9 @@ public:
     void revokeRefreshTokens(const std::string& uid);
     std::optional<std::string> uidForEmail(const std::string& email);
     nlohmann::json userDocument(const std::string& uid);
+
+    // The document store (velmorant-store.sqlite3 in the data folder); use it on the I/O thread only.
+    store::DocumentStore& documents();
 
     // Runs `work` on the I/O thread and returns its result (rethrowing its failure).
     template <typename Work>

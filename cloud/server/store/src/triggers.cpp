@@ -1,5 +1,6 @@
 #include "velmorant/store/triggers.h"
 
+#include "velmorant/store/path_pattern.h"
 #include "velmorant/store/store_error.h"
 
 #include <algorithm>
@@ -29,35 +30,6 @@ TriggerEvent eventOf(const DocumentChange& change) {
     if (!change.before) return TriggerEvent::create;
     if (!change.after) return TriggerEvent::remove;
     return TriggerEvent::update;
-}
-
-std::vector<std::string> splitPattern(const std::string& pattern) {
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= pattern.size()) {
-        const std::size_t end = std::min(pattern.find('/', start), pattern.size());
-        segments.push_back(pattern.substr(start, end - start));
-        start = end + 1;
-    }
-    return segments;
-}
-
-bool isWildcard(const std::string& segment) {
-    return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
-}
-
-std::optional<PathParameters> matchPattern(const std::vector<std::string>& pattern, const ResourcePath& path) {
-    const auto& segments = path.segments();
-    if (segments.size() != pattern.size()) return std::nullopt;
-    PathParameters parameters;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (isWildcard(pattern[i])) {
-            parameters[pattern[i].substr(1, pattern[i].size() - 2)] = segments[i];
-        } else if (pattern[i] != segments[i]) {
-            return std::nullopt;
-        }
-    }
-    return parameters;
 }
 
 // A document state inside a pending entry: null, or {fields, createTime, updateTime}.
@@ -118,7 +90,7 @@ Triggers::Triggers(DocumentStore& store, TriggerOptions options) : store_(store)
 Triggers::~Triggers() { store_.setCommitHook({}); }
 
 void Triggers::on(std::string name, const std::string& pattern, std::vector<TriggerEvent> events, TriggerHandler handler) {
-    auto segments = splitPattern(pattern);
+    auto segments = splitPathPattern(pattern);
     if (segments.empty() || segments.size() % 2 != 0 ||
         std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return s.empty(); })) {
         fail(ErrorCode::invalidArgument, "The trigger pattern " + store::quoted(pattern) + " does not name documents.");
@@ -136,7 +108,7 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
         for (std::size_t t = 0; t < triggers_.size(); ++t) {
             const Registered& trigger = triggers_[t];
             if (std::find(trigger.events.begin(), trigger.events.end(), event) == trigger.events.end()) continue;
-            if (!matchPattern(trigger.pattern, change.path)) continue;
+            if (!matchPathPattern(trigger.pattern, change.path.segments())) continue;
             const ResourcePath entryPath = pendingCollection().child(entryId(result.commitTime, c, t));
             Map fields{{"trigger", Value{trigger.name}},
                        {"event", Value{eventName(event)}},
@@ -186,7 +158,7 @@ bool Triggers::runEntry(const Document& entry) {
         if (trigger == triggers_.end()) fail(ErrorCode::notFound, "No trigger is registered as " + store::quoted(name) + ".");
         const ResourcePath path = ResourcePath::parseDocument(fieldOf(entry, "path").asString());
         const auto event = eventFromName(fieldOf(entry, "event").asString());
-        const auto parameters = matchPattern(trigger->pattern, path);
+        const auto parameters = matchPathPattern(trigger->pattern, path.segments());
         if (!event || !parameters) fail(ErrorCode::dataLoss, "A pending trigger entry does not fit its trigger.");
         const TriggerContext context{name,
                                      *event,
