@@ -2,6 +2,7 @@
 
 #include "core/config/platform_capabilities_provider.h"
 #include "core/errors/error_handlers.h"
+#include "core/l10n/localization_scope.h"
 #include "core/platform/engine_binding.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
@@ -16,6 +17,8 @@ ProviderContainer& createRootScope(QQmlEngine& engine, const PlatformCapabilitie
     // The scope lives as long as the engine: everything the root creates is gone before it.
     auto* scope = new ProviderContainer({platformCapabilitiesProvider.overrideWithValue(capabilities)}, &engine);
     ProviderScope::install(engine, *scope);
+    // The texts follow the chosen language (or the device's) from the first frame on.
+    LocalizationScope::instance().follow(*scope);
     return *scope;
 }
 

@@ -22,6 +22,12 @@ double millisecondsOf(const std::function<void()>& work, int repeats = 1) {
 
 FieldPath field(const char* path) { return FieldPath::parse(path); }
 
+std::string named(const char* prefix, long number) {
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,24 +39,27 @@ int main(int argc, char** argv) {
     constexpr int count = 100000;
     std::mt19937 random(1);
     const double load = millisecondsOf([&] {
-        for (int batch = 0; batch < count / 250; ++batch) {
+        for (int batch = 0; batch < count / 160; ++batch) {
             CommitRequest request;
-            for (int i = 0; i < 250; ++i) {
-                const int n = batch * 250 + i;
-                const std::string id = "n" + std::to_string(n);
+            for (int i = 0; i < 160; ++i) {
+                const long n = batch * 160L + i;
                 const Timestamp created{1'700'000'000'000'000LL + n * 1'000'000LL};
-                request.writes.push_back(Write::set(ResourcePath::parse("notifications/" + id),
-                    {{"recipientUid", "u" + std::to_string(random() % 1000)}, {"read", random() % 4 == 0},
-                     {"createdAt", created}, {"title", "Aviso " + id}, {"data", Map{{"route", "/owner"}}}}));
-                request.writes.push_back(Write::set(ResourcePath::parse("chats/c" + std::to_string(n)),
-                    {{"participantUids", Array{"u" + std::to_string(random() % 1000), "s" + std::to_string(random() % 50)}},
-                     {"dealershipId", "d" + std::to_string(random() % 100)}, {"updatedAt", created},
+                const Timestamp slot{1'700'000'000'000'000LL + n * 900'000'000LL};  // one every 15 minutes
+                request.writes.push_back(Write::set(ResourcePath::parse(named("notifications/n", n)),
+                    {{"recipientUid", named("u", random() % 1000)}, {"read", random() % 4 == 0},
+                     {"createdAt", created}, {"title", named("Aviso ", n)}, {"data", Map{{"route", "/owner"}}}}));
+                request.writes.push_back(Write::set(ResourcePath::parse(named("appointments/a", n)),
+                    {{"dealershipId", "d1"}, {"status", random() % 50 == 0 ? "solicitada" : "confirmada"},
+                     {"confirmedStart", slot}, {"requestedStart", slot}}));
+                request.writes.push_back(Write::set(ResourcePath::parse(named("chats/c", n)),
+                    {{"participantUids", Array{named("u", random() % 1000), named("s", random() % 50)}},
+                     {"dealershipId", named("d", random() % 100)}, {"updatedAt", created},
                      {"unreadCount", Map{{"u1", 1}}}}));
             }
             store.commit(request);
         }
     });
-    std::printf("load: %d notifications and %d chats in %.0f ms\n", count, count, load);
+    std::printf("load: %d notifications, appointments and chats each in %.0f ms\n", count, load);
 
     const Query alerts{ResourcePath::parse("notifications"),
                        {{field("recipientUid"), FilterOp::equal, "u7"}, {field("read"), FilterOp::equal, false},
@@ -61,7 +70,17 @@ int main(int argc, char** argv) {
     const Query newest{ResourcePath::parse("notifications"), {}, {{field("createdAt"), Direction::descending}}, 100};
     const Query dealership{ResourcePath::parse("chats"), {{field("dealershipId"), FilterOp::equal, "d3"}}, {}, {}};
     const Query nested{ResourcePath::parse("notifications"), {{field("data.route"), FilterOp::equal, "/staff"}}, {}, 10};
-    for (const auto& [name, query] : {std::pair{"unread alerts of one user, newest 20", alerts},
+    // One dealership holds every appointment: its id selects everything, the status or the day little.
+    const Query pending{ResourcePath::parse("appointments"),
+                        {{field("dealershipId"), FilterOp::equal, "d1"}, {field("status"), FilterOp::equal, "solicitada"}},
+                        {{field("requestedStart"), Direction::ascending}}, 50};
+    const Query day{ResourcePath::parse("appointments"),
+                    {{field("dealershipId"), FilterOp::equal, "d1"},
+                     {field("confirmedStart"), FilterOp::greaterThanOrEqual, Timestamp{1'700'050'000'000'000LL}},
+                     {field("confirmedStart"), FilterOp::lessThan, Timestamp{1'700'050'000'000'000LL + 86'400'000'000LL}}},
+                    {{field("confirmedStart"), Direction::ascending}}, {}};
+    for (const auto& [name, query] : {std::pair{"pending requests of the one dealership", pending},
+                                      std::pair{"one day of the one dealership's agenda", day},std::pair{"unread alerts of one user, newest 20", alerts},
                                       std::pair{"inbox of one user, newest 50", inbox},
                                       std::pair{"newest 100 of 100,000", newest},
                                       std::pair{"every chat of one dealership", dealership},

@@ -32,7 +32,7 @@ struct CloudServer::Runtime {
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
     asio::thread_pool hashPool;
     std::unique_ptr<SqliteDatabase> db;
-    std::unique_ptr<SqliteUserRecords> users;
+    std::shared_ptr<UserRecords> users;
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<store::DocumentStore> documents;
@@ -78,7 +78,7 @@ void CloudServer::start() {
         };
     try {
         runtime->db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
-        runtime->users = std::make_unique<SqliteUserRecords>(*runtime->db);
+        runtime->users = userRecords_ ? userRecords_ : std::make_shared<SqliteUserRecords>(*runtime->db);
         runtime->hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
         runtime->auth = std::make_unique<AuthService>(
             *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),

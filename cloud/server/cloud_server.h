@@ -50,6 +50,10 @@ public:
     // Register before start().
     FunctionRegistry& functions() { return functions_; }
     void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
+    // Where user documents live (the document store). None: a table of the authentication database.
+    // Used on the I/O thread only. A raise that commits before the claims do can at most cause one
+    // extra token refresh in the app; claims never change without a raise.
+    void useUserRecords(std::shared_ptr<UserRecords> records) { userRecords_ = std::move(records); }
 
     // Opens the data folder, binds and starts serving on the I/O thread. Throws std::runtime_error
     // with a readable reason (folder, database, key, address in use, TLS missing off loopback).
@@ -89,6 +93,7 @@ private:
     ServerConfig config_;
     FunctionRegistry functions_;
     std::map<std::string, WebSocketRoute> webSockets_;
+    std::shared_ptr<UserRecords> userRecords_;
     std::unique_ptr<Runtime> runtime_;
     unsigned short port_ = 0;
 };

@@ -292,6 +292,26 @@ private slots:
         QVERIFY(cloud.server().userDocument("no-such-user").empty());
     }
 
+    // When the user document cannot announce the claims, the claims do not change either.
+    void claimsStayWhenTheUserDocumentFails() {
+        struct FailingRecords final : server::UserRecords {
+            std::int64_t raiseClaimsVersion(const std::string&, const nlohmann::json&) override {
+                throw std::runtime_error("the store is unavailable");
+            }
+            nlohmann::json userDocument(const std::string&) override { return nlohmann::json::object(); }
+        };
+        CloudTestServer cloud;
+        const HttpResult session = cloud.signUp("ana@example.com");
+        cloud.restart([](server::CloudServer& server) { server.useUserRecords(std::make_shared<FailingRecords>()); });
+
+        const std::string uid = session.body.value("localId").toString().toStdString();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, cloud.server().setCustomClaims(uid, {{"role", "staff"}}));
+        const HttpResult refreshed =
+            cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}});
+        QCOMPARE(refreshed.status, 200);
+        QVERIFY(!testing::jwtPayload(refreshed.body.value("id_token").toString()).contains("role"));
+    }
+
     // The key is made once, private to the owner, and kept: tokens survive a restart.
     void theSigningKeyIsPrivateAndKept() {
         CloudTestServer cloud;

@@ -90,6 +90,8 @@ private slots:
                                   << "INVALID_ARGUMENT" << "";
         QTest::newRow("data of the wrong kind") << "/functions/us-central1/redeem" << QByteArray(R"({"data":{"code":7}})")
                                                 << QByteArray("application/json") << "valid" << 400 << "INVALID_ARGUMENT" << "";
+        QTest::newRow("data nested too deep") << kEcho << QByteArray(R"({"data":)") + QByteArray(100, '[') + QByteArray(100, ']') + "}"
+                                              << QByteArray("application/json") << "valid" << 400 << "INVALID_ARGUMENT" << "";
         QTest::newRow("a fault in the handler") << "/functions/us-central1/broken" << QByteArray(R"({"data":null})")
                                                 << QByteArray("application/json") << "valid" << 500 << "INTERNAL" << "";
     }

@@ -259,6 +259,16 @@ private slots:
         QVERIFY(!store.get(docPath("a/2")));
         QCOMPARE(store.get(docPath("a/1"))->fields.at("n").asInteger(), 2);
         QCOMPARE(seen, (std::vector<std::string>{"a/1 after", "a/2 after", "a/1 before after"}));
+
+        // The check reads the commit's earlier writes.
+        const WriteCheck needsFlag = [](const ResourcePath& path, const std::optional<Document>&,
+                                        const std::optional<Document>&, DocumentReader& reader) {
+            return path.toString() == "flags/f" || reader.get(ResourcePath::parse("flags/f")).has_value();
+        };
+        const CommitRequest flagThenWrite{{Write::set(docPath("flags/f"), {}), Write::set(docPath("a/3"), {{"n", 1}})}, {}};
+        QCOMPARE(failureCode([&] { store.commit(flagThenWrite, needsFlag); }), std::string());
+        const CommitRequest unflagThenWrite{{Write::remove(docPath("flags/f")), Write::set(docPath("a/4"), {{"n", 1}})}, {}};
+        QCOMPARE(failureCode([&] { store.commit(unflagThenWrite, needsFlag); }), std::string("permission-denied"));
     }
 
     void oversizedInputFails() {
@@ -268,7 +278,13 @@ private slots:
         QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(21)}})}, {}}); }), std::string("invalid-argument"));
 
         const std::string big(maxDocumentBytes, 'x');
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", big}})}, {}}); }), std::string("invalid-argument"));
+        try {
+            store.commit({{Write::set(user, {{"a", big}})}, {}});
+            QFAIL("a document over 1 MiB was stored");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.code(), ErrorCode::invalidArgument);
+            QVERIFY2(std::string(e.what()).find("at most 1048576") != std::string::npos, e.what());
+        }
         // Growing a document past the limit through a merge fails the same way.
         const std::string half(maxDocumentBytes / 2 + 10, 'x');
         store.commit({{Write::set(user, {{"a", half}})}, {}});

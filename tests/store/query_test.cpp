@@ -126,9 +126,12 @@ private slots:
         QCOMPARE(ids(fixture_.store().runQuery(query)), QStringList{"s1"});
     }
 
-    // Random documents and queries: the indexed plan and the in-memory meaning agree.
+    // Random documents and queries: the indexed plans and the in-memory meaning agree. A second
+    // store whose planner samples only 3 entries takes the scans a large collection would.
     void indexedPlansAgreeWithTheReference() {
         StoreFixture local;
+        QTemporaryDir folder;
+        DocumentStore sampling(std::make_unique<SqliteEngine>(folder.filePath("sampling.db").toStdString(), 3));
         std::mt19937 random(7);
         const std::vector<Value> pool{Value{}, Value{false}, Value{true}, Value{0}, Value{1}, Value{1.0}, Value{2.5},
                                       Value{-3}, Value{"a"}, Value{"b"}, Value{at(1)}, Value{at(2)},
@@ -143,6 +146,7 @@ private slots:
             documents.emplace_back("things/t" + std::to_string(i), std::move(fields));
         }
         load(local.store(), documents);
+        load(sampling, documents);
         std::vector<Document> all;
         for (const auto& [path, fields] : documents) all.push_back(Document{docPath(path), fields, {}, {}});
 
@@ -165,9 +169,10 @@ private slots:
             }
             if (random() % 2) query.limit = 1 + random() % 10;
             const QStringList stored = ids(local.store().runQuery(query));
+            const QStringList sampled = ids(sampling.runQuery(query));
             const QStringList reference = ids(evaluateQuery(query, all));
-            QVERIFY2(stored == reference, qPrintable(QString::fromStdString(queryToJson(query).dump()) +
-                                                     QStringLiteral("\nstore: %1\nreference: %2").arg(stored.join(','), reference.join(','))));
+            QVERIFY2(stored == reference && sampled == reference, qPrintable(QString::fromStdString(queryToJson(query).dump()) +
+                                                     QStringLiteral("\nstore: %1\nsampling store: %2\nreference: %3").arg(stored.join(','), sampled.join(','), reference.join(','))));
         }
     }
 

@@ -11,7 +11,7 @@ using nlohmann::json;
 
 // Reads the request's JSON object; "invalid-argument" when there is none.
 json objectBody(const HttpRequest& request) {
-    json body = json::parse(request.body, nullptr, false);
+    json body = parseRequestJson(request.body);
     if (body.is_discarded() || !body.is_object()) throw AuthFailure("invalid-argument");
     return body;
 }

@@ -24,7 +24,7 @@ HttpResponse handleCallable(const HttpRequest& request, const FunctionRegistry& 
 
     if (!isJsonContentType(request.contentType))
         return errorResponse("invalid-argument", "The body must be application/json.");
-    const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    const nlohmann::json body = parseRequestJson(request.body);
     if (body.is_discarded() || !body.is_object() || !body.contains("data"))
         return errorResponse("invalid-argument", "The body must be a JSON object with a \"data\" member.");
 

@@ -162,6 +162,21 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         return working[key];
     };
 
+    // What the check reads: the commit's own earlier writes, else the stored documents.
+    class WorkingReader final : public DocumentReader {
+    public:
+        WorkingReader(std::map<std::string, std::optional<Document>>& working, DocumentReader& stored)
+            : working_(working), stored_(stored) {}
+        std::optional<Document> get(const ResourcePath& path) override {
+            const auto it = working_.find(path.toString());
+            return it != working_.end() ? it->second : stored_.get(path);
+        }
+
+    private:
+        std::map<std::string, std::optional<Document>>& working_;
+        DocumentReader& stored_;
+    } reader(working, *transaction);
+
     CommitResult result;
     result.commitTime = commitTime;
     std::vector<std::string> resultPaths;
@@ -189,7 +204,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
             checkDocument(write.path, fields);
             next = Document{write.path, std::move(fields), current ? current->createTime : commitTime, commitTime};
         }
-        if (check && !check(write.path, current, next, *transaction)) {
+        if (check && !check(write.path, current, next, reader)) {
             fail(ErrorCode::permissionDenied, "Missing or insufficient permissions to write " + quoted(write.path) + ".");
         }
         current = std::move(next);

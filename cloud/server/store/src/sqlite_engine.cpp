@@ -12,6 +12,7 @@ namespace velmorant::store {
 
 namespace {
 
+// Documents live in a rowid table (rows up to 1 MiB); the small index rows are keyed without rowid.
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS documents (
   path TEXT PRIMARY KEY,
@@ -19,7 +20,7 @@ CREATE TABLE IF NOT EXISTS documents (
   fields TEXT NOT NULL,
   create_time INTEGER NOT NULL,
   update_time INTEGER NOT NULL
-) WITHOUT ROWID;
+);
 CREATE INDEX IF NOT EXISTS documents_by_parent ON documents(parent, path);
 CREATE TABLE IF NOT EXISTS field_index (
   parent TEXT NOT NULL,
@@ -160,7 +161,8 @@ private:
     SqliteEngine& engine_;
 };
 
-SqliteEngine::SqliteEngine(const std::string& file) {
+SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit)
+    : plannerSampleLimit_(plannerSampleLimit) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -196,7 +198,7 @@ std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return get
 
 std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     checkQuery(query);
-    const SqlQuery sql = buildSqlQuery(query);
+    const SqlQuery sql = buildSqlQuery(query, chooseDriver(query));
     SqlStatement statement(db_, sql.sql);
     statement.bindAll(sql.parameters);
     std::vector<Document> documents;
@@ -205,6 +207,35 @@ std::vector<Document> SqliteEngine::runQuery(const Query& query) {
                                          statement.integer(2), statement.integer(3)));
     }
     return documents;
+}
+
+// Weighs the filters by how many index entries each selects (counted up to a cap): a filter
+// under the cap bounds the work, so the smallest wins. When every filter selects many entries,
+// a limited query scans its first ordered field instead, which stops after the limit.
+SqlDriver SqliteEngine::chooseDriver(const Query& query) {
+    const std::vector<SqlDriver> candidates = driverCandidates(query);
+    if (candidates.empty()) return {};
+    std::optional<SqlDriver> best;
+    std::int64_t bestCount = 0;
+    for (const auto& candidate : candidates) {
+        if (!candidate.filter) continue;
+        const SqlQuery count = buildCountQuery(query, *candidate.filter, plannerSampleLimit_);
+        SqlStatement statement(db_, count.sql);
+        statement.bindAll(count.parameters);
+        const std::int64_t entries = statement.step() ? statement.integer(0) : 0;
+        if (!best || entries < bestCount) {
+            best = candidate;
+            bestCount = entries;
+        }
+        if (entries == 0) break;
+    }
+    const bool selective = best && bestCount < plannerSampleLimit_;
+    if (!selective && query.limit) {
+        for (const auto& candidate : candidates) {
+            if (candidate.drivesFirstOrder) return candidate;
+        }
+    }
+    return best ? *best : candidates.front();
 }
 
 std::unique_ptr<WriteTransaction> SqliteEngine::beginWrite() {

@@ -2,6 +2,7 @@
 
 #include "velmorant/store/index_key.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velmorant::store {
@@ -46,41 +47,51 @@ Clause keyCondition(const Filter& filter, const std::string& alias) {
     return {"0", {}};
 }
 
-std::optional<std::size_t> findFilter(const Query& query, auto&& wanted) {
-    for (std::size_t i = 0; i < query.filters.size(); ++i) {
-        if (wanted(query.filters[i])) return i;
-    }
-    return std::nullopt;
-}
-
-// Which filter drives the scan; none with a driving order field means "scan that field's entries".
-struct Driver {
-    std::optional<std::size_t> filter;
-    bool drivesFirstOrder = false;
-};
-
-Driver chooseDriver(const Query& query, const ResultOrder& order) {
-    for (const FilterOp op : {FilterOp::equal, FilterOp::arrayContains, FilterOp::in}) {
-        if (auto i = findFilter(query, [&](const Filter& f) { return f.op == op; })) return {i, false};
-    }
-    if (!order.fields.empty()) {
-        const FieldPath& first = order.fields.front().field;
-        if (auto i = findFilter(query, [&](const Filter& f) { return isInequality(f.op) && f.field == first; })) {
-            return {i, true};
-        }
-    }
-    if (auto i = findFilter(query, [&](const Filter& f) { return isInequality(f.op); })) return {i, false};
-    return {std::nullopt, !order.fields.empty()};
-}
-
 const char* sqlDirection(Direction direction) { return direction == Direction::ascending ? " ASC" : " DESC"; }
 
 }  // namespace
 
-SqlQuery buildSqlQuery(const Query& query) {
+std::vector<SqlDriver> driverCandidates(const Query& query) {
+    const ResultOrder order = resultOrder(query);
+    auto rank = [](FilterOp op) {
+        switch (op) {
+        case FilterOp::equal: return 0;
+        case FilterOp::arrayContains: return 1;
+        case FilterOp::in: return 2;
+        case FilterOp::notEqual: return 4;
+        default: return 3;
+        }
+    };
+    std::vector<std::size_t> filters;
+    for (std::size_t i = 0; i < query.filters.size(); ++i) filters.push_back(i);
+    std::stable_sort(filters.begin(), filters.end(), [&](std::size_t a, std::size_t b) {
+        return rank(query.filters[a].op) < rank(query.filters[b].op);
+    });
+    std::vector<SqlDriver> candidates;
+    for (const std::size_t i : filters) {
+        const Filter& f = query.filters[i];
+        const bool ordered = !order.fields.empty() && f.op != FilterOp::arrayContains && f.field == order.fields.front().field;
+        candidates.push_back({i, ordered});
+    }
+    if (!order.fields.empty()) candidates.push_back({std::nullopt, true});
+    return candidates;
+}
+
+SqlQuery buildCountQuery(const Query& query, std::size_t filterIndex, std::int64_t cap) {
+    const Filter& filter = query.filters[filterIndex];
+    Clause clause = keyCondition(filter, "drv");
+    SqlQuery count;
+    count.sql = std::string("SELECT count(*) FROM (SELECT 1 FROM ") + tableFor(filter) +
+                " drv WHERE drv.parent = ? AND drv.field = ? AND " + clause.sql + " LIMIT ?)";
+    count.parameters = {query.collection.toString(), filter.field.toString()};
+    for (auto& p : clause.parameters) count.parameters.push_back(std::move(p));
+    count.parameters.emplace_back(cap);
+    return count;
+}
+
+SqlQuery buildSqlQuery(const Query& query, const SqlDriver& driver) {
     const ResultOrder order = resultOrder(query);
     const std::string parent = query.collection.toString();
-    const Driver driver = chooseDriver(query, order);
     const bool hasDriver = driver.filter || driver.drivesFirstOrder;
 
     std::string from;

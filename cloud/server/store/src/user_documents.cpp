@@ -6,7 +6,10 @@ Write raiseClaimsVersion(const std::string& uid) {
     Write write;
     write.path = ResourcePath::parse("users").child(uid);
     write.mask = std::vector<FieldPath>{};
-    write.transforms.push_back({FieldPath({"claimsVersion"}), TransformKind::increment, Value{1}});
+    FieldTransform& increment = write.transforms.emplace_back();
+    increment.field = FieldPath({"claimsVersion"});
+    increment.kind = TransformKind::increment;
+    increment.operand = Value{1};
     return write;
 }
 

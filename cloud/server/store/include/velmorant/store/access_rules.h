@@ -69,7 +69,7 @@ public:
     bool allowWrite(const Auth& auth, const ResourcePath& path, const std::optional<Document>& before,
                     const std::optional<Document>& after, DocumentReader& reader) const;
 
-    // The check DocumentStore::commit runs on each write of this caller.
+    // The check DocumentStore::commit runs on each write of this caller; valid while these rules live.
     WriteCheck writeCheck(Auth auth) const;
 
 private:

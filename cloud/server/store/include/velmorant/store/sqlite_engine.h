@@ -1,6 +1,7 @@
 #pragma once
 #include "velmorant/store/storage_engine.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@ struct sqlite3;
 namespace velmorant::store {
 
 class SqlStatement;
+struct SqlDriver;
 
 // Documents in one SQLite file in WAL mode, through a single connection that is the only writer;
 // writes run in BEGIN IMMEDIATE transactions. Every field value (nested map fields included) and
@@ -17,8 +19,9 @@ class SqlStatement;
 // index range scans. The engine belongs to one thread.
 class SqliteEngine final : public StorageEngine {
 public:
-    // Opens or creates the file. Throws unavailable when it cannot be opened.
-    explicit SqliteEngine(const std::string& file);
+    // Opens or creates the file. Throws unavailable when it cannot be opened. The planner counts
+    // up to plannerSampleLimit index entries per filter to find the most selective one.
+    explicit SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit = 1000);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
     SqliteEngine& operator=(const SqliteEngine&) = delete;
@@ -32,9 +35,11 @@ private:
     class Transaction;
     // A prepared statement kept for the engine's life, reset for another use.
     SqlStatement& cached(const char* sql);
+    SqlDriver chooseDriver(const Query& query);
 
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
+    std::int64_t plannerSampleLimit_;
     bool writing_ = false;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+#include "core/platform/restored_preference.h"
+#include "core/state/notifier_provider.h"
+#include "core/utils/task.h"
+
+#include <QString>
+#include <optional>
+
+namespace velmorant {
+
+// The language the user chose, as a canonical language code ("pt"), or none to follow the system.
+// Kept under "app_locale" (no key when following the system) in `preferenceStoreProvider`'s store.
+class LocaleController : public Notifier<std::optional<QString>> {
+public:
+    static constexpr const char* preferenceKey = "app_locale";
+
+    // None, while the stored language is read back without waiting.
+    std::optional<QString> build(Ref& ref) override;
+
+    // Shows the choice at once (only its language part: "pt_BR" gives "pt") and stores its
+    // canonical language code, or removes the key for none; completes when the store has written.
+    Task<> setLocale(std::optional<QString> locale);
+
+private:
+    std::optional<RestoredPreference> preference_;
+};
+
+// Lives for the run.
+inline const NotifierProvider<LocaleController> localeControllerProvider;
+
+}  // namespace velmorant

@@ -1,0 +1,113 @@
+#include "core/platform/preference_store.h"
+
+#include "core/platform/app_folders.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <stdexcept>
+
+namespace velmorant {
+namespace {
+
+QJsonObject readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning("Preferencias ilegibles en %s; se tratan como vacías.", qPrintable(path));
+        return {};
+    }
+    return document.object();
+}
+
+// Empty on success, else why the file could not be written.
+QString writeAll(const QString& path, const QJsonObject& values) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return QStringLiteral("No se pudo crear la carpeta de %1").arg(path);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+// Reads the file, changes one key (none removes it) and writes it back.
+QString change(const QString& path, const QString& key, const std::optional<QString>& value) {
+    QJsonObject values = readAll(path);
+    if (value) {
+        if (values.value(key) == QJsonValue(*value)) return {};
+        values.insert(key, *value);
+    } else {
+        if (!values.contains(key)) return {};
+        values.remove(key);
+    }
+    return writeAll(path, values);
+}
+
+void throwIfFailed(const QString& failure, const QString& path) {
+    if (!failure.isEmpty()) {
+        throw std::runtime_error(
+            QStringLiteral("No se pudieron guardar las preferencias en %1: %2").arg(path, failure).toStdString());
+    }
+}
+
+}  // namespace
+
+// One thread, so operations run in the order they were asked.
+class FilePreferenceStore::Worker {
+public:
+    Worker() { pool.setMaxThreadCount(1); }
+    ~Worker() { pool.waitForDone(); }
+    QThreadPool pool;
+};
+
+FilePreferenceStore::FilePreferenceStore(QString filePath)
+    : filePath_(std::move(filePath)), worker_(std::make_unique<Worker>()) {}
+
+FilePreferenceStore::~FilePreferenceStore() = default;
+
+Task<std::optional<QString>> FilePreferenceStore::getString(QString key) {
+    // The future is made before the co_await: GCC 12 destroys temporaries of a co_await
+    // expression twice.
+    const QString path = filePath_;
+    QFuture<std::optional<QString>> read = QtConcurrent::run(&worker_->pool, [path, key]() -> std::optional<QString> {
+        const QJsonValue value = readAll(path).value(key);
+        if (!value.isString()) return std::nullopt;
+        return value.toString();
+    });
+    co_return co_await read;
+}
+
+Task<> FilePreferenceStore::setString(QString key, QString value) {
+    const QString path = filePath_;
+    QFuture<QString> write = QtConcurrent::run(&worker_->pool, [path, key, value] { return change(path, key, value); });
+    const QString failure = co_await write;
+    throwIfFailed(failure, path);
+}
+
+Task<> FilePreferenceStore::remove(QString key) {
+    const QString path = filePath_;
+    QFuture<QString> write = QtConcurrent::run(&worker_->pool, [path, key] { return change(path, key, std::nullopt); });
+    const QString failure = co_await write;
+    throwIfFailed(failure, path);
+}
+
+QString preferenceFilePath() {
+    return applicationSupportDirectory() + QStringLiteral("/preferences.json");
+}
+
+std::shared_ptr<PreferenceStore> applicationPreferenceStore() {
+    static const std::shared_ptr<PreferenceStore> store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
+    return store;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,30 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace velmorant {
+
+// Dates, times, distances and amounts as text in a language ("es", "en", "pt", or any locale
+// name); callers pass the active language. Dates and times are shown in the device's time zone.
+class Formatters {
+public:
+    // Weekday, month abbreviated, day and year: "Sun, Dec 14, 2025".
+    static QString dateShort(const QDateTime& value, const QString& localeName);
+    static QString dateShort(QDate value, const QString& localeName);
+    // Hour and minute in the language's 12- or 24-hour habit: "3:05 PM", "15:05".
+    static QString timeOnly(const QDateTime& value, const QString& localeName);
+    // "Dec 14, 2025, 3:05 PM".
+    static QString dateTime(const QDateTime& value, const QString& localeName);
+    // The grouped number and " km": "12,500 km".
+    static QString km(qint64 kilometres, const QString& localeName);
+    // The amount in the language's currency pattern with the code's symbol and the currency's own
+    // number of decimals: "MX$1,234.50", "CL$1,235".
+    static QString money(double amount, const QString& currencyCode, const QString& localeName);
+
+    // The symbol of a currency code, compared in capitals ("mxn" gives "MX$"); any other code is
+    // shown as given followed by a space ("PEN ").
+    static QString symbolFor(const QString& currencyCode);
+};
+
+}  // namespace velmorant
