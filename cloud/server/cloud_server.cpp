@@ -11,6 +11,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <chrono>
@@ -39,6 +40,10 @@ struct CloudServer::Runtime {
     std::unique_ptr<FileStorage> files;
     StorageRules storageRules = appStorageRules();
     std::unique_ptr<StorageService> storage;
+    std::unique_ptr<store::Triggers> triggers;
+    std::unique_ptr<store::ScheduledJobs> jobs;
+    asio::steady_timer dutyTimer{io};
+    bool dutiesPosted = false;
     std::map<std::string, RouteHandler> routes;
     std::shared_ptr<HttpListener> listener;
     std::thread ioThread;
@@ -94,6 +99,16 @@ void CloudServer::start() {
     }
 
     Runtime* r = runtime.get();
+    store::TriggerOptions triggerOptions;
+    triggerOptions.onPending = [r, this] {
+        if (r->dutiesPosted) return;
+        r->dutiesPosted = true;
+        asio::post(r->io, [this] { runDuties(); });
+    };
+    r->triggers = std::make_unique<store::Triggers>(*r->documents, triggerOptions);
+    for (auto& t : triggerRegistrations_) r->triggers->on(t.name, t.pattern, t.events, t.handler);
+    r->jobs = std::make_unique<store::ScheduledJobs>(*r->documents);
+    for (auto& j : jobRegistrations_) r->jobs->every(j.name, j.intervalMicros, j.handler);
     Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
                         [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
     addAuthRoutes(r->routes, *r->auth, *r->hasher, executors);
@@ -156,6 +171,37 @@ void CloudServer::start() {
         }
     });
     runtime_ = std::move(runtime);
+    post([this] { runDuties(); });  // what a previous run left pending
+}
+
+void CloudServer::runDuties() {
+    Runtime* r = runtime_.get();
+    r->dutiesPosted = false;
+    try {
+        r->triggers->runDue();
+        r->jobs->runDue();
+    } catch (const std::exception& error) {
+        logError(std::string("server duties failed: ") + error.what());
+    }
+    scheduleDuties();
+}
+
+// Wakes for the next retry or job slot; at least once a minute, so a failed look-up cannot stall duties.
+void CloudServer::scheduleDuties() {
+    Runtime* r = runtime_.get();
+    const store::Timestamp now = r->documents->now();
+    std::int64_t waitMicros = 60'000'000;
+    try {
+        for (const auto& due : {r->triggers->nextDue(), r->jobs->nextDue()}) {
+            if (due) waitMicros = std::min(waitMicros, std::max<std::int64_t>(due->micros - now.micros, 0));
+        }
+    } catch (const std::exception& error) {
+        logError(std::string("server duties failed: ") + error.what());
+    }
+    r->dutyTimer.expires_after(std::chrono::microseconds(waitMicros));
+    r->dutyTimer.async_wait([this](const boost::system::error_code& error) {
+        if (!error) runDuties();
+    });
 }
 
 void CloudServer::stop() {
@@ -163,6 +209,7 @@ void CloudServer::stop() {
     Runtime* r = runtime_.get();
     asio::post(r->io, [r] {
         if (r->listener) r->listener->stop();
+        r->dutyTimer.cancel();
     });
     r->hashPool.join();
     r->work.reset();

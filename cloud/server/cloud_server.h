@@ -9,6 +9,8 @@
 #include "http/websocket_route.h"
 
 #include "velmorant/store/document_store.h"
+#include "velmorant/store/scheduled_jobs.h"
+#include "velmorant/store/triggers.h"
 
 #include <filesystem>
 #include <functional>
@@ -49,6 +51,15 @@ public:
 
     // Register before start().
     FunctionRegistry& functions() { return functions_; }
+    // Duties, run on the I/O thread: triggers after commits of the document store (in commit order,
+    // retried, kept across restarts) and jobs at a fixed interval.
+    void onDocumentWrite(std::string name, std::string pattern, std::vector<store::TriggerEvent> events,
+                         store::TriggerHandler handler) {
+        triggerRegistrations_.push_back({std::move(name), std::move(pattern), std::move(events), std::move(handler)});
+    }
+    void every(std::string name, std::int64_t intervalMicros, store::JobHandler handler) {
+        jobRegistrations_.push_back({std::move(name), intervalMicros, std::move(handler)});
+    }
     void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
     // Where user documents live (the document store). None: a table of the authentication database.
     // Used on the I/O thread only. A raise that commits before the claims do can at most cause one
@@ -88,7 +99,23 @@ public:
 
 private:
     struct Runtime;
+    struct TriggerRegistration {
+        std::string name;
+        std::string pattern;
+        std::vector<store::TriggerEvent> events;
+        store::TriggerHandler handler;
+    };
+    struct JobRegistration {
+        std::string name;
+        std::int64_t intervalMicros;
+        store::JobHandler handler;
+    };
     void post(std::function<void()> work);
+    void runDuties();
+    void scheduleDuties();
+
+    std::vector<TriggerRegistration> triggerRegistrations_;
+    std::vector<JobRegistration> jobRegistrations_;
 
     ServerConfig config_;
     FunctionRegistry functions_;

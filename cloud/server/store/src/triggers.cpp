@@ -101,6 +101,7 @@ void Triggers::on(std::string name, const std::string& pattern, std::vector<Trig
 }
 
 void Triggers::record(const CommitResult& result, WriteTransaction& transaction) {
+    bool recorded = false;
     for (std::size_t c = 0; c < result.changes.size(); ++c) {
         const DocumentChange& change = result.changes[c];
         if (isDutyPath(change.path)) continue;
@@ -120,8 +121,10 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
                        // Due at once; commit times may run ahead of the clock.
                        {"notBefore", Value{Timestamp{minTimestampMicros}}}};
             transaction.put(Document{entryPath, std::move(fields), result.commitTime, result.commitTime});
+            recorded = true;
         }
     }
+    if (recorded && options_.onPending) options_.onPending();
 }
 
 std::optional<Document> Triggers::oldestPending() {

@@ -34,6 +34,8 @@ struct TriggerOptions {
     int maxAttempts = 10;
     std::int64_t firstRetryMicros = 1'000'000;  // doubles after each failure
     std::int64_t maxRetryMicros = 3'600'000'000;
+    // Called inside a commit that recorded entries, so the owner can schedule runDue() after it.
+    std::function<void()> onPending;
 };
 
 // Reactions to document creates, updates and deletes. Every commit through the store records, in
