@@ -148,7 +148,10 @@ private slots:
 
     void anEntryThatKeepsFailingIsSetAsideNotLost() {
         StoreFixture fixture;
-        Triggers triggers(fixture.store(), TriggerOptions{.maxAttempts = 2, .firstRetryMicros = second});
+        TriggerOptions options;
+        options.maxAttempts = 2;
+        options.firstRetryMicros = second;
+        Triggers triggers(fixture.store(), options);
         triggers.on("countOrders", orderPattern, {TriggerEvent::create}, [](const TriggerContext& c) {
             if (c.parameters.at("orderId") == "bad") throw std::runtime_error("always fails");
             return countOrder(c);
