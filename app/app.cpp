@@ -6,6 +6,9 @@
 #include "core/platform/engine_binding.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
+#include "core/state/screen_model.h"
+#include "core/theme/bundled_fonts.h"
+#include "core/widgets/error_value.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -28,6 +31,9 @@ void runRootComponent(EngineBinding& binding, const PlatformCapabilities& capabi
     if (!engine || !window) throw std::logic_error("no engine window to show the application in");
 
     createRootScope(*engine, capabilities);
+    loadBundledFonts();
+    // Pages word their errors as the feedback components do.
+    ScreenModel::setErrorText(errorMessageFor);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Velmorant/VelmorantApp.qml")));
     QObject* root = component.create();
     if (!root) {

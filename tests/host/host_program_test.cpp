@@ -38,6 +38,16 @@ ProgramRun runCopyWith(const std::optional<QByteArray>& application) {
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
+// The shown item named `name` anywhere in the visual tree below `root` (pages sit in delegates,
+// which are not object children of the outlet).
+QQuickItem* shownItemNamed(QQuickItem* root, const QString& name) {
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name && child->isVisible()) return child;
+        if (QQuickItem* found = shownItemNamed(child, name)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 class HostProgramTest : public QObject {
@@ -82,7 +92,7 @@ private slots:
                                                 engine::plugins::kRegistrationOrder.end());
         QCOMPARE(registered, expected);
 
-        QTRY_VERIFY_WITH_TIMEOUT(window->contentItem()->findChild<QQuickItem*>(QStringLiteral("splashScreen")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItemNamed(window->contentItem(), QStringLiteral("splashScreen")), 20000);
 
         host.setQuitWhenClosed(true);
         QTimer::singleShot(0, window, [window] { window->close(); });

@@ -1,11 +1,12 @@
 import QtQuick
+import Velmorant
 
 // Stands in for a screen that is not built yet: names the screen and the location it was opened at.
 Rectangle {
     id: root
     property string screen
     property string location
-    color: "#fafafa"
+    color: AppTheme.colors.surface
 
     Column {
         anchors.centerIn: parent
@@ -14,13 +15,13 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.screen
             font.pixelSize: 22
-            color: "#1c1b1f"
+            color: AppTheme.colors.onSurface
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.location
             font.pixelSize: 14
-            color: "#49454f"
+            color: AppTheme.colors.onSurfaceVariant
         }
     }
 }

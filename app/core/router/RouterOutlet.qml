@@ -1,15 +1,16 @@
 import QtQuick
 import Velmorant
 
-// Shows the router's pages: the current shell branch (with its list pane on two-pane windows) and,
-// over it, the pages outside the shells, which cover the whole outlet.
+// Shows the router's pages: the current shell branch (with its list pane on two-pane windows) in
+// the shell's navigation frame and, over it, the pages outside the shells, which cover the whole outlet.
 Item {
     id: root
     required property AppRouter router
 
-    Item {
+    AppShellScaffold {
         id: shell
         anchors.fill: parent
+        router: root.router
         visible: root.router.shellShown && overlay.count === 0
 
         Repeater {
@@ -59,7 +60,7 @@ Item {
                     width: branch.hasList ? 1 : 0
                     height: parent.height
                     visible: branch.hasList
-                    color: "#cac4d0"
+                    color: AppTheme.colors.outlineVariant
                 }
                 RouterPageStack {
                     id: pages

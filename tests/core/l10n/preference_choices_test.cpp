@@ -215,11 +215,9 @@ private slots:
         auto scope = scopeWith(store);
         QCOMPARE(scope->read(localeControllerProvider), std::nullopt);
         QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::system);
-        // The store answers in order: once a later read is answered, both restores have been too.
-        nextTurn();
-        (void)QCoro::waitFor(store->getString("app_locale"));
-        QCOMPARE(scope->read(localeControllerProvider), std::optional<QString>("pt"));
-        QCOMPARE(scope->read(themeModeControllerProvider), ThemeMode::dark);
+        // Both stored choices come back once the store has answered.
+        QTRY_COMPARE_WITH_TIMEOUT(scope->read(localeControllerProvider), std::optional<QString>("pt"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(scope->read(themeModeControllerProvider), ThemeMode::dark, 10000);
     }
 
     void fileStoreOperations() {

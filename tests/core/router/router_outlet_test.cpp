@@ -25,11 +25,14 @@ QList<QQuickItem*> itemsBelow(QQuickItem* root) {
     return items;
 }
 
-// The placeholder pages the user can see, by the screen they name.
+// The pages the user can see, by the screen they name: placeholders name theirs, the real empty
+// detail pane is known by its object name.
 QMap<QString, QQuickItem*> shownScreens(QQuickItem* root) {
     QMap<QString, QQuickItem*> shown;
     for (QQuickItem* item : itemsBelow(root)) {
-        const QVariant screen = item->property("screen");
+        const QVariant screen = item->objectName() == QLatin1String("emptyDetailPane")
+                                    ? QVariant(QStringLiteral("EmptyDetailPane"))
+                                    : item->property("screen");
         if (screen.isValid() && item->isVisible()) shown.insert(screen.toString(), item);
     }
     return shown;
@@ -94,9 +97,10 @@ private slots:
         QMap<QString, QQuickItem*> shown = shownScreens(outlet);
         QCOMPARE(shown.keys(), QStringList({"StaffCustomersScreen", "StaffVehicleScreen"}));
         QQuickItem* vehiclePage = shown.value("StaffVehicleScreen");
-        QCOMPARE(vehiclePage->mapToItem(outlet, QPointF(0, 0)).x(), 361.0);  // beside the list and its divider
-
         QQuickItem* list = shown.value("StaffCustomersScreen");
+        // Beside the list and its divider.
+        QCOMPARE(vehiclePage->mapToItem(outlet, QPointF(0, 0)).x() - list->mapToItem(outlet, QPointF(0, 0)).x(), 361.0);
+
         router.openDetail(Routes::staffVehicle("v2"));  // the list stays while the detail changes
         QCOMPARE(shownScreens(outlet).value("StaffCustomersScreen"), list);
         router.openDetail(Routes::staffVehicle("v1"));

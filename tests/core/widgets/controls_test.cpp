@@ -1,0 +1,219 @@
+#include "core/l10n/localization_scope.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace velmorant;
+using velmorant::testing::QmlHarness;
+using velmorant::testing::UiDriver;
+
+namespace {
+
+const QByteArray kScreen = R"(
+import QtQuick
+import Velmorant
+
+Item {
+    id: root
+    property int clicks: 0
+    property var chosenDate
+    property string chosenTime
+
+    function openDate() { datePicker.open() }
+    function openTime() { timePicker.open() }
+
+    AppScaffold {
+        anchors.fill: parent
+        title: "Orders"
+        scrollTarget: list
+        Flickable {
+            id: list
+            objectName: "scaffoldBody"
+            anchors.fill: parent
+            contentHeight: 5000
+        }
+    }
+    Column {
+        AppTextField { objectName: "name"; label: "Name" }
+        AppTextField {
+            objectName: "password"
+            property bool reveal: false
+            echoMode: reveal ? TextInput.Normal : TextInput.Password
+            trailingIconName: reveal ? "visibility_off" : "visibility"
+            onTrailingClicked: reveal = !reveal
+        }
+        AppDropDown {
+            objectName: "role"
+            textRole: "label"
+            valueRole: "value"
+            model: [{ label: "Mechanic", value: "mecanico" }, { label: "Front desk", value: "recepcion" }]
+        }
+        AppNavigationRail {
+            objectName: "rail"
+            height: 300
+            destinations: [
+                { icon: "home", selectedIcon: "home", label: "Home", badge: 0 },
+                { icon: "inbox", selectedIcon: "inbox", label: "Inbox", badge: 3 }
+            ]
+            onDestinationSelected: index => currentIndex = index
+        }
+        AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
+        AppButton { objectName: "hiddenButton"; text: "Save"; visible: false }
+    }
+    AppDatePicker {
+        id: datePicker
+        firstDate: new Date(2026, 11, 3)
+        lastDate: new Date(2027, 5, 30)
+        initialDate: new Date(2026, 10, 20)
+        onAccepted: root.chosenDate = selectedDate
+    }
+    AppTimePicker {
+        id: timePicker
+        hour: 9
+        minute: 0
+        onAccepted: root.chosenTime = hour + ":" + minute
+    }
+}
+)";
+
+}  // namespace
+
+// The controls driven as a person would, through the UI driver.
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+    std::unique_ptr<QmlHarness> harness_;
+    QQuickWindow* window_ = nullptr;
+    QQuickItem* root_ = nullptr;
+
+private slots:
+    void initTestCase() { LocalizationScope::instance().apply(QStringLiteral("en")); }
+
+    void init() {
+        harness_ = std::make_unique<QmlHarness>();
+        window_ = harness_->showQml(kScreen, {1000, 800});
+        QVERIFY2(window_, qPrintable(harness_->warningText()));
+        root_ = window_->contentItem()->childItems().value(0);
+    }
+
+    void cleanup() {
+        QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
+        harness_.reset();
+    }
+
+    void appBarRisesWhileContentIsScrolledUnderIt() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("scaffoldTopBar"), "elevation", 0), qPrintable(ui.lastError()));
+        ui.find(QStringLiteral("scaffoldBody"))->setProperty("contentY", 200);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("scaffoldTopBar"), "elevation", 2), qPrintable(ui.lastError()));
+        ui.find(QStringLiteral("scaffoldBody"))->setProperty("contentY", 0);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("scaffoldTopBar"), "elevation", 0), qPrintable(ui.lastError()));
+    }
+
+    void textFieldTakesTypedTextWithAccents() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.typeText(QStringLiteral("name"), QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
+    }
+
+    void trailingButtonActsWithoutTakingTheText() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.typeText(QStringLiteral("password"), QStringLiteral("abc123")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("textFieldTrailing")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("password"), "reveal", true), qPrintable(ui.lastError()));
+        QCOMPARE(ui.find(QStringLiteral("password"))->property("displayText").toString(), QStringLiteral("abc123"));
+        QCOMPARE(ui.find(QStringLiteral("password"))->property("text").toString(), QStringLiteral("abc123"));
+    }
+
+    void dropDownListsItsChoicesByTheirLabels() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.click(QStringLiteral("role")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return ui.findAll(QStringLiteral("dropDownChoice")).size() == 2; },
+                              QStringLiteral("the choices")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(ui.findAll(QStringLiteral("dropDownChoice")).last()->property("text").toString(), QStringLiteral("Front desk"));
+        QVERIFY2(ui.click(qobject_cast<QQuickItem*>(ui.findAll(QStringLiteral("dropDownChoice")).last())),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("role"), "currentValue", QStringLiteral("recepcion")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(ui.find(QStringLiteral("role"))->property("displayText").toString(), QStringLiteral("Front desk"));
+    }
+
+    void railDestinationsAnswerClicksAndKeys() {
+        UiDriver ui(window_);
+        QVERIFY2(ui.click(QStringLiteral("navigationDestination_1")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("rail"), "currentIndex", 1), qPrintable(ui.lastError()));
+        ui.findItem(QStringLiteral("navigationDestination_0"))->forceActiveFocus(Qt::TabFocusReason);
+        ui.pressKey(Qt::Key_Return);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("rail"), "currentIndex", 0), qPrintable(ui.lastError()));
+    }
+
+    void driverRefusesWhatAPersonCouldNotDo() {
+        UiDriver ui(window_);
+        QVERIFY(!ui.click(QStringLiteral("disabledButton")));
+        QVERIFY(ui.lastError().contains(QStringLiteral("disabled")));
+        QVERIFY(!ui.click(QStringLiteral("hiddenButton")));
+        QVERIFY(ui.lastError().contains(QStringLiteral("not visible")));
+        QVERIFY(!ui.click(QStringLiteral("noSuchThing")));
+        QVERIFY(!ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("never"), 50));
+        QVERIFY(ui.lastError().contains(QStringLiteral("never")));
+        QCOMPARE(root_->property("clicks").toInt(), 0);
+    }
+
+    // Opens on the first date (the initial one lies before it); days before it cannot be chosen.
+    void datePickerOpensInRangeAndReturnsTheChosenDay() {
+        UiDriver ui(window_);
+        QMetaObject::invokeMethod(root_, "openDate");
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePicker"), "opened", true), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("December 2026")),
+                 qPrintable(ui.lastError()));
+        QVERIFY(!ui.findItem(QStringLiteral("datePickerPrevious"))->isEnabled());
+        // A jump to 2027 stops at June, the last month of the range; back to December by year.
+        QVERIFY2(ui.click(QStringLiteral("datePickerYearToggle")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible(QStringLiteral("datePickerYear_2027")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerYear_2027")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("June 2027")),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerYearToggle")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible(QStringLiteral("datePickerYear_2026")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerYear_2026")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("datePickerMonth"), "text", QStringLiteral("December 2026")),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerDay_2")), qPrintable(ui.lastError()));  // outside: ignored
+        QVERIFY2(ui.click(QStringLiteral("datePickerDay_24")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("datePickerOk")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return root_->property("chosenDate").isValid(); }, QStringLiteral("a date")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(root_->property("chosenDate").toDate(), QDate(2026, 12, 24));
+    }
+
+    void timePickerChoosesHourThenMinute() {
+        UiDriver ui(window_);
+        QMetaObject::invokeMethod(root_, "openTime");
+        // Points on the dial are taken once the dialog has finished growing in.
+        QVERIFY2(ui.waitForProperty(QStringLiteral("timePicker"), "opened", true), qPrintable(ui.lastError()));
+        QQuickItem* dial = ui.findItem(QStringLiteral("timePickerDial"));
+        // Three o'clock on the inner ring is 15; then three o'clock on the outer ring is minute 15.
+        const QPointF inner = dial->mapToScene(QPointF(dial->width() / 2 + 65, dial->height() / 2));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, inner.toPoint());
+        const QPointF outer = dial->mapToScene(QPointF(dial->width() / 2 + 104, dial->height() / 2));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, outer.toPoint());
+        // Typing replaces the minute; the dial afterwards still shows in the box.
+        QVERIFY2(ui.click(QStringLiteral("timePickerMinute")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")), qPrintable(ui.lastError()));
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, outer.toPoint());
+        QVERIFY2(ui.waitForProperty(QStringLiteral("timePickerMinuteInput"), "text", QStringLiteral("15")),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("timePickerOk")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return !root_->property("chosenTime").toString().isEmpty(); }, QStringLiteral("a time")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(root_->property("chosenTime").toString(), QStringLiteral("15:42"));
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "controls_test.moc"

@@ -1,0 +1,70 @@
+// The application's root with a seeded session, as a program for screenshots under Xvfb:
+//   velmorant_shells [--session=owner|admin|asesor|mecanico|recepcion|grua] [--location=/staff]
+//                    [--unread=N] [--dark] [--size=WxH] [--shot=file.png]
+// With --shot it saves the window once everything has settled and ends.
+#include "core/router/app_router.h"
+#include "core/shell/shell_seams.h"
+#include "core/state/provider_container.h"
+#include "core/state/provider_scope.h"
+#include "core/theme/theme_mode_controller.h"
+#include "root/app_router_provider.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdio>
+
+using namespace velmorant;
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"session", "who is signed in", "kind", "owner"},
+                       {"location", "where to start", "path", ""},
+                       {"unread", "unread conversations of staff", "count", "0"},
+                       {"dark", "dark theme"},
+                       {"size", "window size", "WxH", "1300x800"},
+                       {"shot", "screenshot file", "file"}});
+    parser.process(app);
+
+    testing::IsolatedFolders folders;
+    const QString kind = parser.value("session");
+    SessionState session = SessionOwner{"owner-1"};
+    if (kind != QLatin1String("owner")) {
+        const std::optional<StaffRole> role = staffRoleFromValue(kind);
+        if (!role) {
+            std::fprintf(stderr, "unknown session %s\n", qPrintable(kind));
+            return 2;
+        }
+        session = SessionStaff{"staff-1", "dealership-1", *role};
+    }
+    QString location = parser.value("location");
+    if (location.isEmpty()) location = kind == QLatin1String("owner") ? "/owner" : "/staff";
+
+    auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location);
+    ProviderContainer container({sessionSeamProvider.overrideWithValue(session),
+                                 unreadTotalSeamProvider.overrideWithValue(parser.value("unread").toInt()),
+                                 appRouterProvider.overrideWithValue(router),
+                                 themeModeControllerProvider.overrideWithValue(parser.isSet("dark") ? ThemeMode::dark
+                                                                                                    : ThemeMode::light)});
+    const QStringList size = parser.value("size").split(QLatin1Char('x'));
+    testing::QmlHarness harness;
+    ProviderScope::install(harness.engine(), container);
+    QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"),
+                                        QSize(size.value(0).toInt(), size.value(1).toInt()));
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
+        return 1;
+    }
+    if (parser.isSet("shot")) {
+        QTimer::singleShot(1200, &app, [&] {
+            window->grabWindow().save(parser.value("shot"));
+            app.quit();
+        });
+    }
+    const int result = app.exec();
+    if (!harness.warnings().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
+    return result;
+}
