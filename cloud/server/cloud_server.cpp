@@ -7,14 +7,17 @@
 #include "documents/store_user_records.h"
 #include "functions/callable_route.h"
 #include "http/http_listener.h"
+#include "storage/storage_routes.h"
 #include "util/log.h"
 #include "util/sqlite.h"
 
 #include <velmorant/store/sqlite_engine.h>
 #include <velmorant/store/user_rules.h>
+#include "velmorant/store/sqlite_engine.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <chrono>
@@ -40,6 +43,13 @@ struct CloudServer::Runtime {
     std::shared_ptr<UserRecords> users;
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
+    std::unique_ptr<FileStorage> files;
+    StorageRules storageRules = appStorageRules();
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<store::Triggers> triggers;
+    std::unique_ptr<store::ScheduledJobs> jobs;
+    asio::steady_timer dutyTimer{io};
+    bool dutiesPosted = false;
     std::map<std::string, RouteHandler> routes;
     std::shared_ptr<HttpListener> listener;
     std::thread ioThread;
@@ -87,11 +97,25 @@ void CloudServer::start() {
         runtime->auth = std::make_unique<AuthService>(
             *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),
             *runtime->users, MailOutbox(config_.dataFolder / "outbox"), config_.limits, clock);
+        runtime->files = std::make_unique<FileStorage>(*runtime->db, config_.dataFolder / "storage");
+        runtime->storage = std::make_unique<StorageService>(StorageService{
+            *runtime->files, runtime->storageRules, *runtime->auth, runtime->documents->store().engine(),
+            [clock] { return clock() * 1'000'000; }});
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }
 
     Runtime* r = runtime.get();
+    store::TriggerOptions triggerOptions;
+    triggerOptions.onPending = [r, this] {
+        if (r->dutiesPosted) return;
+        r->dutiesPosted = true;
+        asio::post(r->io, [this] { runDuties(); });
+    };
+    r->triggers = std::make_unique<store::Triggers>(r->documents->store(), triggerOptions);
+    for (auto& t : triggerRegistrations_) r->triggers->on(t.name, t.pattern, t.events, t.handler);
+    r->jobs = std::make_unique<store::ScheduledJobs>(r->documents->store());
+    for (auto& j : jobRegistrations_) r->jobs->every(j.name, j.intervalMicros, j.handler);
     Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
                         [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
     addAuthRoutes(r->routes, *r->auth, *r->hasher, executors);
@@ -103,6 +127,7 @@ void CloudServer::start() {
     Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {
         try {
             if (request.path.rfind(kFunctionsPathPrefix, 0) == 0) return respond(handleCallable(request, functions_, *r->auth));
+            if (request.path.rfind(kStoragePathPrefix, 0) == 0) return respond(handleStorage(request, *r->storage));
             const auto route = r->routes.find(request.method + " " + request.path);
             if (route == r->routes.end()) return respond(errorResponse("not-found", "No such route."));
             route->second(request, std::move(respond));
@@ -130,6 +155,8 @@ void CloudServer::start() {
     ListenerLimits limits;
     limits.maxBodyBytes = config_.maxBodyBytes;
     limits.maxWebSocketMessageBytes = config_.maxWebSocketMessageBytes;
+    limits.uploadPathPrefix = kStoragePathPrefix;
+    limits.maxUploadBytes = config_.maxUploadBytes;
     WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
         const auto found = webSockets_.find(path);
         return found == webSockets_.end() ? nullptr : &found->second;
@@ -155,6 +182,37 @@ void CloudServer::start() {
         }
     });
     runtime_ = std::move(runtime);
+    post([this] { runDuties(); });  // what a previous run left pending
+}
+
+void CloudServer::runDuties() {
+    Runtime* r = runtime_.get();
+    r->dutiesPosted = false;
+    try {
+        r->triggers->runDue();
+        r->jobs->runDue();
+    } catch (const std::exception& error) {
+        logError(std::string("server duties failed: ") + error.what());
+    }
+    scheduleDuties();
+}
+
+// Wakes for the next retry or job slot; at least once a minute, so a failed look-up cannot stall duties.
+void CloudServer::scheduleDuties() {
+    Runtime* r = runtime_.get();
+    const store::Timestamp now = r->documents->store().now();
+    std::int64_t waitMicros = 60'000'000;
+    try {
+        for (const auto& due : {r->triggers->nextDue(), r->jobs->nextDue()}) {
+            if (due) waitMicros = std::min(waitMicros, std::max<std::int64_t>(due->micros - now.micros, 0));
+        }
+    } catch (const std::exception& error) {
+        logError(std::string("server duties failed: ") + error.what());
+    }
+    r->dutyTimer.expires_after(std::chrono::microseconds(waitMicros));
+    r->dutyTimer.async_wait([this](const boost::system::error_code& error) {
+        if (!error) runDuties();
+    });
 }
 
 void CloudServer::stop() {
@@ -162,6 +220,7 @@ void CloudServer::stop() {
     Runtime* r = runtime_.get();
     asio::post(r->io, [r] {
         if (r->listener) r->listener->stop();
+        r->dutyTimer.cancel();
     });
     r->hashPool.join();
     r->work.reset();

@@ -9,6 +9,9 @@
 #include "http/websocket_route.h"
 
 #include <velmorant/store/access_rules.h>
+#include "velmorant/store/document_store.h"
+#include "velmorant/store/scheduled_jobs.h"
+#include "velmorant/store/triggers.h"
 
 #include <filesystem>
 #include <functional>
@@ -36,6 +39,7 @@ struct ServerConfig {
     unsigned hashThreads = 2;
     AuthLimits limits;
     std::function<std::int64_t()> clock;  // seconds since the epoch; none: the system clock
+    std::size_t maxUploadBytes = 10 << 20;  // file uploads
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -52,6 +56,15 @@ public:
     FunctionRegistry& functions() { return functions_; }
     // The store's access rules; "users" is there from the start, the app's collections add theirs.
     store::AccessRules& accessRules() { return accessRules_; }
+    // Duties, run on the I/O thread: triggers after commits of the document store (in commit order,
+    // retried, kept across restarts) and jobs at a fixed interval.
+    void onDocumentWrite(std::string name, std::string pattern, std::vector<store::TriggerEvent> events,
+                         store::TriggerHandler handler) {
+        triggerRegistrations_.push_back({std::move(name), std::move(pattern), std::move(events), std::move(handler)});
+    }
+    void every(std::string name, std::int64_t intervalMicros, store::JobHandler handler) {
+        jobRegistrations_.push_back({std::move(name), intervalMicros, std::move(handler)});
+    }
     void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
     // Where user documents live (the document store). None: a table of the authentication database.
     // Used on the I/O thread only. A raise that commits before the claims do can at most cause one
@@ -91,7 +104,23 @@ public:
 
 private:
     struct Runtime;
+    struct TriggerRegistration {
+        std::string name;
+        std::string pattern;
+        std::vector<store::TriggerEvent> events;
+        store::TriggerHandler handler;
+    };
+    struct JobRegistration {
+        std::string name;
+        std::int64_t intervalMicros;
+        store::JobHandler handler;
+    };
     void post(std::function<void()> work);
+    void runDuties();
+    void scheduleDuties();
+
+    std::vector<TriggerRegistration> triggerRegistrations_;
+    std::vector<JobRegistration> jobRegistrations_;
 
     ServerConfig config_;
     FunctionRegistry functions_;

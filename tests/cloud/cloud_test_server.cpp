@@ -47,17 +47,27 @@ QString CloudTestServer::baseUrl() const {
 
 HttpResult CloudTestServer::post(const QString& path, const QByteArray& body, const QByteArray& contentType,
                                  const QByteArray& bearer) {
+    return send("POST", path, body, contentType, bearer);
+}
+
+HttpResult CloudTestServer::get(const QString& path, const QByteArray& bearer) {
+    return send("GET", path, {}, {}, bearer);
+}
+
+HttpResult CloudTestServer::send(const QByteArray& verb, const QString& path, const QByteArray& body,
+                                 const QByteArray& contentType, const QByteArray& bearer) {
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(baseUrl() + path));
+    QNetworkRequest request(QUrl(baseUrl() + path, QUrl::StrictMode));
     if (!contentType.isEmpty()) request.setRawHeader("Content-Type", contentType);
     if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer);
-    QNetworkReply* reply = network.post(request, body);
+    QNetworkReply* reply = network.sendCustomRequest(request, verb, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     HttpResult result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.raw = reply->readAll();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     result.body = QJsonDocument::fromJson(result.raw).object();
     reply->deleteLater();
     return result;

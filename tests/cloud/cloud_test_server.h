@@ -18,6 +18,7 @@ struct HttpResult {
     int status = 0;
     QJsonObject body;
     QByteArray raw;
+    QByteArray contentType;
     // The "error"."message" of an authentication refusal, or "error"."status" of a call.
     QString errorMessage() const;
     QString errorStatus() const;
@@ -37,6 +38,7 @@ public:
 
     HttpResult post(const QString& path, const QByteArray& body, const QByteArray& contentType = "application/json",
                     const QByteArray& bearer = {});
+    HttpResult get(const QString& path, const QByteArray& bearer = {});
     HttpResult postJson(const QString& path, const QJsonObject& body, const QByteArray& bearer = {});
 
     // Signs up (or in) and returns the sign-up reply.
@@ -45,6 +47,8 @@ public:
 
 private:
     server::ServerConfig config() const;
+    HttpResult send(const QByteArray& verb, const QString& path, const QByteArray& body, const QByteArray& contentType,
+                    const QByteArray& bearer);
 
     server::AuthLimits limits_;
     QTemporaryDir folder_;

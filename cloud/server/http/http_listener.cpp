@@ -2,6 +2,7 @@
 
 #include "util/log.h"
 
+#include <algorithm>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -125,11 +126,21 @@ public:
 private:
     void read() {
         parser_.emplace();
-        parser_->body_limit(limits_.maxBodyBytes);
+        parser_->body_limit(std::max(limits_.maxBodyBytes, limits_.maxUploadBytes));
         parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(limits_.idleSeconds));
-        http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-            self->onRead(error);
+        // The header first: the body limit depends on the target.
+        http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+            if (error) return self->onRead(error);
+            const std::string target(self->parser_->get().target());
+            const auto& limits = self->limits_;
+            const bool upload = !limits.uploadPathPrefix.empty() && target.starts_with(limits.uploadPathPrefix);
+            const std::size_t limit = upload ? limits.maxUploadBytes : limits.maxBodyBytes;
+            const auto declared = self->parser_->content_length();
+            if (declared && *declared > limit) return self->onRead(http::error::body_limit);
+            self->parser_->body_limit(limit);  // what a chunked body may still bring
+            http::async_read(self->stream_, self->buffer_, *self->parser_,
+                             [self](beast::error_code error, std::size_t) { self->onRead(error); });
         });
     }
 
@@ -150,7 +161,9 @@ private:
         HttpRequest request;
         request.method = std::string(message.method_string());
         const std::string target(message.target());
-        request.path = target.substr(0, target.find('?'));
+        const std::size_t question = target.find('?');
+        request.path = target.substr(0, question);
+        if (question != std::string::npos) request.query = target.substr(question + 1);
         request.contentType = std::string(message[http::field::content_type]);
         request.authorization = std::string(message[http::field::authorization]);
         request.body = message.body();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace velmorant::server {
 
@@ -19,6 +20,9 @@ struct ListenerLimits {
     std::size_t maxHeaderBytes = 16 << 10;
     std::size_t maxWebSocketMessageBytes = 1 << 20;
     int idleSeconds = 60;
+    // Targets under this prefix (file uploads) may carry bodies up to maxUploadBytes.
+    std::string uploadPathPrefix;
+    std::size_t maxUploadBytes = 1 << 20;
 };
 
 using Dispatcher = std::function<void(const HttpRequest&, Responder)>;

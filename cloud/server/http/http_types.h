@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 
 namespace velmorant::server {
@@ -11,6 +13,7 @@ namespace velmorant::server {
 struct HttpRequest {
     std::string method;       // "POST", "GET", ...
     std::string path;         // the target without its query
+    std::string query;        // the text after "?", still percent-encoded
     std::string contentType;  // as sent
     std::string authorization;
     std::string body;
@@ -45,6 +48,10 @@ int httpStatusOf(const std::string& code);          // "invalid-argument" -> 400
 HttpResponse errorResponse(const std::string& code, const std::string& message,
                            const nlohmann::json& details = nullptr, int httpStatus = 0);
 
+// Decodes %XX escapes (and "+" as a space when `plusIsSpace`); none for a malformed escape.
+std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace = false);
+// The decoded value of the first `name=` parameter of a query text, or none.
+std::optional<std::string> queryParameter(std::string_view query, std::string_view name);
 // Parses a request body; discarded (is_discarded()) when it is not JSON or nests deeper than
 // `maxDepth` levels, so no handler ever recurses through a hostile document.
 nlohmann::json parseRequestJson(const std::string& body, int maxDepth = 64);

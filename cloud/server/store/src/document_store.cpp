@@ -228,6 +228,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         }
         result.changes.push_back({path, before, after});
     }
+    if (commitHook_ && !result.changes.empty()) commitHook_(result, *transaction);
     transaction->commit(commitTime);
     lastCommit_ = commitTime;
 

@@ -15,6 +15,10 @@ Clock systemClock();
 using WriteCheck = std::function<bool(const ResourcePath& path, const std::optional<Document>& before,
                                       const std::optional<Document>& after, DocumentReader& reader)>;
 
+// Runs inside every commit that changed documents, before it becomes durable: whatever it puts
+// into the transaction becomes durable, or is rolled back, together with the commit's own writes.
+using CommitHook = std::function<void(const CommitResult& result, WriteTransaction& transaction)>;
+
 // The document store: gets, queries and atomic commits over a storage engine. Commit times
 // rise strictly, also across restarts, and serve as document versions. Belongs to one thread.
 class DocumentStore {
@@ -31,12 +35,18 @@ public:
 
     StorageEngine& engine() { return *engine_; }
 
+    // One hook at a time; an empty one removes it.
+    void setCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
+    // The store's clock, which also stamps commits.
+    Timestamp now() const { return clock_(); }
+
 private:
     Timestamp nextCommitTime();
 
     std::unique_ptr<StorageEngine> engine_;
     Clock clock_;
     Timestamp lastCommit_;
+    CommitHook commitHook_;
 };
 
 }  // namespace velmorant::store

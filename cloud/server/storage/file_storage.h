@@ -1,0 +1,47 @@
+#pragma once
+#include "util/sqlite.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace velmorant::server {
+
+struct StoredFile {
+    std::string path;
+    std::string contentType;
+    std::int64_t size = 0;
+    std::string downloadToken;
+    nlohmann::json customMetadata = nlohmann::json::object();  // text → text
+    std::int64_t createdMicros = 0;
+    std::int64_t updatedMicros = 0;
+    std::string uploaderUid;  // who uploaded the current bytes
+};
+
+// Files by checked path: metadata and the download token in the service database, bytes in
+// <folder>/<digest of the path> (so no path text ever reaches the file system). A file is written
+// whole to a temporary name and renamed into place before its metadata commits, so a failed upload
+// never leaves a file half written. Belongs to the I/O thread.
+class FileStorage {
+public:
+    FileStorage(SqliteDatabase& db, std::filesystem::path folder);
+
+    // Stores the bytes, replacing any file at the path. A replaced file keeps its download token,
+    // so addresses already handed out stay valid.
+    StoredFile put(const std::string& path, const std::string& contentType, const std::string& bytes,
+                   const nlohmann::json& customMetadata, const std::string& uploaderUid, std::int64_t nowMicros);
+    std::optional<StoredFile> find(const std::string& path);
+    // The bytes when the token is the file's download token; none otherwise, also for a missing file.
+    std::optional<std::string> readWithToken(const std::string& path, const std::string& token, StoredFile& file);
+
+private:
+    std::filesystem::path fileFor(const std::string& path) const;
+
+    SqliteDatabase& db_;
+    std::filesystem::path folder_;
+};
+
+}  // namespace velmorant::server

@@ -1,0 +1,118 @@
+#include "storage/storage_routes.h"
+
+#include "auth/auth_failure.h"
+#include "auth/auth_service.h"
+#include "storage/storage_path.h"
+
+#include "velmorant/store/store_error.h"
+#include "velmorant/store/value_json.h"
+
+namespace velmorant::server {
+
+namespace {
+
+// The verified caller; none without a bearer token. Throws "unauthenticated" for a bad token.
+store::Auth callerOf(const HttpRequest& request, AuthService& auth) {
+    const std::string bearer = "Bearer ";
+    if (request.authorization.compare(0, bearer.size(), bearer) != 0) return std::nullopt;
+    try {
+        const VerifiedToken token = auth.verifyIdToken(request.authorization.substr(bearer.size()));
+        return store::AuthContext{token.uid, token.claims};
+    } catch (const AuthFailure&) {
+        store::fail(store::ErrorCode::unauthenticated, "The ID token is not valid.");
+    }
+}
+
+std::string mediaType(const std::string& contentType) {
+    std::string type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    return type;
+}
+
+nlohmann::json checkedMetadata(const std::optional<std::string>& text) {
+    if (!text) return nlohmann::json::object();
+    nlohmann::json metadata = nlohmann::json::parse(*text, nullptr, false);
+    bool valid = metadata.is_object() && metadata.size() <= 50;
+    if (valid) {
+        for (const auto& [key, value] : metadata.items()) valid = valid && value.is_string() && !key.empty();
+    }
+    if (!valid || metadata.dump().size() > 8192)
+        store::fail(store::ErrorCode::invalidArgument, "The metadata must be a JSON object of texts, at most 8 KiB.");
+    return metadata;
+}
+
+HttpResponse upload(const HttpRequest& request, StorageService& service) {
+    const auto name = queryParameter(request.query, "name");
+    if (!name) store::fail(store::ErrorCode::invalidArgument, "The upload names no file (\"name\").");
+    const std::string path = checkedStoragePath(*name);
+    const std::string contentType = mediaType(request.contentType);
+    if (contentType.empty()) store::fail(store::ErrorCode::invalidArgument, "The upload has no content type.");
+    const nlohmann::json metadata = checkedMetadata(queryParameter(request.query, "metadata"));
+    const store::Auth auth = callerOf(request, service.auth);
+    const auto existing = service.files.find(path);
+    const store::PathParameters none;
+    const StorageAccess access{auth, none, path, existing, &contentType, &request.body, service.reader};
+    if (!auth || !service.rules.allowWrite(access)) {
+        store::fail(auth ? store::ErrorCode::permissionDenied : store::ErrorCode::unauthenticated,
+                    "Missing or insufficient permissions to upload " + store::quoted(path) + ".");
+    }
+    const StoredFile file = service.files.put(path, contentType, request.body, metadata, auth->uid, service.nowMicros());
+    return HttpResponse::json(200, storedFileJson(file));
+}
+
+HttpResponse download(const HttpRequest& request, StorageService& service, const std::string& path) {
+    const auto token = queryParameter(request.query, "token");
+    StoredFile file;
+    const auto bytes = token ? service.files.readWithToken(path, *token, file) : std::nullopt;
+    // One answer for a wrong token and a missing file: an address reveals nothing it does not authorise.
+    if (!bytes) store::fail(store::ErrorCode::permissionDenied, "The download address is not valid.");
+    HttpResponse response{200, *bytes, file.contentType};
+    return response;
+}
+
+HttpResponse metadata(const HttpRequest& request, StorageService& service, const std::string& path) {
+    const store::Auth auth = callerOf(request, service.auth);
+    const auto existing = service.files.find(path);
+    const store::PathParameters none;
+    const StorageAccess access{auth, none, path, existing, nullptr, nullptr, service.reader};
+    if (!service.rules.allowRead(access)) {
+        store::fail(auth ? store::ErrorCode::permissionDenied : store::ErrorCode::unauthenticated,
+                    "Missing or insufficient permissions to read " + store::quoted(path) + ".");
+    }
+    if (!existing) store::fail(store::ErrorCode::notFound, "No file at " + store::quoted(path) + ".");
+    return HttpResponse::json(200, storedFileJson(*existing));
+}
+
+}  // namespace
+
+nlohmann::json storedFileJson(const StoredFile& file) {
+    return {{"name", file.path},
+            {"bucket", "default"},
+            {"contentType", file.contentType},
+            {"size", std::to_string(file.size)},
+            {"timeCreated", store::formatTimestamp({file.createdMicros})},
+            {"updated", store::formatTimestamp({file.updatedMicros})},
+            {"downloadTokens", file.downloadToken},
+            {"metadata", file.customMetadata}};
+}
+
+HttpResponse handleStorage(const HttpRequest& request, StorageService& service) {
+    try {
+        const std::string prefix = kStoragePathPrefix;
+        if (request.path == prefix) {
+            if (request.method != "POST") return errorResponse("invalid-argument", "Files are uploaded with POST.", nullptr, 405);
+            return upload(request, service);
+        }
+        if (request.path.compare(0, prefix.size() + 1, prefix + "/") != 0 || request.method != "GET")
+            return errorResponse("not-found", "No such route.");
+        const auto decoded = percentDecode(request.path.substr(prefix.size() + 1));
+        if (!decoded) store::fail(store::ErrorCode::invalidArgument, "The file path is not percent-encoded correctly.");
+        const std::string path = checkedStoragePath(*decoded);
+        if (queryParameter(request.query, "alt") == "media") return download(request, service, path);
+        return metadata(request, service, path);
+    } catch (const store::StoreError& error) {
+        return errorResponse(std::string(error.codeName()), error.what());
+    }
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,34 @@
+#pragma once
+// File storage over HTTP:
+//   POST /v0/b/default/o?name=PATH[&metadata=JSON]   upload (bearer ID token, rules per path)
+//   GET  /v0/b/default/o/PATH                        metadata with the download token (bearer, rules)
+//   GET  /v0/b/default/o/PATH?alt=media&token=TOKEN  the bytes (the token alone authorises)
+// PATH is percent-encoded in the target ("/" as %2F).
+
+#include "http/http_types.h"
+#include "storage/file_storage.h"
+#include "storage/storage_rules.h"
+
+#include <functional>
+
+namespace velmorant::server {
+
+class AuthService;
+
+inline constexpr const char* kStoragePathPrefix = "/v0/b/default/o";
+inline constexpr std::size_t kMaxUploadBytes = 10 << 20;
+
+struct StorageService {
+    FileStorage& files;
+    const StorageRules& rules;
+    AuthService& auth;
+    store::DocumentReader& reader;
+    std::function<std::int64_t()> nowMicros;
+};
+
+HttpResponse handleStorage(const HttpRequest& request, StorageService& service);
+
+// The metadata reply: {name, bucket, contentType, size, timeCreated, updated, downloadTokens, metadata}.
+nlohmann::json storedFileJson(const StoredFile& file);
+
+}  // namespace velmorant::server

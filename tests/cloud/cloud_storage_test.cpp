@@ -1,0 +1,250 @@
+#include "cloud/cloud_test_server.h"
+#include "storage/storage_path.h"
+#include "support/test_support.h"
+#include "util/log.h"
+
+#include "velmorant/store/store_error.h"
+
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace velmorant;
+using velmorant::testing::CloudTestServer;
+using velmorant::testing::HttpResult;
+
+namespace {
+
+const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a464946") + QByteArray(200, 'x');
+const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(200, 'x');
+
+QString uploadTarget(const QString& path) {
+    return "/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path));
+}
+QString fileTarget(const QString& path) { return "/v0/b/default/o/" + QString::fromLatin1(QUrl::toPercentEncoding(path)); }
+QString mediaTarget(const QString& path, const QString& token) {
+    return fileTarget(path) + "?alt=media&token=" + QString::fromLatin1(QUrl::toPercentEncoding(token));
+}
+
+struct User {
+    QString uid;
+    QByteArray token;
+};
+
+User signUp(CloudTestServer& cloud, const QString& email) {
+    const HttpResult session = cloud.signUp(email);
+    return {session.body.value("localId").toString(), session.body.value("idToken").toString().toUtf8()};
+}
+
+void putDocument(CloudTestServer& cloud, const std::string& path, store::Map fields) {
+    cloud.server().onIoThread([&] {
+        cloud.server().documents().commitAsServer({{store::Write::set(store::ResourcePath::parseDocument(path), fields)}, {}});
+    });
+}
+
+// A dealership d1 with an active mechanic and a signed-in owner who is not staff.
+struct Dealership {
+    CloudTestServer cloud;
+    User staff = signUp(cloud, "staff@example.com");
+    User owner = signUp(cloud, "owner@example.com");
+    Dealership() {
+        putDocument(cloud, "dealerships/d1/members/" + staff.uid.toStdString(), {{"role", "mecanico"}, {"active", true}});
+        putDocument(cloud, "chats/c1",
+                    {{"dealershipId", "d1"}, {"participantUids", store::Array{owner.uid.toStdString()}}});
+    }
+};
+
+}  // namespace
+
+class CloudStorageTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+
+private slots:
+    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void cleanupTestCase() { server::setLogSink(nullptr); }
+
+    void pathsAreCheckedNotRewritten_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("photo") << QByteArray("dealerships/d1/orders/o1/before/a.jpg") << true;
+        QTest::newRow("non-ASCII") << QByteArray("dealerships/d1/chats/c1/fotó.jpg") << true;
+        QTest::newRow("dots inside a name") << QByteArray("a/b..c/d.jpg") << true;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("absolute") << QByteArray("/dealerships/d1/a.jpg") << false;
+        QTest::newRow("empty segment") << QByteArray("dealerships//a.jpg") << false;
+        QTest::newRow("trailing slash") << QByteArray("dealerships/d1/") << false;
+        QTest::newRow("parent") << QByteArray("dealerships/d1/../d2/a.jpg") << false;
+        QTest::newRow("leading parent") << QByteArray("../a.jpg") << false;
+        QTest::newRow("current") << QByteArray("./a.jpg") << false;
+        QTest::newRow("backslash") << QByteArray("dealerships\\d1\\a.jpg") << false;
+        QTest::newRow("control character") << QByteArray("a/b\nc.jpg") << false;
+        QTest::newRow("NUL") << QByteArray("a/b\0c.jpg", 9) << false;
+        QTest::newRow("broken UTF-8") << QByteArray("a/\xC3(.jpg") << false;
+        QTest::newRow("overlong dot") << QByteArray("a/\xC0\xAE\xC0\xAE/b.jpg") << false;
+        QTest::newRow("too long") << QByteArray("a/" + QByteArray(1023, 'x')) << false;
+    }
+    void pathsAreCheckedNotRewritten() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, accepted);
+        const std::string text(path.constData(), static_cast<std::size_t>(path.size()));
+        try {
+            QCOMPARE(server::checkedStoragePath(text), text);
+            QVERIFY(accepted);
+        } catch (const store::StoreError& error) {
+            QVERIFY2(!accepted, error.what());
+            QCOMPARE(std::string(error.codeName()), std::string("invalid-argument"));
+        }
+    }
+
+    void anUploadIsReadByItsDownloadAddressOnly() {
+        Dealership d;
+        const QString path = "dealerships/d1/orders/o1/before/4f7c.jpg";
+        const HttpResult uploaded = d.cloud.post(uploadTarget(path) + "&metadata=" +
+                                                     QUrl::toPercentEncoding(R"({"takenBy":"Luis"})"),
+                                                 jpeg, "image/jpeg", d.staff.token);
+        QCOMPARE(uploaded.status, 200);
+        QCOMPARE(uploaded.body.value("name").toString(), path);
+        QCOMPARE(uploaded.body.value("contentType").toString(), "image/jpeg");
+        QCOMPARE(uploaded.body.value("size").toString(), QString::number(jpeg.size()));
+        QCOMPARE(uploaded.body.value("metadata").toObject().value("takenBy").toString(), "Luis");
+        const QString token = uploaded.body.value("downloadTokens").toString();
+        QVERIFY(token.size() >= 43);  // 32 random bytes
+
+        const HttpResult bytes = d.cloud.get(mediaTarget(path, token));  // no bearer: the token authorises
+        QCOMPARE(bytes.status, 200);
+        QCOMPARE(bytes.raw, jpeg);
+        QCOMPARE(bytes.contentType, QByteArray("image/jpeg"));
+
+        // A second file gets its own token, which does not open the first.
+        const QString other = "dealerships/d1/orders/o1/after/9a1b.jpg";
+        const QString otherToken =
+            d.cloud.post(uploadTarget(other), jpeg, "image/jpeg", d.staff.token).body.value("downloadTokens").toString();
+        QVERIFY(otherToken != token);
+        for (const QString& target : {mediaTarget(path, otherToken), mediaTarget(path, token.left(42)),
+                                      mediaTarget(path, ""), fileTarget(path) + "?alt=media",
+                                      mediaTarget("dealerships/d1/orders/o1/before/none.jpg", token)}) {
+            const HttpResult refused = d.cloud.get(target, d.staff.token);
+            QCOMPARE(refused.status, 403);
+            QCOMPARE(refused.errorStatus(), "PERMISSION_DENIED");
+        }
+
+        // Replacing the file keeps the address already handed out.
+        const QByteArray newer = jpeg + "2";
+        QCOMPARE(d.cloud.post(uploadTarget(path), newer, "image/jpeg", d.staff.token).body.value("downloadTokens").toString(),
+                 token);
+        QCOMPARE(d.cloud.get(mediaTarget(path, token)).raw, newer);
+
+        // Metadata (and so the token) needs a caller the rules allow.
+        const HttpResult meta = d.cloud.get(fileTarget(path), d.staff.token);
+        QCOMPARE(meta.status, 200);
+        QCOMPARE(meta.body.value("downloadTokens").toString(), token);
+        QCOMPARE(d.cloud.get(fileTarget(path), d.owner.token).status, 403);
+        QCOMPARE(d.cloud.get(fileTarget(path)).status, 401);
+    }
+
+    void uploadsAreRefusedByRules_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("httpStatus");
+        const QString order = "dealerships/d1/orders/o1/before/a.jpg";
+        QTest::newRow("staff, order photo") << "staff" << order << jpeg << QByteArray("image/jpeg") << 200;
+        QTest::newRow("no token") << "nobody" << order << jpeg << QByteArray("image/jpeg") << 401;
+        QTest::newRow("bad token") << "forged" << order << jpeg << QByteArray("image/jpeg") << 401;
+        QTest::newRow("not staff") << "owner" << order << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("staff of another dealership") << "staff" << "dealerships/d2/orders/o1/before/a.jpg" << jpeg
+                                                     << QByteArray("image/jpeg") << 403;
+        QTest::newRow("PNG type") << "staff" << order << png << QByteArray("image/png") << 403;
+        QTest::newRow("PNG bytes sent as JPEG") << "staff" << order << png << QByteArray("image/jpeg") << 403;
+        QTest::newRow("not .jpg") << "staff" << "dealerships/d1/orders/o1/before/a.exe" << jpeg << QByteArray("image/jpeg")
+                                  << 403;
+        QTest::newRow("unknown phase") << "staff" << "dealerships/d1/orders/o1/during/a.jpg" << jpeg
+                                       << QByteArray("image/jpeg") << 403;
+        QTest::newRow("path no rule names") << "staff" << "dealerships/d1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("parent segment") << "staff" << "dealerships/d1/orders/../../d2/orders/o1/before/a.jpg" << jpeg
+                                        << QByteArray("image/jpeg") << 400;
+        QTest::newRow("no content type") << "staff" << order << jpeg << QByteArray() << 400;
+        QTest::newRow("over the photo limit") << "staff" << order << jpeg + QByteArray(5 << 20, 'x')
+                                              << QByteArray("image/jpeg") << 403;
+        QTest::newRow("participant, chat photo") << "owner" << "dealerships/d1/chats/c1/a.jpg" << jpeg
+                                                 << QByteArray("image/jpeg") << 200;
+        QTest::newRow("participant, chat of another dealership")
+            << "owner" << "dealerships/d2/chats/c1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("not a participant") << "owner" << "dealerships/d1/chats/c2/a.jpg" << jpeg
+                                           << QByteArray("image/jpeg") << 403;
+        QTest::newRow("owner, new fault photo") << "owner" << "dealerships/d1/faults/f1/a.jpg" << jpeg
+                                                << QByteArray("image/jpeg") << 200;
+    }
+    void uploadsAreRefusedByRules() {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, httpStatus);
+        Dealership d;
+        const QByteArray token = who == "staff" ? d.staff.token : who == "owner" ? d.owner.token
+                                 : who == "forged"                   ? d.owner.token + "x"
+                                                                     : QByteArray();
+        const HttpResult result = d.cloud.post(uploadTarget(path), bytes, contentType, token);
+        QCOMPARE(result.status, httpStatus);
+        if (httpStatus != 200) QVERIFY(!d.cloud.get(fileTarget(path), d.staff.token).body.contains("downloadTokens"));
+    }
+
+    // Declared lengths over the limit of their route are answered before the body is read.
+    void bodyLimitsDependOnTheRoute_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::newRow("upload over 10 MiB") << QByteArray("/v0/b/default/o?name=a") << qint64(10 << 20) + 1
+                                            << QByteArray("HTTP/1.1 413");
+        QTest::newRow("other route over 1 MiB") << QByteArray("/v1/accounts:signUp") << qint64(1 << 20) + 1
+                                                << QByteArray("HTTP/1.1 413");
+        QTest::newRow("prefix look-alike over 1 MiB") << QByteArray("/v0/b/other/o?name=a") << qint64(1 << 20) + 1
+                                                      << QByteArray("HTTP/1.1 413");
+        QTest::newRow("upload within 10 MiB") << QByteArray("/v0/b/default/o?name=a") << qint64(2 << 20)
+                                              << QByteArray("HTTP/1.1 401");
+    }
+    void bodyLimitsDependOnTheRoute() {
+        QFETCH(QByteArray, target);
+        QFETCH(qint64, length);
+        QFETCH(QByteArray, statusLine);
+        CloudTestServer cloud;
+        QTcpSocket socket;
+        socket.connectToHost("127.0.0.1", cloud.server().port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                     QByteArray::number(length) + "\r\n\r\n");
+        if (!statusLine.endsWith("413")) socket.write(QByteArray(length, 'x'));
+        QByteArray reply;
+        while (!reply.contains("\r\n\r\n") || !reply.contains("}}")) {
+            if (!socket.waitForReadyRead(10000)) break;
+            reply += socket.readAll();
+        }
+        QVERIFY2(reply.startsWith(statusLine), reply.left(200).constData());
+    }
+
+    void aFaultPhotoIsNeverReplacedByAnotherUser() {
+        Dealership d;
+        const User stranger = signUp(d.cloud, "stranger@example.com");
+        const QString path = "dealerships/d1/faults/f1/a.jpg";
+        QCOMPARE(d.cloud.post(uploadTarget(path), jpeg, "image/jpeg", d.owner.token).status, 200);
+        QCOMPARE(d.cloud.post(uploadTarget(path), jpeg + "evil", "image/jpeg", stranger.token).status, 403);
+        QCOMPARE(d.cloud.get(fileTarget(path), d.owner.token).status, 200);     // the uploader
+        QCOMPARE(d.cloud.get(fileTarget(path), stranger.token).status, 403);
+        QCOMPARE(d.cloud.get(fileTarget(path), d.staff.token).status, 200);
+    }
+
+    void filesSurviveARestart() {
+        Dealership d;
+        const QString path = "dealerships/d1/chats/c1/a.jpg";
+        const QString token =
+            d.cloud.post(uploadTarget(path), jpeg, "image/jpeg", d.owner.token).body.value("downloadTokens").toString();
+        d.cloud.restart();
+        QCOMPARE(d.cloud.get(mediaTarget(path, token)).raw, jpeg);
+    }
+};
+
+QTEST_GUILESS_MAIN(CloudStorageTest)
+#include "cloud_storage_test.moc"
