@@ -1,3 +1,4 @@
+#include "documents/store_service.h"
 #include "cloud/cloud_test_server.h"
 #include "storage/storage_path.h"
 #include "support/test_support.h"
