@@ -7,6 +7,7 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/callable_client.h"
 #include "velmorant/cloud/cloud_core.h"
+#include "velmorant/cloud/store_client.h"
 
 #include <QString>
 #include <memory>
@@ -18,6 +19,8 @@ class PushMessagingClient;
 
 // The cloud core (project options, service address); start-up initialises it.
 extern const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider;
+// The document store client: the instance start-up gives its settings.
+extern const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider;
 // The authentication client.
 extern const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider;
 // The project id from the cloud core's options.
