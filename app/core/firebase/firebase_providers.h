@@ -7,6 +7,7 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/callable_client.h"
 #include "velmorant/cloud/cloud_core.h"
+#include "velmorant/cloud/storage_client.h"
 
 #include <QString>
 #include <memory>
@@ -20,6 +21,8 @@ class PushMessagingClient;
 extern const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider;
 // The authentication client.
 extern const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider;
+// The file-storage client.
+extern const Provider<std::shared_ptr<cloud::StorageClient>> firebaseStorageProvider;
 // The project id from the cloud core's options.
 extern const Provider<QString> firebaseProjectIdProvider;
 // The SDK's server-function client for region "us-central1".
