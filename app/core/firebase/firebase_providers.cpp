@@ -24,6 +24,9 @@ std::shared_ptr<T> publishedPlugin(std::string_view name) {
 const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider(
     [](Ref&) { return publishedPlugin<cloud::CloudCore>(engine::plugins::kCloudCore); });
 
+const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider(
+    [](Ref&) { return publishedPlugin<cloud::StoreClient>(engine::plugins::kCloudStore); });
+
 const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider(
     [](Ref&) { return publishedPlugin<cloud::AuthClient>(engine::plugins::kAuthentication); });
 
