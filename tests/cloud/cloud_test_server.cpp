@@ -1,5 +1,7 @@
 #include "cloud/cloud_test_server.h"
 
+#include "backend/velmorant_backend.h"
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -15,9 +17,11 @@ QString HttpResult::errorStatus() const {
     return body.value("error").toObject().value("status").toString();
 }
 
-CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder)
-    : limits_(limits), dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
+CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend)
+    : limits_(limits), withAppBackend_(withAppBackend),
+      dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
     server_ = std::make_unique<server::CloudServer>(config());
+    if (withAppBackend_) server::installVelmorantBackend(*server_);
     server_->start();
 }
 
@@ -39,6 +43,7 @@ void CloudTestServer::restart(std::function<void(server::CloudServer&)> prepare)
     server::ServerConfig again = config();
     again.port = std::exchange(stoppedPort_, 0);
     server_ = std::make_unique<server::CloudServer>(again);
+    if (withAppBackend_) server::installVelmorantBackend(*server_);
     if (prepare) prepare(*server_);
     server_->start();
 }

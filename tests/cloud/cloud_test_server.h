@@ -26,7 +26,8 @@ struct HttpResult {
 
 class CloudTestServer {
 public:
-    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {});
+    // With `withAppBackend` the service also has the app's functions, rules and duties.
+    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false);
     ~CloudTestServer();
 
     server::CloudServer& server() { return *server_; }
@@ -54,6 +55,7 @@ private:
                     const QByteArray& bearer);
 
     server::AuthLimits limits_;
+    bool withAppBackend_ = false;
     QTemporaryDir folder_;
     QString dataFolder_;
     std::shared_ptr<std::atomic<std::int64_t>> nowShared_ = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);

@@ -1,12 +1,39 @@
 #include "core/auth/user_documents.h"
 
+#include "core/firebase/firebase_providers.h"
+#include "core/firebase/firestore_refs.h"
+#include "core/firebase/store_streams.h"
+#include "core/state/providers.h"
+
 #include "velmorant/cloud/cloud_failure.h"
 
 namespace velmorant {
+namespace {
 
-// STORE CLIENT: serve this from the store client (FirestoreRefs.userRef) once it exists.
-const Provider<std::shared_ptr<UserDocuments>> userDocumentsProvider([](Ref&) {
-    return std::shared_ptr<UserDocuments>();
+// The user documents as the document store holds them.
+class StoreUserDocuments final : public UserDocuments {
+public:
+    explicit StoreUserDocuments(std::shared_ptr<cloud::StoreClient> store) : store_(std::move(store)) {}
+
+    Stream<std::optional<QVariantMap>> watch(const QString& uid) override {
+        return documentData(FirestoreRefs::userRef(*store_, uid));
+    }
+
+    Task<> mergeRole(QString uid, QString role) override {
+        QVariantMap fields;
+        fields.insert(QStringLiteral("role"), role);
+        fields.insert(QStringLiteral("updatedAt"), cloud::FieldValue::serverTimestamp());
+        co_await FirestoreRefs::userRef(*store_, uid).set(std::move(fields), true);
+    }
+
+private:
+    std::shared_ptr<cloud::StoreClient> store_;
+};
+
+}  // namespace
+
+const Provider<std::shared_ptr<UserDocuments>> userDocumentsProvider([](Ref& ref) -> std::shared_ptr<UserDocuments> {
+    return std::make_shared<StoreUserDocuments>(ref.watch(firestoreProvider));
 });
 
 Task<> persistChosenRole(std::shared_ptr<UserDocuments> documents, bool isStaff, QString uid) {

@@ -1,7 +1,6 @@
 #pragma once
-// The user documents ("users", id = uid) as the session and the role choice need them. The store
-// client serves this once it exists; until then the provider gives none, so the session cannot
-// leave loading and a role write fails with "unavailable". Tests give their own.
+// The user documents ("users", id = uid) as the session and the role choice need them, served by
+// the document store. Tests give their own.
 
 #include "core/state/provider.h"
 #include "core/state/stream.h"

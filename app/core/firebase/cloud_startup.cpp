@@ -32,7 +32,7 @@ cloud::StoreSettings cloudStoreSettings() {
 }
 
 Task<> configureCloudStore() {
-    // The one store client of the run: the instance the app's store provider hands out.
+    // The one store client of the run: the instance firestoreProvider hands out.
     auto store = std::static_pointer_cast<cloud::StoreClient>(
         EngineBinding::ensureInitialized().plugin(engine::plugins::kCloudStore));
     if (!store) throw std::runtime_error("The host published no cloud store: its settings cannot be given.");

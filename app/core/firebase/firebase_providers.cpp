@@ -24,8 +24,14 @@ std::shared_ptr<T> publishedPlugin(std::string_view name) {
 const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider(
     [](Ref&) { return publishedPlugin<cloud::CloudCore>(engine::plugins::kCloudCore); });
 
+const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider(
+    [](Ref&) { return publishedPlugin<cloud::StoreClient>(engine::plugins::kCloudStore); });
+
 const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider(
     [](Ref&) { return publishedPlugin<cloud::AuthClient>(engine::plugins::kAuthentication); });
+
+const Provider<std::shared_ptr<cloud::StorageClient>> firebaseStorageProvider(
+    [](Ref&) { return publishedPlugin<cloud::StorageClient>(engine::plugins::kStorage); });
 
 const Provider<QString> firebaseProjectIdProvider([](Ref& ref) { return ref.watch(cloudCoreProvider)->projectId(); });
 

@@ -7,6 +7,8 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/callable_client.h"
 #include "velmorant/cloud/cloud_core.h"
+#include "velmorant/cloud/storage_client.h"
+#include "velmorant/cloud/store_client.h"
 
 #include <QString>
 #include <memory>
@@ -18,8 +20,12 @@ class PushMessagingClient;
 
 // The cloud core (project options, service address); start-up initialises it.
 extern const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider;
+// The document store client: the instance start-up gives its settings.
+extern const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider;
 // The authentication client.
 extern const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider;
+// The file-storage client.
+extern const Provider<std::shared_ptr<cloud::StorageClient>> firebaseStorageProvider;
 // The project id from the cloud core's options.
 extern const Provider<QString> firebaseProjectIdProvider;
 // The SDK's server-function client for region "us-central1".

@@ -2,6 +2,7 @@
 
 #include "velmorant/cloud/cloud_failure.h"
 
+#include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ void CloudCore::initialize(CloudOptions options) {
         config.port = 0;
         config.projectId = projectId_.toStdString();
         auto server = std::make_unique<server::CloudServer>(config);
+        server::installVelmorantBackend(*server);
         try {
             server->start();
         } catch (const std::exception& error) {

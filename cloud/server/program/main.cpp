@@ -1,5 +1,6 @@
 // velmorant-cloud: serves the cloud service from a data folder until SIGINT or SIGTERM.
 
+#include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 #include "program/command_line.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     CloudServer server(line.config);
+    installVelmorantBackend(server);
     try {
         server.start();
     } catch (const std::exception& error) {

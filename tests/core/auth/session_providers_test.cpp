@@ -1,6 +1,8 @@
 #include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
 #include "core/auth/session_providers.h"
+#include "core/auth/user_documents.h"
+#include "core/firebase/firestore_refs.h"
 #include "core/firebase/firebase_providers.h"
 #include "core/state/providers.h"
 #include "support/fake_user_documents.h"
@@ -8,6 +10,7 @@
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_failure.h"
+#include "velmorant/cloud/store_client.h"
 
 #include <QtTest>
 
@@ -147,6 +150,31 @@ private slots:
         documents->set(uidB, QVariantMap{{"role", "staff"}, {"claimsVersion", 1}});  // not above A's 1, yet new for B
         QTRY_COMPARE(current(), "SessionStaff d2 admin");
         QVERIFY2(!seen.contains("SessionStaff d1 mecanico"), qPrintable(seen.join(", ")));  // never the previous user's
+    }
+
+    // The same through the document store itself: the role choice and the profile are real writes,
+    // and the server's claims reach the session through the user document it raises.
+    void followsTheStoredUserDocument() {
+        testing::CloudTestServer service;
+        auto core = std::make_shared<cloud::CloudCore>();
+        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
+        auto auth = std::make_shared<cloud::AuthClient>(core, folders_.applicationFolder());
+        auto store = std::make_shared<cloud::StoreClient>(core, auth);
+        ProviderContainer container(
+            {firebaseAuthProvider.overrideWithValue(auth), firestoreProvider.overrideWithValue(store)});
+        auto following = container.listen(sessionProvider, [](const std::optional<SessionState>&, const SessionState&) {});
+        auto current = [&container] { return describe(container.read(sessionProvider)); };
+
+        const QString uid = testing::waitTask(auth->createUserWithEmailAndPassword("eva@example.com", "secret1")).uid;
+        QTRY_COMPARE(current(), "SessionNeedsRoleSelection");
+        testing::waitTask(persistChosenRole(container.read(userDocumentsProvider), false, uid));
+        QTRY_COMPARE(current(), "SessionNeedsProfile owner");
+        testing::waitTask(FirestoreRefs::userRef(*store, uid).set({{"displayName", "Eva"}}, true));
+        QTRY_COMPARE(current(), "SessionOwner");
+
+        service.server().setCustomClaims(uid.toStdString(),
+                                         {{"role", "staff"}, {"dealershipId", "d9"}, {"staffRole", "recepcion"}});
+        QTRY_COMPARE(current(), "SessionStaff d9 recepcion");
     }
 };
 
