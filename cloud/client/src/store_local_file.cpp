@@ -86,8 +86,6 @@ StoreLocalFile::StoreLocalFile(const QString& file, qint64 cacheBytes) : bound_(
             made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         db_ = std::make_unique<SqliteDatabase>(file.toStdString());
-        // A write the app was told is queued survives a power cut too.
-        db_->exec("PRAGMA synchronous=FULL;");
         db_->exec(kSchema);
         auto sizes = db_->prepare("SELECT (SELECT COALESCE(SUM(size), 0) FROM cached_documents) + "
                                   "(SELECT COALESCE(SUM(size), 0) FROM cached_results), "
@@ -114,6 +112,18 @@ void StoreLocalFile::setCacheBound(qint64 cacheBytes) {
 
 qint64 StoreLocalFile::enqueue(const QString& uid, const QString& writeId, const QJsonArray& writes) {
     return local("keep a write", [&] {
+        // A queued write survives a power cut too; the cache needs no more than a crash-safe file.
+        db_->exec("PRAGMA synchronous=FULL;");
+        struct Normal {
+            SqliteDatabase& db;
+            ~Normal() {
+                try {
+                    db.exec("PRAGMA synchronous=NORMAL;");
+                } catch (const SqliteError&) {
+                    // It stays FULL: slower cache writes, nothing lost.
+                }
+            }
+        } normalAfterwards{*db_};
         auto insert = db_->prepare("INSERT INTO queued_writes (uid, write_id, writes) VALUES (?, ?, ?) RETURNING id");
         insert.bind(1, utf8(uid)).bind(2, utf8(writeId)).bind(3, utf8(compact(writes)));
         if (!insert.step()) throw SqliteError("no id for the queued write");

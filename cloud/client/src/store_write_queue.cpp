@@ -113,6 +113,13 @@ void StoreClient::openLocalFile() {
         batch->localId = queued.id;
         restored.append(batch);
     }
+    // Writes made before the file could be opened are kept now, after the older ones.
+    for (const auto& batch : d_->pending) {
+        if (!batch->queued || batch->localId) continue;
+        QJsonArray stored;
+        for (const auto& write : batch->writes) stored.append(writeToStorage(write));
+        batch->localId = d_->local->enqueue(batch->uid, batch->writeId, stored);
+    }
     if (restored.isEmpty()) return;
     d_->pending = restored + d_->pending;
     refreshAll();

@@ -39,7 +39,8 @@ struct PendingWrite {
 struct SnapshotMetadata {
     // A write of this client is not committed yet and shows here already.
     bool hasPendingWrites = false;
-    // The listen connection is down: what shows may be behind the server.
+    // What shows came from this machine (the cache, before the server's answer) or the listen
+    // connection is down: it may be behind the server.
     bool fromCache = false;
     bool operator==(const SnapshotMetadata&) const = default;
 };
