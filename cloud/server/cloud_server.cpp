@@ -265,6 +265,11 @@ StoreService& CloudServer::documents() {
     return *runtime_->documents;
 }
 
+AuthService& CloudServer::auth() {
+    if (!runtime_) throw std::runtime_error("the server is not running");
+    return *runtime_->auth;
+}
+
 nlohmann::json CloudServer::userDocument(const std::string& uid) {
     return onIoThread([this, uid] { return runtime_->users->userDocument(uid); });
 }
