@@ -8,6 +8,8 @@
 
 #include <velmorant/store/access_rules.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -46,6 +48,49 @@ struct App {
         waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1")));
     }
 };
+
+// One run of the app on one machine: its clients keep their files in `folder`, the store with
+// persistence on. A new Device on the same folder is the app started again.
+struct Device {
+    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
+    std::shared_ptr<cloud::AuthClient> auth;
+    std::unique_ptr<cloud::StoreClient> store;
+
+    Device(const QString& url, const QString& folder, qint64 cacheBytes = 40 << 20) {
+        core->initialize({QStringLiteral("velmorant"), QUrl(url)});
+        auth = std::make_shared<cloud::AuthClient>(core, folder);
+        store = std::make_unique<cloud::StoreClient>(core, auth);
+        store->setSettings({true, cacheBytes});
+        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
+    }
+    QString signUp(const QString& email) {
+        return waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+    }
+    void signIn(const QString& email) { waitTask(auth->signInWithEmailAndPassword(email, QStringLiteral("secret1"))); }
+};
+
+// What a document listener was told, in order.
+struct DocumentLog {
+    QList<cloud::DocumentSnapshot> snapshots;
+    QStringList errors;
+    const cloud::DocumentSnapshot& last() const { return snapshots.last(); }
+    // The listener shows the server's own answer.
+    bool settled() const { return !snapshots.isEmpty() && !last().metadata.fromCache && !last().metadata.hasPendingWrites; }
+};
+
+void listenTo(cloud::StoreClient& store, const QString& path, QObject* context, DocumentLog& log) {
+    store.doc(path).onSnapshot(context, [&log](const cloud::DocumentSnapshot& s) { log.snapshots << s; },
+                               [&log](const CloudFailure& f) { log.errors << f.code(); });
+}
+
+QString failureCodeOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const CloudFailure& failure) {
+        return failure.code();
+    }
+    return QStringLiteral("no failure");
+}
 
 template <typename T>
 QString failureCode(QCoro::Task<T>&& task) {
@@ -228,6 +273,224 @@ private slots:
         QCOMPARE(log.snapshots.last().changes.size(), 1);
         QCOMPARE(log.snapshots.last().changes.first().type, DocumentChange::Type::added);
         QVERIFY(log.errors.isEmpty());
+    }
+
+    // Writes made while the service is down show at once, survive the app's end, and reach the
+    // server once, in order, when a later run finds it back; sent again as if their answer had been
+    // lost, they are not applied twice.
+    void queuedWritesSurviveARestartAndApplyOnceInOrder() {
+        const QString folder = nextFolder();
+        const QString storeFile = folder + "/store-velmorant.sqlite3";
+        const QString copy = folder + "/copy";
+        std::vector<QCoro::Task<>> writes;
+        {
+            Device device(cloud_->baseUrl(), folder);
+            device.signUp("ana@example.com");
+            waitTask(device.store->doc("counters/c").set({{"n", 0}}));
+            DocumentLog log;
+            QObject context;
+            listenTo(*device.store, "counters/c", &context, log);
+            QTRY_VERIFY(log.settled());
+
+            cloud_->stop();
+            writes.push_back(device.store->doc("counters/c").update({{"n", cloud::FieldValue::increment(qint64(1))},
+                                                                     {"log", cloud::FieldValue::arrayUnion({"first"})}}));
+            writes.push_back(device.store->doc("counters/c").update({{"n", cloud::FieldValue::increment(qint64(10))},
+                                                                     {"log", cloud::FieldValue::arrayUnion({"second"})}}));
+            QCOMPARE(log.last().data.value("n").toLongLong(), 11);
+            QVERIFY(log.last().metadata.hasPendingWrites);
+
+            // The file as it stands now: both writes queued, as if their answers would be lost later.
+            QDir().mkpath(copy);
+            for (const QString suffix : {"", "-wal"})
+                if (QFile::exists(storeFile + suffix)) QVERIFY(QFile::copy(storeFile + suffix, copy + "/f" + suffix));
+        }
+        for (auto& write : writes) QCOMPARE(failureCode(std::move(write)), "cancelled");
+
+        // A run that starts without the service shows the queued writes at once, and sends them
+        // when the service is back.
+        const auto counterAfterRestart = [&] {
+            Device device(cloud_->baseUrl(), folder);
+            DocumentLog log;
+            QObject context;
+            listenTo(*device.store, "counters/c", &context, log);
+            [&] {
+                QTRY_VERIFY(!log.snapshots.isEmpty());
+                QCOMPARE(log.snapshots.first().data.value("n").toLongLong(), 11);
+                QVERIFY(log.snapshots.first().metadata.hasPendingWrites && log.snapshots.first().metadata.fromCache);
+            }();
+            cloud_->restart(&addTestRules);
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(log.settled(), 15000); }();
+            QVariantMap counter = log.last().data;
+            cloud_->stop();
+            return counter;
+        };
+        QVariantMap counter = counterAfterRestart();
+        QCOMPARE(counter.value("n").toLongLong(), 11);
+        QCOMPARE(counter.value("log").toList(), (QVariantList{"first", "second"}));
+
+        for (const QString suffix : {"", "-wal", "-shm"}) QFile::remove(storeFile + suffix);
+        for (const QString suffix : {"", "-wal"})
+            if (QFile::exists(copy + "/f" + suffix)) QVERIFY(QFile::copy(copy + "/f" + suffix, storeFile + suffix));
+        counter = counterAfterRestart();
+        QCOMPARE(counter.value("n").toLongLong(), 11);
+        QCOMPARE(counter.value("log").toList(), (QVariantList{"first", "second"}));
+        cloud_->restart(&addTestRules);
+    }
+
+    // After a restart a listener first shows what the last run cached, then the server's answer;
+    // a query too.
+    void theCacheAnswersBeforeTheServer() {
+        const QString folder = nextFolder();
+        {
+            Device device(cloud_->baseUrl(), folder);
+            device.signUp("ana@example.com");
+            waitTask(device.store->doc("counters/c").set({{"n", 5}}));
+            waitTask(device.store->doc("chats/c1/messages/m1").set({{"n", 1}}));
+            DocumentLog log;
+            QueryLog query;
+            QObject context;
+            listenTo(*device.store, "counters/c", &context, log);
+            device.store->collection("chats/c1/messages").orderBy("n").onSnapshot(
+                &context, [&](const cloud::QuerySnapshot& s) { query.snapshots << s; });
+            QTRY_VERIFY(log.settled());
+            QTRY_VERIFY(!query.snapshots.isEmpty() && !query.snapshots.last().metadata.fromCache);
+        }
+        App ben(*cloud_, nextFolder(), "ben@example.com");
+        waitTask(ben.store->doc("counters/c").set({{"n", 6}}));
+        waitTask(ben.store->doc("chats/c1/messages/m2").set({{"n", 2}}));
+
+        Device device(cloud_->baseUrl(), folder);
+        DocumentLog log;
+        QueryLog query;
+        QObject context;
+        listenTo(*device.store, "counters/c", &context, log);
+        device.store->collection("chats/c1/messages").orderBy("n").onSnapshot(
+            &context, [&](const cloud::QuerySnapshot& s) { query.snapshots << s; });
+        QTRY_VERIFY(!log.snapshots.isEmpty());
+        QVERIFY(log.snapshots.first().metadata.fromCache);
+        QCOMPARE(log.snapshots.first().data.value("n").toLongLong(), 5);
+        QTRY_VERIFY(!query.snapshots.isEmpty());
+        QVERIFY(query.snapshots.first().metadata.fromCache);
+        QCOMPARE(query.snapshots.first().documents.size(), 1);
+
+        QTRY_VERIFY(log.settled());
+        QCOMPARE(log.last().data.value("n").toLongLong(), 6);
+        QTRY_VERIFY(!query.snapshots.last().metadata.fromCache);
+        QCOMPARE(query.ids(), (QStringList{"m1", "m2"}));
+        QVERIFY(log.errors.isEmpty());
+    }
+
+    // Past its bound the cache lets the least recently used documents go.
+    void theCacheKeepsToItsBound() {
+        const QString folder = nextFolder();
+        const qint64 bound = cloud::StoreSettings::minimumCacheSizeBytes;
+        const QString big(300 * 1024, QLatin1Char('x'));
+        {
+            Device device(cloud_->baseUrl(), folder, bound);
+            device.signUp("ana@example.com");
+            for (int i = 0; i < 5; ++i) {
+                const QString path = QStringLiteral("counters/big%1").arg(i);
+                waitTask(device.store->doc(path).set({{"text", big}}));
+                DocumentLog log;
+                QObject context;
+                listenTo(*device.store, path, &context, log);
+                QTRY_VERIFY(log.settled());
+            }
+        }
+        cloud_->stop();
+        Device device(cloud_->baseUrl(), folder, bound);
+        DocumentLog oldest, newest;
+        QObject context;
+        listenTo(*device.store, "counters/big0", &context, oldest);
+        listenTo(*device.store, "counters/big4", &context, newest);
+        QTRY_VERIFY(!oldest.snapshots.isEmpty() && !newest.snapshots.isEmpty());
+        QVERIFY(oldest.last().metadata.fromCache && !oldest.last().exists);
+        QVERIFY(newest.last().metadata.fromCache && newest.last().exists);
+        QCOMPARE(newest.last().data.value("text").toString(), big);
+    }
+
+    // A queued write the server refuses leaves the queue and its echo goes; its caller gets the
+    // server's code, and the writes after it still go.
+    void aRefusedQueuedWriteIsRolledBack() {
+        const QString folder = nextFolder();
+        {
+            Device device(cloud_->baseUrl(), folder);
+            device.signUp("ana@example.com");
+            cloud_->stop();
+            DocumentLog locked;
+            QObject context;
+            listenTo(*device.store, "locked/x", &context, locked);
+            auto refused = device.store->doc("locked/x").set({{"n", 1}});
+            auto accepted = device.store->doc("counters/after").set({{"n", 1}});
+            QTRY_VERIFY(!locked.snapshots.isEmpty() && locked.last().exists);
+            QVERIFY(locked.last().metadata.hasPendingWrites);
+
+            cloud_->restart(&addTestRules);
+            QCOMPARE(failureCode(std::move(refused)), "permission-denied");
+            QVERIFY(!locked.last().exists && !locked.last().metadata.hasPendingWrites);
+            waitTask(std::move(accepted));
+        }
+        // Nothing of it is left for a later run.
+        Device device(cloud_->baseUrl(), folder);
+        DocumentLog locked;
+        QObject context;
+        listenTo(*device.store, "locked/x", &context, locked);
+        QTRY_VERIFY(locked.settled());
+        QVERIFY(!locked.last().exists);
+        QVERIFY(std::none_of(locked.snapshots.begin(), locked.snapshots.end(),
+                             [](const cloud::DocumentSnapshot& s) { return s.metadata.hasPendingWrites; }));
+    }
+
+    // The next user of the machine sees neither the cache nor the queued writes of the one before;
+    // those writes go when their maker signs in again.
+    void anotherUserSeesNothingOfThePrevious() {
+        const QString folder = nextFolder();
+        QCoro::Task<> queued;
+        {
+            Device device(cloud_->baseUrl(), folder);
+            device.signUp("ana@example.com");
+            waitTask(device.store->doc("counters/c").set({{"n", 1}}));
+            DocumentLog log;
+            QObject context;
+            listenTo(*device.store, "counters/c", &context, log);
+            QTRY_VERIFY(log.settled());
+            cloud_->stop();
+            queued = device.store->doc("counters/c").set({{"n", 2}});
+        }
+        QCOMPARE(failureCode(std::move(queued)), "cancelled");
+
+        // The next run starts without the service, with ana's sign-in, cache and queued write; she signs out.
+        Device device(cloud_->baseUrl(), folder);
+        QVERIFY(device.auth->currentUser());
+        device.auth->signOut();
+        cloud_->restart(&addTestRules);
+        device.signUp("ben@example.com");
+
+        DocumentLog log;
+        QObject context;
+        listenTo(*device.store, "counters/c", &context, log);
+        QTRY_VERIFY(!log.snapshots.isEmpty());
+        QVERIFY(!log.snapshots.first().metadata.fromCache);
+        QVERIFY(!log.snapshots.first().metadata.hasPendingWrites);
+        QCOMPARE(log.snapshots.first().data.value("n").toLongLong(), 1);
+
+        device.auth->signOut();  // ends ben's listener: the rules want a signed-in caller
+        device.signIn("ana@example.com");
+        DocumentLog again;
+        listenTo(*device.store, "counters/c", &context, again);
+        QTRY_VERIFY(again.settled() && again.last().data.value("n").toLongLong() == 2);
+    }
+
+    // Settings are given before the first use; a change afterwards is refused, the same ones are not.
+    void settingsComeBeforeTheFirstUse() {
+        App ana(*cloud_, nextFolder(), "ana@example.com");
+        QCOMPARE(failureCodeOf([&] { ana.store->setSettings({true, 1000}); }), "invalid-argument");
+        ana.store->setSettings({true, cloud::StoreSettings::unlimitedCacheSize});
+        ana.store->collection("counters");
+        QCOMPARE(failureCodeOf([&] { ana.store->setSettings({false, 40 << 20}); }), "failed-precondition");
+        ana.store->setSettings({true, cloud::StoreSettings::unlimitedCacheSize});
+        QCOMPARE(ana.store->settings().cacheSizeBytes, cloud::StoreSettings::unlimitedCacheSize);
     }
 
     // Signing out is carried to the socket: the user's own document listener ends with permission-denied.

@@ -176,6 +176,8 @@ private slots:
             {"two kinds", "/v1/store:commit",
              QJsonDocument(commitOf({writeOf(me, {{"locale", QJsonObject{{"stringValue", "es"}, {"nullValue", QJsonValue()}}}})})).toJson()},
             {"deep nesting", "/v1/store:commit", QJsonDocument(commitOf({writeOf(me, {{"phone", deep}})})).toJson()},
+            {"write id with a slash", "/v1/store:commit",
+             "{\"writes\": [], \"writeId\": \"a/b\"}"},
             {"bad query op", "/v1/store:runQuery",
              "{\"parent\": \"\", \"structuredQuery\": {\"from\": [{\"collectionId\": \"users\"}], \"where\": {\"fieldFilter\": {\"field\": {\"fieldPath\": \"a\"}, \"op\": \"LIKE\", \"value\": {\"nullValue\": null}}}}}"},
         };
@@ -212,6 +214,34 @@ private slots:
         QCOMPARE(aborted.errorStatus(), "ABORTED");
         const auto after = cloud.postJson("/v1/store:get", {{"name", me}}, ana.token);
         QCOMPARE(pick(after.body, "document.fields.locale.stringValue").toString(), "pt");
+    }
+
+    // A commit resent with its writeId (its answer was lost) is answered as before and writes
+    // nothing again, also after a later change; the key is the caller's own.
+    void aCommitWithAWriteIdAppliesOnce() {
+        CloudTestServer cloud;
+        const auto ana = signUp(cloud, "ana@example.com");
+        const auto ben = signUp(cloud, "ben@example.com");
+        const auto localeOf = [&](const Account& who) {
+            const auto got = cloud.postJson("/v1/store:get", {{"name", "users/" + who.uid}}, who.token);
+            return pick(got.body, "document.fields.locale.stringValue").toString();
+        };
+        const auto keyed = [](const Account& who, const char* locale) {
+            QJsonObject commit = commitOf({writeOf("users/" + who.uid, {{"locale", text(locale)}})});
+            commit["writeId"] = "w1";
+            return commit;
+        };
+        const auto first = cloud.postJson("/v1/store:commit", keyed(ana, "es"), ana.token);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(cloud.postJson("/v1/store:commit", commitOf({writeOf("users/" + ana.uid, {{"locale", text("pt")}})}), ana.token).status, 200);
+
+        const auto again = cloud.postJson("/v1/store:commit", keyed(ana, "es"), ana.token);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body.value("commitTime"), first.body.value("commitTime"));
+        QCOMPARE(localeOf(ana), "pt");
+
+        QCOMPARE(cloud.postJson("/v1/store:commit", keyed(ben, "en"), ben.token).status, 200);
+        QCOMPARE(localeOf(ben), "en");
     }
 
     // Setting claims raises "claimsVersion" in the stored user document, which its listener hears.

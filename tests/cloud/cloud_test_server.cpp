@@ -40,10 +40,17 @@ server::ServerConfig CloudTestServer::config() const {
 
 void CloudTestServer::restart(std::function<void(server::CloudServer&)> prepare) {
     server_->stop();
-    server_ = std::make_unique<server::CloudServer>(config());
+    server::ServerConfig again = config();
+    again.port = std::exchange(stoppedPort_, 0);
+    server_ = std::make_unique<server::CloudServer>(again);
     if (withAppBackend_) server::installVelmorantBackend(*server_);
     if (prepare) prepare(*server_);
     server_->start();
+}
+
+void CloudTestServer::stop() {
+    stoppedPort_ = server_->port();
+    server_->stop();
 }
 
 QString CloudTestServer::baseUrl() const {

@@ -34,8 +34,11 @@ public:
     QString baseUrl() const;
     QString dataFolder() const { return dataFolder_; }
     void advanceClock(std::int64_t seconds) { now_ += seconds; }
-    // Restarts the server (same data folder), applying `prepare` (routes to add) before it starts.
+    // Restarts the server (same data folder), applying `prepare` (routes to add) before it starts;
+    // after stop(), on the port it had.
     void restart(std::function<void(server::CloudServer&)> prepare = {});
+    // Stops serving: clients find the service unreachable until restart().
+    void stop();
 
     HttpResult post(const QString& path, const QByteArray& body, const QByteArray& contentType = "application/json",
                     const QByteArray& bearer = {});
@@ -58,6 +61,7 @@ private:
     std::shared_ptr<std::atomic<std::int64_t>> nowShared_ = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);
     std::atomic<std::int64_t>& now_ = *nowShared_;
     std::unique_ptr<server::CloudServer> server_;
+    unsigned short stoppedPort_ = 0;
 };
 
 // The payload of a JWT, decoded without checking it.

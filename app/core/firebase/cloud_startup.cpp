@@ -3,6 +3,7 @@
 #include "core/platform/engine_binding.h"
 
 #include "velmorant/cloud/cloud_core.h"
+#include "velmorant/cloud/store_client.h"
 #include "velmorant/engine/plugin_names.h"
 
 #include <stdexcept>
@@ -23,9 +24,19 @@ Task<> initializeCloudApp() {
     co_return;
 }
 
+cloud::StoreSettings cloudStoreSettings() {
+    cloud::StoreSettings settings;
+    settings.persistenceEnabled = true;
+    settings.cacheSizeBytes = 104857600;
+    return settings;
+}
+
 Task<> configureCloudStore() {
-    // STORE CLIENT: the store client (plugin "cloud_store") is not built yet. Once it is, give it
-    // kCloudStoreSettings here — the same instance firestoreProvider hands out.
+    // The one store client of the run: the instance firestoreProvider hands out.
+    auto store = std::static_pointer_cast<cloud::StoreClient>(
+        EngineBinding::ensureInitialized().plugin(engine::plugins::kCloudStore));
+    if (!store) throw std::runtime_error("The host published no cloud store: its settings cannot be given.");
+    store->setSettings(cloudStoreSettings());  // throws CloudFailure when the local file cannot be opened
     co_return;
 }
 

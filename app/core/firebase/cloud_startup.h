@@ -1,16 +1,12 @@
 #pragma once
 #include "core/utils/task.h"
 
-#include <QtGlobal>
+#include "velmorant/cloud/store_client.h"
 
 namespace velmorant {
 
 // The store client's settings at start-up: local persistence on, a 100 MiB cache, all else default.
-struct CloudStoreSettings {
-    bool persistenceEnabled = true;
-    qint64 cacheSizeBytes = 104857600;
-};
-inline constexpr CloudStoreSettings kCloudStoreSettings{};
+cloud::StoreSettings cloudStoreSettings();
 
 // Start-up's cloud steps: the cloud app from the build's options (the address the environment or
 // the build names, else the embedded service), then the store's settings. A failure ends start-up

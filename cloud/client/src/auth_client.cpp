@@ -70,7 +70,15 @@ AuthClient::AuthClient(std::shared_ptr<CloudCore> core, QString sessionFolder, s
     else connect(core_.get(), &CloudCore::initialized, this, &AuthClient::restore);
 }
 
-AuthClient::~AuthClient() = default;
+AuthClient::~AuthClient() {
+    // Requests in flight end now, and their network manager lives until the event loop has told
+    // the coroutines awaiting them (here and in the other clients), which then finish rather than
+    // wait forever. The session stays as stored.
+    renewTimer_.stop();
+    network_->setParent(nullptr);
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
+    network_->deleteLater();
+}
 
 QString AuthClient::sessionFile() const {
     return sessionFolder_ + QStringLiteral("/cloud-session.json");

@@ -1,20 +1,16 @@
 #include "velmorant/cloud/store_client.h"
 
+#include "store_client_private.h"
 #include "store_values.h"
 #include "store_writes.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QWebSocket>
 #include <algorithm>
-#include <map>
 
 namespace velmorant::cloud {
 
@@ -23,8 +19,6 @@ using namespace store_detail;
 namespace {
 
 constexpr int kRequestTimeoutMs = 30000;
-constexpr int kFirstReconnectDelayMs = 100;
-constexpr int kLongestReconnectDelayMs = 5000;
 
 [[noreturn]] void invalid(const QString& message) {
     throw CloudFailure(FailureOrigin::store, QStringLiteral("invalid-argument"), message);
@@ -32,6 +26,10 @@ constexpr int kLongestReconnectDelayMs = 5000;
 
 QString lastSegment(const QString& path) { return path.mid(path.lastIndexOf('/') + 1); }
 QString parentOf(const QString& path) { return path.left(std::max<qsizetype>(0, path.lastIndexOf('/'))); }
+
+}  // namespace
+
+namespace store_detail {
 
 // Non-empty segments; a document path has an even count, a collection path an odd one.
 void checkPath(const QString& path, bool document) {
@@ -47,6 +45,10 @@ QString newDocumentId() {
     for (int i = 0; i < 20; ++i) id += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(62)]);
     return id;
 }
+
+}  // namespace store_detail
+
+namespace {
 
 QString canonicalCode(const QString& status) { return status.toLower().replace('_', '-'); }
 
@@ -135,51 +137,6 @@ void ListenerRegistration::remove() {
     if (auto remove = std::exchange(remove_, nullptr)) remove();
 }
 
-// One live listener: the server's view of its target and what the app last saw.
-struct StoreListenerState {
-    struct ServerDocument {
-        QString path;
-        QVariantMap data;
-    };
-    qint64 targetId = 0;
-    bool isQuery = false;
-    QString documentPath;
-    Query query{nullptr, QString()};
-    QPointer<QObject> context;
-    DocumentSnapshotListener onDocument;
-    QuerySnapshotListener onQuery;
-    StoreErrorListener onError;
-
-    bool synced = false;  // the server's first result has come
-    std::optional<ServerDocument> serverDocument;
-    QList<ServerDocument> serverResult;
-
-    bool delivered = false;
-    QList<DocumentSnapshot> shown;
-    SnapshotMetadata shownMetadata;
-    std::optional<DocumentSnapshot> shownDocument;
-};
-
-struct PendingBatch {
-    QList<PendingWrite> writes;
-    qint64 syncId = 0;  // the sync that follows its commit on the listen socket; 0 before
-};
-
-struct StoreClient::Private {
-    std::shared_ptr<CloudCore> core;
-    std::shared_ptr<AuthClient> auth;
-    QNetworkAccessManager* network = nullptr;
-    QWebSocket* socket = nullptr;
-    QTimer reconnectTimer;
-    int reconnectDelayMs = kFirstReconnectDelayMs;
-    bool open = false;
-    bool authSent = false;
-    qint64 nextTargetId = 1;
-    qint64 nextSyncId = 1;
-    std::map<qint64, std::shared_ptr<StoreListenerState>> listeners;
-    QList<std::shared_ptr<PendingBatch>> pending;
-};
-
 // ---- references -------------------------------------------------------------------------------
 
 QString DocumentReference::id() const { return lastSegment(path_); }
@@ -256,10 +213,12 @@ QCoro::Task<QuerySnapshot> Query::get() const {
 }
 
 ListenerRegistration Query::onSnapshot(QObject* context, QuerySnapshotListener listener, StoreErrorListener onError) const {
-    queryToWire(*this);  // refuses values the store cannot take before anything is sent
+    // Refuses values the store cannot take before anything is sent; also the result's cache key.
+    const QJsonObject wire = queryToWire(*this);
     auto state = std::make_shared<StoreListenerState>();
     state->isQuery = true;
     state->query = *this;
+    state->queryKey = QString::fromUtf8(QJsonDocument(wire).toJson(QJsonDocument::Compact));
     state->context = context;
     state->onQuery = std::move(listener);
     state->onError = std::move(onError);
@@ -333,36 +292,99 @@ StoreClient::StoreClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthCl
     d_->core = std::move(core);
     d_->auth = std::move(auth);
     d_->network = new QNetworkAccessManager(this);
+    d_->uid = currentUid();
+    d_->reconnectDelayMs = kFirstReconnectDelayMs;
     d_->reconnectTimer.setSingleShot(true);
     connect(&d_->reconnectTimer, &QTimer::timeout, this, [this] { openSocket(); });
-    // Listeners added before the core knew its service connect once it does.
+    d_->retryDelayMs = kFirstReconnectDelayMs;
+    d_->retryTimer.setSingleShot(true);
+    connect(&d_->retryTimer, &QTimer::timeout, this, [this] { pumpQueue(); });
+    // Listeners and writes made before the core knew its service go out once it does.
     connect(d_->core.get(), &CloudCore::initialized, this, [this] {
+        try {
+            openLocalFile();
+        } catch (const CloudFailure& failure) {
+            qWarning("velmorant store: %s", failure.what());
+        }
         if (!d_->socket) openSocket();
+        pumpQueue();
     });
-    // Every new token (sign-in, sign-out, refresh) goes to the server, which decides each listener again.
+    // Every new token (sign-in, sign-out, refresh) goes to the server, which decides each listener
+    // again; the first one (the stored sign-in restored) lets the queue go.
     d_->auth->onIdTokenChanged(this, [this](const std::optional<AuthUser>&) {
+        onUserChanged();
         if (d_->open) startAuth(false);
+        pumpQueue();
     });
 }
 
 StoreClient::~StoreClient() {
+    d_->ending = true;
+    d_->retryTimer.stop();
+    // Requests in flight end now, and their network manager lives until the event loop has told
+    // the coroutines awaiting them, which then finish rather than wait forever.
+    d_->network->setParent(nullptr);
+    for (QNetworkReply* reply : d_->network->findChildren<QNetworkReply*>()) reply->abort();
+    d_->network->deleteLater();
     if (d_->socket) {
         d_->socket->disconnect(this);
         d_->socket->abort();
+    }
+    // Their callers resume here and touch nothing of this client; queued writes stay in the file.
+    const auto pending = std::exchange(d_->pending, {});
+    for (const auto& batch : pending) {
+        batch->settlement->settle(std::make_exception_ptr(CloudFailure(
+            FailureOrigin::store, QStringLiteral("cancelled"),
+            batch->localId ? QStringLiteral("The store client ended first; the write stays queued for the next start.")
+                           : QStringLiteral("The store client ended before the server committed the write."))));
+    }
+}
+
+void StoreClient::setSettings(StoreSettings settings) {
+    if (settings.cacheSizeBytes != StoreSettings::unlimitedCacheSize && settings.cacheSizeBytes < StoreSettings::minimumCacheSizeBytes)
+        invalid(QStringLiteral("The cache size is at least %1 bytes, or unlimited.").arg(StoreSettings::minimumCacheSizeBytes));
+    if (settings == d_->settings) return;
+    if (d_->started)
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("failed-precondition"),
+                           QStringLiteral("The store client is in use already; its settings can only be changed before its first use."));
+    d_->settings = settings;
+    if (!settings.persistenceEnabled) d_->local.reset();
+    else if (d_->local) d_->local->setCacheBound(settings.cacheSizeBytes);
+    // Opened now, so a file that cannot be opened fails here rather than at some later use.
+    else if (d_->core->isInitialized()) openLocalFile();
+}
+
+StoreSettings StoreClient::settings() const { return d_->settings; }
+
+void StoreClient::ensureStarted() {
+    if (d_->started) return;
+    d_->started = true;
+    if (d_->settings.persistenceEnabled && d_->core->isInitialized() && !d_->local) {
+        try {
+            openLocalFile();
+        } catch (const CloudFailure& failure) {
+            // Not at start-up (setSettings reports it there): the client goes on without the file.
+            qWarning("velmorant store: %s", failure.what());
+        }
     }
 }
 
 CollectionReference StoreClient::collection(const QString& path) {
     checkPath(path, false);
+    ensureStarted();
     return CollectionReference(this, path);
 }
 
 DocumentReference StoreClient::doc(const QString& path) {
     checkPath(path, true);
+    ensureStarted();
     return DocumentReference(this, path);
 }
 
-WriteBatch StoreClient::batch() { return WriteBatch(this); }
+WriteBatch StoreClient::batch() {
+    ensureStarted();
+    return WriteBatch(this);
+}
 
 bool StoreClient::isListening() const { return d_->open; }
 
@@ -371,6 +393,7 @@ void StoreClient::dropListenConnection() {
 }
 
 QCoro::Task<> StoreClient::runTransaction(TransactionBody body, int attempts) {
+    ensureStarted();
     for (int attempt = 1;; ++attempt) {
         Transaction transaction(this);
         co_await body(transaction);
@@ -383,7 +406,12 @@ QCoro::Task<> StoreClient::runTransaction(TransactionBody body, int attempts) {
     }
 }
 
-QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body) {
+QString StoreClient::currentUid() const {
+    const auto user = d_->auth->currentUser();
+    return user ? user->uid : QString();
+}
+
+QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body, std::optional<QString> asUid) {
     if (!d_->core->isInitialized()) throw CloudFailure(FailureOrigin::store, QStringLiteral("failed-precondition"),
                                                        QStringLiteral("The cloud core is not initialised."));
     QNetworkRequest request(QUrl(d_->core->serviceUrl().toString() + route));
@@ -395,8 +423,12 @@ QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body) {
         if (!self) throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"), QStringLiteral("The store client has ended."));
         request.setRawHeader("Authorization", "Bearer " + token.token.toUtf8());
     }
+    if (asUid && *asUid != currentUid())
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("unauthenticated"), QStringLiteral("Another user is signed in now."));
     QPointer<QNetworkReply> reply = d_->network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     co_await qCoro(reply.data()).waitForFinished();
+    if (!self || d_->ending || !reply)
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"), QStringLiteral("The store client has ended."));
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) throw CloudFailure(FailureOrigin::store, QStringLiteral("unavailable"), reply->errorString());
@@ -409,45 +441,6 @@ QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body) {
     co_return answer;
 }
 
-QCoro::Task<> StoreClient::commitWrites(QList<PendingWrite> writes, QList<std::pair<QString, QString>> reads) {
-    QJsonArray wireWrites;
-    for (const auto& write : writes) {
-        checkPath(write.path, true);
-        wireWrites.append(writeToWire(write));
-    }
-    QJsonArray wireReads;
-    for (const auto& [path, version] : reads) {
-        wireReads.append(version.isEmpty() ? QJsonObject{{"document", path}, {"exists", false}}
-                                           : QJsonObject{{"document", path}, {"updateTime", version}});
-    }
-    QPointer<StoreClient> self(this);
-    auto batch = std::make_shared<PendingBatch>(PendingBatch{std::move(writes), 0});
-    d_->pending.append(batch);
-    refreshAll();
-    try {
-        QJsonObject request;
-        request.insert(QStringLiteral("writes"), wireWrites);
-        request.insert(QStringLiteral("reads"), wireReads);
-        co_await post(QStringLiteral("/v1/store:commit"), request);
-    } catch (...) {
-        if (self) {
-            // Refused: the echo goes, and every listener shows the server's state again.
-            d_->pending.removeOne(batch);
-            refreshAll();
-        }
-        throw;
-    }
-    if (!self) co_return;
-    if (d_->open && d_->authSent) {
-        // The echo stays until the socket has carried this commit's changes (they come before the reply).
-        batch->syncId = d_->nextSyncId++;
-        sendMessage({{"sync", double(batch->syncId)}});
-    } else {
-        d_->pending.removeOne(batch);
-        refreshAll();
-    }
-}
-
 ListenerRegistration StoreClient::listen(QObject* context, std::shared_ptr<StoreListenerState> state) {
     state->targetId = d_->nextTargetId++;
     d_->listeners[state->targetId] = state;
@@ -455,8 +448,18 @@ ListenerRegistration StoreClient::listen(QObject* context, std::shared_ptr<Store
         connect(context, &QObject::destroyed, this, [this, id = state->targetId] { stopListening(id); });
     }
     const bool idle = !d_->socket || (d_->socket->state() == QAbstractSocket::UnconnectedState && !d_->reconnectTimer.isActive());
-    if (idle) openSocket();
-    else if (d_->open && d_->authSent) sendTarget(*state);
+    if (idle) {
+        // Whether the service can be reached is asked again; until then only the cache answers.
+        d_->offline = false;
+        openSocket();
+    } else if (d_->open && d_->authSent) {
+        sendTarget(*state);
+    }
+    // What this machine has comes first, on the next turn (the app has its registration by then).
+    QMetaObject::invokeMethod(this, [this, weak = std::weak_ptr(state)] {
+        const auto listening = weak.lock();
+        if (listening && !listening->hasView && d_->listeners.contains(listening->targetId)) seed(listening, d_->offline);
+    }, Qt::QueuedConnection);
     ListenerRegistration registration;
     registration.remove_ = [self = QPointer<StoreClient>(this), id = state->targetId] {
         if (self) self->stopListening(id);
@@ -476,19 +479,26 @@ void StoreClient::openSocket() {
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != d_->socket) return;
         d_->open = true;
+        d_->offline = false;
         d_->reconnectDelayMs = kFirstReconnectDelayMs;
         emit listenConnectionChanged(true);
         startAuth(true);
+        // The service is back: what waited goes now.
+        d_->retryTimer.stop();
+        d_->retryDelayMs = kFirstReconnectDelayMs;
+        pumpQueue();
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket != d_->socket) return;
         const bool wasOpen = d_->open;
         d_->open = false;
         d_->authSent = false;
-        for (auto& [id, state] : d_->listeners) state->synced = false;
+        d_->socketUid.clear();
+        for (auto& [id, state] : d_->listeners) state->current = false;
         // Echoes waiting for their sync are committed; the resumed result brings their changes.
         d_->pending.removeIf([](const auto& batch) { return batch->syncId != 0; });
         if (wasOpen) emit listenConnectionChanged(false);
+        goOffline();
         if (!d_->listeners.empty()) {
             d_->reconnectTimer.start(d_->reconnectDelayMs);
             d_->reconnectDelayMs = std::min(d_->reconnectDelayMs * 2, kLongestReconnectDelayMs);
@@ -500,6 +510,16 @@ void StoreClient::openSocket() {
     QString url = d_->core->serviceUrl().toString();
     url.replace(QRegularExpression(QStringLiteral("^http")), QStringLiteral("ws"));
     socket->open(QUrl(url + QStringLiteral("/v1/store:listen")));
+}
+
+// The service cannot be reached: listeners still waiting show what this machine has, and every
+// listener says its result may be behind.
+void StoreClient::goOffline() {
+    d_->offline = true;
+    const auto listeners = d_->listeners;
+    for (const auto& [id, state] : listeners)
+        if (!state->hasView) seed(state, true);
+    refreshAll();
 }
 
 void StoreClient::startAuth(bool thenTargets) {
@@ -538,7 +558,9 @@ void StoreClient::sendMessage(const QJsonObject& message) {
 }
 
 void StoreClient::onMessage(const QJsonObject& message) {
-    if (message.contains("synced")) {
+    if (message.contains("auth")) {
+        d_->socketUid = message.value("auth").toObject().value("uid").toString();
+    } else if (message.contains("synced")) {
         const auto synced = qint64(message.value("synced").toDouble());
         d_->pending.removeIf([synced](const auto& batch) { return batch->syncId != 0 && batch->syncId <= synced; });
         refreshAll();
@@ -554,7 +576,8 @@ void StoreClient::onMessage(const QJsonObject& message) {
             if (!document.isEmpty())
                 state.serverDocument = ServerDocument{state.documentPath, fieldsFromWire(document.value("fields").toObject())};
         } else {
-            if (snapshot.value("reset").toBool()) state.serverResult.clear();
+            // The first answer on this connection replaces whatever the cache showed.
+            if (snapshot.value("reset").toBool() || !state.current) state.serverResult.clear();
             for (const auto& value : snapshot.value("changes").toArray()) {
                 const QJsonObject change = value.toObject();
                 const QString type = change.value("type").toString();
@@ -568,7 +591,9 @@ void StoreClient::onMessage(const QJsonObject& message) {
                 }
             }
         }
-        state.synced = true;
+        state.hasView = true;
+        state.current = true;
+        keepInCache(state, snapshot);
         refresh(found->second);
     } else if (message.contains("targetError")) {
         const QJsonObject targetError = message.value("targetError").toObject();
@@ -582,17 +607,95 @@ void StoreClient::onMessage(const QJsonObject& message) {
     }
 }
 
+// ---- the cache -----------------------------------------------------------------------------------
+
+// A listener's first view from the cache; with `evenWhenNothingCached`, from whatever this
+// machine has (a query: the cached documents of its collection; none at all: nothing but the echoes).
+void StoreClient::seed(const std::shared_ptr<StoreListenerState>& state, bool evenWhenNothingCached) {
+    using ServerDocument = StoreListenerState::ServerDocument;
+    const auto toView = [](const CachedDocument& cached) {
+        return ServerDocument{cached.path, cached.fields ? fieldsFromWire(*cached.fields) : QVariantMap{}};
+    };
+    try {
+        if (!state->isQuery) {
+            const auto cached = d_->local ? d_->local->document(d_->uid, state->documentPath) : std::nullopt;
+            if (!cached && !evenWhenNothingCached) return;
+            state->serverDocument.reset();
+            if (cached && cached->fields) state->serverDocument = toView(*cached);
+        } else {
+            auto cached = d_->local ? d_->local->result(d_->uid, state->queryKey) : std::nullopt;
+            if (!cached && !evenWhenNothingCached) return;
+            if (!cached) cached = d_->local ? d_->local->collection(d_->uid, state->query.collectionPath()) : QList<CachedDocument>{};
+            state->serverResult.clear();
+            for (const auto& document : *cached) state->serverResult.append(toView(document));
+        }
+    } catch (const CloudFailure& failure) {
+        qWarning("velmorant store: %s", failure.what());
+        if (!evenWhenNothingCached) return;
+    }
+    state->hasView = true;
+    state->current = false;
+    refresh(state);
+}
+
+// What the server sent, kept for the next start, for the user the socket acts for.
+void StoreClient::keepInCache(const StoreListenerState& state, const QJsonObject& snapshot) {
+    if (!d_->local || d_->socketUid != d_->uid) return;
+    try {
+        if (!state.isQuery) {
+            const QJsonObject document = snapshot.value("document").toObject();
+            d_->local->keepDocument(d_->uid, {state.documentPath, document.isEmpty() ? std::nullopt
+                                                                                      : std::optional(document.value("fields").toObject())});
+            return;
+        }
+        QList<CachedDocument> changed;
+        for (const auto& value : snapshot.value("changes").toArray()) {
+            const QJsonObject change = value.toObject();
+            if (change.value("type").toString() == QLatin1String("removed")) continue;
+            const QJsonObject document = change.value("document").toObject();
+            changed.append({document.value("name").toString(), document.value("fields").toObject()});
+        }
+        QStringList paths;
+        for (const auto& document : state.serverResult) paths.append(document.path);
+        d_->local->keepResult(d_->uid, state.queryKey, paths, changed);
+    } catch (const CloudFailure& failure) {
+        // Only the cache suffers: the listener has its data.
+        qWarning("velmorant store: %s", failure.what());
+    }
+}
+
+// A new user (or none) is signed in: the cache and the echoes are theirs from now on, and views
+// the cache gave the previous user are taken again from the new user's.
+void StoreClient::onUserChanged() {
+    const QString uid = currentUid();
+    if (uid == d_->uid) return;
+    d_->uid = uid;
+    if (d_->local) {
+        try {
+            d_->local->forgetAllBut(uid);
+        } catch (const CloudFailure& failure) {
+            qWarning("velmorant store: %s", failure.what());
+        }
+    }
+    const auto listeners = d_->listeners;
+    for (const auto& [id, state] : listeners)
+        if (state->hasView && !state->current) seed(state, true);
+    refreshAll();
+    pumpQueue();
+}
+
 void StoreClient::refreshAll() {
     // A copy: a listener may add or remove listeners while it runs.
     const auto listeners = d_->listeners;
     for (const auto& [id, state] : listeners) refresh(state);
 }
 
-// The document as this client shows it: the server's version with the pending writes on top.
+// The document as this client shows it: the server's version with the signed-in user's pending writes on top.
 std::optional<QVariantMap> StoreClient::localVersion(const QString& path, const std::optional<QVariantMap>& server, bool& pending) const {
     std::optional<QVariantMap> current = server;
     pending = false;
     for (const auto& batch : d_->pending) {
+        if (batch->uid != d_->uid) continue;
         for (const auto& write : batch->writes) {
             if (write.path != path) continue;
             current = applyLocally(write, current);
@@ -603,8 +706,8 @@ std::optional<QVariantMap> StoreClient::localVersion(const QString& path, const 
 }
 
 void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
-    if (!state->synced || !d_->listeners.contains(state->targetId)) return;
-    const SnapshotMetadata fromCache{false, !d_->open};
+    if (!state->hasView || !d_->listeners.contains(state->targetId)) return;
+    const SnapshotMetadata fromCache{false, !state->current || !d_->open};
     if (!state->isQuery) {
         bool pending = false;
         const auto server = state->serverDocument ? std::optional(state->serverDocument->data) : std::nullopt;
@@ -627,7 +730,8 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
     for (const auto& document : state->serverResult) candidates[document.path] = document.data;
     for (const auto& batch : d_->pending)
         for (const auto& write : batch->writes)
-            if (parentOf(write.path) == query.collectionPath() && !candidates.contains(write.path)) candidates[write.path] = std::nullopt;
+            if (batch->uid == d_->uid && parentOf(write.path) == query.collectionPath() && !candidates.contains(write.path))
+                candidates[write.path] = std::nullopt;
 
     struct Row {
         QString path;
@@ -698,7 +802,8 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
         const int was = indexIn(state->shown, now.path);
         if (was < 0) continue;
         const auto& before = state->shown.at(was);
-        if (before.data == now.data && before.metadata == now.metadata) continue;
+        // Coming from the cache or the server alone is no change of the document: the snapshot's metadata tells it.
+        if (before.data == now.data && before.metadata.hasPendingWrites == now.metadata.hasPendingWrites) continue;
         const int from = indexIn(working, now.path);
         working.removeAt(from);
         const int at = positionAmong(working, i);

@@ -94,7 +94,93 @@ QVariant applySentinel(const FieldSentinel& sentinel, const QVariant* current) {
     return {};
 }
 
+const QList<std::pair<PendingWrite::Kind, QString>>& kindNames() {
+    static const QList<std::pair<PendingWrite::Kind, QString>> names{{PendingWrite::Kind::set, "set"},
+                                                                     {PendingWrite::Kind::merge, "merge"},
+                                                                     {PendingWrite::Kind::update, "update"},
+                                                                     {PendingWrite::Kind::remove, "remove"}};
+    return names;
+}
+
+const QList<std::pair<Kind, QString>>& sentinelNames() {
+    static const QList<std::pair<Kind, QString>> names{{Kind::serverTimestamp, "serverTimestamp"},
+                                                       {Kind::arrayUnion, "arrayUnion"},
+                                                       {Kind::arrayRemove, "arrayRemove"},
+                                                       {Kind::increment, "increment"},
+                                                       {Kind::deleteField, "deleteField"}};
+    return names;
+}
+
+template <typename K>
+QString nameOf(const QList<std::pair<K, QString>>& names, K kind) {
+    for (const auto& [k, name] : names)
+        if (k == kind) return name;
+    return {};
+}
+
+template <typename K>
+K kindNamed(const QList<std::pair<K, QString>>& names, const QString& name) {
+    for (const auto& [k, n] : names)
+        if (n == name) return k;
+    throw CloudFailure(FailureOrigin::store, QStringLiteral("data-loss"), QStringLiteral("A queued write names \"%1\".").arg(name));
+}
+
+// Wire values, where a field value helper is {"sentinel": kind, "operand": value}.
+QJsonObject valueToStorage(const QVariant& value) {
+    if (isSentinel(value)) {
+        const FieldSentinel sentinel = sentinelOf(value);
+        return {{"sentinel", nameOf(sentinelNames(), sentinel.kind)}, {"operand", valueToStorage(sentinel.operand)}};
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        QJsonObject fields;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) fields.insert(it.key(), valueToStorage(*it));
+        return {{"mapValue", QJsonObject{{"fields", fields}}}};
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        QJsonArray values;
+        for (const auto& element : value.toList()) values.append(valueToStorage(element));
+        return {{"arrayValue", QJsonObject{{"values", values}}}};
+    }
+    return toWire(value);
+}
+
+QVariant valueFromStorage(const QJsonObject& stored) {
+    if (stored.contains("sentinel")) {
+        return QVariant::fromValue(FieldSentinel{kindNamed(sentinelNames(), stored.value("sentinel").toString()),
+                                                 valueFromStorage(stored.value("operand").toObject())});
+    }
+    if (stored.contains("mapValue")) {
+        QVariantMap map;
+        const QJsonObject fields = stored.value("mapValue").toObject().value("fields").toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it) map.insert(it.key(), valueFromStorage(it->toObject()));
+        return map;
+    }
+    if (stored.contains("arrayValue")) {
+        QVariantList list;
+        for (const auto& element : stored.value("arrayValue").toObject().value("values").toArray())
+            list.append(valueFromStorage(element.toObject()));
+        return list;
+    }
+    return fromWire(stored);
+}
+
 }  // namespace
+
+QJsonObject writeToStorage(const PendingWrite& write) {
+    QJsonObject data;
+    for (auto it = write.data.begin(); it != write.data.end(); ++it) data.insert(it.key(), valueToStorage(*it));
+    return {{"path", write.path}, {"kind", nameOf(kindNames(), write.kind)}, {"data", data}};
+}
+
+PendingWrite writeFromStorage(const QJsonObject& stored) {
+    PendingWrite write;
+    write.path = stored.value("path").toString();
+    write.kind = kindNamed(kindNames(), stored.value("kind").toString());
+    const QJsonObject data = stored.value("data").toObject();
+    for (auto it = data.begin(); it != data.end(); ++it) write.data.insert(it.key(), valueFromStorage(it->toObject()));
+    return write;
+}
 
 QJsonObject writeToWire(const PendingWrite& write) {
     if (write.kind == PendingWrite::Kind::remove) return {{"delete", write.path}};

@@ -102,6 +102,13 @@ void checkPrecondition(const Write& write, const std::optional<Document>& curren
     }
 }
 
+// Where the store keeps the key of each commit that carried one.
+ResourcePath appliedWritePath(const std::string& writeId) {
+    static const ResourcePath applied = ResourcePath::parseCollection("serverDuties/writes/applied");
+    if (writeId.find('/') != std::string::npos) fail(ErrorCode::invalidArgument, "A writeId holds no \"/\".");
+    return applied.child(writeId);
+}
+
 }  // namespace
 
 Clock systemClock() {
@@ -138,7 +145,18 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         if (!read.path.isDocument()) fail(ErrorCode::invalidArgument, quoted(read.path) + " is not a document path.");
     }
 
+    const std::optional<ResourcePath> appliedMark =
+        request.writeId.empty() ? std::nullopt : std::optional(appliedWritePath(request.writeId));
+
     auto transaction = engine_->beginWrite();
+    if (appliedMark) {
+        if (const auto applied = transaction->get(*appliedMark)) {
+            // Applied before; its answer was lost. Nothing is written again.
+            CommitResult replay;
+            replay.commitTime = applied->updateTime;
+            return replay;
+        }
+    }
     for (const auto& read : request.reads) {
         const auto current = transaction->get(read.path);
         const std::optional<Timestamp> version = current ? std::optional(current->updateTime) : std::nullopt;
@@ -229,6 +247,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         result.changes.push_back({path, before, after});
     }
     if (commitHook_ && !result.changes.empty()) commitHook_(result, *transaction);
+    if (appliedMark) transaction->put(Document{*appliedMark, Map{}, commitTime, commitTime});
     transaction->commit(commitTime);
     lastCommit_ = commitTime;
 

@@ -3,7 +3,9 @@
 #include "velmorant/store/store_error.h"
 #include "velmorant/store/value_json.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace velmorant::store {
@@ -238,8 +240,16 @@ json queryToJson(const Query& query) {
 }
 
 CommitRequest commitRequestFromJson(const json& j) {
-    onlyMembers(j, {"writes", "reads"}, "A commit");
+    onlyMembers(j, {"writes", "reads", "writeId"}, "A commit");
     CommitRequest request;
+    if (j.contains("writeId")) {
+        request.writeId = text(j["writeId"], "writeId");
+        const bool wellFormed = !request.writeId.empty() && request.writeId.size() <= 64 &&
+                                std::all_of(request.writeId.begin(), request.writeId.end(), [](char c) {
+                                    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+                                });
+        if (!wellFormed) bad("writeId is 1 to 64 letters, digits, \"-\" or \"_\".");
+    }
     if (j.contains("writes")) {
         if (!j["writes"].is_array()) bad("writes must be an array.");
         if (j["writes"].size() > maxWritesPerCommit) bad("A commit holds at most 500 writes.");
@@ -263,6 +273,7 @@ json commitRequestToJson(const CommitRequest& request) {
     json writes = json::array();
     for (const auto& w : request.writes) writes.push_back(writeToJson(w));
     json j = {{"writes", std::move(writes)}};
+    if (!request.writeId.empty()) j["writeId"] = request.writeId;
     if (!request.reads.empty()) {
         json reads = json::array();
         for (const auto& r : request.reads) {

@@ -33,6 +33,8 @@ public:
     ~AuthClient() override;
 
     std::optional<AuthUser> currentUser() const { return user_; }
+    // Where the sign-in is kept; the store client keeps its local file there too.
+    QString sessionFolder() const { return sessionFolder_; }
     // True once the stored sign-in has been tried (the streams have their first value).
     bool isRestored() const { return restored_; }
 

@@ -8,6 +8,15 @@
 // back in those listeners. A dropped connection is resumed without an error: the listeners get
 // the changes they missed. Every ID token change is carried to the server, which ends listeners
 // the new token may no longer see with "permission-denied".
+//
+// Writes (set, update, remove, batches) wait in a queue while the service cannot be reached and
+// are sent in order, one commit at a time, when it can; each carries a key that makes the server
+// apply it once, also when it is sent again because its answer was lost. A write is shown and
+// sent only while the user who made it is signed in. With persistence on (StoreSettings), the
+// queue is kept in a file before the write call returns, so a later run sends what this one could
+// not, and the documents and query results listeners got are cached there: a listener first shows
+// what the cache has (metadata fromCache), then the server's answer. The cache is the signed-in
+// user's alone: another user's entries are dropped when the user changes.
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
@@ -25,6 +34,7 @@ namespace velmorant::cloud {
 class StoreClient;
 class CollectionReference;
 struct StoreListenerState;
+struct PendingBatch;
 
 // Ends a listener; destroying the handle does not. remove() may be called more than once.
 class ListenerRegistration {
@@ -151,11 +161,34 @@ private:
     QList<std::pair<QString, QString>> reads_;  // path, version ("" when it did not exist)
 };
 
+struct StoreSettings {
+    static constexpr qint64 unlimitedCacheSize = -1;
+    static constexpr qint64 minimumCacheSizeBytes = 1 << 20;
+
+    // Keeps queued writes and the cache in "<session folder>/store-<project>.sqlite3". Off: both
+    // live in memory only, and listeners see only what the server sends.
+    bool persistenceEnabled = false;
+    // The bytes of cached documents and results (their stored form) the cache keeps at most, at
+    // least minimumCacheSizeBytes, or unlimitedCacheSize. Queued writes do not count.
+    qint64 cacheSizeBytes = 40 << 20;
+
+    bool operator==(const StoreSettings&) const = default;
+};
+
 class StoreClient final : public QObject {
     Q_OBJECT
 public:
+    // The local file lives in the folder `auth` keeps its sign-in in.
     StoreClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthClient> auth, QObject* parent = nullptr);
+    // Writes still queued stay in the local file; their tasks fail with "cancelled".
     ~StoreClient() override;
+
+    // Before the first use (collection, doc, batch, runTransaction); the same settings again are
+    // accepted later. Throws CloudFailure (store): "invalid-argument" for a cache size out of
+    // range, "failed-precondition" for a change after the first use, "unavailable" when the local
+    // file cannot be opened.
+    void setSettings(StoreSettings settings);
+    StoreSettings settings() const;
 
     CollectionReference collection(const QString& path);
     DocumentReference doc(const QString& path);
@@ -182,8 +215,21 @@ private:
     friend class Transaction;
     struct Private;
 
-    QCoro::Task<QJsonObject> post(QString route, QJsonObject body);
+    // With `asUid`, fails (retryably) unless that user is the one signed in when it is sent.
+    QCoro::Task<QJsonObject> post(QString route, QJsonObject body, std::optional<QString> asUid = std::nullopt);
     QCoro::Task<> commitWrites(QList<PendingWrite> writes, QList<std::pair<QString, QString>> reads);
+    QCoro::Task<> commitTransaction(std::shared_ptr<PendingBatch> batch, QJsonArray reads);
+    void ensureStarted();
+    void openLocalFile();
+    void pumpQueue();
+    QCoro::Task<> sendQueued();
+    void committed(const std::shared_ptr<PendingBatch>& batch);
+    void refused(const std::shared_ptr<PendingBatch>& batch, std::exception_ptr failure);
+    QString currentUid() const;
+    void onUserChanged();
+    void goOffline();
+    void seed(const std::shared_ptr<StoreListenerState>& state, bool evenWhenNothingCached);
+    void keepInCache(const StoreListenerState& state, const QJsonObject& snapshot);
     ListenerRegistration listen(QObject* context, std::shared_ptr<StoreListenerState> state);
     void stopListening(qint64 targetId);
     void openSocket();

@@ -5,6 +5,7 @@
 #include "velmorant/store/value.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velmorant::store {
@@ -58,6 +59,10 @@ struct CommitRequest {
     std::vector<Write> writes;
     // The commit fails with "aborted" when any of these changed since it was read.
     std::vector<ReadVersion> reads;
+    // Empty, or a key that makes the commit apply at most once: the store keeps it with the commit,
+    // and a commit whose key it holds writes nothing and answers with the first one's commit time
+    // (a client resending a commit whose answer it lost). A document id.
+    std::string writeId = {};
 };
 
 inline constexpr std::size_t maxWritesPerCommit = 500;
