@@ -112,9 +112,14 @@ void CloudServer::start() {
         r->dutiesPosted = true;
         asio::post(r->io, [this] { runDuties(); });
     };
+    // Duties commit through the store service, so live listeners hear their writes like any other.
+    const store::Committer announced = [r](const store::CommitRequest& request) {
+        return r->documents->commitAsServer(request);
+    };
+    triggerOptions.commit = announced;
     r->triggers = std::make_unique<store::Triggers>(r->documents->store(), triggerOptions);
     for (auto& t : triggerRegistrations_) r->triggers->on(t.name, t.pattern, t.events, t.handler);
-    r->jobs = std::make_unique<store::ScheduledJobs>(r->documents->store());
+    r->jobs = std::make_unique<store::ScheduledJobs>(r->documents->store(), 60'000'000, announced);
     for (auto& j : jobRegistrations_) r->jobs->every(j.name, j.intervalMicros, j.handler);
     Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
                         [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
@@ -258,6 +263,11 @@ std::optional<std::string> CloudServer::uidForEmail(const std::string& email) {
 StoreService& CloudServer::documents() {
     if (!runtime_) throw std::runtime_error("the server is not running");
     return *runtime_->documents;
+}
+
+AuthService& CloudServer::auth() {
+    if (!runtime_) throw std::runtime_error("the server is not running");
+    return *runtime_->auth;
 }
 
 nlohmann::json CloudServer::userDocument(const std::string& uid) {

@@ -90,6 +90,8 @@ public:
     // The document store, on the I/O thread only (function handlers run there; others use
     // onIoThread). Server writes go through StoreService::commitAsServer so listeners hear them.
     StoreService& documents();
+    // The accounts, on the I/O thread only, like documents().
+    AuthService& auth();
 
     // Runs `work` on the I/O thread and returns its result (rethrowing its failure).
     template <typename Work>

@@ -2,6 +2,7 @@
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
+#include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 #include "velmorant/engine/plugin_names.h"
 
@@ -23,8 +24,8 @@ std::shared_ptr<cloud::CloudCore> sharedCloudCore() {
     return core;
 }
 
-// The authentication client of that engine: the store client carries its tokens, and the store
-// registers first, so both come through here.
+// The authentication client of that engine: the store and storage clients carry its tokens, and the
+// store registers first, so all come through here.
 std::shared_ptr<cloud::AuthClient> sharedAuthClient() {
     static std::weak_ptr<cloud::AuthClient> current;
     std::shared_ptr<cloud::AuthClient> auth = current.lock();
@@ -43,6 +44,10 @@ void registerCloudStore(engine::PluginRegistrar* registrar) {
     registrar->publish(std::make_shared<cloud::StoreClient>(sharedCloudCore(), sharedAuthClient()));
 }
 
+void registerStorage(engine::PluginRegistrar* registrar) {
+    registrar->publish(std::make_shared<cloud::StorageClient>(sharedCloudCore(), sharedAuthClient()));
+}
+
 void registerCloudCore(engine::PluginRegistrar* registrar) {
     registrar->publish(sharedCloudCore());
 }
@@ -57,7 +62,7 @@ std::span<const NativePlugin> nativePlugins() {
         {plugins::kAppAttestation, nullptr},  // no attestation in this build
         {plugins::kAuthentication, &registerAuthentication},
         {plugins::kCloudCore, &registerCloudCore},
-        {plugins::kStorage, nullptr},
+        {plugins::kStorage, &registerStorage},
         {plugins::kGeolocation, nullptr},
         {plugins::kUrlLauncher, nullptr},
     }};

@@ -4,6 +4,7 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
 #include "velmorant/cloud/cloud_failure.h"
+#include "velmorant/cloud/storage_client.h"
 #include "velmorant/engine/plugin_names.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ private slots:
     void init() { qunsetenv("VELMORANT_CLOUD_URL"); }
 
     // With no address named, the cloud core's initialise call runs the service in this process,
-    // on loopback, with its data in the per-user folder; the authentication client uses it.
+    // on loopback, with its data in the per-user folder; the authentication and storage clients use it.
     void initialiseStartsTheEmbeddedService() {
         auto published = registerAll();
         auto core = std::static_pointer_cast<cloud::CloudCore>(published.at(std::string(engine::plugins::kCloudCore)));
@@ -66,6 +67,18 @@ private slots:
         const cloud::AuthUser user = testing::waitTask(auth->createUserWithEmailAndPassword("ana@example.com", "secret1"));
         QVERIFY(!user.uid.isEmpty());
         QVERIFY(!testing::waitTask(auth->getIdTokenResult(true)).token.isEmpty());
+
+        // The storage client carries that user's token: the rules refuse a stranger to the
+        // dealership ("permission-denied"), not a caller without a token ("unauthenticated").
+        auto storage = std::static_pointer_cast<cloud::StorageClient>(published.at(std::string(engine::plugins::kStorage)));
+        QVERIFY(storage);
+        try {
+            testing::waitTask(storage->ref("dealerships/d1/orders/o1/before/a.jpg").getDownloadURL());
+            QFAIL("a stranger read an order photo's address");
+        } catch (const cloud::CloudFailure& failure) {
+            QCOMPARE(failure.origin(), cloud::FailureOrigin::storage);
+            QCOMPARE(failure.code(), "permission-denied");
+        }
     }
 
     void aNamedAddressStartsNothing() {

@@ -30,6 +30,9 @@ const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider(
 const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider(
     [](Ref&) { return publishedPlugin<cloud::AuthClient>(engine::plugins::kAuthentication); });
 
+const Provider<std::shared_ptr<cloud::StorageClient>> firebaseStorageProvider(
+    [](Ref&) { return publishedPlugin<cloud::StorageClient>(engine::plugins::kStorage); });
+
 const Provider<QString> firebaseProjectIdProvider([](Ref& ref) { return ref.watch(cloudCoreProvider)->projectId(); });
 
 const Provider<std::shared_ptr<cloud::CallableClient>> firebaseFunctionsProvider([](Ref& ref) {

@@ -7,6 +7,7 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/callable_client.h"
 #include "velmorant/cloud/cloud_core.h"
+#include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ extern const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider;
 extern const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider;
 // The authentication client.
 extern const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider;
+// The file-storage client.
+extern const Provider<std::shared_ptr<cloud::StorageClient>> firebaseStorageProvider;
 // The project id from the cloud core's options.
 extern const Provider<QString> firebaseProjectIdProvider;
 // The SDK's server-function client for region "us-central1".

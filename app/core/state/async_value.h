@@ -73,6 +73,15 @@ public:
     const std::optional<T>& optionalValue() const { return value_; }
     const std::exception_ptr& error() const { return error_; }
 
+    // The same state (status, refresh, error) with its data, current or kept, passed through `convert`.
+    template <typename F, typename U = std::invoke_result_t<F, const T&>>
+    AsyncValue<U> mapData(F convert) const {
+        AsyncValue<U> mapped(static_cast<typename AsyncValue<U>::Status>(status_),
+                             value_ ? std::optional<U>(convert(*value_)) : std::nullopt, error_);
+        mapped.refreshing_ = refreshing_;
+        return mapped;
+    }
+
     template <typename U = T, typename = std::enable_if_t<EqualityComparable<U>::value>>
     friend bool operator==(const AsyncValue& a, const AsyncValue& b) {
         return a.status_ == b.status_ && a.refreshing_ == b.refreshing_ && a.error_ == b.error_ &&
@@ -80,6 +89,9 @@ public:
     }
 
 private:
+    template <typename>
+    friend class AsyncValue;
+
     AsyncValue(Status status, std::optional<T> value, std::exception_ptr error)
         : status_(status), value_(std::move(value)), error_(std::move(error)) {}
 

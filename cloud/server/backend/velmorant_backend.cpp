@@ -1,12 +1,15 @@
 #include "backend/velmorant_backend.h"
 
+#include "backend/dealerships.h"
+
 #include "cloud_server.h"
 
 namespace velmorant::server {
 
 void installVelmorantBackend(CloudServer& server) {
     // Each area of the app adds its functions, rules and duties here, one line each.
-    (void)server;
+    installDealershipFunctions(server);
+    addDealershipRules(server.accessRules());
 }
 
 }  // namespace velmorant::server

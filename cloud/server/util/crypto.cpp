@@ -32,6 +32,14 @@ bool base64UrlDecode(std::string_view text, std::string& bytes) {
     return true;
 }
 
+std::string randomCode(std::string_view alphabet, size_t length) {
+    ensureSodium();
+    if (alphabet.empty()) throw std::invalid_argument("randomCode needs an alphabet");
+    std::string code(length, '\0');
+    for (char& c : code) c = alphabet[randombytes_uniform(static_cast<uint32_t>(alphabet.size()))];
+    return code;
+}
+
 std::string randomToken(size_t count) {
     ensureSodium();
     std::string bytes(count, '\0');

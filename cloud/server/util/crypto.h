@@ -16,6 +16,9 @@ bool base64UrlDecode(std::string_view text, std::string& bytes);
 
 // `count` random bytes as URL-safe base64: opaque tokens and codes.
 std::string randomToken(size_t count = 32);
+// `length` characters drawn uniformly from `alphabet` by the cryptographic generator: codes
+// people type.
+std::string randomCode(std::string_view alphabet, size_t length);
 // Lower-case hex of a keyed-free BLAKE2b digest: how tokens are stored.
 std::string tokenDigest(std::string_view token);
 

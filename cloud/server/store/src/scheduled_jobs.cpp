@@ -23,7 +23,10 @@ const ResourcePath& ScheduledJobs::stateCollection() {
     return path;
 }
 
-ScheduledJobs::ScheduledJobs(DocumentStore& store, std::int64_t retryMicros) : store_(store), retryMicros_(retryMicros) {}
+ScheduledJobs::ScheduledJobs(DocumentStore& store, std::int64_t retryMicros, Committer commit)
+    : store_(store), retryMicros_(retryMicros), commit_(std::move(commit)) {
+    if (!commit_) commit_ = [&store](const CommitRequest& request) { return store.commit(request); };
+}
 
 void ScheduledJobs::every(std::string name, std::int64_t intervalMicros, JobHandler handler) {
     if (intervalMicros <= 0) fail(ErrorCode::invalidArgument, "A scheduled job needs a positive interval.");
@@ -40,7 +43,7 @@ Document ScheduledJobs::stateOf(const Job& job) {
     const Timestamp first{store_.now().micros + job.intervalMicros};
     Write create = Write::set(path, Map{{"scheduledFor", Value{first}}, {"nextRun", Value{first}}});
     create.precondition.exists = false;
-    store_.commit({{std::move(create)}, {}});
+    commit_({{std::move(create)}, {}});
     return *store_.get(path);
 }
 
@@ -78,13 +81,13 @@ bool ScheduledJobs::run(const Job& job, const Document& state) {
         Write advance = Write::set(state.path, std::move(next));
         advance.precondition.updateTime = state.updateTime;
         request.writes.push_back(std::move(advance));
-        store_.commit(request);
+        commit_(request);
         return true;
     } catch (const std::exception& e) {
         Map retry = state.fields;
         retry["nextRun"] = Value{Timestamp{now.micros + std::min(retryMicros_, job.intervalMicros)}};
         retry["lastError"] = Value{std::string(e.what())};
-        store_.commit({{Write::set(state.path, std::move(retry))}, {}});
+        commit_({{Write::set(state.path, std::move(retry))}, {}});
         return false;
     }
 }

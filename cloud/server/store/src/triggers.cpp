@@ -83,7 +83,8 @@ const ResourcePath& Triggers::failedCollection() {
     return path;
 }
 
-Triggers::Triggers(DocumentStore& store, TriggerOptions options) : store_(store), options_(options) {
+Triggers::Triggers(DocumentStore& store, TriggerOptions options) : store_(store), options_(std::move(options)) {
+    if (!options_.commit) options_.commit = [&store](const CommitRequest& request) { return store.commit(request); };
     store_.setCommitHook([this](const CommitResult& result, WriteTransaction& transaction) { record(result, transaction); });
 }
 
@@ -177,7 +178,7 @@ bool Triggers::runEntry(const Document& entry) {
         Write done = Write::remove(entry.path);
         done.precondition.updateTime = entry.updateTime;
         request.writes.push_back(std::move(done));
-        store_.commit(request);
+        options_.commit(request);
         return true;
     } catch (const std::exception& e) {
         reason = e.what();
@@ -194,7 +195,7 @@ bool Triggers::runEntry(const Document& entry) {
     fields["attempts"] = Value{std::int64_t{attempt}};
     fields["notBefore"] = Value{Timestamp{store_.now().micros + delay}};
     fields["lastError"] = Value{reason};
-    store_.commit({{Write::set(entry.path, std::move(fields))}, {}});
+    options_.commit({{Write::set(entry.path, std::move(fields))}, {}});
     return false;
 }
 
@@ -203,7 +204,7 @@ void Triggers::failEntry(const Document& entry, const std::string& reason) {
     fields["attempts"] = Value{fieldOf(entry, "attempts").asInteger() + 1};
     fields["lastError"] = Value{reason};
     Write moved = Write::set(failedCollection().child(entry.path.lastSegment()), std::move(fields));
-    store_.commit({{std::move(moved), Write::remove(entry.path)}, {}});
+    options_.commit({{std::move(moved), Write::remove(entry.path)}, {}});
 }
 
 }  // namespace velmorant::store

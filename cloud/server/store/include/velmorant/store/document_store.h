@@ -19,6 +19,10 @@ using WriteCheck = std::function<bool(const ResourcePath& path, const std::optio
 // into the transaction becomes durable, or is rolled back, together with the commit's own writes.
 using CommitHook = std::function<void(const CommitResult& result, WriteTransaction& transaction)>;
 
+// Commits a request for the server's own duties. The service passes one that also tells its live
+// listeners; none means straight to the store.
+using Committer = std::function<CommitResult(const CommitRequest& request)>;
+
 // The document store: gets, queries and atomic commits over a storage engine. Commit times
 // rise strictly, also across restarts, and serve as document versions. Belongs to one thread.
 class DocumentStore {

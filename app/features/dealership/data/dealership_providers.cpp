@@ -1,0 +1,66 @@
+#include "features/dealership/data/dealership_providers.h"
+
+#include "core/auth/session_providers.h"
+#include "core/firebase/firebase_providers.h"
+#include "core/firebase/firestore_refs.h"
+#include "core/firebase/store_streams.h"
+#include "core/state/providers.h"
+#include "features/dealership/data/member_repository.h"
+
+namespace velmorant {
+namespace {
+
+using DealershipStream = Stream<std::optional<Dealership>>;
+
+DealershipStream watchDealership(const std::shared_ptr<cloud::StoreClient>& store, const QString& id) {
+    return documentSnapshots(FirestoreRefs::dealershipRef(*store, id)).map([](const cloud::DocumentSnapshot& snapshot) {
+        return snapshot.exists ? std::optional(Dealership::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
+    });
+}
+
+// The staff session's dealership id. Outside a staff session the provider fails; the streams built on
+// it deliver that failure as their error state instead of failing to build.
+template <typename T>
+std::optional<Stream<T>> failureWithoutDealership(Ref& ref, QString& id) {
+    try {
+        id = ref.watch(currentDealershipIdProvider);
+        return std::nullopt;
+    } catch (...) {
+        return Stream<T>::failure(std::current_exception());
+    }
+}
+
+}  // namespace
+
+const StreamProvider<std::optional<Dealership>> currentDealershipProvider(
+    [](Ref& ref) -> DealershipStream {
+        QString id;
+        if (auto failed = failureWithoutDealership<std::optional<Dealership>>(ref, id)) return *failed;
+        return watchDealership(ref.watch(firestoreProvider), id);
+    },
+    AutoDispose::yes);
+
+const Family<StreamProvider<std::optional<Dealership>>, QString> dealershipByIdProvider =
+    StreamProvider<std::optional<Dealership>>::family<QString>(
+        [](Ref& ref, const QString& id) { return watchDealership(ref.watch(firestoreProvider), id); }, AutoDispose::yes);
+
+const StreamProvider<QList<Member>> dealershipMembersProvider(
+    [](Ref& ref) -> Stream<QList<Member>> {
+        QString id;
+        if (auto failed = failureWithoutDealership<QList<Member>>(ref, id)) return *failed;
+        return ref.watch(memberRepositoryProvider)->watchMembers(id);
+    },
+    AutoDispose::yes);
+
+QList<Member> mechanicsAmong(const QList<Member>& members) {
+    QList<Member> mechanics;
+    for (const auto& member : members) {
+        if (member.role == StaffRole::mecanico || member.role == StaffRole::admin) mechanics.append(member);
+    }
+    return mechanics;
+}
+
+const Provider<AsyncValue<QList<Member>>> mechanicsProvider(
+    [](Ref& ref) { return ref.watch(dealershipMembersProvider).mapData(mechanicsAmong); }, AutoDispose::yes);
+
+}  // namespace velmorant

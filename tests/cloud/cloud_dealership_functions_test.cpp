@@ -1,0 +1,396 @@
+// The dealership functions and rules of the app's backend, over HTTP against the real service.
+#include "cloud/cloud_test_server.h"
+#include "documents/store_service.h"
+#include "support/test_support.h"
+#include "util/log.h"
+
+#include <velmorant/store/write.h>
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace velmorant;
+using velmorant::testing::CloudTestServer;
+using velmorant::testing::HttpResult;
+
+namespace {
+
+struct User {
+    QString uid;
+    QByteArray token;
+    QString refreshToken;
+};
+
+QJsonObject text(const QString& value) { return {{"stringValue", value}}; }
+
+// A member of a typed document reply: "memberCount" gives its value as the wire has it.
+QJsonValue field(const QJsonObject& document, const QString& name) {
+    const QJsonObject value = document.value("fields").toObject().value(name).toObject();
+    if (value.contains("integerValue")) return value.value("integerValue").toString().toLongLong();
+    if (value.contains("mapValue")) return value.value("mapValue").toObject();
+    return value.isEmpty() ? QJsonValue() : *value.begin();
+}
+
+QJsonObject validDealership() {
+    return {{"name", " Taller Sur "}, {"currency", "MXN"}, {"timezone", "America/Mexico_City"}, {"locale", "es"},
+            {"phone", "+52 55 1234 5678"}, {"email", "taller@example.com"}};
+}
+
+class Backend {
+public:
+    Backend() : cloud({}, {}, /*withAppBackend=*/true) {}
+
+    User signUp(const QString& email, const QString& displayName = {}) {
+        const HttpResult reply = cloud.signUp(email);
+        User user{reply.body.value("localId").toString(), reply.body.value("idToken").toString().toUtf8(),
+                  reply.body.value("refreshToken").toString()};
+        if (!displayName.isEmpty())
+            cloud.postJson("/v1/accounts:update", {{"idToken", QString(user.token)}, {"displayName", displayName}});
+        return user;
+    }
+    // A new ID token with the account's current claims.
+    void refresh(User& user) {
+        const HttpResult reply = cloud.postJson("/v1/token", {{"grant_type", "refresh_token"}, {"refresh_token", user.refreshToken}});
+        user.token = reply.body.value("id_token").toString().toUtf8();
+    }
+    HttpResult call(const User& user, const QString& name, const QJsonObject& data) {
+        return cloud.postJson("/functions/us-central1/" + name, {{"data", data}}, user.token);
+    }
+    // The dealership id made for `user`, who becomes its administrator.
+    QString createDealership(const User& user) {
+        return call(user, "createDealership", validDealership()).body.value("result").toObject().value("dealershipId").toString();
+    }
+    QString invite(const User& admin, const QString& role, int days = 7) {
+        return call(admin, "createStaffInvite", {{"role", role}, {"expiresInDays", days}})
+            .body.value("result").toObject().value("code").toString();
+    }
+    // A staff member of `dealershipId` with `role`, joined by an invite of `admin`.
+    User joined(const User& admin, const QString& email, const QString& role) {
+        User user = signUp(email);
+        call(user, "redeemStaffInvite", {{"code", invite(admin, role)}});
+        return user;
+    }
+    HttpResult get(const User& user, const QString& path) { return cloud.postJson("/v1/store:get", {{"name", path}}, user.token); }
+    QJsonObject document(const User& user, const QString& path) { return get(user, path).body.value("document").toObject(); }
+    HttpResult query(const User& user, const QString& parent, const QString& collection) {
+        return cloud.postJson("/v1/store:runQuery",
+                              {{"parent", parent}, {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}},
+                              user.token);
+    }
+    HttpResult update(const User& user, const QString& path, const QString& key, const QJsonObject& value) {
+        const QJsonObject write{{"update", QJsonObject{{"name", path}, {"fields", QJsonObject{{key, value}}}}},
+                                {"updateMask", QJsonObject{{"fieldPaths", QJsonArray{key}}}},
+                                {"currentDocument", QJsonObject{{"exists", true}}}};
+        return cloud.postJson("/v1/store:commit", {{"writes", QJsonArray{write}}}, user.token);
+    }
+    // The store as the server sees it, bypassing the rules.
+    std::optional<store::Document> stored(const QString& path) {
+        return cloud.server().onIoThread([this, path] {
+            return cloud.server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
+        });
+    }
+    std::size_t count(const QString& collection) {
+        return cloud.server().onIoThread([this, collection] {
+            store::Query query;
+            query.collection = store::ResourcePath::parse(collection.toStdString());
+            return cloud.server().documents().store().runQuery(query).size();
+        });
+    }
+
+    CloudTestServer cloud;
+};
+
+QJsonObject claimsOf(const User& user) {
+    return testing::jwtPayload(QString(user.token));
+}
+
+}  // namespace
+
+class CloudDealershipFunctionsTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+
+private slots:
+    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void cleanupTestCase() { server::setLogSink(nullptr); }
+
+    void creatingADealershipMakesTheCallerItsAdministrator() {
+        Backend backend;
+        User ana = backend.signUp("ana@example.com", "Ana Ruiz");
+        const QJsonObject oldClaims = claimsOf(ana);
+
+        const HttpResult reply = backend.call(ana, "createDealership", validDealership());
+        QCOMPARE(reply.status, 200);
+        const QString id = reply.body.value("result").toObject().value("dealershipId").toString();
+        QVERIFY(!id.isEmpty());
+
+        const QJsonObject dealership = backend.document(ana, "dealerships/" + id);
+        QCOMPARE(field(dealership, "name").toString(), "Taller Sur");
+        QCOMPARE(field(dealership, "currency").toString(), "MXN");
+        QCOMPARE(field(dealership, "timezone").toString(), "America/Mexico_City");
+        QCOMPARE(field(dealership, "locale").toString(), "es");
+        QCOMPARE(field(dealership, "phone").toString(), "+52 55 1234 5678");
+        QCOMPARE(field(dealership, "email").toString(), "taller@example.com");
+        QVERIFY(QRegularExpression("^[A-Z0-9]{6}$").match(field(dealership, "inviteCodeOwner").toString()).hasMatch());
+        QCOMPARE(field(dealership, "memberCount").toInteger(), 1);
+        QCOMPARE(field(dealership, "vehicleCount").toInteger(), 0);
+        QCOMPARE(field(dealership, "ratingStats").toObject().value("fields").toObject().value("count").toObject().value("integerValue").toString(), "0");
+        QVERIFY(!field(dealership, "createdAt").toString().isEmpty());
+        QVERIFY(!field(dealership, "updatedAt").toString().isEmpty());
+
+        // Still with the token from before: the member document alone opens the staff data.
+        QVERIFY(!oldClaims.contains("dealershipId"));
+        const HttpResult members = backend.query(ana, "dealerships/" + id, "members");
+        QCOMPARE(members.status, 200);
+        const QJsonArray list = members.body.value("documents").toArray();
+        QCOMPARE(list.size(), 1);
+        const QJsonObject member = list.at(0).toObject();
+        QVERIFY(member.value("name").toString().endsWith("/members/" + ana.uid));
+        QCOMPARE(field(member, "role").toString(), "admin");
+        QCOMPARE(field(member, "active").toBool(), true);
+        QCOMPARE(field(member, "displayName").toString(), "Ana Ruiz");
+        QCOMPARE(field(member, "email").toString(), "ana@example.com");
+        QCOMPARE(backend.query(ana, "dealerships/" + id, "maintenancePlans").status, 200);
+
+        const QJsonObject user = backend.document(ana, "users/" + ana.uid);
+        QCOMPARE(field(user, "role").toString(), "staff");
+        QCOMPARE(field(user, "dealershipId").toString(), id);
+        QCOMPARE(field(user, "staffRole").toString(), "admin");
+        QVERIFY(field(user, "claimsVersion").toInteger() >= 1);
+
+        backend.refresh(ana);
+        QCOMPARE(claimsOf(ana).value("role").toString(), "staff");
+        QCOMPARE(claimsOf(ana).value("dealershipId").toString(), id);
+        QCOMPARE(claimsOf(ana).value("staffRole").toString(), "admin");
+    }
+
+    void blankPhoneAndEmailAreLeftOut() {
+        Backend backend;
+        User ana = backend.signUp("ana@example.com");
+        QJsonObject data = validDealership();
+        data["phone"] = "   ";
+        data.remove("email");
+        const QString id = backend.call(ana, "createDealership", data).body.value("result").toObject().value("dealershipId").toString();
+        const auto stored = backend.stored("dealerships/" + id);
+        QVERIFY(stored);
+        QVERIFY(!stored->fields.contains("phone"));
+        QVERIFY(!stored->fields.contains("email"));
+    }
+
+    // A retry after a failed token refresh gets the same dealership, and nothing is made twice.
+    void creatingAgainAnswersTheCallersDealership() {
+        Backend backend;
+        User ana = backend.signUp("ana@example.com");
+        const QString first = backend.createDealership(ana);
+        const QString version = field(backend.document(ana, "users/" + ana.uid), "claimsVersion").toString();
+        const HttpResult again = backend.call(ana, "createDealership", validDealership());
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body.value("result").toObject().value("dealershipId").toString(), first);
+        QCOMPARE(backend.count("dealerships"), std::size_t(1));
+        QCOMPARE(field(backend.document(ana, "users/" + ana.uid), "claimsVersion").toString(), version);
+    }
+
+    void customerCodesDiffer() {
+        Backend backend;
+        QSet<QString> codes;
+        for (int i = 0; i < 5; ++i) {
+            User user = backend.signUp(QString("owner%1@example.com").arg(i));
+            const QString id = backend.createDealership(user);
+            codes.insert(QString::fromStdString(backend.stored("dealerships/" + id)->fields.at("inviteCodeOwner").asString()));
+        }
+        QCOMPARE(codes.size(), 5);
+    }
+
+    void joiningWithAnInviteMakesTheCallerStaff() {
+        Backend backend;
+        User ana = backend.signUp("ana@example.com");
+        const QString id = backend.createDealership(ana);
+        const HttpResult invite = backend.call(ana, "createStaffInvite", {{"role", "mecanico"}, {"expiresInDays", 7}});
+        QCOMPARE(invite.status, 200);
+        const QString code = invite.body.value("result").toObject().value("code").toString();
+        QVERIFY2(QRegularExpression("^[A-Z0-9]{8}$").match(code).hasMatch(), qPrintable(code));
+
+        User bruno = backend.signUp("bruno@example.com", "Bruno");
+        const HttpResult joined = backend.call(bruno, "redeemStaffInvite", {{"code", "  " + code.toLower() + " "}});
+        QCOMPARE(joined.status, 200);
+        QCOMPARE(joined.body.value("result").toObject().value("staffRole").toString(), "mecanico");
+
+        // Before the token refresh lands, the new member already reads the staff data.
+        QCOMPARE(backend.query(bruno, "dealerships/" + id, "members").body.value("documents").toArray().size(), 2);
+        QCOMPARE(backend.query(bruno, "dealerships/" + id, "maintenancePlans").status, 200);
+        const QJsonObject member = backend.document(bruno, "dealerships/" + id + "/members/" + bruno.uid);
+        QCOMPARE(field(member, "role").toString(), "mecanico");
+        QCOMPARE(field(member, "active").toBool(), true);
+        QCOMPARE(field(member, "displayName").toString(), "Bruno");
+        QCOMPARE(field(backend.document(bruno, "dealerships/" + id), "memberCount").toInteger(), 2);
+        const QJsonObject user = backend.document(bruno, "users/" + bruno.uid);
+        QCOMPARE(field(user, "dealershipId").toString(), id);
+        QCOMPARE(field(user, "staffRole").toString(), "mecanico");
+        QCOMPARE(QString::fromStdString(backend.stored("staffInvites/" + code)->fields.at("usedBy").asString()), bruno.uid);
+
+        backend.refresh(bruno);
+        QCOMPARE(claimsOf(bruno).value("role").toString(), "staff");
+        QCOMPARE(claimsOf(bruno).value("dealershipId").toString(), id);
+        QCOMPARE(claimsOf(bruno).value("staffRole").toString(), "mecanico");
+
+        // The same caller's retry answers the same role and counts nobody twice.
+        const HttpResult again = backend.call(bruno, "redeemStaffInvite", {{"code", code}});
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body.value("result").toObject().value("staffRole").toString(), "mecanico");
+        QCOMPARE(field(backend.document(bruno, "dealerships/" + id), "memberCount").toInteger(), 2);
+    }
+
+    void aRevokedMemberComesBackWithANewInvite() {
+        Backend backend;
+        User ana = backend.signUp("ana@example.com");
+        const QString id = backend.createDealership(ana);
+        User bruno = backend.joined(ana, "bruno@example.com", "asesor");
+        backend.cloud.server().onIoThread([&] {
+            auto write = store::Write::update(store::ResourcePath::parse(("dealerships/" + id + "/members/" + bruno.uid).toStdString()),
+                                              {{"active", false}}, {store::FieldPath({"active"})});
+            return backend.cloud.server().documents().commitAsServer({{write}, {}});
+        });
+        QCOMPARE(backend.query(bruno, "dealerships/" + id, "members").errorStatus(), "PERMISSION_DENIED");
+
+        const HttpResult back = backend.call(bruno, "redeemStaffInvite", {{"code", backend.invite(ana, "grua")}});
+        QCOMPARE(back.status, 200);
+        QCOMPARE(back.body.value("result").toObject().value("staffRole").toString(), "grua");
+        const auto member = backend.stored("dealerships/" + id + "/members/" + bruno.uid);
+        QCOMPARE(member->fields.at("active").asBool(), true);
+        QCOMPARE(member->fields.at("role").asString(), "grua");
+        QCOMPARE(backend.query(bruno, "dealerships/" + id, "members").status, 200);
+    }
+
+    // Each refusal carries the status and the reason the app keeps.
+    void refusals_data() {
+        QTest::addColumn<QString>("caller");    // "stranger": no dealership; "mechanic", "admin" of one
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QJsonObject>("data");  // "code": "<invite>" is replaced by a fresh invite's code
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("reason");
+
+        QJsonObject noName = validDealership();
+        noName.remove("name");
+        QJsonObject blankName = validDealership();
+        blankName["name"] = "   ";
+        QJsonObject badCurrency = validDealership();
+        badCurrency["currency"] = "mx";
+        QJsonObject numericPhone = validDealership();
+        numericPhone["phone"] = 5551234;
+        QJsonObject badEmail = validDealership();
+        badEmail["email"] = "no-at-sign";
+        QTest::newRow("no name") << "stranger" << "createDealership" << noName << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("blank name") << "stranger" << "createDealership" << blankName << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("bad currency") << "stranger" << "createDealership" << badCurrency << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("phone not a text") << "stranger" << "createDealership" << numericPhone << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("bad e-mail") << "stranger" << "createDealership" << badEmail << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("member creates") << "mechanic" << "createDealership" << validDealership() << "FAILED_PRECONDITION"
+                                        << "ALREADY_IN_DEALERSHIP";
+
+        const QJsonObject invite{{"role", "asesor"}, {"expiresInDays", 7}};
+        QTest::newRow("mechanic invites") << "mechanic" << "createStaffInvite" << invite << "PERMISSION_DENIED" << "NOT_ADMIN";
+        QTest::newRow("stranger invites") << "stranger" << "createStaffInvite" << invite << "PERMISSION_DENIED" << "NOT_ADMIN";
+        QTest::newRow("unknown role") << "admin" << "createStaffInvite" << QJsonObject{{"role", "Admin"}, {"expiresInDays", 7}}
+                                      << "INVALID_ARGUMENT" << "";
+        QTest::newRow("too many days") << "admin" << "createStaffInvite" << QJsonObject{{"role", "asesor"}, {"expiresInDays", 365}}
+                                       << "INVALID_ARGUMENT" << "";
+
+        QTest::newRow("unknown code") << "stranger" << "redeemStaffInvite" << QJsonObject{{"code", "ABCD2345"}} << "INVALID_ARGUMENT"
+                                      << "INVITE_INVALID";
+        QTest::newRow("short code") << "stranger" << "redeemStaffInvite" << QJsonObject{{"code", "ABC"}} << "INVALID_ARGUMENT"
+                                    << "INVITE_INVALID";
+        QTest::newRow("code not a text") << "stranger" << "redeemStaffInvite" << QJsonObject{{"code", 12345678}}
+                                         << "INVALID_ARGUMENT" << "INVITE_INVALID";
+        QTest::newRow("member redeems") << "mechanic" << "redeemStaffInvite" << QJsonObject{{"code", "<invite>"}}
+                                        << "FAILED_PRECONDITION" << "ALREADY_IN_DEALERSHIP";
+        QTest::newRow("admin redeems") << "admin" << "redeemStaffInvite" << QJsonObject{{"code", "<invite>"}}
+                                       << "FAILED_PRECONDITION" << "ALREADY_IN_DEALERSHIP";
+    }
+    void refusals() {
+        QFETCH(QString, caller);
+        QFETCH(QString, function);
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, status);
+        QFETCH(QString, reason);
+
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString id = backend.createDealership(admin);
+        User mechanic = backend.joined(admin, "mechanic@example.com", "mecanico");
+        User stranger = backend.signUp("stranger@example.com");
+        if (data.value("code") == "<invite>") data["code"] = backend.invite(admin, "asesor");
+        const std::size_t invitesBefore = backend.count("staffInvites");
+
+        const User& who = caller == "admin" ? admin : caller == "mechanic" ? mechanic : stranger;
+        const HttpResult reply = backend.call(who, function, data);
+        QCOMPARE(reply.errorStatus(), status);
+        QCOMPARE(reply.body.value("error").toObject().value("details").toObject().value("reason").toString(), reason);
+        // Nothing changed.
+        QCOMPARE(backend.count("dealerships"), std::size_t(1));
+        QCOMPARE(backend.count("staffInvites"), invitesBefore);
+        QCOMPARE(backend.stored("dealerships/" + id)->fields.at("memberCount").asInteger(), 2);
+    }
+
+    void aUsedCodeServesNobodyElse() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        backend.createDealership(admin);
+        const QString code = backend.invite(admin, "recepcion");
+        User first = backend.signUp("first@example.com");
+        QCOMPARE(backend.call(first, "redeemStaffInvite", {{"code", code}}).status, 200);
+        User second = backend.signUp("second@example.com");
+        const HttpResult reply = backend.call(second, "redeemStaffInvite", {{"code", code}});
+        QCOMPARE(reply.errorStatus(), "FAILED_PRECONDITION");
+        QCOMPARE(reply.body.value("error").toObject().value("details").toObject().value("reason").toString(), "INVITE_ALREADY_USED");
+    }
+
+    void aCodeExpiresAfterItsDays() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        backend.createDealership(admin);
+        const QString lasting = backend.invite(admin, "asesor", 7);
+        const QString shortLived = backend.invite(admin, "asesor", 1);
+
+        backend.cloud.advanceClock(86'400 + 1);
+        User late = backend.signUp("late@example.com");  // a token valid at the new time
+        const HttpResult expired = backend.call(late, "redeemStaffInvite", {{"code", shortLived}});
+        QCOMPARE(expired.errorStatus(), "FAILED_PRECONDITION");
+        QCOMPARE(expired.body.value("error").toObject().value("details").toObject().value("reason").toString(), "INVITE_EXPIRED");
+        QCOMPARE(backend.call(late, "redeemStaffInvite", {{"code", lasting}}).status, 200);
+    }
+
+    void rulesGuardTheDealershipData() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString id = backend.createDealership(admin);
+        User mechanic = backend.joined(admin, "mechanic@example.com", "mecanico");
+        User stranger = backend.signUp("stranger@example.com");
+        const QString path = "dealerships/" + id;
+
+        // Any signed-in user reads one dealership by id; nobody lists them; nobody else reads its staff data.
+        QCOMPARE(backend.get(stranger, path).status, 200);
+        QCOMPARE(backend.get(User{}, path).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.query(stranger, "", "dealerships").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.query(admin, "", "dealerships").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.query(stranger, path, "members").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.get(stranger, path + "/members/" + admin.uid).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.query(stranger, path, "maintenancePlans").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.get(mechanic, path + "/members/" + admin.uid).status, 200);
+
+        // The server's keys stay the server's, also for the administrator; invites are the server's alone.
+        QCOMPARE(backend.update(admin, path, "memberCount", {{"integerValue", "9"}}).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path, "vehicleCount", {{"integerValue", "9"}}).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path, "inviteCodeOwner", text("AAAAAA")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path, "ratingStats", {{"mapValue", QJsonObject{}}}).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(mechanic, path, "name", text("Otro")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path, "name", text("Taller Norte")).status, 200);
+        QCOMPARE(backend.update(admin, path + "/members/" + mechanic.uid, "role", text("admin")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, "users/" + admin.uid, "dealershipId", text("other")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.query(admin, "", "staffInvites").errorStatus(), "PERMISSION_DENIED");
+    }
+};
+
+QTEST_MAIN(CloudDealershipFunctionsTest)
+#include "cloud_dealership_functions_test.moc"
