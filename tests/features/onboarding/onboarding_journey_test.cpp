@@ -58,10 +58,6 @@ class OnboardingJourneyTest : public QObject {
     void signOut() {
         auth_->signOut();
     }
-    // Until the dealership functions are part of the service these steps cannot run.
-    bool serviceHasDealershipFunctions() {
-        return service_->postJson("/functions/us-central1/createDealership", {{"data", QJsonObject{}}}).status != 404;
-    }
 
 private slots:
     void initTestCase() {
@@ -104,7 +100,6 @@ private slots:
     }
 
     void staffRegistersADealership() {
-        if (!serviceHasDealershipFunctions()) QSKIP("the service has no dealership functions yet");
         QVERIFY2(signUpFromRolePage("roleStaffCard", "Luis Mora", "luis@example.com"), qPrintable(ui_->lastError()));
         QVERIFY2(ui_->waitForRoute("/onboarding/dealership/join", 10000), qPrintable(ui_->lastError()));
         QVERIFY(ui_->click("dealershipGoToCreate"));
@@ -117,7 +112,6 @@ private slots:
     }
 
     void secondStaffJoinsWithAnInviteCode() {
-        if (!serviceHasDealershipFunctions()) QSKIP("the service has no dealership functions yet");
         // The administrator makes a code for a mechanic on the service.
         const QByteArray adminToken = service_->signIn("luis@example.com").body.value("idToken").toString().toUtf8();
         const testing::HttpResult invite = service_->postJson(
