@@ -112,9 +112,14 @@ void CloudServer::start() {
         r->dutiesPosted = true;
         asio::post(r->io, [this] { runDuties(); });
     };
+    // Duties commit as the server does, so live listeners hear their writes too.
+    const store::Committer commitAsServer = [r](const store::CommitRequest& request) {
+        return r->documents->commitAsServer(request);
+    };
+    triggerOptions.commit = commitAsServer;
     r->triggers = std::make_unique<store::Triggers>(r->documents->store(), triggerOptions);
     for (auto& t : triggerRegistrations_) r->triggers->on(t.name, t.pattern, t.events, t.handler);
-    r->jobs = std::make_unique<store::ScheduledJobs>(r->documents->store());
+    r->jobs = std::make_unique<store::ScheduledJobs>(r->documents->store(), 60'000'000, commitAsServer);
     for (auto& j : jobRegistrations_) r->jobs->every(j.name, j.intervalMicros, j.handler);
     Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
                         [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};

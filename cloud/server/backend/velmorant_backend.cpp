@@ -1,12 +1,13 @@
 #include "backend/velmorant_backend.h"
 
+#include "backend/chat_backend.h"
 #include "cloud_server.h"
 
 namespace velmorant::server {
 
 void installVelmorantBackend(CloudServer& server) {
     // Each area of the app adds its functions, rules and duties here, one line each.
-    (void)server;
+    installChatBackend(server);
 }
 
 }  // namespace velmorant::server

@@ -23,7 +23,8 @@ const ResourcePath& ScheduledJobs::stateCollection() {
     return path;
 }
 
-ScheduledJobs::ScheduledJobs(DocumentStore& store, std::int64_t retryMicros) : store_(store), retryMicros_(retryMicros) {}
+ScheduledJobs::ScheduledJobs(DocumentStore& store, std::int64_t retryMicros, Committer commit)
+    : store_(store), retryMicros_(retryMicros), commit_(std::move(commit)) {}
 
 void ScheduledJobs::every(std::string name, std::int64_t intervalMicros, JobHandler handler) {
     if (intervalMicros <= 0) fail(ErrorCode::invalidArgument, "A scheduled job needs a positive interval.");
@@ -78,7 +79,8 @@ bool ScheduledJobs::run(const Job& job, const Document& state) {
         Write advance = Write::set(state.path, std::move(next));
         advance.precondition.updateTime = state.updateTime;
         request.writes.push_back(std::move(advance));
-        store_.commit(request);
+        if (commit_) commit_(request);
+        else store_.commit(request);
         return true;
     } catch (const std::exception& e) {
         Map retry = state.fields;

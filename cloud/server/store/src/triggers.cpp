@@ -177,7 +177,8 @@ bool Triggers::runEntry(const Document& entry) {
         Write done = Write::remove(entry.path);
         done.precondition.updateTime = entry.updateTime;
         request.writes.push_back(std::move(done));
-        store_.commit(request);
+        if (options_.commit) options_.commit(request);
+        else store_.commit(request);
         return true;
     } catch (const std::exception& e) {
         reason = e.what();

@@ -15,6 +15,10 @@ Clock systemClock();
 using WriteCheck = std::function<bool(const ResourcePath& path, const std::optional<Document>& before,
                                       const std::optional<Document>& after, DocumentReader& reader)>;
 
+// Commits a request on the store's thread. The service hands its duties one that also tells the live
+// listeners; none means DocumentStore::commit.
+using Committer = std::function<CommitResult(const CommitRequest&)>;
+
 // Runs inside every commit that changed documents, before it becomes durable: whatever it puts
 // into the transaction becomes durable, or is rolled back, together with the commit's own writes.
 using CommitHook = std::function<void(const CommitResult& result, WriteTransaction& transaction)>;

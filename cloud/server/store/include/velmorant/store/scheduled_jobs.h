@@ -25,7 +25,8 @@ using JobHandler = std::function<CommitRequest(const JobContext&)>;
 // the service was down are served by one run, not one run each. Belongs to the store's thread.
 class ScheduledJobs {
 public:
-    explicit ScheduledJobs(DocumentStore& store, std::int64_t retryMicros = 60'000'000);
+    // `commit` carries a run's writes with the move to the next slot; none: straight to the store.
+    explicit ScheduledJobs(DocumentStore& store, std::int64_t retryMicros = 60'000'000, Committer commit = {});
 
     // The first slot is one interval after the job is first seen.
     void every(std::string name, std::int64_t intervalMicros, JobHandler handler);
@@ -49,6 +50,7 @@ private:
 
     DocumentStore& store_;
     std::int64_t retryMicros_;
+    Committer commit_;
     std::vector<Job> jobs_;
 };
 

@@ -36,6 +36,8 @@ struct TriggerOptions {
     std::int64_t maxRetryMicros = 3'600'000'000;
     // Called inside a commit that recorded entries, so the owner can schedule runDue() after it.
     std::function<void()> onPending;
+    // How a handler's writes and their done-mark commit; none: straight to the store.
+    Committer commit;
 };
 
 // Reactions to document creates, updates and deletes. Every commit through the store records, in
