@@ -40,6 +40,11 @@ Item {
                 }
             }
         }
+        // The window's snack bars, over every page.
+        AppSnackBarHost {
+            objectName: "appSnackBarHost"
+            anchors.fill: parent
+        }
     }
 
     // The theme follows the model; a change shows the last frame of the old look over the new

@@ -1,9 +1,11 @@
 // The application's root with a seeded session, as a program for screenshots under Xvfb:
 //   velmorant_shells [--session=owner|admin|asesor|mecanico|recepcion|grua] [--location=/staff]
-//                    [--unread=N] [--dark] [--size=WxH] [--shot=file.png]
+//                    [--unread=N] [--dark] [--lang=es|en|pt] [--size=WxH] [--shot=file.png]
 // With --shot it saves the window once everything has settled and ends.
+#include "core/l10n/localization_scope.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_seams.h"
+#include "features/chat/data/chat_providers.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/theme_mode_controller.h"
@@ -25,11 +27,13 @@ int main(int argc, char** argv) {
                        {"location", "where to start", "path", ""},
                        {"unread", "unread conversations of staff", "count", "0"},
                        {"dark", "dark theme"},
+                       {"lang", "language of the texts", "code", "en"},
                        {"size", "window size", "WxH", "1300x800"},
                        {"shot", "screenshot file", "file"}});
     parser.process(app);
 
     testing::IsolatedFolders folders;
+    LocalizationScope::instance().apply(parser.value("lang"));
     const QString kind = parser.value("session");
     SessionState session = SessionOwner{"owner-1"};
     if (kind != QLatin1String("owner")) {
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
 
     auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location);
     ProviderContainer container({sessionSeamProvider.overrideWithValue(session),
-                                 unreadTotalSeamProvider.overrideWithValue(parser.value("unread").toInt()),
+                                 unreadTotalProvider.overrideWithValue(parser.value("unread").toInt()),
                                  appRouterProvider.overrideWithValue(router),
                                  themeModeControllerProvider.overrideWithValue(parser.isSet("dark") ? ThemeMode::dark
                                                                                                     : ThemeMode::light)});

@@ -20,13 +20,13 @@ Item {
             height: root.height
             visible: isTop
 
-            // Roles arrive one by one while the delegate is made: load once it is complete.
+            // Roles arrive one by one while the delegate is made: load once it is complete. A row
+            // never changes its component (the model gives another component a new row).
             property bool complete: false
             Component.onCompleted: {
                 complete = true;
                 setSource(pageSource, pageProperties);
             }
-            onPageSourceChanged: if (complete) setSource(pageSource, pageProperties)
             onPagePropertiesChanged: {
                 if (!complete || !item)
                     return;

@@ -9,6 +9,10 @@ QString keyOf(const QVariant& page) {
     return page.toMap().value(QStringLiteral("key")).toString();
 }
 
+QVariant sourceOf(const QVariant& page) {
+    return page.toMap().value(QStringLiteral("source"));
+}
+
 }  // namespace
 
 void RouterPageModel::setPages(const QVariantList& pages) {
@@ -27,6 +31,18 @@ void RouterPageModel::setPages(const QVariantList& pages) {
             const bool wasTop = row == oldCount - 1;
             const bool isTop = row == pages.size() - 1;
             if (pages_[row] == pages[row] && wasTop == isTop) continue;
+            if (sourceOf(pages_[row]) != sourceOf(pages[row])) {
+                // Another component (the adaptive root turning into the empty detail pane): a new
+                // row, so its delegate loads the component with its own inputs, never with the
+                // previous component's.
+                beginRemoveRows({}, int(row), int(row));
+                pages_.removeAt(row);
+                endRemoveRows();
+                beginInsertRows({}, int(row), int(row));
+                pages_.insert(row, pages[row]);
+                endInsertRows();
+                continue;
+            }
             pages_[row] = pages[row];
             emit dataChanged(index(int(row)), index(int(row)));
         }

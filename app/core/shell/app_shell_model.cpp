@@ -3,6 +3,7 @@
 #include "core/l10n/localization_scope.h"
 #include "core/shell/shell_seams.h"
 #include "core/state/providers.h"
+#include "features/chat/data/chat_providers.h"
 #include "core/utils/guarded.h"
 
 namespace velmorant {
@@ -37,7 +38,7 @@ void AppShellModel::update(Ref& ref) {
     session_ = ref.watch(sessionSeamProvider);
     // Owners have no inbox badge, so their frame does not keep the conversations open.
     watchedStaff_ = staff();
-    unreadTotal_ = watchedStaff_ ? ref.watch(unreadTotalSeamProvider) : 0;
+    unreadTotal_ = watchedStaff_ ? ref.watch(unreadTotalProvider) : 0;
 }
 
 ShellDestinations AppShellModel::currentDestinations() const {

@@ -8,8 +8,5 @@ namespace velmorant {
 // The session as the shells and the router see it: the signed-in user's session. Tests of the
 // shells override it with the sessions they seed.
 inline const Provider<SessionState> sessionSeamProvider([](Ref& ref) -> SessionState { return ref.watch(sessionProvider); });
-// Stand-in, to be replaced by the unread total of the signed-in user's conversations
-// (`unreadTotalProvider`) when the conversations' data lands.
-inline const Provider<int> unreadTotalSeamProvider([](Ref&) { return 0; });
 
 }  // namespace velmorant

@@ -54,6 +54,23 @@ protected:
         co_return result;
     }
 
+    // As `run`, for an action already started (a coroutine called with its inputs by value). Prefer
+    // it where the action needs values: on this compiler a lambda that captures them, handed to
+    // `run` from a coroutine or not, has its captures destroyed twice.
+    Task<bool> perform(Task<> started) {
+        const LifetimeGuard alive = lifetime();
+        setState(AsyncVoid::loading());
+        std::exception_ptr failure;
+        try {
+            co_await std::move(started);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive) co_return false;
+        setState(failure ? AsyncVoid::error(failure) : AsyncVoid::data({}));
+        co_return !failure;
+    }
+
     // Sets the error state at once, without loading (an action refused before it starts).
     void fail(std::exception_ptr error) { setState(AsyncVoid::error(std::move(error))); }
 };

@@ -1,5 +1,6 @@
 #include "backend/velmorant_backend.h"
 
+#include "backend/chat_backend.h"
 #include "backend/dealerships.h"
 
 #include "cloud_server.h"
@@ -10,6 +11,7 @@ void installVelmorantBackend(CloudServer& server) {
     // Each area of the app adds its functions, rules and duties here, one line each.
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
+    installChatBackend(server);
 }
 
 }  // namespace velmorant::server

@@ -31,6 +31,9 @@ public:
         beast::get_lowest_layer(socket_).expires_never();
         socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         socket_.read_message_max(maxMessageBytes);
+        // One frame per message: a text split into frames may cut a UTF-8 sequence in two, and a
+        // client that checks each frame's text (Qt's does) then drops the connection.
+        socket_.auto_fragment(false);
     }
 
     void accept(http::request<http::string_body> upgrade) {

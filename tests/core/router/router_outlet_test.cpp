@@ -74,6 +74,8 @@ private slots:
     }
 
     void outletShowsShellBranchesPanesAndCoveringPages() {
+        // A page that turns into another component gets that component's inputs only.
+        QTest::failOnWarning(QRegularExpression("non-existent property"));
         QQuickWindow window;
         window.resize(1000, 700);
         QQmlEngine engine;
@@ -92,6 +94,10 @@ private slots:
         router.setTwoPane(true);
         QCOMPARE(shownScreens(outlet).keys(), QStringList({"EmptyDetailPane", "StaffCustomersScreen"}));
         QCOMPARE(shownScreens(outlet).value("StaffCustomersScreen")->width(), 360.0);
+        router.setTwoPane(false);
+        QCOMPARE(shownScreens(outlet).keys(), QStringList({"StaffCustomersScreen"}));
+        QVERIFY(shownScreens(outlet).value("StaffCustomersScreen")->width() > 360.0);  // the whole page again
+        router.setTwoPane(true);
 
         router.openDetail(Routes::staffVehicle("v1"));
         QMap<QString, QQuickItem*> shown = shownScreens(outlet);

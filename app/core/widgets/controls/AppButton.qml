@@ -3,11 +3,13 @@ import QtQuick.Templates as T
 import Velmorant
 
 // A Material 3 button: "filled" (default), "tonal", "outlined", "text" or "elevated", with an
-// optional leading icon.
+// optional leading icon. While `busy` it is disabled and shows a 20-pixel spinner in place of its
+// content, keeping its size.
 T.Button {
     id: control
     property string variant: "filled"
     property string iconName: ""
+    property bool busy: false
 
     readonly property bool hasContainer: variant === "filled" || variant === "tonal" || variant === "elevated"
     readonly property color containerColor: variant === "filled" ? AppTheme.colors.primary
@@ -26,21 +28,40 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
 
-    contentItem: Row {
-        spacing: control.spacing
-        AppIcon {
-            name: control.iconName
-            size: 18
-            filled: true
-            color: control.contentColor
-            anchors.verticalCenter: parent.verticalCenter
+    enabled: !busy
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            opacity: control.busy ? 0 : 1
+            spacing: control.spacing
+            AppIcon {
+                name: control.iconName
+                size: 18
+                filled: true
+                color: control.contentColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: control.text
+                font: control.font
+                color: control.contentColor
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideRight
+            }
         }
-        Text {
-            text: control.text
-            font: control.font
-            color: control.contentColor
-            anchors.verticalCenter: parent.verticalCenter
-            elide: Text.ElideRight
+        AppProgressIndicator {
+            objectName: "buttonSpinner"
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            padding: 0
+            running: control.busy
+            visible: control.busy
         }
     }
 

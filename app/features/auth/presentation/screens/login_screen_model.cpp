@@ -1,0 +1,132 @@
+#include "features/auth/presentation/screens/login_screen_model.h"
+
+#include "core/auth/pending_role.h"
+#include "core/config/platform_capabilities_provider.h"
+#include "core/errors/localized_error.h"
+#include "core/l10n/localization_scope.h"
+#include "core/router/app_router_providers.h"
+#include "core/state/owner_guard.h"
+#include "core/state/providers.h"
+#include "core/utils/guarded.h"
+#include "core/utils/validators.h"
+#include "features/auth/presentation/controllers/auth_controller.h"
+
+namespace velmorant {
+namespace {
+
+const AppLocalizations& texts() {
+    return LocalizationScope::instance().texts();
+}
+
+QString roleQuery(bool isStaff) {
+    return isStaff ? QStringLiteral("?as=staff") : QStringLiteral("?as=owner");
+}
+
+}  // namespace
+
+void LoginScreenModel::setIsStaff(bool isStaff) {
+    if (isStaff_ == isStaff) return;
+    isStaff_ = isStaff;
+    emit changed();
+}
+
+QString LoginScreenModel::title() const {
+    return signUpMode_ ? texts().loginCreateAccount() : texts().loginSignIn();
+}
+
+QString LoginScreenModel::modeSwitchText() const {
+    return signUpMode_ ? texts().loginHaveAccount() : texts().loginNoAccount();
+}
+
+QString LoginScreenModel::caption() const {
+    return isStaff_ ? texts().roleStaffTitle() : texts().roleOwnerTitle();
+}
+
+QString LoginScreenModel::passwordSupportingText() const {
+    return signUpMode_ ? texts().loginPasswordHint() : QString();
+}
+
+std::optional<QString> LoginScreenModel::passwordKey(const QString& password) {
+    if (password.size() < 6) return QStringLiteral("weak-password");
+    return std::nullopt;
+}
+
+void LoginScreenModel::toggleMode() {
+    guarded([&] {
+        signUpMode_ = !signUpMode_;
+        nameError_.reset();
+        emit changed();
+    });
+}
+
+void LoginScreenModel::togglePasswordHidden() {
+    guarded([&] {
+        hidePassword_ = !hidePassword_;
+        emit changed();
+    });
+}
+
+bool LoginScreenModel::submit(const QString& name, const QString& email, const QString& password) {
+    return guardedOr(false, [&] {
+        nameError_ = signUpMode_ ? Validators::required(name) : std::nullopt;
+        emailError_ = Validators::email(email);
+        passwordError_ = passwordKey(password);
+        emit changed();
+        if (nameError_ || emailError_ || passwordError_ || !container()) return false;
+        auto& controller = container()->notifier(authControllerProvider);
+        start(signUpMode_ ? controller.signUp(name, email, password) : controller.signIn(email, password));
+        return true;
+    });
+}
+
+void LoginScreenModel::resetPassword(const QString& email) {
+    guarded([&] {
+        if (const std::optional<QString> key = Validators::email(email)) {
+            showMessage(localizedErrorKey(texts(), *key));
+            return;
+        }
+        spawn(sendReset(email));
+    });
+}
+
+Task<> LoginScreenModel::sendReset(QString email) {
+    OwnerGuard guard(this);
+    if (!container()) co_return;
+    const bool sent = co_await container()->notifier(authControllerProvider).sendPasswordReset(email);
+    if (!guard || !sent) co_return;
+    showMessage(texts().loginResetSent());
+}
+
+void LoginScreenModel::rememberRole() {
+    guarded([&] {
+        if (container()) container()->notifier(pendingRoleProvider).set(isStaff_);
+    });
+}
+
+void LoginScreenModel::changeRole() {
+    guarded([&] {
+        if (container()) container()->read(appRouterProvider)->go(QStringLiteral("/role"));
+    });
+}
+
+void LoginScreenModel::continueWithGoogle() {
+    guarded([&] {
+        if (container()) start(container()->notifier(authControllerProvider).signInWithGoogle());
+    });
+}
+
+void LoginScreenModel::continueWithPhone() {
+    guarded([&] {
+        if (container()) container()->read(appRouterProvider)->push(QStringLiteral("/login/phone") + roleQuery(isStaff_));
+    });
+}
+
+void LoginScreenModel::update(Ref& ref) {
+    busy_ = ref.watch(authControllerProvider).isLoading();
+    const PlatformCapabilities capabilities = ref.watch(platformCapabilitiesProvider);
+    showGoogle_ = capabilities.supportsGoogleSignIn;
+    showPhone_ = capabilities.supportsPhoneSignIn;
+    listenForErrors(ref, authControllerProvider);
+}
+
+}  // namespace velmorant

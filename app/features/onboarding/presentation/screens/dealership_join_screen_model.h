@@ -1,0 +1,52 @@
+#pragma once
+#include "core/widgets/feedback_screen_model.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace velmorant {
+
+// Joining a dealership with an invite code: the code field keeps only letters and digits, shows
+// letters in capitals and holds at most 8 characters; the code must have exactly 8.
+class DealershipJoinScreenModel : public FeedbackScreenModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(int codeLength READ codeLength CONSTANT)
+    Q_PROPERTY(QString codeError READ codeError NOTIFY changed)
+
+public:
+    using FeedbackScreenModel::FeedbackScreenModel;
+
+    static constexpr int kCodeLength = 8;
+
+    struct FilteredCode {
+        QString text;
+        int cursor = 0;
+    };
+    // What the field shows after an edit: the letters A-Z and a-z (in capitals) and the digits 0-9,
+    // at most 8 of them, with the cursor after the same kept characters it followed before.
+    static FilteredCode filterCode(const QString& text, int cursor);
+    // Exactly 8 characters after trimming; else "INVITE_INVALID".
+    static std::optional<QString> codeKey(const QString& code);
+
+    bool busy() const { return busy_; }
+    int codeLength() const { return kCodeLength; }
+    QString codeError() const { return sentenceFor(codeError_); }
+
+    // {"text", "cursor"} of `filterCode`.
+    Q_INVOKABLE QVariantMap filter(const QString& text, int cursor) const;
+    // Checks the code; when it passes, redeems it. Answers whether it passed.
+    Q_INVOKABLE bool join(const QString& code);
+    Q_INVOKABLE void goToCreate();
+
+protected:
+    void update(Ref& ref) override;
+
+private:
+    bool busy_ = false;
+    std::optional<QString> codeError_;
+};
+
+}  // namespace velmorant

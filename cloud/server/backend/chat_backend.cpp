@@ -1,0 +1,15 @@
+#include "backend/chat_backend.h"
+
+#include "backend/chat_message_summary.h"
+#include "backend/chat_rules.h"
+#include "cloud_server.h"
+
+namespace velmorant::server {
+
+void installChatBackend(CloudServer& server) {
+    server.accessRules().add(chatRules());
+    server.accessRules().add(chatMessageRules());
+    server.onDocumentWrite("chatMessageSummary", kChatMessagePattern, {store::TriggerEvent::create}, summariseChatMessage);
+}
+
+}  // namespace velmorant::server
