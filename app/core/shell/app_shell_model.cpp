@@ -17,6 +17,8 @@ void AppShellModel::setRouter(AppRouter* router) {
     disconnect(routerChanged_);
     router_ = router;
     if (router) routerChanged_ = connect(router, &AppRouter::changed, this, &AppShellModel::routerMoved);
+    // A router set after the first update may show the other shell than the one it watched for.
+    if (staff() != watchedStaff_) requestUpdate();
     emit routerChanged();
     emit changed();
 }

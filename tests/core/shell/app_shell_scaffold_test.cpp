@@ -130,6 +130,12 @@ private slots:
             QCOMPARE(shell.shownBadges(1), QList<int>());
         }
         {
+            ShellFixture shell(SessionStaff{"m1", "d1", StaffRole::admin}, "/staff", 500, 3);  // on the bar too
+            QVERIFY2(shell.window, qPrintable(shell.harness.warningText()));
+            QVERIFY(shell.barShown());
+            QCOMPARE(shell.shownBadges(3), QList<int>({3}));
+        }
+        {
             ShellFixture shell(SessionStaff{"m1", "d1", StaffRole::admin}, "/staff", 900, 0);
             QVERIFY2(shell.window, qPrintable(shell.harness.warningText()));
             QCOMPARE(shell.shownBadges(3), QList<int>());

@@ -1,15 +1,18 @@
 #include "core/l10n/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/shell/shell_seams.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_mode_controller.h"
 #include "root/app_router_provider.h"
+#include "features/chat/data/chat_providers.h"
 #include "root/pending_route.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
 #include <QCoroTask>
+#include <QQuickItem>
 #include <QtTest>
 #include <memory>
 
@@ -19,12 +22,18 @@ namespace {
 
 // The root application around a router that starts at `location` and never redirects.
 struct AppFixture {
-    explicit AppFixture(const QString& location, QSize size = {1000, 700})
+    explicit AppFixture(const QString& location, QSize size = {1000, 700}, std::vector<ProviderOverride> overrides = {})
         : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location)),
-          container({appRouterProvider.overrideWithValue(router)}) {
+          container(withRouter(router, std::move(overrides))) {
         ProviderScope::install(harness.engine(), container);
         window = harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), size);
         driver = std::make_unique<testing::UiDriver>(window);
+    }
+
+    static std::vector<ProviderOverride> withRouter(const std::shared_ptr<AppRouter>& router,
+                                                    std::vector<ProviderOverride> overrides) {
+        overrides.push_back(appRouterProvider.overrideWithValue(router));
+        return overrides;
     }
 
     std::shared_ptr<AppRouter> router;
@@ -86,6 +95,26 @@ private slots:
         QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
         QVERIFY(app.driver->resize({700, 700}));
         QVERIFY(!app.router->twoPane());
+    }
+
+    // The frame learns its router only after its first update; on a compact window nothing moves
+    // the router afterwards, and the bar must still show the inbox badge.
+    void compactStaffFrameShowsTheInboxBadge() {
+        AppFixture app("/staff", {500, 700},
+                       {sessionSeamProvider.overrideWithValue(SessionState(SessionStaff{"s1", "d1", StaffRole::admin})),
+                        unreadTotalProvider.overrideWithValue(3)});
+        QVERIFY2(app.window, qPrintable(app.harness.warningText()));
+        QVERIFY2(app.driver->waitForObject("shellBottomBar"), qPrintable(app.driver->lastError()));
+        auto shownBadge = [&] {
+            QQuickItem* bar = app.driver->findItem("shellBottomBar");
+            QList<QQuickItem*> below = bar ? bar->childItems() : QList<QQuickItem*>();
+            for (qsizetype i = 0; i < below.size(); ++i) {
+                below << below[i]->childItems();
+                if (below[i]->property("count").toInt() == 3 && testing::isShown(below[i])) return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(shownBadge());
     }
 
     void themeFollowsTheChosenMode() {
