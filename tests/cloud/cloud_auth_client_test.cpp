@@ -102,6 +102,24 @@ private slots:
         QTRY_COMPARE(late.values, QStringList{again.currentUser()->uid});
     }
 
+    // A sign-up while the stored sign-in is still being restored wins: the restore's late answers
+    // never put the stored user back.
+    void aSignUpDuringTheRestoreIsKept() {
+        CloudTestServer server;
+        {
+            AuthClient client(coreFor(server.baseUrl()), sessionFolder_);
+            testing::waitTask(client.createUserWithEmailAndPassword("ana@example.com", "secret1"));
+        }
+        AuthClient again(coreFor(server.baseUrl()), sessionFolder_);
+        QVERIFY(!again.isRestored());
+        const AuthUser bea = testing::waitTask(again.createUserWithEmailAndPassword("bea@example.com", "secret1"));
+        QTRY_VERIFY(again.isRestored());
+        QTest::qWait(50);  // any answer of the restore still on its way arrives
+        QVERIFY(again.currentUser());
+        QCOMPARE(again.currentUser()->uid, bea.uid);
+        QVERIFY(testing::readText(sessionFolder_ + "/cloud-session.json").contains(bea.uid));
+    }
+
     void theStoredSignInIsPrivateAndHoldsNoPassword() {
         CloudTestServer server;
         AuthClient client(coreFor(server.baseUrl()), sessionFolder_);

@@ -4,6 +4,7 @@
 #include "core/utils/task.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -28,13 +29,11 @@ public:
 
 protected:
     // Runs `action` (returning Task<>): loading, then its outcome. True when it succeeded.
+    // Not a coroutine itself: the action is kept on the heap for as long as its coroutine runs,
+    // since this compiler destroys a lambda temporary inside a coroutine's co_await twice.
     template <typename F>
     Task<bool> run(F action) {
-        auto outcome = co_await runFor([action = std::move(action)]() -> Task<Unit> {
-            co_await action();
-            co_return Unit{};
-        });
-        co_return outcome.has_value();
+        return perform(invokeHeld(std::make_shared<F>(std::move(action))));
     }
 
     // Runs `action` (returning Task<R>): loading, then its outcome. Its result, none when it failed.
@@ -54,9 +53,10 @@ protected:
         co_return result;
     }
 
-    // As `run`, for an action already started (a coroutine called with its inputs by value). Prefer
-    // it where the action needs values: on this compiler a lambda that captures them, handed to
-    // `run` from a coroutine or not, has its captures destroyed twice.
+    // As `run`, for an action already started (a coroutine called with its inputs by value).
+    // A caller that is itself a coroutine must not write `co_await run([captures] ...)`: name the
+    // lambda first, or use this, because a lambda temporary in a co_await expression loses its
+    // captures on this compiler.
     Task<bool> perform(Task<> started) {
         const LifetimeGuard alive = lifetime();
         setState(AsyncVoid::loading());
@@ -69,6 +69,11 @@ protected:
         if (!alive) co_return false;
         setState(failure ? AsyncVoid::error(failure) : AsyncVoid::data({}));
         co_return !failure;
+    }
+
+    template <typename F>
+    static Task<> invokeHeld(std::shared_ptr<F> action) {
+        co_await (*action)();
     }
 
     // Sets the error state at once, without loading (an action refused before it starts).

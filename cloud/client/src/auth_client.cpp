@@ -137,20 +137,22 @@ QCoro::Task<> AuthClient::restoreStored() {
     }
     user_ = AuthUser{stored.value("uid").toString(), stored.value("email").toString(), stored.value("displayName").toString()};
     tokens_ = {QString(), stored.value("refreshToken").toString(), QDateTime()};
+    const quint64 generation = sessionGeneration_;
     try {
         co_await refreshNow();
-        if (!self) co_return;
+        if (!self || sessionGeneration_ != generation) co_return;
         const QJsonObject lookup{{"idToken", tokens_.idToken}};
         const QJsonObject found = co_await post(QStringLiteral("/v1/accounts:lookup"), lookup);
-        if (!self || !user_) co_return;
+        if (!self || sessionGeneration_ != generation || !user_) co_return;
         const QJsonObject account = found.value("users").toArray().at(0).toObject();
         user_ = AuthUser{account.value("localId").toString(), account.value("email").toString(),
                          account.value("displayName").toString()};
         save();
     } catch (const CloudFailure& failure) {
         // Offline at start: the stored user stays signed in and the token is renewed when the service answers.
-        if (self && failure.code() == QLatin1String("network-request-failed") && user_) renewTimer_.start(kRetryAfterFailedRenewalMs);
-        else if (self && user_) endSession();
+        if (!self || sessionGeneration_ != generation) co_return;
+        if (failure.code() == QLatin1String("network-request-failed") && user_) renewTimer_.start(kRetryAfterFailedRenewalMs);
+        else if (user_) endSession();
     }
 }
 
@@ -195,6 +197,7 @@ void AuthClient::setTokens(QString idToken, QString refreshToken, qint64 expires
 }
 
 void AuthClient::adoptSession(const QJsonObject& reply) {
+    ++sessionGeneration_;
     user_ = userFrom(reply);
     setTokens(reply.value("idToken").toString(), reply.value("refreshToken").toString(),
               reply.value("expiresIn").toString().toLongLong());
@@ -295,6 +298,7 @@ void AuthClient::signOut() {
 }
 
 void AuthClient::endSession() {
+    ++sessionGeneration_;
     renewTimer_.stop();
     user_.reset();
     tokens_ = {};

@@ -91,6 +91,9 @@ private:
     Tokens tokens_;
     bool restored_ = false;
     bool restoring_ = false;
+    // Raised whenever a session begins or ends, so the restore of a stored sign-in that a new sign-in
+    // overtook leaves the new session alone.
+    quint64 sessionGeneration_ = 0;
 };
 
 }  // namespace velmorant::cloud
