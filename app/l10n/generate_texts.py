@@ -238,6 +238,38 @@ def read_source(path, problems):
     return data
 
 
+def language_files(source_dir, language):
+    """The sources of one language: app_<language>.json first, then each area's <area>_<language>.json."""
+    suffix = f"_{language}.json"
+    main_name = f"app{suffix}"
+    areas = sorted(name for name in os.listdir(source_dir) if name.endswith(suffix) and name != main_name)
+    return [os.path.join(source_dir, name) for name in [main_name] + areas]
+
+
+def read_language(source_dir, language, problems):
+    """Joins a language's sources into one (path, texts); a text given in two files is a problem."""
+    merged = {}
+    origin = {}
+    ok = True
+    for path in language_files(source_dir, language):
+        data = read_source(path, problems)
+        if data is None:
+            ok = False
+            continue
+        for key, value in data.items():
+            if key in merged:
+                problems.append(f"{path}: '{key}' is already given in {origin[key]}")
+                ok = False
+                continue
+            merged[key] = value
+            origin[key] = os.path.basename(path)
+    if not ok:
+        return None
+    files = language_files(source_dir, language)
+    shown = files[0] if len(files) == 1 else os.path.join(source_dir, f"*_{language}.json")
+    return (shown, merged)
+
+
 def build_model(sources, template, problems):
     """Parses every message; returns (texts in template order, {language: {id: nodes}})."""
     parsed = {}
@@ -505,7 +537,7 @@ def write(path, content):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--source-dir", required=True, help="folder holding app_<language>.json")
+    parser.add_argument("--source-dir", required=True, help="folder holding app_<language>.json and <area>_<language>.json")
     parser.add_argument("--languages", required=True, help="language codes in offered order, comma-separated")
     parser.add_argument("--template", default="en", help="the language whose source defines the texts")
     parser.add_argument("--output-dir", help="where to write the classes; omitted: only check")
@@ -518,10 +550,9 @@ def main(argv):
     problems = []
     sources = {}
     for language in languages:
-        path = os.path.join(args.source_dir, f"app_{language}.json")
-        data = read_source(path, problems)
-        if data is not None:
-            sources[language] = (path, data)
+        merged = read_language(args.source_dir, language, problems)
+        if merged is not None:
+            sources[language] = merged
     if problems:
         for problem in problems:
             print(f"generate_texts: {problem}", file=sys.stderr)

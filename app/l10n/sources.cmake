@@ -1,5 +1,5 @@
-# The text classes of the three languages, generated at build time from app_<language>.json. The
-# generator fails the build when a language misses a text or a placeholder differs between them.
+# The text classes of the three languages, generated at build time from app_<language>.json and the
+# features' <feature>_<language>.json. The generator fails the build when a language misses a text or a placeholder differs between them.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(velmorant_l10n_languages es en pt)
@@ -11,7 +11,9 @@ set(velmorant_l10n_outputs
   "${velmorant_l10n_generated_dir}/app_localizations.h"
   "${velmorant_l10n_generated_dir}/app_localizations.cpp")
 foreach(language IN LISTS velmorant_l10n_languages)
-  list(APPEND velmorant_l10n_inputs "${velmorant_l10n_sources_dir}/app_${language}.json")
+  # app_<language>.json holds the shared texts; each feature keeps its own <feature>_<language>.json.
+  file(GLOB velmorant_l10n_language_sources CONFIGURE_DEPENDS "${velmorant_l10n_sources_dir}/*_${language}.json")
+  list(APPEND velmorant_l10n_inputs ${velmorant_l10n_language_sources})
   list(APPEND velmorant_l10n_outputs
     "${velmorant_l10n_generated_dir}/app_localizations_${language}.h"
     "${velmorant_l10n_generated_dir}/app_localizations_${language}.cpp")

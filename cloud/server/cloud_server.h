@@ -10,6 +10,7 @@
 
 #include <velmorant/store/access_rules.h>
 #include "velmorant/store/document_store.h"
+#include "velmorant/store/index_definition.h"
 #include "velmorant/store/scheduled_jobs.h"
 #include "velmorant/store/triggers.h"
 
@@ -65,6 +66,11 @@ public:
     void every(std::string name, std::int64_t intervalMicros, store::JobHandler handler) {
         jobRegistrations_.push_back({std::move(name), intervalMicros, std::move(handler)});
     }
+    // Composite indexes of the app's query shapes, declared beside the rules that admit the queries.
+    void declareIndexes(const std::vector<store::IndexDefinition>& definitions) {
+        indexDefinitions_.insert(indexDefinitions_.end(), definitions.begin(), definitions.end());
+    }
+    const std::vector<store::IndexDefinition>& indexDefinitions() const { return indexDefinitions_; }
     void addWebSocketRoute(std::string path, WebSocketRoute route) { webSockets_[std::move(path)] = std::move(route); }
     // Where user documents live (the document store). None: a table of the authentication database.
     // Used on the I/O thread only. A raise that commits before the claims do can at most cause one
@@ -123,6 +129,7 @@ private:
 
     std::vector<TriggerRegistration> triggerRegistrations_;
     std::vector<JobRegistration> jobRegistrations_;
+    std::vector<store::IndexDefinition> indexDefinitions_;
 
     ServerConfig config_;
     FunctionRegistry functions_;

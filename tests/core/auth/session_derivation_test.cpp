@@ -1,5 +1,6 @@
 #include "core/auth/claims_refresh_policy.h"
 #include "core/auth/session_derivation.h"
+#include "core/auth/staff_editor.h"
 
 #include <QtTest>
 
@@ -132,6 +133,29 @@ private slots:
             ++step;
         }
         QCOMPARE(ClaimsRefreshPolicy::claimsVersionOf(doc(2.9)), 2);
+    }
+
+    // Editors are staff of three roles; owners, mechanics, tow drivers and unsettled sessions are not.
+    void staffEditors_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("admin") << int(StaffRole::admin) << true;
+        QTest::newRow("asesor") << int(StaffRole::asesor) << true;
+        QTest::newRow("recepcion") << int(StaffRole::recepcion) << true;
+        QTest::newRow("mecanico") << int(StaffRole::mecanico) << false;
+        QTest::newRow("grua") << int(StaffRole::grua) << false;
+        QTest::newRow("owner") << -1 << false;
+        QTest::newRow("signed out") << -2 << false;
+        QTest::newRow("needs profile") << -3 << false;
+    }
+    void staffEditors() {
+        QFETCH(int, kind);
+        QFETCH(bool, editor);
+        SessionState session = SessionSignedOut{};
+        if (kind >= 0) session = SessionStaff{"u1", "d1", StaffRole(kind)};
+        else if (kind == -1) session = SessionOwner{"u1"};
+        else if (kind == -3) session = SessionNeedsProfile{"u1", true};
+        QCOMPARE(isStaffEditor(session), editor);
     }
 };
 

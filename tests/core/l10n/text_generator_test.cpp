@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -36,6 +38,23 @@ class TextGeneratorTest : public QObject {
                        "--template", "en", "--output-dir", folder + "/out"});
         if (!process.waitForFinished(60000)) qFatal("the generator did not finish");
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), folder + "/out"};
+    }
+
+    Run generateWithArea(const QMap<QString, QByteArray>& shared, const QMap<QString, QByteArray>& area) {
+        const Run run = generateFrom(shared["en"], shared["es"], shared["pt"]);
+        const QString folder = QFileInfo(run.outputFolder).path();
+        for (auto it = area.begin(); it != area.end(); ++it) {
+            QFile file(folder + "/area_" + it.key() + ".json");
+            if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write a source");
+            file.write(it.value());
+        }
+        QDir(run.outputFolder).removeRecursively();
+        QProcess process;
+        process.start(QStringLiteral(VELMORANT_PYTHON),
+                      {QStringLiteral(VELMORANT_TEXT_GENERATOR), "--source-dir", folder, "--languages", "es,en,pt",
+                       "--template", "en", "--output-dir", run.outputFolder});
+        if (!process.waitForFinished(60000)) qFatal("the generator did not finish");
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), run.outputFolder};
     }
 
 private slots:
@@ -108,6 +127,23 @@ private slots:
                                      R"({"title": "Título"})");
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains("app_en.json: cannot be read: 'title' is given twice"), qPrintable(run.errors));
+    }
+
+    // A feature keeps its texts in <feature>_<language>.json beside the shared files; they join into one class,
+    // and an identifier used by two files stops the build instead of one text hiding the other.
+    void featureFilesJoinTheSharedOnes() {
+        const Run split = generateWithArea({{"en", R"({"a": "A"})"}, {"es", R"({"a": "A"})"}, {"pt", R"({"a": "A"})"}},
+                                           {{"en", R"({"b": "B"})"}, {"es", R"({"b": "Be"})"}, {"pt", R"({"b": "Bê"})"}});
+        QVERIFY2(split.exitCode == 0, qPrintable(split.errors));
+        QFile header(split.outputFolder + "/app_localizations.h");
+        QVERIFY(header.open(QIODevice::ReadOnly));
+        const QString declarations = QString::fromUtf8(header.readAll());
+        QVERIFY(declarations.contains("QString a() const = 0;") && declarations.contains("QString b() const = 0;"));
+
+        const Run twice = generateWithArea({{"en", R"({"a": "A"})"}, {"es", R"({"a": "A"})"}, {"pt", R"({"a": "A"})"}},
+                                           {{"en", R"({"a": "Again"})"}, {"es", R"({})"}, {"pt", R"({})"}});
+        QCOMPARE(twice.exitCode, 1);
+        QVERIFY2(twice.errors.contains("area_en.json: 'a' is already given in app_en.json"), qPrintable(twice.errors));
     }
 
     void theAppsOwnSourcesAgree() {

@@ -1,0 +1,42 @@
+#pragma once
+// The one way the service raises an alert: a document of "notifications" addressed to one user,
+// in that user's language, unless they turned the alert's category off.
+
+#include <velmorant/store/storage_engine.h>
+#include <velmorant/store/write.h>
+
+#include <optional>
+#include <string>
+
+namespace velmorant::server {
+
+// One text in the app's three languages.
+struct AlertText {
+    std::string es;
+    std::string en;
+    std::string pt;
+
+    const std::string& in(const std::string& language) const;
+};
+
+struct Alert {
+    std::string recipientUid;
+    // The stored category word: "appointment", "serviceDue", "warranty", "broadcasts", "chat",
+    // "orders", "assistance" or "loyalty".
+    std::string category;
+    AlertText title;
+    AlertText body;
+    std::string route;         // "" writes no route
+    std::string dealershipId;  // "" writes none
+};
+
+// The language an alert to `uid` is written in: the user document's "locale" when it is "es", "en"
+// or "pt" (a regional form such as "pt_BR" counts by its language), else the dealership's, else "es".
+std::string alertLanguage(store::DocumentReader& reader, const std::string& uid, const std::string& dealershipId);
+
+// The alert's write (a new document with "read" false and "createdAt" the commit time), or none when
+// the recipient is blank or their "notificationPrefs" holds false for its category. Goes into the
+// caller's commit, so a trigger's alerts commit with its done-mark and a retry never doubles them.
+std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Alert& alert);
+
+}  // namespace velmorant::server
