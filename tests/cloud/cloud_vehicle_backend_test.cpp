@@ -2,6 +2,7 @@
 // HTTP, the duties that keep mileage and next services, and the access rules of vehicles, their
 // logs and link requests.
 #include "backend/next_service.h"
+#include "backend/vehicle_duties.h"
 #include "backend/vehicle_rules.h"
 #include "cloud/cloud_test_server.h"
 #include "documents/store_service.h"
@@ -309,30 +310,23 @@ private slots:
         QCOMPARE(outcomeOf(call(guesser, "resolveDealershipCode", {{"code", "ABC234"}})), "ok");
     }
 
-    // A plan edited or deleted reaches each of its vehicles (more than one commit's worth), and
-    // only those; a vehicle's own changes recompute its next service.
+    // A plan edited or deleted reaches each of its vehicles, and only those; a vehicle's own
+    // changes recompute its next service.
     void nextServiceFollowsPlanChangesAndVehicleChanges() {
         const std::string plan = "dealerships/d1/maintenancePlans/p1";
         write({put("dealerships/d1", Map{{"name", "Sur"}}), put(plan, Map{{"intervals", Array{interval(5000, 0)}}})});
-        constexpr int count = 450;  // over one commit of vehicle writes
-        std::vector<store::Write> vehicles;
-        for (int i = 0; i < count; ++i)
-            vehicles.push_back(put("vehicles/v" + std::to_string(i),
-                                   Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}, {"currentKm", i}}));
-        vehicles.push_back(put("vehicles/otherPlan", Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p2"}}));
-        vehicles.push_back(put("vehicles/otherDealership", Map{{"dealershipId", "d2"}, {"maintenancePlanId", "p1"}}));
-        write(std::move(vehicles));
+        write({put("vehicles/v0", Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}, {"currentKm", 7}}),
+               put("vehicles/v1", Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}}),
+               put("vehicles/otherPlan", Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p2"}}),
+               put("vehicles/otherDealership", Map{{"dealershipId", "d2"}, {"maintenancePlanId", "p1"}})});
         QTRY_VERIFY(dutiesDone());
-        QCOMPARE(field(stored("vehicles/v7")->fields.at("nextService"), "kmRemaining"), "4993");
-        QVERIFY(!stored("vehicles/otherDealership")->fields.contains("nextService") ||
-                stored("vehicles/otherDealership")->fields.at("nextService").isNull());
+        QCOMPARE(field(stored("vehicles/v0")->fields.at("nextService"), "kmRemaining"), "4993");
+        QVERIFY(!stored("vehicles/otherDealership")->fields.contains("nextService"));
 
         write({put(plan, Map{{"intervals", Array{interval(8000, 0)}}})});
         QTRY_VERIFY(dutiesDone());
-        for (int i : {0, 399, 400, count - 1})
-            QCOMPARE(field(stored("vehicles/v" + std::to_string(i))->fields.at("nextService"), "dueKm"), "8000");
-        QVERIFY(!stored("vehicles/otherPlan")->fields.contains("nextService") ||
-                stored("vehicles/otherPlan")->fields.at("nextService").isNull());
+        for (const char* id : {"vehicles/v0", "vehicles/v1"}) QCOMPARE(field(stored(id)->fields.at("nextService"), "dueKm"), "8000");
+        QVERIFY(!stored("vehicles/otherPlan")->fields.contains("nextService"));
 
         // The vehicle's own service history moves its start.
         write({store::Write::update(store::ResourcePath::parse("vehicles/v1"),
@@ -342,8 +336,43 @@ private slots:
 
         write({store::Write::remove(store::ResourcePath::parse(plan))});
         QTRY_VERIFY(dutiesDone());
-        for (int i : {0, 1, count - 1}) QVERIFY(stored("vehicles/v" + std::to_string(i))->fields.at("nextService").isNull());
+        for (const char* id : {"vehicles/v0", "vehicles/v1"}) QVERIFY(stored(id)->fields.at("nextService").isNull());
         QCOMPARE(show(&stored("vehicles/v0")->fields.at("maintenancePlanId")), "p1");  // the reference stays
+    }
+
+    // A plan's vehicles are written in commits of a bounded size, the last one left for the
+    // trigger's own commit; a second run writes nothing.
+    void aPlansVehiclesAreWrittenInBoundedCommits() {
+        const std::string plan = "dealerships/d1/maintenancePlans/p1";
+        write({put("dealerships/d1", Map{{"name", "Sur"}})});
+        std::vector<store::Write> vehicles;
+        for (int i = 0; i < 5; ++i)
+            vehicles.push_back(put("vehicles/v" + std::to_string(i), Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}}));
+        write(std::move(vehicles));
+        write({put(plan, Map{{"intervals", Array{interval(1000, 0)}}})});  // created: no duty runs for it
+        QTRY_VERIFY(dutiesDone());
+
+        const auto run = [&] {
+            return server().onIoThread([&] {
+                const store::ResourcePath path = store::ResourcePath::parse(plan);
+                const store::TriggerContext context{"test", store::TriggerEvent::update, path,
+                                                    {{"dealershipId", "d1"}, {"planId", "p1"}}, std::nullopt,
+                                                    server().documents().store().get(path), store::Timestamp{}, 1,
+                                                    server().documents().reader()};
+                return server::refreshPlanVehicles(server().documents(), context, 2).writes.size();
+            });
+        };
+        QCOMPARE(run(), 1u);  // 2 + 2 committed, 1 left for the caller's commit
+        QCOMPARE(field(stored("vehicles/v0")->fields.at("nextService"), "dueKm"), "1000");
+        QVERIFY(!stored("vehicles/v4")->fields.contains("nextService"));  // its write was handed back, not committed
+        write({store::Write::update(store::ResourcePath::parse("vehicles/v4"), Map{{"nextService", Value()}},
+                                    {store::FieldPath({"nextService"})})});
+        QTRY_VERIFY(dutiesDone());
+        QCOMPARE(run(), 1u);  // only the one still out of date
+        write({put("vehicles/v4", Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"},
+                                      {"nextService", stored("vehicles/v0")->fields.at("nextService")}})});
+        QTRY_VERIFY(dutiesDone());
+        QCOMPARE(run(), 0u);  // all up to date: safe to repeat
     }
 
     void newVehiclesAreCounted() {

@@ -91,7 +91,8 @@ store::CommitRequest refreshVehicleNextService(const store::TriggerContext& cont
     return {};
 }
 
-store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::TriggerContext& context) {
+store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::TriggerContext& context,
+                                         std::size_t writesPerCommit) {
     store::Query query;
     query.collection = ResourcePath::parse("vehicles");
     query.filters.push_back({FieldPath({"dealershipId"}), store::FilterOp::equal, Value(context.parameters.at("dealershipId"))});
@@ -101,7 +102,7 @@ store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::T
     for (const store::Document& vehicle : documents.store().runQuery(query)) {
         auto write = nextServiceWrite(context.reader, vehicle);
         if (!write) continue;
-        if (batch.size() == kVehicleWritesPerCommit) {
+        if (batch.size() == writesPerCommit) {
             documents.commitAsServer({std::move(batch), {}});
             batch.clear();
         }

@@ -30,8 +30,9 @@ store::CommitRequest refreshVehicleNextService(const store::TriggerContext& cont
 
 // A plan changed or deleted: every vehicle of its dealership assigned to it gets its "nextService"
 // worked out again. Vehicles whose value differs are written in commits of at most
-// kVehicleWritesPerCommit through `documents`, the last one returned to commit with the done-mark;
+// `writesPerCommit` through `documents`, the last one returned to commit with the done-mark;
 // a run that fails halfway is safe to repeat, since a value already right is not written again.
-store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::TriggerContext& context);
+store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::TriggerContext& context,
+                                         std::size_t writesPerCommit = kVehicleWritesPerCommit);
 
 }  // namespace velmorant::server
