@@ -2,7 +2,9 @@
 // 100,000 documents, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
 // Usage: cloud_bench [folder]
+#include "backend/velmorant_backend.h"
 #include "cloud_server.h"
+#include "documents/store_service.h"
 #include "util/log.h"
 
 #include "velmorant/cloud/auth_client.h"
@@ -11,12 +13,15 @@
 
 #include "velmorant/store/document_store.h"
 #include "velmorant/store/sqlite_engine.h"
+#include "velmorant/store/triggers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -106,6 +111,60 @@ void coldStart(const std::filesystem::path& folder) {
     }
     std::printf("cold start of the embedded server: new data folder p50 %.1f ms, existing folder p50 %.1f ms\n",
                 percentile(fresh, 0.5), percentile(existing, 0.5));
+}
+
+// A maintenance plan of 1,000 vehicles changes: the time from its commit until the plan duty has
+// written the last vehicle's new next service.
+void planEdit(const std::filesystem::path& folder) {
+    server::setLogSink([](const std::string&) {});
+    server::ServerConfig config;
+    config.dataFolder = folder / "plan";
+    server::CloudServer cloud(config);
+    server::installVelmorantBackend(cloud);
+    cloud.start();
+    constexpr int vehicles = 1000;
+    const auto plan = ResourcePath::parse("dealerships/d1/maintenancePlans/p1");
+    const auto intervals = [](std::int64_t km) { return Map{{"intervals", Array{Value(Map{{"km", km}, {"months", 6}})}}}; };
+    cloud.onIoThread([&] {
+        CommitRequest setup{{Write::set(ResourcePath::parse("dealerships/d1"), {{"name", "Bench"}}), Write::set(plan, intervals(5000))}, {}};
+        for (int i = 0; i < vehicles; ++i)
+            setup.writes.push_back(Write::set(ResourcePath::parse("vehicles/v" + std::to_string(i)),
+                                              {{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}, {"currentKm", i},
+                                               {"createdAt", Timestamp{1'700'000'000'000'000LL}}}));
+        cloud.documents().commitAsServer(setup);
+    });
+    const auto pending = [&] {
+        return cloud.onIoThread([&] {
+            Query query{Triggers::pendingCollection(), {}, {}, 1};
+            return !cloud.documents().store().runQuery(query).empty();
+        });
+    };
+    while (pending()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    // Counted on the I/O thread as each commit is published; the bench thread waits for the count.
+    auto updated = std::make_shared<std::atomic<int>>(0);
+    auto finished = std::make_shared<std::atomic<std::int64_t>>(0);
+    const auto started = BenchClock::now();
+    auto observer = cloud.onIoThread([&] {
+        return cloud.documents().observeCommits([updated, finished, started](const CommitResult& result) {
+            for (const auto& change : result.changes) {
+                if (!change.after || change.path.segments().front() != "vehicles") continue;
+                const auto next = change.after->fields.find("nextService");
+                if (next == change.after->fields.end() || next->second.kind() != Value::Kind::map) continue;
+                if (next->second.asMap().at("dueKm").asInteger() != 8000) continue;
+                if (++*updated == vehicles)
+                    finished->store(std::chrono::duration_cast<std::chrono::microseconds>(BenchClock::now() - started).count());
+            }
+        });
+    });
+    const auto editStart = BenchClock::now();
+    cloud.onIoThread([&] { return cloud.documents().commitAsServer({{Write::set(plan, intervals(8000))}, {}}); });
+    while (finished->load() == 0 && millisecondsSince(editStart) < 60'000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double ms = double(finished->load()) / 1000.0 - std::chrono::duration<double, std::milli>(editStart - started).count();
+    std::printf("plan edit: %d vehicles' next service rewritten %.0f ms after the plan's commit (%d written)\n", vehicles, ms,
+                updated->load());
+    cloud.onIoThread([&] { observer.reset(); });
+    cloud.stop();
 }
 
 // Runs the event loop until `done` holds; false when `timeoutMs` passed first.
@@ -235,6 +294,7 @@ int main(int argc, char** argv) {
     boardQuery(folder);
     commitsPerSecond(folder);
     coldStart(folder);
+    planEdit(folder);
     liveQueryLatency(folder);
     std::filesystem::remove_all(folder);
     return 0;

@@ -3,12 +3,14 @@
 #include "velmorant/store/document_store.h"
 #include "velmorant/store/sqlite_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace velmorant::store;
 
@@ -88,6 +90,32 @@ int main(int argc, char** argv) {
         std::size_t results = 0;
         const double ms = millisecondsOf([&] { results = store.runQuery(query).size(); }, 20);
         std::printf("%-40s %4zu documents in %7.2f ms\n", name, results, ms);
+    }
+
+    // Vehicles: one dealership's register (newest 200 by last write) and one owner's vehicles, over
+    // 100,000 vehicles of 20 dealerships and 20,000 owners.
+    for (int batch = 0; batch < count / 500; ++batch) {
+        CommitRequest request;
+        for (int i = 0; i < 500; ++i) {
+            const long n = batch * 500L + i;
+            request.writes.push_back(Write::set(ResourcePath::parse(named("vehicles/v", n)),
+                {{"dealershipId", named("d", n % 20)}, {"ownerUid", named("o", random() % 20000)}, {"plate", named("P", n)},
+                 {"updatedAt", Timestamp{1'700'000'000'000'000LL + static_cast<std::int64_t>(random() % 100'000'000) * 1000}}}));
+        }
+        store.commit(request);
+    }
+    const Query register_{ResourcePath::parse("vehicles"), {{field("dealershipId"), FilterOp::equal, "d3"}},
+                          {{field("updatedAt"), Direction::descending}}, 200};
+    const Query owner{ResourcePath::parse("vehicles"), {{field("ownerUid"), FilterOp::equal, "o7"}},
+                      {{field("updatedAt"), Direction::descending}}, {}};
+    for (const auto& [name, query] : {std::pair{"vehicle register of one dealership", register_},
+                                      std::pair{"vehicles of one owner", owner}}) {
+        std::vector<double> samples;
+        std::size_t results = 0;
+        for (int i = 0; i < 30; ++i) samples.push_back(millisecondsOf([&] { results = store.runQuery(query).size(); }));
+        std::sort(samples.begin(), samples.end());
+        std::printf("%-40s %4zu documents, p50 %7.2f ms, p99 %7.2f ms\n", name, results, samples[samples.size() / 2],
+                    samples[samples.size() * 99 / 100]);
     }
     std::filesystem::remove_all(folder);
     return 0;
