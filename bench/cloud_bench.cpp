@@ -126,12 +126,19 @@ void planEdit(const std::filesystem::path& folder) {
     const auto plan = ResourcePath::parse("dealerships/d1/maintenancePlans/p1");
     const auto intervals = [](std::int64_t km) { return Map{{"intervals", Array{Value(Map{{"km", km}, {"months", 6}})}}}; };
     cloud.onIoThread([&] {
-        CommitRequest setup{{Write::set(ResourcePath::parse("dealerships/d1"), {{"name", "Bench"}}), Write::set(plan, intervals(5000))}, {}};
-        for (int i = 0; i < vehicles; ++i)
+        cloud.documents().commitAsServer(
+            {{Write::set(ResourcePath::parse("dealerships/d1"), {{"name", "Bench"}}), Write::set(plan, intervals(5000))}, {}});
+        CommitRequest setup;
+        for (int i = 0; i < vehicles; ++i) {
             setup.writes.push_back(Write::set(ResourcePath::parse("vehicles/v" + std::to_string(i)),
                                               {{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}, {"currentKm", i},
                                                {"createdAt", Timestamp{1'700'000'000'000'000LL}}}));
-        cloud.documents().commitAsServer(setup);
+            if (setup.writes.size() == maxWritesPerCommit) {
+                cloud.documents().commitAsServer(setup);
+                setup.writes.clear();
+            }
+        }
+        if (!setup.writes.empty()) cloud.documents().commitAsServer(setup);
     });
     const auto pending = [&] {
         return cloud.onIoThread([&] {
