@@ -2,6 +2,7 @@
 
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
+#include "backend/vehicle_backend.h"
 #include "backend/order_backend.h"
 
 #include "cloud_server.h"
@@ -13,6 +14,7 @@ void installVelmorantBackend(CloudServer& server) {
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
     installChatBackend(server);
+    installVehicleBackend(server);
     installOrderBackend(server);
 }
 
