@@ -2,6 +2,7 @@
 
 #include "backend/alert_write.h"
 #include "backend/document_fields.h"
+#include "backend/next_service.h"
 
 #include <cmath>
 #include <set>
@@ -101,6 +102,11 @@ void deliver(store::CommitRequest& commit, const store::TriggerContext& context,
             mask.emplace_back(std::vector<std::string>{"currentKm"});
             mask.emplace_back(std::vector<std::string>{"currentKmAt"});
         }
+        // The next service counts from this one.
+        store::Map serviced = vehicle->fields;
+        for (const auto& [key, value] : fields) serviced[key] = value;
+        fields.emplace("nextService", nextServiceOf(context.reader, serviced));
+        mask.emplace_back(std::vector<std::string>{"nextService"});
         commit.writes.push_back(Write::update(vehicle->path, std::move(fields), std::move(mask)));
         commit.reads.push_back({vehicle->path, vehicle->updateTime});
     }

@@ -246,8 +246,10 @@ Task<> ServiceOrderRepository::saveItem(QString description, std::optional<QStri
 
 Task<> ServiceOrderRepository::deleteItem(QString itemId, QString orderId) const {
     auto store = store_;
+    ItemChange removal;  // named: this compiler destroys a temporary inside co_await twice
+    removal.itemId = itemId;
     try {
-        co_await commitItemChange(store, orderId, ItemChange{itemId, std::nullopt, false});
+        co_await commitItemChange(store, orderId, std::move(removal));
     } catch (...) {
         rethrowMapped();
     }
