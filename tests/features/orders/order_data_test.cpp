@@ -7,6 +7,9 @@
 #include "core/errors/app_exception.h"
 #include "core/firebase/firebase_providers.h"
 #include "core/firebase/functions_client_provider.h"
+#include "core/config/platform_capabilities_provider.h"
+#include "core/photos/lost_photo_recovery.h"
+#include "core/platform/preference_store_provider.h"
 #include "core/state/providers.h"
 #include "documents/store_service.h"
 #include "features/orders/data/service_order_providers.h"
@@ -17,10 +20,16 @@
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_failure.h"
+#include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 
 #include <velmorant/store/triggers.h>
 
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmorant;
@@ -87,6 +96,31 @@ const Value* field(const store::Document& document, const std::string& key) {
     const auto found = document.fields.find(key);
     return found == document.fields.end() ? nullptr : &found->second;
 }
+
+// Preferences in memory.
+class MemoryPreferences final : public PreferenceStore {
+public:
+    QMap<QString, QString> values;
+    Task<std::optional<QString>> getString(QString key) override {
+        co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
+    }
+    Task<> setString(QString key, QString value) override {
+        values.insert(key, value);
+        co_return;
+    }
+    Task<> remove(QString key) override {
+        values.remove(key);
+        co_return;
+    }
+};
+
+// A platform that hands back a photo picked before the app was ended.
+class LostPhotoPicker final : public PlatformImagePicker {
+public:
+    QString lost;
+    Task<std::optional<QString>> pickImage(ImagePickRequest) override { co_return std::nullopt; }
+    Task<std::optional<QString>> retrieveLostImage() override { co_return lost; }
+};
 
 }  // namespace
 
@@ -450,6 +484,46 @@ private slots:
         QCOMPARE(payments.size(), std::size_t{1});
         QCOMPARE(outcome(update(admin_->store->doc(QString::fromStdString(payments[0].path.toString())), {{"amount", 5}})),
                  "permission-denied");
+    }
+
+    // With recovery switched on: the photo the platform kept goes to the list the marker names
+    // (here the delivery photos), stored as a JPEG under the order's "after" folder.
+    void recoveredPhotoJoinsTheMarkedList() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        QTemporaryDir dir;
+        QImage image(2400, 1200, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        auto picker = std::make_shared<LostPhotoPicker>();
+        picker->lost = dir.filePath("lost.png");
+        QVERIFY(image.save(picker->lost));
+        auto preferences = std::make_shared<MemoryPreferences>();
+        preferences->values.insert("pending_photo", QStringLiteral(R"({"kind":"order","dealershipId":"%1","orderId":"%2","isBefore":false})")
+                                                        .arg(dealershipId_, id));
+        PlatformCapabilities capabilities;
+        capabilities.supportsLostPhotoRecovery = true;
+        ProviderContainer scope(std::vector<ProviderOverride>{
+            firestoreProvider.overrideWithValue(admin_->store),
+            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(admin_->core, admin_->auth)),
+            platformCapabilitiesProvider.overrideWithValue(capabilities),
+            platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker)),
+            preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences))});
+        const std::optional<PendingPhoto> recovered = waitTask(scope.read(lostPhotoRecoveryProvider)->run());
+        QCOMPARE(recovered, (std::optional<PendingPhoto>{PendingPhoto{dealershipId_, id, false}}));
+        QVERIFY(preferences->values.isEmpty());
+        const store::Document stored = order(id);
+        QCOMPARE(field(stored, "photosBefore")->asArray().size(), std::size_t{0});
+        QCOMPARE(field(stored, "photosAfter")->asArray().size(), std::size_t{1});
+        const QString url = QString::fromStdString(field(stored, "photosAfter")->asArray()[0].asString());
+        QVERIFY2(QUrl::fromPercentEncoding(url.toUtf8()).contains("dealerships/" + dealershipId_ + "/orders/" + id + "/after/"), qPrintable(url));
+        QVERIFY(QUrl::fromPercentEncoding(url.toUtf8()).contains(".jpg?"));
+        // The stored bytes: a JPEG of 1600 x 800.
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QImage downloaded;
+        QVERIFY(downloaded.loadFromData(reply->readAll(), "JPEG"));
+        QCOMPARE(downloaded.size(), QSize(1600, 800));
+        delete reply;
     }
 
     void providersFollowTheSession() {
