@@ -3,6 +3,7 @@
 #include "core/config/platform_capabilities_provider.h"
 #include "core/errors/error_handlers.h"
 #include "core/l10n/localization_scope.h"
+#include "core/photos/image_disk_cache.h"
 #include "core/platform/engine_binding.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
@@ -31,6 +32,7 @@ void runRootComponent(EngineBinding& binding, const PlatformCapabilities& capabi
     if (!engine || !window) throw std::logic_error("no engine window to show the application in");
 
     createRootScope(*engine, capabilities);
+    installImageDiskCache(*engine);
     loadBundledFonts();
     // Pages word their errors as the feedback components do.
     ScreenModel::setErrorText(errorMessageFor);

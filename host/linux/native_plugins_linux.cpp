@@ -1,5 +1,7 @@
 #include "common/native_plugins.h"
 
+#include "linux/file_dialog_linux.h"
+
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
 #include "velmorant/cloud/storage_client.h"
@@ -48,6 +50,10 @@ void registerStorage(engine::PluginRegistrar* registrar) {
     registrar->publish(std::make_shared<cloud::StorageClient>(sharedCloudCore(), sharedAuthClient()));
 }
 
+void registerFileDialog(engine::PluginRegistrar* registrar) {
+    registrar->publish(std::make_shared<LinuxFileDialog>());
+}
+
 void registerCloudCore(engine::PluginRegistrar* registrar) {
     registrar->publish(sharedCloudCore());
 }
@@ -58,7 +64,7 @@ std::span<const NativePlugin> nativePlugins() {
     // Each slot is filled as its service lands; an empty slot registers the name only.
     static const std::array<NativePlugin, 8> table = {{
         {plugins::kCloudStore, &registerCloudStore},
-        {plugins::kFileDialog, nullptr},
+        {plugins::kFileDialog, &registerFileDialog},
         {plugins::kAppAttestation, nullptr},  // no attestation in this build
         {plugins::kAuthentication, &registerAuthentication},
         {plugins::kCloudCore, &registerCloudCore},

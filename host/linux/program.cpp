@@ -3,12 +3,13 @@
 #include "linux/host_window.h"
 #include "velmorant/engine/single_instance.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace velmorant::host {
 
 int runProgram(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
+    // A widgets application, so the file dialog can open; the window itself is Qt Quick.
+    QApplication application(argc, argv);
     // Closing the window ends the run through the host window, after the engine is gone.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

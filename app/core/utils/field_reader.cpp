@@ -60,8 +60,12 @@ Number FieldReader::number(const QString& key, Number fallback) const {
 }
 
 bool FieldReader::boolean(const QString& key, bool fallback) const {
+    return optionalBoolean(key).value_or(fallback);
+}
+
+std::optional<bool> FieldReader::optionalBoolean(const QString& key) const {
     const auto value = present(key);
-    if (!value) return fallback;
+    if (!value) return std::nullopt;
     if (value->typeId() != QMetaType::Bool) wrongKind(key, "a boolean", *value);
     return value->toBool();
 }

@@ -35,6 +35,7 @@ public:
     // Any number, kept as stored.
     Number number(const QString& key, Number fallback = {}) const;
     bool boolean(const QString& key, bool fallback) const;
+    std::optional<bool> optionalBoolean(const QString& key) const;
     // A stored timestamp as a local date-time.
     std::optional<QDateTime> optionalDateTime(const QString& key) const;
     std::optional<QVariantMap> optionalMap(const QString& key) const;

@@ -28,6 +28,34 @@ QString Number::toString() const {
     return std::visit([](auto v) { return QString::number(v); }, value_);
 }
 
+namespace {
+
+template <typename IntegerOp, typename RealOp>
+Number combine(const Number& a, const Number& b, IntegerOp integerOp, RealOp realOp) {
+    if (a.isInteger() && b.isInteger()) {
+        qint64 result = 0;
+        if (!integerOp(a.truncated(), b.truncated(), &result)) return Number(result);
+    }
+    return Number(realOp(a.toDouble(), b.toDouble()));
+}
+
+}  // namespace
+
+Number Number::operator+(const Number& other) const {
+    return combine(*this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_add_overflow(x, y, r); },
+                   [](double x, double y) { return x + y; });
+}
+
+Number Number::operator-(const Number& other) const {
+    return combine(*this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_sub_overflow(x, y, r); },
+                   [](double x, double y) { return x - y; });
+}
+
+Number Number::operator*(const Number& other) const {
+    return combine(*this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_mul_overflow(x, y, r); },
+                   [](double x, double y) { return x * y; });
+}
+
 bool Number::operator==(const Number& other) const {
     if (isInteger() && other.isInteger()) return std::get<qint64>(value_) == std::get<qint64>(other.value_);
     return toDouble() == other.toDouble();

@@ -22,6 +22,13 @@ public:
     QVariant toVariant() const;
     QString toString() const;
 
+    // Exact while both operands are integers and the result fits 64 bits; otherwise real (an
+    // integer result that would overflow becomes real, never wraps).
+    Number operator+(const Number& other) const;
+    Number operator-(const Number& other) const;
+    Number operator*(const Number& other) const;
+    Number& operator+=(const Number& other) { return *this = *this + other; }
+
     bool operator==(const Number& other) const;
     bool operator>(qint64 other) const { return toDouble() > double(other); }
 

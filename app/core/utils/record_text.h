@@ -1,4 +1,6 @@
 #pragma once
+#include "core/utils/number.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,17 @@ public:
     RecordText& field(const char* name, int value) { return field(name, QString::number(value)); }
     RecordText& field(const char* name, bool value) {
         return field(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+
+    RecordText& field(const char* name, const Number& value) { return field(name, value.toString()); }
+    RecordText& field(const char* name, const std::optional<qint64>& value) {
+        return field(name, value ? std::optional(QString::number(*value)) : std::nullopt);
+    }
+    RecordText& field(const char* name, const std::optional<bool>& value) {
+        return value ? field(name, *value) : field(name, QStringLiteral("null"));
+    }
+    RecordText& field(const char* name, const QStringList& values) {
+        return field(name, u'[' + values.join(QStringLiteral(", ")) + u']');
     }
 
     RecordText& field(const char* name, const std::optional<QDateTime>& value) {

@@ -1,0 +1,94 @@
+#include "core/widgets/photos/photo_strip_model.h"
+
+#include "core/config/platform_capabilities_provider.h"
+#include "core/photos/image_picker_service.h"
+#include "core/photos/pending_photo_store.h"
+#include "core/state/providers.h"
+#include "core/utils/guarded.h"
+
+namespace velmorant {
+namespace {
+
+Task<> runAdd(QPointer<PhotoStripModel> strip) {
+    if (strip) co_await strip->runAddFlow();
+}
+
+Task<> runRemove(std::function<Task<>(QString)> remove, QString url) {
+    co_await remove(std::move(url));
+}
+
+}  // namespace
+
+PhotoStripModel::PhotoStripModel(QObject* parent) : ScreenModel(parent), sourceSheet_(new PhotoSourceSheetHost(this)) {}
+
+void PhotoStripModel::setPhotos(const QStringList& photos) {
+    if (photos_ == photos) return;
+    photos_ = photos;
+    emit changed();
+}
+
+void PhotoStripModel::setActions(PhotoStripActions* actions) {
+    if (actions_ == actions) return;
+    actions_ = actions;
+    emit changed();
+}
+
+void PhotoStripModel::update(Ref&) {}
+
+void PhotoStripModel::setBusy(bool busy) {
+    if (busy_ == busy) return;
+    busy_ = busy;
+    emit changed();
+}
+
+void PhotoStripModel::addPhoto() {
+    guarded([&] {
+        if (busy_ || !canAdd()) return;
+        spawn(runAdd(QPointer<PhotoStripModel>(this)));
+    });
+}
+
+void PhotoStripModel::removePhoto(const QString& url) {
+    guarded([&] {
+        if (!canRemove()) return;
+        spawn(runRemove(actions_->remove, url));
+    });
+}
+
+Task<> PhotoStripModel::runAddFlow() {
+    QPointer<PhotoStripModel> self(this);
+    ProviderContainer* scope = container();
+    if (!scope || !canAdd()) co_return;
+    const std::function<Task<>(QByteArray)> add = actions_->add;
+    const std::optional<PendingPhoto> marker = actions_->pendingMarker;
+    const auto picker = scope->read(imagePickerServiceProvider);
+    const auto pending = scope->read(pendingPhotoStoreProvider);
+
+    const std::optional<PhotoSource> source = co_await showPhotoSourceSheet(scope->read(platformCapabilitiesProvider), sourceSheet_);
+    if (!source || !self) co_return;
+
+    if (marker) co_await pending->write(*marker);
+    std::optional<QByteArray> bytes;
+    std::exception_ptr pickFailure;
+    try {
+        bytes = co_await picker->pick(*source);
+    } catch (...) {
+        pickFailure = std::current_exception();
+    }
+    // The marker lives only while the picker is open.
+    if (marker) co_await pending->clear();
+    if (pickFailure) std::rethrow_exception(pickFailure);
+    if (!bytes || !self) co_return;
+
+    self->setBusy(true);
+    std::exception_ptr addFailure;
+    try {
+        co_await add(std::move(*bytes));
+    } catch (...) {
+        addFailure = std::current_exception();
+    }
+    if (self) self->setBusy(false);
+    if (addFailure) std::rethrow_exception(addFailure);
+}
+
+}  // namespace velmorant

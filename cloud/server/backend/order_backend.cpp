@@ -1,0 +1,43 @@
+#include "backend/order_backend.h"
+
+#include "backend/order_duties.h"
+#include "backend/order_rules.h"
+#include "cloud_server.h"
+#include "documents/store_service.h"
+
+namespace velmorant::server {
+
+using store::IndexDefinition;
+using store::IndexOrder;
+using store::TriggerEvent;
+
+void installOrderBackend(CloudServer& server) {
+    server.accessRules().add(serviceOrderRules());
+    server.accessRules().add(orderItemRules());
+    server.accessRules().add(orderPaymentRules());
+
+    // Duties run on the I/O thread, where the document store may be read directly.
+    CollectionLister list = [&server](const store::ResourcePath& collection) {
+        store::Query query;
+        query.collection = collection;
+        return server.documents().store().runQuery(query);
+    };
+    server.onDocumentWrite("serviceOrderNumber", "serviceOrders/{orderId}", {TriggerEvent::create},
+                           [list](const store::TriggerContext& context) { return numberNewOrder(context, list); });
+    server.onDocumentWrite("serviceOrderChange", "serviceOrders/{orderId}", {TriggerEvent::update}, followOrderChange);
+    server.onDocumentWrite("serviceOrderPaidTotal", "serviceOrders/{orderId}/payments/{paymentId}",
+                           {TriggerEvent::create, TriggerEvent::update, TriggerEvent::remove},
+                           [list](const store::TriggerContext& context) { return totalOrderPayments(context, list); });
+
+    server.declareIndexes({
+        // The staff board: a dealership's orders in some states, most recently updated first.
+        IndexDefinition{"serviceOrders", {{"dealershipId"}, {"status"}, {"updatedAt", IndexOrder::descending}}},
+        // A vehicle's orders, for its dealership's staff and for its owner, newest first.
+        IndexDefinition{"serviceOrders", {{"dealershipId"}, {"vehicleId"}, {"createdAt", IndexOrder::descending}}},
+        IndexDefinition{"serviceOrders", {{"ownerUid"}, {"vehicleId"}, {"createdAt", IndexOrder::descending}}},
+        // An order's payments, newest first.
+        IndexDefinition{"payments", {{"createdAt", IndexOrder::descending}}},
+    });
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,268 @@
+#include "backend/order_duties.h"
+
+#include "backend/alert_write.h"
+#include "backend/document_fields.h"
+#include "backend/next_service.h"
+
+#include <cmath>
+#include <set>
+
+namespace velmorant::server {
+namespace {
+
+using store::Document;
+using store::FieldPath;
+using store::ResourcePath;
+using store::Value;
+using store::Write;
+
+const std::set<std::string, std::less<>> kChatStaffRoles{"admin", "asesor", "recepcion"};
+
+bool isText(const Value* value) { return value && value->kind() == Value::Kind::string && !value->asString().empty(); }
+
+std::optional<std::int64_t> wholeNumber(const Value* value) {
+    if (!value || !value->isNumber()) return std::nullopt;
+    if (value->kind() == Value::Kind::integer) return value->asInteger();
+    const double real = value->asReal();
+    if (!std::isfinite(real) || std::fabs(real) > 9.0e18) return std::nullopt;
+    return static_cast<std::int64_t>(std::trunc(real));
+}
+
+double numberOr(const Value* value, double fallback) { return value && value->isNumber() ? value->asNumber() : fallback; }
+
+std::optional<Document> getDocument(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
+    if (id.empty() || id.find('/') != std::string::npos) return std::nullopt;
+    return reader.get(ResourcePath::parseCollection(collection).child(id));
+}
+
+// A member document that counts: "active" absent, null or true.
+bool isActiveMember(const Document& member) {
+    const Value* active = fieldOf(member, "active");
+    return !active || active->kind() == Value::Kind::null || (active->kind() == Value::Kind::boolean && active->asBool());
+}
+
+std::string folioOf(const Document& order) {
+    const auto number = wholeNumber(fieldOf(order, "number"));
+    return number ? "#" + std::to_string(*number) : "\u2014";
+}
+
+const AlertText& statusLabel(const std::string& word) {
+    static const std::map<std::string, AlertText, std::less<>> labels{
+        {"abierta", {"Abierta", "Open", "Aberta"}},
+        {"diagnostico", {"En diagnóstico", "Diagnosing", "Em diagnóstico"}},
+        {"cotizada", {"Cotizada", "Quoted", "Orçada"}},
+        {"aprobada", {"Aprobada", "Approved", "Aprovada"}},
+        {"en_proceso", {"En proceso", "In progress", "Em andamento"}},
+        {"lista", {"Lista para entrega", "Ready for pickup", "Pronta para retirada"}},
+        {"entregada", {"Entregada", "Delivered", "Entregue"}},
+        {"cancelada", {"Cancelada", "Cancelled", "Cancelada"}}};
+    const auto found = labels.find(word);
+    return found != labels.end() ? found->second : labels.at("abierta");
+}
+
+AlertText orderTitle(const Document& order) {
+    const std::string folio = folioOf(order);
+    return {"Orden " + folio, "Order " + folio, "Ordem " + folio};
+}
+
+AlertText countedPoints(std::int64_t points) {
+    if (points == 1) return {"1 punto", "1 point", "1 ponto"};
+    const std::string n = std::to_string(points);
+    return {n + " puntos", n + " points", n + " pontos"};
+}
+
+std::string approvalWord(const Document& order) {
+    const Value* approval = fieldOf(order, "approval");
+    if (!approval || approval->kind() != Value::Kind::map) return {};
+    const auto status = approval->asMap().find("status");
+    return status != approval->asMap().end() && status->second.kind() == Value::Kind::string ? status->second.asString() : "";
+}
+
+void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert) {
+    if (auto write = alertWrite(reader, alert)) commit.writes.push_back(std::move(*write));
+}
+
+// The first move to "entregada": the delivery time, the vehicle's last service and the points.
+void deliver(store::CommitRequest& commit, const store::TriggerContext& context, const Document& order) {
+    const ResourcePath orderPath = context.path;
+    const Value deliveredAt{context.commitTime};
+    commit.writes.push_back(Write::update(orderPath, {{"deliveredAt", deliveredAt}}, {FieldPath({"deliveredAt"})}));
+    commit.reads.push_back({orderPath, order.updateTime});
+
+    const std::string dealershipId = textOf(order, "dealershipId");
+    const std::string ownerUid = textOf(order, "ownerUid");
+    if (const auto vehicle = getDocument(context.reader, "vehicles", textOf(order, "vehicleId"))) {
+        const std::optional<std::int64_t> kmOut = wholeNumber(fieldOf(order, "kmOut"));
+        const std::int64_t currentKm = wholeNumber(fieldOf(*vehicle, "currentKm")).value_or(0);
+        store::Map fields{{"lastServiceAt", deliveredAt}, {"lastServiceKm", Value{kmOut.value_or(currentKm)}}};
+        std::vector<FieldPath> mask{FieldPath({"lastServiceAt"}), FieldPath({"lastServiceKm"})};
+        if (kmOut && *kmOut > currentKm) {
+            fields.emplace("currentKm", Value{*kmOut});
+            fields.emplace("currentKmAt", deliveredAt);
+            mask.emplace_back(std::vector<std::string>{"currentKm"});
+            mask.emplace_back(std::vector<std::string>{"currentKmAt"});
+        }
+        // The next service counts from this one.
+        store::Map serviced = vehicle->fields;
+        for (const auto& [key, value] : fields) serviced[key] = value;
+        fields.emplace("nextService", nextServiceOf(context.reader, serviced));
+        mask.emplace_back(std::vector<std::string>{"nextService"});
+        commit.writes.push_back(Write::update(vehicle->path, std::move(fields), std::move(mask)));
+        commit.reads.push_back({vehicle->path, vehicle->updateTime});
+    }
+
+    if (ownerUid.empty()) return;
+    const auto dealership = getDocument(context.reader, "dealerships", dealershipId);
+    if (!dealership) return;
+    const Value* features = fieldOf(*dealership, "features");
+    const Value* loyalty = features && features->kind() == Value::Kind::map && features->asMap().contains("loyalty")
+                               ? &features->asMap().at("loyalty")
+                               : nullptr;
+    if (!loyalty || loyalty->kind() != Value::Kind::boolean || !loyalty->asBool()) return;
+    const Value* config = fieldOf(*dealership, "loyaltyConfig");
+    const store::Map none;
+    const store::Map& settings = config && config->kind() == Value::Kind::map ? config->asMap() : none;
+    const auto setting = [&](const char* key) -> const Value* {
+        const auto found = settings.find(key);
+        return found != settings.end() ? &found->second : nullptr;
+    };
+    const double perUnit = numberOr(setting("pointsPerCurrencyUnit"), 0);
+    const std::int64_t perService = wholeNumber(setting("pointsPerService")).value_or(0);
+    if (!(perUnit > 0) && perService <= 0) return;  // the plan grants no points
+    const double paid = numberOr(fieldOf(order, "paidTotal"), 0);
+    const double earned = std::floor(std::isfinite(perUnit * paid) ? perUnit * paid : 0.0);
+    const std::int64_t fromPayments = earned > 0 ? static_cast<std::int64_t>(std::min(earned, 1.0e15)) : 0;
+    const std::int64_t points = std::max<std::int64_t>(0, perService + fromPayments);
+    if (points == 0) return;
+    const ResourcePath account = ResourcePath::parseCollection("loyaltyAccounts").child(ownerUid + "_" + dealershipId);
+    Write credit = Write::merge(account, {{"ownerUid", Value{ownerUid}}, {"dealershipId", Value{dealershipId}}});
+    credit.transforms.push_back({FieldPath({"points"}), store::TransformKind::increment, Value{points}});
+    credit.transforms.push_back({FieldPath({"updatedAt"}), store::TransformKind::serverTimestamp, Value{}});
+    commit.writes.push_back(std::move(credit));
+    addAlert(commit, context.reader,
+             {ownerUid, "loyalty", {"Tus puntos", "Your points", "Seus pontos"}, countedPoints(points), "/owner/more", dealershipId});
+}
+
+}  // namespace
+
+Value exactSum(const std::vector<Value>& numbers) {
+    std::int64_t integer = 0;
+    bool exact = true;
+    double real = 0;
+    for (const Value& number : numbers) {
+        if (!number.isNumber()) continue;
+        real += number.asNumber();
+        if (exact && (number.kind() != Value::Kind::integer || __builtin_add_overflow(integer, number.asInteger(), &integer)))
+            exact = false;
+    }
+    return exact ? Value{integer} : Value{real};
+}
+
+store::CommitRequest numberNewOrder(const store::TriggerContext& context, const CollectionLister& list) {
+    if (!context.after) return {};
+    const Document& order = *context.after;
+    if (fieldOf(order, "number")) return {};  // numbered already
+    const std::string dealershipId = textOf(order, "dealershipId");
+    if (dealershipId.empty() || dealershipId.find('/') != std::string::npos) return {};
+
+    store::CommitRequest commit;
+    const ResourcePath counterPath = ResourcePath::parseCollection("orderCounters").child(dealershipId);
+    const std::optional<Document> counter = context.reader.get(counterPath);
+    const std::int64_t number = (counter ? wholeNumber(fieldOf(*counter, "last")).value_or(0) : 0) + 1;
+    commit.writes.push_back(Write::set(counterPath, {{"last", Value{number}}}));
+    commit.reads.push_back({counterPath, counter ? std::optional(counter->updateTime) : std::nullopt});
+
+    // Participants, each once: the owner, the advisor, the mechanic, then the dealership's active
+    // admins, advisors and front desk.
+    store::Array participants;
+    std::set<std::string> seen;
+    const auto join = [&](const std::string& uid) {
+        if (!uid.empty() && seen.insert(uid).second) participants.emplace_back(uid);
+    };
+    join(textOf(order, "ownerUid"));
+    join(textOf(order, "advisorUid"));
+    join(textOf(order, "mechanicUid"));
+    for (const Document& member : list(ResourcePath::parseCollection("dealerships").child(dealershipId).child("members"))) {
+        if (!isActiveMember(member) || !kChatStaffRoles.contains(textOf(member, "role"))) continue;
+        join(member.path.lastSegment());
+    }
+
+    const std::string chatId = store::newDocumentId();
+    const auto copied = [&](const char* key) {
+        const Value* value = fieldOf(order, key);
+        return isText(value) ? *value : Value{nullptr};
+    };
+    store::Map chat{{"dealershipId", Value{dealershipId}},
+                    {"participantUids", Value{std::move(participants)}},
+                    {"vehicleId", copied("vehicleId")},
+                    {"vehicleLabel", copied("vehicleLabel")},
+                    {"ownerName", copied("ownerName")},
+                    {"ownerUid", copied("ownerUid")},
+                    {"serviceOrderId", Value{context.path.lastSegment()}},
+                    {"orderNumber", Value{number}},
+                    {"unreadCount", Value{store::Map{}}},
+                    {"updatedAt", Value{context.commitTime}}};
+    Write createChat = Write::set(ResourcePath::parseCollection("chats").child(chatId), std::move(chat));
+    createChat.precondition.exists = false;
+    commit.writes.push_back(std::move(createChat));
+    commit.writes.push_back(Write::update(context.path, {{"number", Value{number}}, {"chatId", Value{chatId}}},
+                                          {FieldPath({"number"}), FieldPath({"chatId"})}));
+    return commit;
+}
+
+store::CommitRequest followOrderChange(const store::TriggerContext& context) {
+    if (!context.before || !context.after) return {};
+    const Document& before = *context.before;
+    const Document& order = *context.after;
+    store::CommitRequest commit;
+    const std::string dealershipId = textOf(order, "dealershipId");
+    const std::string orderId = context.path.lastSegment();
+
+    // A newly assigned mechanic joins the order's conversation.
+    const std::string mechanic = textOf(order, "mechanicUid");
+    const std::string chatId = textOf(order, "chatId");
+    if (!mechanic.empty() && mechanic != textOf(before, "mechanicUid") && !chatId.empty() && chatId.find('/') == std::string::npos) {
+        const ResourcePath chatPath = ResourcePath::parseCollection("chats").child(chatId);
+        if (context.reader.get(chatPath)) {
+            Write join = Write::update(chatPath, {}, {});
+            join.transforms.push_back({FieldPath({"participantUids"}), store::TransformKind::arrayUnion, Value{store::Array{Value{mechanic}}}});
+            commit.writes.push_back(std::move(join));
+        }
+    }
+
+    const std::string status = textOf(order, "status");
+    const std::string previousStatus = textOf(before, "status");
+    const std::string answer = approvalWord(order);
+    const bool answered = answer != approvalWord(before) && (answer == "approved" || answer == "rejected");
+    if (answered) {
+        static const AlertText approved{"Cotización aprobada por el cliente", "Quote approved by the customer",
+                                        "Orçamento aprovado pelo cliente"};
+        static const AlertText rejected{"Cotización rechazada por el cliente", "Quote rejected by the customer",
+                                        "Orçamento recusado pelo cliente"};
+        addAlert(commit, context.reader,
+                 {textOf(order, "advisorUid"), "orders", orderTitle(order), answer == "approved" ? approved : rejected,
+                  "/staff/orders/" + orderId, dealershipId});
+    } else if (status != previousStatus) {
+        addAlert(commit, context.reader,
+                 {textOf(order, "ownerUid"), "orders", orderTitle(order), statusLabel(status), "/owner/orders/" + orderId,
+                  dealershipId});
+    }
+
+    if (status == "entregada" && previousStatus != "entregada" && !fieldOf(order, "deliveredAt")) deliver(commit, context, order);
+    return commit;
+}
+
+store::CommitRequest totalOrderPayments(const store::TriggerContext& context, const CollectionLister& list) {
+    const ResourcePath paymentsPath = context.path.parent();
+    const ResourcePath orderPath = paymentsPath.parent();
+    const std::optional<Document> order = context.reader.get(orderPath);
+    if (!order) return {};
+    std::vector<Value> amounts;
+    for (const Document& payment : list(paymentsPath))
+        if (const Value* amount = fieldOf(payment, "amount")) amounts.push_back(*amount);
+    const Value total = exactSum(amounts);
+    if (const Value* stored = fieldOf(*order, "paidTotal"); stored && sameValue(stored, &total)) return {};
+    return {{Write::update(orderPath, {{"paidTotal", total}}, {FieldPath({"paidTotal"})})}, {}};
+}
+
+}  // namespace velmorant::server

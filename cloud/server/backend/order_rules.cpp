@@ -1,0 +1,348 @@
+#include "backend/order_rules.h"
+
+#include "backend/document_fields.h"
+
+#include <velmorant/store/staff_access.h>
+#include <velmorant/store/store_error.h>
+
+#include <cmath>
+#include <set>
+
+namespace velmorant::server {
+namespace {
+
+using store::Document;
+using store::Value;
+
+const std::set<std::string, std::less<>> kStatusWords{"abierta", "diagnostico", "cotizada", "aprobada",
+                                                      "en_proceso", "lista", "entregada", "cancelada"};
+const std::set<std::string, std::less<>> kOrderKeys{
+    "dealershipId", "vehicleId", "ownerUid",   "ownerName",   "vehicleLabel", "status",       "advisorUid",
+    "mechanicUid",  "kmIn",      "kmOut",      "complaint",   "diagnosis",    "estimate",     "approval",
+    "photosBefore", "photosAfter", "statusHistory", "promisedAt", "createdBy", "createdAt",   "updatedAt",
+    "number",       "paidTotal", "deliveredAt", "chatId"};
+// Written once by their creator and never again by a client.
+const std::vector<std::string> kFixedOrderKeys{"dealershipId", "vehicleId", "ownerUid", "advisorUid", "createdBy",
+                                               "createdAt",    "approval",  "number",   "paidTotal",  "deliveredAt",
+                                               "chatId"};
+const std::vector<std::string> kServerOrderKeys{"number", "paidTotal", "deliveredAt", "chatId"};
+const std::set<std::string, std::less<>> kItemKeys{"description", "quantity", "unitPrice", "kind",
+                                                   "total",       "approved", "createdAt", "updatedAt"};
+const std::set<std::string, std::less<>> kPaymentKeys{"amount", "currency", "method", "receivedBy", "note", "createdAt"};
+const std::set<std::string, std::less<>> kPaymentMethods{"efectivo", "tarjeta", "transferencia", "otro"};
+
+bool signedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
+bool isText(const Value* value) { return value && value->kind() == Value::Kind::string; }
+bool isNull(const Value* value) { return !value || value->kind() == Value::Kind::null; }
+bool isTime(const Value* value) { return value && value->kind() == Value::Kind::timestamp; }
+bool isTextOrNull(const Value* value) { return isNull(value) || isText(value); }
+bool isTimeOrNull(const Value* value) { return isNull(value) || isTime(value); }
+bool isCaller(const Value* value, const store::Auth& auth) { return isText(value) && value->asString() == auth->uid; }
+
+// Null, or a whole number of kilometres, never negative.
+bool isMileageOrNull(const Value* value) {
+    if (isNull(value)) return true;
+    if (value->kind() == Value::Kind::integer) return value->asInteger() >= 0;
+    if (value->kind() != Value::Kind::real) return false;
+    const double real = value->asReal();
+    return std::isfinite(real) && real >= 0 && std::floor(real) == real;
+}
+
+bool onlyKeys(const Document& document, const std::set<std::string, std::less<>>& allowed) {
+    for (const auto& [key, unused] : document.fields)
+        if (!allowed.contains(key)) return false;
+    return true;
+}
+
+std::optional<Document> orderDocument(store::DocumentReader& reader, const std::string& orderId) {
+    try {
+        return reader.get(store::ResourcePath::parse("serviceOrders").child(orderId));
+    } catch (const store::StoreError&) {
+        return std::nullopt;  // an id that cannot name a document names no order
+    }
+}
+
+bool isOrderStaff(store::DocumentReader& reader, const store::Auth& auth, const Document& order,
+                  std::initializer_list<std::string_view> roles = {}) {
+    const std::string dealershipId = textOf(order, "dealershipId");
+    return signedIn(auth) && !dealershipId.empty() && store::isActiveStaff(reader, auth, dealershipId, roles);
+}
+
+bool isOrderOwner(const store::Auth& auth, const Document& order) {
+    return signedIn(auth) && isCaller(fieldOf(order, "ownerUid"), auth);
+}
+
+// The approval map's stored word, "" when unreadable.
+std::string approvalWord(const Document& order) {
+    const Value* approval = fieldOf(order, "approval");
+    if (!approval || approval->kind() != Value::Kind::map) return {};
+    const auto status = approval->asMap().find("status");
+    return status != approval->asMap().end() && status->second.kind() == Value::Kind::string ? status->second.asString() : "";
+}
+
+bool isFinal(const std::string& status) { return status == "entregada" || status == "cancelada"; }
+
+// One history entry {status: `status`, at: a time, byUid: the caller}, nothing else.
+bool isHistoryEntry(const Value& entry, const std::string& status, const store::Auth& auth) {
+    if (entry.kind() != Value::Kind::map || entry.asMap().size() != 3) return false;
+    const store::Map& map = entry.asMap();
+    const auto word = map.find("status");
+    const auto at = map.find("at");
+    const auto by = map.find("byUid");
+    return word != map.end() && word->second.kind() == Value::Kind::string && word->second.asString() == status &&
+           at != map.end() && at->second.kind() == Value::Kind::timestamp && by != map.end() &&
+           by->second.kind() == Value::Kind::string && by->second.asString() == auth->uid;
+}
+
+// The history after the write is the history before it plus exactly one entry for `status` by the
+// caller; or, when `mayStay`, unchanged.
+bool historyGainsOneEntry(const Document& before, const Document& after, const std::string& status,
+                          const store::Auth& auth, bool mayStay) {
+    const Value* was = fieldOf(before, "statusHistory");
+    const Value* is = fieldOf(after, "statusHistory");
+    if (mayStay && sameValue(was, is)) return true;
+    if (!is || is->kind() != Value::Kind::array) return false;
+    static const store::Array none;
+    const store::Array& old = was && was->kind() == Value::Kind::array ? was->asArray() : none;
+    const store::Array& now = is->asArray();
+    if (now.size() != old.size() + 1) return false;
+    for (std::size_t i = 0; i < old.size(); ++i)
+        if (!sameValue(&old[i], &now[i])) return false;
+    return isHistoryEntry(now.back(), status, auth);
+}
+
+// The photo list holds texts only, and every address not there before is a stored file of this
+// order's `phase` folder.
+bool photosGainOnlyOwnAddresses(const Value* before, const Value* after, const std::string& prefix) {
+    if (isNull(after)) return isNull(before);
+    if (after->kind() != Value::Kind::array) return false;
+    std::set<std::string> known;
+    if (before && before->kind() == Value::Kind::array)
+        for (const Value& entry : before->asArray())
+            if (entry.kind() == Value::Kind::string) known.insert(entry.asString());
+    for (const Value& entry : after->asArray()) {
+        if (entry.kind() != Value::Kind::string) return false;
+        if (!known.contains(entry.asString()) && !isStoredFileAddressUnder(entry.asString(), prefix)) return false;
+    }
+    return true;
+}
+
+bool photosValid(const std::optional<Document>& before, const Document& after, const std::string& dealershipId,
+                 const std::string& orderId) {
+    const std::string folder = "dealerships/" + dealershipId + "/orders/" + orderId + "/";
+    const auto old = [&](const char* key) { return before ? fieldOf(*before, key) : nullptr; };
+    return photosGainOnlyOwnAddresses(old("photosBefore"), fieldOf(after, "photosBefore"), folder + "before/") &&
+           photosGainOnlyOwnAddresses(old("photosAfter"), fieldOf(after, "photosAfter"), folder + "after/");
+}
+
+// The kinds every written order holds, whoever writes it.
+bool orderFieldsValid(const Document& order) {
+    if (!onlyKeys(order, kOrderKeys)) return false;
+    const Value* status = fieldOf(order, "status");
+    if (!isText(status) || !kStatusWords.contains(status->asString())) return false;
+    const Value* estimate = fieldOf(order, "estimate");
+    if (!isNull(estimate) && estimate->kind() != Value::Kind::map) return false;
+    for (const char* key : {"ownerName", "vehicleLabel", "mechanicUid", "complaint", "diagnosis"})
+        if (!isTextOrNull(fieldOf(order, key))) return false;
+    for (const char* key : {"promisedAt", "createdAt", "updatedAt"})
+        if (!isTimeOrNull(fieldOf(order, key))) return false;
+    return isMileageOrNull(fieldOf(order, "kmIn")) && isMileageOrNull(fieldOf(order, "kmOut"));
+}
+
+bool allowOrderCreate(const store::WriteRequest& request) {
+    const Document& order = *request.after;
+    if (!orderFieldsValid(order)) return false;
+    const std::string dealershipId = textOf(order, "dealershipId");
+    if (dealershipId.empty() || !isOrderStaff(request.reader, request.auth, order, {"admin", "asesor", "recepcion"}))
+        return false;
+    if (!isCaller(fieldOf(order, "advisorUid"), request.auth) || !isCaller(fieldOf(order, "createdBy"), request.auth))
+        return false;
+    for (const std::string& key : kServerOrderKeys)
+        if (fieldOf(order, key)) return false;
+    if (textOf(order, "status") != "abierta" || approvalWord(order) != "pending") return false;
+    // The vehicle is one of that dealership's, and the order's owner is the vehicle's.
+    const std::string vehicleId = textOf(order, "vehicleId");
+    if (vehicleId.empty()) return false;
+    std::optional<Document> vehicle;
+    try {
+        vehicle = request.reader.get(store::ResourcePath::parse("vehicles").child(vehicleId));
+    } catch (const store::StoreError&) {
+        return false;
+    }
+    if (!vehicle || textOf(*vehicle, "dealershipId") != dealershipId) return false;
+    const Value* vehicleOwner = fieldOf(*vehicle, "ownerUid");
+    const Value* orderOwner = fieldOf(order, "ownerUid");
+    if (isText(vehicleOwner) && !vehicleOwner->asString().empty()) {
+        if (!isText(orderOwner) || orderOwner->asString() != vehicleOwner->asString()) return false;
+    } else if (!isNull(orderOwner)) {
+        return false;
+    }
+    const Value* history = fieldOf(order, "statusHistory");
+    if (!history || history->kind() != Value::Kind::array || history->asArray().size() != 1 ||
+        !isHistoryEntry(history->asArray().front(), "abierta", request.auth))
+        return false;
+    return photosValid(std::nullopt, order, dealershipId, request.parameters.at("orderId"));
+}
+
+bool allowStaffUpdate(const store::WriteRequest& request) {
+    const Document& before = *request.before;
+    const Document& after = *request.after;
+    if (!orderFieldsValid(after)) return false;
+    for (const std::string& key : kFixedOrderKeys)
+        if (!sameValue(fieldOf(before, key), fieldOf(after, key))) return false;
+    const std::string status = textOf(after, "status");
+    const bool statusChanged = status != textOf(before, "status");
+    // A delivered or cancelled order keeps its state (its photos and notes may still change).
+    if (isFinal(textOf(before, "status")) && (statusChanged || !sameValue(fieldOf(before, "statusHistory"),
+                                                                          fieldOf(after, "statusHistory"))))
+        return false;
+    if (!historyGainsOneEntry(before, after, status, request.auth, !statusChanged)) return false;
+    return photosValid(before, after, textOf(after, "dealershipId"), request.parameters.at("orderId"));
+}
+
+// The owner's one write: the answer to a pending quote, with the status it implies and its entry.
+bool allowOwnerAnswer(const store::WriteRequest& request) {
+    const Document& before = *request.before;
+    const Document& after = *request.after;
+    if (textOf(before, "status") != "cotizada" || approvalWord(before) != "pending") return false;
+    for (const auto& key : fieldNames(before, after)) {
+        if (sameValue(fieldOf(before, key), fieldOf(after, key))) continue;
+        if (key != "approval" && key != "status" && key != "statusHistory" && key != "updatedAt") return false;
+    }
+    const Value* approval = fieldOf(after, "approval");
+    if (!approval || approval->kind() != Value::Kind::map || approval->asMap().size() != 3) return false;
+    const std::string answer = approvalWord(after);
+    const auto at = approval->asMap().find("at");
+    const auto by = approval->asMap().find("byUid");
+    if (answer != "approved" && answer != "rejected") return false;
+    if (at == approval->asMap().end() || at->second.kind() != Value::Kind::timestamp) return false;
+    if (by == approval->asMap().end() || !isCaller(&by->second, request.auth)) return false;
+    const std::string status = answer == "approved" ? "aprobada" : "cotizada";
+    if (textOf(after, "status") != status) return false;
+    const Value* updatedAt = fieldOf(after, "updatedAt");
+    if (!isTime(updatedAt) || updatedAt->asTimestamp() != after.updateTime) return false;
+    return historyGainsOneEntry(before, after, status, request.auth, false);
+}
+
+bool allowOrderWrite(const store::WriteRequest& request) {
+    if (!signedIn(request.auth) || !request.after) return false;  // no deletes
+    if (!request.before) return allowOrderCreate(request);
+    if (isOrderStaff(request.reader, request.auth, *request.before)) return allowStaffUpdate(request);
+    if (isOrderOwner(request.auth, *request.before)) return allowOwnerAnswer(request);
+    return false;
+}
+
+// Reads of an order's subcollections: its staff and its owner.
+bool mayReadOrderPart(store::DocumentReader& reader, const store::Auth& auth, const std::string& orderId) {
+    if (!signedIn(auth)) return false;
+    const auto order = orderDocument(reader, orderId);
+    return order && (isOrderStaff(reader, auth, *order) || isOrderOwner(auth, *order));
+}
+
+bool allowItemWrite(const store::WriteRequest& request) {
+    const auto order = orderDocument(request.reader, request.parameters.at("orderId"));
+    if (!order || !isOrderStaff(request.reader, request.auth, *order)) return false;
+    if (!request.after) return true;
+    const Document& item = *request.after;
+    if (!onlyKeys(item, kItemKeys)) return false;
+    const Value* description = fieldOf(item, "description");
+    const Value* quantity = fieldOf(item, "quantity");
+    const Value* unitPrice = fieldOf(item, "unitPrice");
+    const Value* kind = fieldOf(item, "kind");
+    const Value* total = fieldOf(item, "total");
+    const Value* approved = fieldOf(item, "approved");
+    if (!isText(description) || !quantity || !quantity->isNumber() || !unitPrice || !unitPrice->isNumber()) return false;
+    if (!isText(kind) || (kind->asString() != "labor" && kind->asString() != "part")) return false;
+    if (total && !total->isNumber()) return false;
+    if (!isNull(approved) && approved->kind() != Value::Kind::boolean) return false;
+    return isTimeOrNull(fieldOf(item, "createdAt")) && isTimeOrNull(fieldOf(item, "updatedAt"));
+}
+
+bool allowPaymentCreate(const store::WriteRequest& request) {
+    if (request.before || !request.after) return false;  // never changed or deleted
+    const auto order = orderDocument(request.reader, request.parameters.at("orderId"));
+    if (!order || !isOrderStaff(request.reader, request.auth, *order)) return false;
+    const Document& payment = *request.after;
+    if (!onlyKeys(payment, kPaymentKeys)) return false;
+    const Value* amount = fieldOf(payment, "amount");
+    const Value* method = fieldOf(payment, "method");
+    const Value* createdAt = fieldOf(payment, "createdAt");
+    if (!amount || !amount->isNumber() || amount->asNumber() == 0 || !std::isfinite(amount->asNumber())) return false;
+    if (!isText(fieldOf(payment, "currency")) || !isText(method) || !kPaymentMethods.contains(method->asString())) return false;
+    if (!isCaller(fieldOf(payment, "receivedBy"), request.auth) || !isTextOrNull(fieldOf(payment, "note"))) return false;
+    return isTime(createdAt) && createdAt->asTimestamp() == payment.updateTime;
+}
+
+}  // namespace
+
+bool isStoredFileAddressUnder(const std::string& url, const std::string& pathPrefix) {
+    // Until the service checks the token against the stored file, the address must at least name
+    // a file in the right folder, with a token, and nothing that could climb out of it.
+    static const std::string marker = "/o/";
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos || (url.compare(0, scheme, "http") != 0 && url.compare(0, scheme, "https") != 0)) return false;
+    const std::size_t bucket = url.find("/v0/b/", scheme + 3);
+    if (bucket == std::string::npos) return false;
+    const std::size_t object = url.find(marker, bucket + 6);
+    if (object == std::string::npos) return false;
+    const std::size_t query = url.find('?', object);
+    if (query == std::string::npos) return false;
+    std::string path;
+    const std::string encoded = url.substr(object + marker.size(), query - object - marker.size());
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            const int high = std::isxdigit(static_cast<unsigned char>(encoded[i + 1]));
+            const int low = std::isxdigit(static_cast<unsigned char>(encoded[i + 2]));
+            if (!high || !low) return false;
+            path += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else if (encoded[i] == '%') {
+            return false;
+        } else {
+            path += encoded[i];
+        }
+    }
+    if (path.compare(0, pathPrefix.size(), pathPrefix) != 0 || path.size() == pathPrefix.size()) return false;
+    const std::string name = path.substr(pathPrefix.size());
+    if (name.find('/') != std::string::npos || name == "." || name == ".." || name.find('\0') != std::string::npos) return false;
+    const std::string parameters = url.substr(query + 1);
+    return parameters.find("alt=media") != std::string::npos && parameters.find("token=") != std::string::npos &&
+           parameters.find("token=") + 6 < parameters.size();
+}
+
+store::CollectionRules serviceOrderRules() {
+    store::CollectionRules rules;
+    rules.pattern = "serviceOrders/{orderId}";
+    rules.get = [](const store::GetRequest& r) {
+        if (!signedIn(r.auth)) return false;
+        return !r.stored || isOrderStaff(r.reader, r.auth, *r.stored) || isOrderOwner(r.auth, *r.stored);
+    };
+    rules.query = [](const store::QueryRequest& r) {
+        if (!signedIn(r.auth)) return false;
+        const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
+        if (isText(owner) && owner->asString() == r.auth->uid) return true;
+        return store::isStaffScopedQuery(r);
+    };
+    rules.write = allowOrderWrite;
+    return rules;
+}
+
+store::CollectionRules orderItemRules() {
+    store::CollectionRules rules;
+    rules.pattern = "serviceOrders/{orderId}/items/{itemId}";
+    rules.get = [](const store::GetRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
+    rules.query = [](const store::QueryRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
+    rules.write = allowItemWrite;
+    return rules;
+}
+
+store::CollectionRules orderPaymentRules() {
+    store::CollectionRules rules;
+    rules.pattern = "serviceOrders/{orderId}/payments/{paymentId}";
+    rules.get = [](const store::GetRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
+    rules.query = [](const store::QueryRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
+    rules.write = allowPaymentCreate;
+    return rules;
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,317 @@
+// Photos: re-encoding (size, orientation, formats, refusals), the picker service, the pending
+// marker and its store, recovery's switch and its early exits, and the photo strip's add flow
+// driven through its window.
+#include "cloud/wait_task.h"
+#include "core/config/platform_capabilities_provider.h"
+#include "core/l10n/localization_scope.h"
+#include "core/photos/image_picker_service.h"
+#include "core/photos/jpeg_reencoder.h"
+#include "core/photos/lost_photo_recovery.h"
+#include "core/photos/pending_photo_store.h"
+#include "core/platform/preference_store_provider.h"
+#include "core/state/provider_scope.h"
+#include "core/state/providers.h"
+#include "core/widgets/photos/photo_strip_model.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QBuffer>
+#include <QCoroSignal>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmorant;
+using testing::waitTask;
+
+namespace {
+
+QByteArray encoded(QSize size, const char* format, int quality = 90, QImageIOHandler::Transformations transform = {}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    // A bright left half, so orientation shows.
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x) image.setPixel(x, y, qRgb(250, 250, 250));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (transform) writer.setTransformation(transform);
+    if (!writer.write(image)) qFatal("could not write the fixture image: %s", qPrintable(writer.errorString()));
+    return bytes;
+}
+
+QImage decoded(const QByteArray& bytes, QByteArray* format = nullptr) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (format) *format = reader.format();
+    return reader.read();
+}
+
+// A PNG that claims to be 100000 x 100000 pixels (a valid header, no image data).
+QByteArray hugePngHeader() {
+    QByteArray bytes = encoded({2, 2}, "png");
+    // IHDR's width and height follow the signature (8), length (4) and type (4).
+    const auto put = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (24 - 8 * i)) & 0xff);
+    };
+    put(16, 100000);
+    put(20, 100000);
+    return bytes;
+}
+
+// Preferences in memory, counting what is asked of them.
+class MemoryPreferences final : public PreferenceStore {
+public:
+    QMap<QString, QString> values;
+    int operations = 0;
+    Task<std::optional<QString>> getString(QString key) override {
+        ++operations;
+        co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
+    }
+    Task<> setString(QString key, QString value) override {
+        ++operations;
+        values.insert(key, value);
+        co_return;
+    }
+    Task<> remove(QString key) override {
+        ++operations;
+        values.remove(key);
+        co_return;
+    }
+};
+
+// The platform picker stand-in: answers with a file, nothing, or a platform failure.
+class StandInPicker final : public PlatformImagePicker {
+public:
+    std::optional<QString> picked;
+    std::optional<QString> lost;
+    bool failLost = false;
+    int picks = 0;
+    // Seen by the test while the picker is "open".
+    std::function<void()> whileOpen;
+    Task<std::optional<QString>> pickImage(ImagePickRequest) override {
+        ++picks;
+        if (whileOpen) whileOpen();
+        co_return picked;
+    }
+    Task<std::optional<QString>> retrieveLostImage() override {
+        if (failLost) throw PlatformPickerError("the picker is gone");
+        co_return lost;
+    }
+};
+
+// An add action the test finishes when it wants.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    bool open = false;
+    void release() {
+        open = true;
+        emit released();
+    }
+signals:
+    void released();
+};
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("could not write %s", qPrintable(name));
+    return file.fileName();
+}
+
+}  // namespace
+
+class PhotoPipelineTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+    QTemporaryDir files_;
+
+private slots:
+    void reencoding_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("4000x3000 JPEG") << encoded({4000, 3000}, "jpeg") << QSize(1600, 1200);
+        QTest::newRow("3000x4000 JPEG") << encoded({3000, 4000}, "jpeg") << QSize(1200, 1600);
+        QTest::newRow("1600x1600 kept") << encoded({1600, 1600}, "jpeg") << QSize(1600, 1600);
+        QTest::newRow("200x100 PNG") << encoded({200, 100}, "png") << QSize(200, 100);
+        QTest::newRow("odd sizes") << encoded({4001, 2999}, "jpeg") << QSize(1600, 1199);
+        // Stored 400 wide and 200 high, shown turned a quarter: the photo is 200 x 400.
+        QTest::newRow("orientation tag") << encoded({400, 200}, "jpeg", 90, QImageIOHandler::TransformationRotate90)
+                                         << QSize(200, 400);
+    }
+    void reencoding() {
+        QFETCH(QByteArray, input);
+        QFETCH(QSize, stored);
+        QByteArray format;
+        const QImage output = decoded(waitTask(InProcessImageCompressor().compress(input)), &format);
+        QCOMPARE(format, QByteArray("jpeg"));
+        QCOMPARE(output.size(), stored);
+    }
+
+    void orientationIsApplied() {
+        // The bright half is on the left as stored; turned a quarter clockwise it is on top.
+        const QImage output = decoded(reencodeAsJpeg(encoded({400, 200}, "jpeg", 90, QImageIOHandler::TransformationRotate90)));
+        QVERIFY(qGray(output.pixel(100, 50)) > 200);
+        QVERIFY(qGray(output.pixel(100, 350)) < 150);
+    }
+
+    void unreadableInputs_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("text") << QByteArray("just some text, not a picture");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut JPEG") << encoded({64, 64}, "jpeg").left(40);
+        QTest::newRow("claims 100000 x 100000") << hugePngHeader();
+    }
+    void unreadableInputs() {
+        QFETCH(QByteArray, input);
+        QVERIFY_THROWS_EXCEPTION(ImageFormatError, waitTask(InProcessImageCompressor().compress(input)));
+    }
+
+    // The service turns a cancelled pick, an unreadable file and a missing file into none.
+    void pickerService() {
+        auto picker = std::make_shared<StandInPicker>();
+        const ImagePickerService service(picker, std::make_shared<InProcessImageCompressor>());
+        QCOMPARE(waitTask(service.pick(PhotoSource::gallery)), std::nullopt);
+        picker->picked = writeFile(files_, "note.txt", "not an image");
+        QCOMPARE(waitTask(service.pick(PhotoSource::gallery)), std::nullopt);
+        picker->picked = files_.filePath("missing.jpg");
+        QCOMPARE(waitTask(service.pick(PhotoSource::gallery)), std::nullopt);
+        picker->picked = writeFile(files_, "photo.png", encoded({300, 200}, "png"));
+        const std::optional<QByteArray> bytes = waitTask(service.pick(PhotoSource::gallery));
+        QVERIFY(bytes);
+        QCOMPARE(decoded(*bytes).size(), QSize(300, 200));
+    }
+
+    void markers_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("isMarker");
+        QTest::newRow("marker") << R"({"kind":"order","dealershipId":"d1","orderId":"o1","isBefore":false})" << true;
+        QTest::newRow("empty object") << "{}" << false;
+        QTest::newRow("other kind") << R"({"kind":"fault","dealershipId":"d1","orderId":"o1","isBefore":true})" << false;
+        QTest::newRow("flag as text") << R"({"kind":"order","dealershipId":"d1","orderId":"o1","isBefore":"true"})" << false;
+        QTest::newRow("id as number") << R"({"kind":"order","dealershipId":"d1","orderId":7,"isBefore":true})" << false;
+        QTest::newRow("not JSON") << "{kind: order" << false;
+        QTest::newRow("a list") << "[1, 2]" << false;
+    }
+    void markers() {
+        QFETCH(QString, stored);
+        QFETCH(bool, isMarker);
+        auto preferences = std::make_shared<MemoryPreferences>();
+        preferences->values.insert("pending_photo", stored);
+        const std::optional<PendingPhoto> marker = waitTask(PendingPhotoStore(preferences).read());
+        QCOMPARE(marker.has_value(), isMarker);
+        if (isMarker) QCOMPARE(*marker, (PendingPhoto{"d1", "o1", false}));
+    }
+
+    void markerRoundTrip() {
+        auto preferences = std::make_shared<MemoryPreferences>();
+        const PendingPhotoStore store(preferences);
+        waitTask(store.write({"d1", "o1", true}));
+        waitTask(store.write({"d2", "o2", false}));  // replaces
+        QCOMPARE(waitTask(store.read()), (std::optional<PendingPhoto>{PendingPhoto{"d2", "o2", false}}));
+        QCOMPARE(PendingPhoto({"d2", "o2", false}).toString(), "PendingPhoto(order o2, entrega)");
+        waitTask(store.clear());
+        QCOMPARE(waitTask(store.read()), std::nullopt);
+    }
+
+    // Recovery's exits that need no service: switched off it touches nothing; without a marker the
+    // lost photo is dropped and the store kept; a marker without a photo, or a failing picker, clears it.
+    void recoveryWithoutUpload() {
+        auto preferences = std::make_shared<MemoryPreferences>();
+        auto picker = std::make_shared<StandInPicker>();
+        const auto service = std::make_shared<ImagePickerService>(picker, std::make_shared<InProcessImageCompressor>());
+        const auto store = std::make_shared<PendingPhotoStore>(preferences);
+        const auto recovery = [&](bool on) {
+            PlatformCapabilities capabilities;
+            capabilities.supportsLostPhotoRecovery = on;
+            return LostPhotoRecovery(capabilities, service, store, nullptr, nullptr);
+        };
+        waitTask(store->write({"d1", "o1", true}));
+        preferences->operations = 0;
+        QCOMPARE(waitTask(recovery(false).run()), std::nullopt);
+        QCOMPARE(preferences->operations, 0);
+
+        QCOMPARE(waitTask(recovery(true).run()), std::nullopt);  // a marker, no photo: cleared
+        QVERIFY(!preferences->values.contains("pending_photo"));
+
+        picker->lost = writeFile(files_, "lost.png", encoded({50, 50}, "png"));
+        QCOMPARE(waitTask(recovery(true).run()), std::nullopt);  // a photo, no marker: dropped
+        QVERIFY(!preferences->values.contains("pending_photo"));
+
+        waitTask(store->write({"d1", "o1", true}));
+        picker->failLost = true;
+        QCOMPARE(waitTask(recovery(true).run()), std::nullopt);
+        QVERIFY(!preferences->values.contains("pending_photo"));
+    }
+
+    // The strip with a stand-in dialog: the marker exists only while the picker is open, the add
+    // button reads "Uploading…" and ignores taps while the action runs, then the thumbnail shows.
+    void stripAddFlow() {
+        LocalizationScope::instance().apply(QStringLiteral("en"));
+        auto preferences = std::make_shared<MemoryPreferences>();
+        auto picker = std::make_shared<StandInPicker>();
+        ProviderContainer container({preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences)),
+                                     platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker))});
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), container);
+        QQuickWindow* window = harness.showQml(R"(
+            import QtQuick
+            import Velmorant
+            Item { PhotoStrip { objectName: "strip"; width: 600 } }
+        )", {640, 200});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver driver(window);
+        QVERIFY(driver.waitForObject("photoStripEmpty"));
+        QVERIFY(driver.findItem("photoStripEmpty")->isVisible());
+
+        auto* model = driver.find("strip")->property("model").value<PhotoStripModel*>();
+        QVERIFY(model);
+        PhotoStripActions actions;
+        Gate gate;
+        QStringList stored;
+        const QString url = QUrl::fromLocalFile(writeFile(files_, "stored.png", encoded({96, 96}, "png"))).toString();
+        actions.add = [&gate, &stored, model, url](QByteArray bytes) -> Task<> {
+            if (bytes.isEmpty()) throw std::runtime_error("no bytes");
+            if (!gate.open) co_await qCoro(&gate, &Gate::released);
+            stored << url;
+            model->setPhotos(stored);
+        };
+        actions.pendingMarker = PendingPhoto{"d1", "o1", false};
+        model->setActions(&actions);
+        QVERIFY(driver.waitForVisible("photoStripAdd"));
+        QVERIFY(!driver.findItem("photoStripEmpty")->isVisible());
+
+        // Cancelled: the marker was there while the picker was open, and is gone.
+        bool markedWhileOpen = false;
+        picker->whileOpen = [&] { markedWhileOpen = preferences->values.contains("pending_photo"); };
+        QVERIFY(driver.click("photoStripAdd"));
+        QVERIFY(driver.waitUntil([&] { return picker->picks == 1; }, "the picker opened"));
+        QVERIFY(markedWhileOpen);
+        QVERIFY(driver.waitUntil([&] { return !preferences->values.contains("pending_photo"); }, "the marker is cleared"));
+        QVERIFY(!model->busy());
+
+        picker->picked = writeFile(files_, "picked.png", encoded({400, 300}, "png"));
+        QVERIFY(driver.click("photoStripAdd"));
+        QVERIFY(driver.waitForProperty("photoStripAddLabel", "text", "Uploading…", 10000));
+        QVERIFY(!preferences->values.contains("pending_photo"));
+        QVERIFY(driver.click("photoStripAdd"));  // ignored while busy
+        QCOMPARE(picker->picks, 2);
+        gate.release();
+        QVERIFY(driver.waitForProperty("photoStripAddLabel", "text", "Add photo"));
+        QVERIFY(driver.waitForObject("photoThumbnail0"));
+        QVERIFY(driver.waitUntil([&] { return driver.findItem("photoThumbnail0")->property("ready").toBool(); }, "the thumbnail loads"));
+        QVERIFY(!driver.findItem("photoRemove0")->isVisible());  // no remove action given
+        model->setActions(nullptr);
+    }
+};
+
+QTEST_MAIN(PhotoPipelineTest)
+#include "photo_pipeline_test.moc"

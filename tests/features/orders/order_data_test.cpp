@@ -1,0 +1,549 @@
+// Service orders against the running service with the app's backend: the documents the repository
+// writes, the transactional item, status and quote writes with two clients, the service's duties
+// (numbers, conversations, paid totals, delivery, points, alerts) and its rules.
+#include "cloud/cloud_test_server.h"
+#include "cloud/wait_task.h"
+#include "core/auth/session_providers.h"
+#include "core/errors/app_exception.h"
+#include "core/firebase/firebase_providers.h"
+#include "core/firebase/functions_client_provider.h"
+#include "core/config/platform_capabilities_provider.h"
+#include "core/photos/lost_photo_recovery.h"
+#include "core/platform/preference_store_provider.h"
+#include "core/state/providers.h"
+#include "documents/store_service.h"
+#include "features/orders/data/service_order_providers.h"
+#include "features/orders/presentation/controllers/service_order_controller.h"
+#include "features/vehicles/domain/vehicle.h"
+#include "support/test_support.h"
+#include "util/log.h"
+
+#include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/cloud_failure.h"
+#include "velmorant/cloud/storage_client.h"
+#include "velmorant/cloud/store_client.h"
+
+#include <velmorant/store/triggers.h>
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmorant;
+using testing::waitTask;
+
+namespace {
+
+using store::Map;
+using store::Value;
+
+struct User {
+    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
+    std::shared_ptr<cloud::AuthClient> auth;
+    std::shared_ptr<cloud::StoreClient> store;
+    QString uid;
+    std::unique_ptr<ProviderContainer> container;
+
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
+        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
+        auth = std::make_shared<cloud::AuthClient>(core, folder);
+        store = std::make_shared<cloud::StoreClient>(core, auth);
+        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
+        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+        setSession(SessionOwner{uid});
+    }
+    void setSession(SessionState session) {
+        const std::optional<QString> signedIn = std::visit(
+            [](const auto& s) -> std::optional<QString> {
+                if constexpr (requires { s.uid; }) return s.uid;
+                return std::nullopt;
+            },
+            session);
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
+            firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(std::move(session)),
+            currentUidProvider.overrideWithValue(signedIn)});
+    }
+    QVariantMap call(const QString& name, const QVariantMap& data) {
+        return waitTask(container->read(functionsClientProvider)->call(name, data));
+    }
+    ServiceOrderController& orders() { return container->notifier(serviceOrderControllerProvider); }
+    std::shared_ptr<ServiceOrderRepository> repository() { return container->read(serviceOrderRepositoryProvider); }
+};
+
+// "data", or the kind (and reason) of the controller's mapped error.
+QString kindOf(const AsyncVoid& state) {
+    if (!state.hasError()) return QStringLiteral("data");
+    const AppException* failure = asAppException(state.error());
+    if (!failure) return QStringLiteral("not mapped");
+    return AppException::kindName(failure->kind()) + (failure->reason() ? u' ' + *failure->reason() : QString());
+}
+
+// How a direct write ended: "ok", or the store's code.
+QString outcome(QCoro::Task<> task) {
+    try {
+        waitTask(std::move(task));
+    } catch (const cloud::CloudFailure& failure) {
+        return failure.code();
+    }
+    return QStringLiteral("ok");
+}
+
+const Value* field(const store::Document& document, const std::string& key) {
+    const auto found = document.fields.find(key);
+    return found == document.fields.end() ? nullptr : &found->second;
+}
+
+// Preferences in memory.
+class MemoryPreferences final : public PreferenceStore {
+public:
+    QMap<QString, QString> values;
+    Task<std::optional<QString>> getString(QString key) override {
+        co_return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
+    }
+    Task<> setString(QString key, QString value) override {
+        values.insert(key, value);
+        co_return;
+    }
+    Task<> remove(QString key) override {
+        values.remove(key);
+        co_return;
+    }
+};
+
+// A platform that hands back a photo picked before the app was ended.
+class LostPhotoPicker final : public PlatformImagePicker {
+public:
+    QString lost;
+    Task<std::optional<QString>> pickImage(ImagePickRequest) override { co_return std::nullopt; }
+    Task<std::optional<QString>> retrieveLostImage() override { co_return lost; }
+};
+
+}  // namespace
+
+class OrderDataTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+    std::unique_ptr<testing::CloudTestServer> service_;
+    std::unique_ptr<User> admin_, advisor_, mechanic_, owner_, otherOwner_, otherAdmin_;
+    QString dealershipId_, otherDealershipId_;
+    int users_ = 0;
+    int vehicles_ = 0;
+
+    std::unique_ptr<User> newUser(const QString& name) {
+        return std::make_unique<User>(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(++users_),
+                                      name + QStringLiteral("@example.com"));
+    }
+    std::optional<store::Document> stored(const QString& path) {
+        return service_->server().onIoThread(
+            [&] { return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString())); });
+    }
+    std::vector<store::Document> storedIn(const QString& collection) {
+        return service_->server().onIoThread([&] {
+            store::Query query;
+            query.collection = store::ResourcePath::parse(collection.toStdString());
+            return service_->server().documents().store().runQuery(query);
+        });
+    }
+    void serverWrite(std::vector<store::Write> writes) {
+        service_->server().onIoThread([&] { return service_->server().documents().commitAsServer({std::move(writes), {}}); });
+    }
+    bool dutiesDone() { return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty(); }
+    QString join(const QString& role) {
+        return admin_->call("createStaffInvite", {{"role", role}, {"expiresInDays", 7}}).value("code").toString();
+    }
+
+    // A vehicle of the dealership (with the owner when given), as the app reads it.
+    Vehicle seedVehicle(const QString& dealershipId, const std::optional<QString>& ownerUid, qint64 km = 40'000) {
+        const QString id = QStringLiteral("v%1").arg(++vehicles_);
+        Map fields{{"dealershipId", dealershipId.toStdString()}, {"plate", "ABC12" + std::to_string(vehicles_)},
+                   {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", std::int64_t{km}}};
+        if (ownerUid) {
+            fields.emplace("ownerUid", ownerUid->toStdString());
+            fields.emplace("ownerName", "Ana Ruiz");
+        }
+        serverWrite({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), fields)});
+        QVariantMap data{{"dealershipId", dealershipId}, {"plate", QString::fromStdString(fields.at("plate").asString())},
+                         {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", km}};
+        if (ownerUid) {
+            data.insert("ownerUid", *ownerUid);
+            data.insert("ownerName", "Ana Ruiz");
+        }
+        return Vehicle::fromDoc(id, data);
+    }
+
+    QString openOrder(User& staff, const Vehicle& vehicle) {
+        const std::optional<QString> id = waitTask(staff.orders().create("  Ruido al frenar ", 40'100, std::nullopt, std::nullopt, vehicle));
+        if (!id) qFatal("the order was not opened: %s", qPrintable(kindOf(staff.orders().state())));
+        return *id;
+    }
+    store::Document order(const QString& id) { return *stored("serviceOrders/" + id); }
+    // Puts an order in a state directly, as earlier staff writes would have.
+    void setStatus(const QString& id, const std::string& status, const std::string& approval = "pending") {
+        serverWrite({store::Write::update(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
+                                          {{"status", status}, {"approval", Map{{"status", approval}, {"at", Value()}, {"byUid", Value()}}}},
+                                          {store::FieldPath({"status"}), store::FieldPath({"approval"})})});
+    }
+    std::vector<store::Document> alertsFor(const QString& uid, const std::string& category) {
+        std::vector<store::Document> found;
+        for (const auto& alert : storedIn("notifications"))
+            if (field(alert, "recipientUid")->asString() == uid.toStdString() && field(alert, "category")->asString() == category)
+                found.push_back(alert);
+        return found;
+    }
+
+private slots:
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
+        admin_ = newUser("admin");
+        dealershipId_ = admin_->call("createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
+                                                          {"timezone", "America/Mexico_City"}, {"locale", "es"}})
+                            .value("dealershipId")
+                            .toString();
+        admin_->setSession(SessionStaff{admin_->uid, dealershipId_, StaffRole::admin});
+        advisor_ = newUser("advisor");
+        advisor_->call("redeemStaffInvite", {{"code", join("asesor")}});
+        advisor_->setSession(SessionStaff{advisor_->uid, dealershipId_, StaffRole::asesor});
+        mechanic_ = newUser("mechanic");
+        mechanic_->call("redeemStaffInvite", {{"code", join("mecanico")}});
+        mechanic_->setSession(SessionStaff{mechanic_->uid, dealershipId_, StaffRole::mecanico});
+        owner_ = newUser("owner");
+        otherOwner_ = newUser("other-owner");
+        otherAdmin_ = newUser("other-admin");
+        otherDealershipId_ = otherAdmin_->call("createDealership", {{"name", "Taller Norte"}, {"currency", "USD"},
+                                                                    {"timezone", "America/Mexico_City"}, {"locale", "en"}})
+                                 .value("dealershipId")
+                                 .toString();
+        otherAdmin_->setSession(SessionStaff{otherAdmin_->uid, otherDealershipId_, StaffRole::admin});
+    }
+    void cleanupTestCase() {
+        admin_.reset();
+        advisor_.reset();
+        mechanic_.reset();
+        owner_.reset();
+        otherOwner_.reset();
+        otherAdmin_.reset();
+        service_.reset();
+        server::setLogSink(nullptr);
+    }
+
+    // The whole new document, the dealership's currency, then the number and conversation the
+    // service adds: 1, 2, … per dealership.
+    void openingWritesTheDocumentAndTheServiceNumbersIt() {
+        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const QString id = openOrder(*advisor_, vehicle);
+        QCOMPARE(kindOf(advisor_->orders().state()), "data");
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+
+        const store::Document document = order(id);
+        const Value created = *field(document, "createdAt");
+        const Map& entry = field(document, "statusHistory")->asArray().at(0).asMap();
+        const std::string advisor = advisor_->uid.toStdString();
+        const Map expected{
+            {"dealershipId", dealershipId_.toStdString()}, {"vehicleId", vehicle.id.toStdString()},
+            {"ownerUid", owner_->uid.toStdString()}, {"ownerName", "Ana Ruiz"},
+            {"vehicleLabel", ("Nissan Versa " + vehicle.plate).toStdString()}, {"status", "abierta"}, {"advisorUid", advisor},
+            {"mechanicUid", Value()}, {"kmIn", 40'100}, {"kmOut", Value()}, {"complaint", "Ruido al frenar"}, {"diagnosis", Value()},
+            {"estimate", Map{{"subtotal", 0}, {"tax", 0}, {"total", 0}, {"currency", "MXN"}}},
+            {"approval", Map{{"status", "pending"}, {"at", Value()}, {"byUid", Value()}}}, {"photosBefore", store::Array{}},
+            {"photosAfter", store::Array{}},
+            {"statusHistory", store::Array{Value(Map{{"status", "abierta"}, {"at", entry.at("at")}, {"byUid", advisor}})}},
+            {"promisedAt", Value()}, {"createdBy", advisor}, {"createdAt", created}, {"updatedAt", created},
+            {"number", 1}, {"chatId", *field(document, "chatId")}};
+        QVERIFY2(store::identical(document.fields, expected), store::documentToJson(document).dump().c_str());
+        QCOMPARE(entry.at("at").kind(), Value::Kind::timestamp);
+
+        // The conversation: owner, advisor, then the active admin (the mechanic is not a chat role).
+        const store::Document chat = *stored("chats/" + QString::fromStdString(field(document, "chatId")->asString()));
+        store::Array participants;
+        for (const QString& uid : {owner_->uid, advisor_->uid, admin_->uid}) participants.emplace_back(uid.toStdString());
+        std::vector<std::string> listed;
+        for (const Value& uid : field(chat, "participantUids")->asArray()) listed.push_back(uid.asString());
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> wanted{owner_->uid.toStdString(), advisor_->uid.toStdString(), admin_->uid.toStdString()};
+        std::sort(wanted.begin(), wanted.end());
+        QCOMPARE(listed, wanted);
+        QCOMPARE(field(chat, "serviceOrderId")->asString(), id.toStdString());
+        QCOMPARE(field(chat, "orderNumber")->asInteger(), 1);
+        QCOMPARE(field(chat, "vehicleId")->asString(), vehicle.id.toStdString());
+
+        // A later order of this dealership is 2; the other dealership counts on its own.
+        const QString second = openOrder(*admin_, seedVehicle(dealershipId_, std::nullopt));
+        const QString elsewhere = openOrder(*otherAdmin_, seedVehicle(otherDealershipId_, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QCOMPARE(field(order(second), "number")->asInteger(), 2);
+        QCOMPARE(field(order(second), "ownerUid")->kind(), Value::Kind::null);
+        QCOMPARE(field(order(elsewhere), "number")->asInteger(), 1);
+        QCOMPARE(field(order(elsewhere), "estimate")->asMap().at("currency").asString(), "USD");
+
+        // A mechanic assigned later joins the conversation.
+        QVERIFY(waitTask(admin_->orders().assignMechanic(mechanic_->uid, id)));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QCOMPARE(field(*stored("chats/" + QString::fromStdString(field(document, "chatId")->asString())), "participantUids")->asArray().size(),
+                 std::size_t{4});
+    }
+
+    void onlyStaffOpenOrders() {
+        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const auto before = storedIn("serviceOrders").size();
+        QCOMPARE(waitTask(owner_->orders().create("x", 1, std::nullopt, std::nullopt, vehicle)), std::nullopt);
+        QCOMPARE(kindOf(owner_->orders().state()), "PermissionDeniedException");
+        // Staff of another dealership pass the session check, and the service refuses.
+        QCOMPARE(waitTask(otherAdmin_->orders().create("x", 1, std::nullopt, std::nullopt, vehicle)), std::nullopt);
+        QCOMPARE(kindOf(otherAdmin_->orders().state()), "PermissionDeniedException");
+        // A mechanic may not open one either.
+        QCOMPARE(waitTask(mechanic_->orders().create("x", 1, std::nullopt, std::nullopt, vehicle)), std::nullopt);
+        QCOMPARE(storedIn("serviceOrders").size(), before);
+    }
+
+    // The estimate is the exact sum of the items: integers stay integers, reals are not rounded,
+    // no items is the integer 0.
+    void itemsKeepTheEstimateExact() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        auto& orders = admin_->orders();
+        QVERIFY(waitTask(orders.saveItem(" Balatas ", std::nullopt, OrderItemKind::part, id, Number(2), Number(150))));
+        const auto items = storedIn("serviceOrders/" + id + "/items");
+        QCOMPARE(items.size(), std::size_t{1});
+        QCOMPARE(field(items[0], "total")->kind(), Value::Kind::integer);
+        QCOMPARE(field(items[0], "total")->asInteger(), 300);
+        QCOMPARE(field(items[0], "description")->asString(), "Balatas");
+        QCOMPARE(field(items[0], "approved")->kind(), Value::Kind::null);
+        Map estimate = field(order(id), "estimate")->asMap();
+        QVERIFY(store::identical(estimate, Map{{"subtotal", 300}, {"tax", 0}, {"total", 300}, {"currency", "MXN"}}));
+
+        // Editing it to 0.1, adding 0.2: the real sum, unrounded.
+        const QString first = QString::fromStdString(items[0].path.lastSegment());
+        QVERIFY(waitTask(orders.saveItem("Balatas", first, OrderItemKind::part, id, Number(1), Number(0.1))));
+        QVERIFY(waitTask(orders.saveItem("Aceite", std::nullopt, OrderItemKind::part, id, Number(1), Number(0.2))));
+        estimate = field(order(id), "estimate")->asMap();
+        QCOMPARE(estimate.at("subtotal").kind(), Value::Kind::real);
+        QCOMPARE(estimate.at("subtotal").asReal(), 0.1 + 0.2);
+
+        for (const auto& item : storedIn("serviceOrders/" + id + "/items"))
+            QVERIFY(waitTask(orders.deleteItem(QString::fromStdString(item.path.lastSegment()), id)));
+        estimate = field(order(id), "estimate")->asMap();
+        QCOMPARE(estimate.at("total").kind(), Value::Kind::integer);
+        QCOMPARE(estimate.at("total").asInteger(), 0);
+    }
+
+    // Two staff members adding items at once: each commit is checked against the order it read, so
+    // the estimate always ends as the sum of every item.
+    void concurrentItemsKeepTheSum() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const auto repositoryA = admin_->repository();
+        const auto repositoryB = advisor_->repository();
+        for (int i = 1; i <= 3; ++i) {
+            // Both start before either commits.
+            QCoro::Task<> a = repositoryA->saveItem("A", std::nullopt, OrderItemKind::labor, id, Number(1), Number(100 * i));
+            QCoro::Task<> b = repositoryB->saveItem("B", std::nullopt, OrderItemKind::labor, id, Number(1), Number(10 * i));
+            waitTask(std::move(a));
+            waitTask(std::move(b));
+        }
+        QCOMPARE(storedIn("serviceOrders/" + id + "/items").size(), std::size_t{6});
+        QCOMPARE(field(order(id), "estimate")->asMap().at("total").asInteger(), 660);
+    }
+
+    // A refused commit leaves no item, and the estimate as it was.
+    void aRefusedItemWritesNothing() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        auto repository = owner_->repository();
+        bool refused = false;
+        try {
+            waitTask(repository->saveItem("x", std::nullopt, OrderItemKind::labor, id, Number(1), Number(5)));
+        } catch (const PermissionDeniedException&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(storedIn("serviceOrders/" + id + "/items").empty());
+        QCOMPARE(field(order(id), "estimate")->asMap().at("total").asInteger(), 0);
+    }
+
+    // Delivering: the delivery time, the vehicle's last service and mileage, points once, the
+    // owner's alerts; a second delivery and a late answer are refused.
+    void deliveryAndStaleWrites() {
+        // Loyalty on: 10 per service, 0.05 per unit paid.
+        serverWrite({store::Write::update(store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
+                                          {{"features", Map{{"loyalty", true}}},
+                                           {"loyaltyConfig", Map{{"pointsPerService", 10}, {"pointsPerCurrencyUnit", 0.05}}}},
+                                          {store::FieldPath({"features"}), store::FieldPath({"loyaltyConfig"})})});
+        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid, 40'000);
+        const QString id = openOrder(*admin_, vehicle);
+        auto& orders = admin_->orders();
+        // Payments: 500 received, 200 refunded.
+        QVERIFY(waitTask([](auto repository, QString id, QString uid) -> QCoro::Task<bool> {
+            co_await repository->addPayment(Number(500), "MXN", PaymentMethod::efectivo, "  ", id, uid);
+            co_await repository->addPayment(Number(-200), "MXN", PaymentMethod::efectivo, "devolución", id, uid);
+            co_return true;
+        }(admin_->repository(), id, admin_->uid)));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QCOMPARE(field(order(id), "paidTotal")->kind(), Value::Kind::integer);
+        QCOMPARE(field(order(id), "paidTotal")->asInteger(), 300);
+
+        QVERIFY(waitTask(orders.changeStatus(id, OrderStatus::entregada, qint64{41'250})));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        const store::Document delivered = order(id);
+        QCOMPARE(field(delivered, "kmOut")->asInteger(), 41'250);
+        QCOMPARE(field(delivered, "deliveredAt")->kind(), Value::Kind::timestamp);
+        const store::Document serviced = *stored("vehicles/" + vehicle.id);
+        QCOMPARE(field(serviced, "lastServiceKm")->asInteger(), 41'250);
+        QCOMPARE(field(serviced, "currentKm")->asInteger(), 41'250);
+        QVERIFY(store::identical(*field(serviced, "lastServiceAt"), *field(delivered, "deliveredAt")));
+        const store::Document account = *stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_);
+        QCOMPARE(field(account, "points")->asInteger(), 10 + 15);  // 10 + ⌊0.05 × 300⌋
+        QCOMPARE(alertsFor(owner_->uid, "loyalty").size(), std::size_t{1});
+        const auto statusAlerts = alertsFor(owner_->uid, "orders");
+        QVERIFY(!statusAlerts.empty());
+        QCOMPARE(field(statusAlerts.back(), "body")->asString(), "Entregada");  // the owner's language: the dealership's
+
+        // Once delivered, nothing moves it again, and nothing is written.
+        QVERIFY(!waitTask(orders.changeStatus(id, OrderStatus::entregada, qint64{50'000})));
+        QCOMPARE(kindOf(orders.state()), "ConflictException");
+        QVERIFY(!waitTask(owner_->orders().respondToQuote(true, id)));
+        QCOMPARE(kindOf(owner_->orders().state()), "ConflictException");
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QCOMPARE(field(order(id), "kmOut")->asInteger(), 41'250);
+        QCOMPARE(field(*stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_), "points")->asInteger(), 25);
+    }
+
+    void quoteAnswers() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        // Before the quote: too early.
+        QVERIFY(!waitTask(owner_->orders().respondToQuote(true, id)));
+        QCOMPARE(kindOf(owner_->orders().state()), "ConflictException");
+
+        QVERIFY(waitTask(admin_->orders().changeStatus(id, OrderStatus::cotizada)));
+        QVERIFY(waitTask(owner_->orders().respondToQuote(false, id)));
+        store::Document answered = order(id);
+        QCOMPARE(field(answered, "status")->asString(), "cotizada");
+        QCOMPARE(field(answered, "approval")->asMap().at("status").asString(), "rejected");
+        QCOMPARE(field(answered, "approval")->asMap().at("byUid").asString(), owner_->uid.toStdString());
+        QCOMPARE(field(answered, "statusHistory")->asArray().size(), std::size_t{3});
+        // The same answer again succeeds without writing; another answer is stale.
+        QVERIFY(waitTask(owner_->orders().respondToQuote(false, id)));
+        QCOMPARE(order(id).updateTime, answered.updateTime);
+        QVERIFY(!waitTask(owner_->orders().respondToQuote(true, id)));
+        QCOMPARE(kindOf(owner_->orders().state()), "ConflictException");
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        const auto advisorAlerts = alertsFor(admin_->uid, "orders");
+        QVERIFY(!advisorAlerts.empty());
+        QCOMPARE(field(advisorAlerts.back(), "body")->asString(), "Cotización rechazada por el cliente");
+    }
+
+    void alertsHonourTheOwnersPreference() {
+        serverWrite({store::Write::merge(store::ResourcePath::parse("users").child(otherOwner_->uid.toStdString()),
+                                         {{"notificationPrefs", Map{{"orders", false}}}})});
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, otherOwner_->uid));
+        QVERIFY(waitTask(admin_->orders().changeStatus(id, OrderStatus::diagnostico)));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QVERIFY(alertsFor(otherOwner_->uid, "orders").empty());
+    }
+
+    void rules() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        const auto orderRef = [&](User& user) { return user.store->doc("serviceOrders/" + id); };
+        const auto read = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
+        QCOMPARE(outcome(read(orderRef(*owner_))), "ok");
+        QCOMPARE(outcome(read(orderRef(*mechanic_))), "ok");
+        QCOMPARE(outcome(read(orderRef(*otherOwner_))), "permission-denied");
+        QCOMPARE(outcome(read(orderRef(*otherAdmin_))), "permission-denied");
+        QCOMPARE(outcome(read(otherOwner_->store->doc("serviceOrders/missing"))), "ok");
+        // Another dealership's query, and an owner asking for someone else's orders.
+        const auto query = [](cloud::Query q) -> QCoro::Task<> { co_await q.get(); };
+        QCOMPARE(outcome(query(otherAdmin_->store->collection("serviceOrders").where("dealershipId", "==", dealershipId_))),
+                 "permission-denied");
+        QCOMPARE(outcome(query(otherOwner_->store->collection("serviceOrders").where("ownerUid", "==", owner_->uid))),
+                 "permission-denied");
+        QCOMPARE(outcome(query(owner_->store->collection("serviceOrders").where("ownerUid", "==", owner_->uid))), "ok");
+
+        const auto update = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.update(fields); };
+        QCOMPARE(outcome(update(orderRef(*owner_), {{"status", "lista"}})), "permission-denied");
+        QCOMPARE(outcome(update(orderRef(*admin_), {{"paidTotal", 1000}})), "permission-denied");
+        QCOMPARE(outcome(update(orderRef(*admin_), {{"status", "volando"}})), "permission-denied");
+        QCOMPARE(outcome(update(orderRef(*admin_), {{"kmOut", 12.5}})), "permission-denied");
+        QCOMPARE(outcome(update(orderRef(*admin_), {{"photosBefore", QVariantList{"https://elsewhere.example/x.jpg"}}})),
+                 "permission-denied");
+        QCOMPARE(outcome(update(orderRef(*mechanic_), {{"diagnosis", "Balatas gastadas"}})), "ok");
+
+        // Payments: created by staff as themselves, never changed.
+        const auto add = [](cloud::CollectionReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.add(fields); };
+        const QVariantMap payment{{"amount", 100}, {"currency", "MXN"}, {"method", "efectivo"}, {"receivedBy", admin_->uid},
+                                  {"note", QVariant::fromValue(nullptr)}, {"createdAt", cloud::FieldValue::serverTimestamp()}};
+        QCOMPARE(outcome(add(admin_->store->collection("serviceOrders/" + id + "/payments"), payment)), "ok");
+        QVariantMap zero = payment;
+        zero.insert("amount", 0);
+        QCOMPARE(outcome(add(admin_->store->collection("serviceOrders/" + id + "/payments"), zero)), "permission-denied");
+        QCOMPARE(outcome(add(owner_->store->collection("serviceOrders/" + id + "/payments"), payment)), "permission-denied");
+        const auto payments = storedIn("serviceOrders/" + id + "/payments");
+        QCOMPARE(payments.size(), std::size_t{1});
+        QCOMPARE(outcome(update(admin_->store->doc(QString::fromStdString(payments[0].path.toString())), {{"amount", 5}})),
+                 "permission-denied");
+    }
+
+    // With recovery switched on: the photo the platform kept goes to the list the marker names
+    // (here the delivery photos), stored as a JPEG under the order's "after" folder.
+    void recoveredPhotoJoinsTheMarkedList() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        QTemporaryDir dir;
+        QImage image(2400, 1200, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        auto picker = std::make_shared<LostPhotoPicker>();
+        picker->lost = dir.filePath("lost.png");
+        QVERIFY(image.save(picker->lost));
+        auto preferences = std::make_shared<MemoryPreferences>();
+        preferences->values.insert("pending_photo", QStringLiteral(R"({"kind":"order","dealershipId":"%1","orderId":"%2","isBefore":false})")
+                                                        .arg(dealershipId_, id));
+        PlatformCapabilities capabilities;
+        capabilities.supportsLostPhotoRecovery = true;
+        ProviderContainer scope(std::vector<ProviderOverride>{
+            firestoreProvider.overrideWithValue(admin_->store),
+            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(admin_->core, admin_->auth)),
+            platformCapabilitiesProvider.overrideWithValue(capabilities),
+            platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker)),
+            preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences))});
+        const std::optional<PendingPhoto> recovered = waitTask(scope.read(lostPhotoRecoveryProvider)->run());
+        QCOMPARE(recovered, (std::optional<PendingPhoto>{PendingPhoto{dealershipId_, id, false}}));
+        QVERIFY(preferences->values.isEmpty());
+        const store::Document stored = order(id);
+        QCOMPARE(field(stored, "photosBefore")->asArray().size(), std::size_t{0});
+        QCOMPARE(field(stored, "photosAfter")->asArray().size(), std::size_t{1});
+        const QString url = QString::fromStdString(field(stored, "photosAfter")->asArray()[0].asString());
+        QVERIFY2(QUrl::fromPercentEncoding(url.toUtf8()).contains("dealerships/" + dealershipId_ + "/orders/" + id + "/after/"), qPrintable(url));
+        QVERIFY(QUrl::fromPercentEncoding(url.toUtf8()).contains(".jpg?"));
+        // The stored bytes: a JPEG of 1600 x 800.
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QImage downloaded;
+        QVERIFY(downloaded.loadFromData(reply->readAll(), "JPEG"));
+        QCOMPARE(downloaded.size(), QSize(1600, 800));
+        delete reply;
+    }
+
+    void providersFollowTheSession() {
+        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        openOrder(*admin_, vehicle);
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        for (User* user : {admin_.get(), owner_.get()}) {
+            auto keep = user->container->listen(vehicleOrdersProvider(vehicle.id), [](const auto&, const auto&) {});
+            QTRY_VERIFY_WITH_TIMEOUT(user->container->read(vehicleOrdersProvider(vehicle.id)).hasValue() &&
+                                         user->container->read(vehicleOrdersProvider(vehicle.id)).valueOrNull()->size() == 1,
+                                     10000);
+        }
+        otherOwner_->setSession(SessionSignedOut{});
+        auto keep = otherOwner_->container->listen(vehicleOrdersProvider(vehicle.id), [](const auto&, const auto&) {});
+        QVERIFY(otherOwner_->container->read(vehicleOrdersProvider(vehicle.id)).valueOrNull()->isEmpty());
+        auto board = otherOwner_->container->listen(ordersByStatusProvider(kOpenOrderStatuses), [](const auto&, const auto&) {});
+        QVERIFY(otherOwner_->container->read(ordersByStatusProvider(kOpenOrderStatuses)).hasError());
+        otherOwner_->setSession(SessionOwner{otherOwner_->uid});
+    }
+};
+
+QTEST_GUILESS_MAIN(OrderDataTest)
+#include "order_data_test.moc"
