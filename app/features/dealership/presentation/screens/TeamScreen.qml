@@ -8,7 +8,6 @@ AppScaffold {
     title: Localization.texts.adminTeam
     navigationIconName: "arrow_back"
     onNavigationClicked: AdaptiveNavigation.popOr("/staff/admin")
-    scrollTarget: list
     actions: [ PrimaryActionButton { primaryAction: inviteAction } ]
     floatingActions: PrimaryActionFab { primaryAction: inviteAction }
     property var removing: null
