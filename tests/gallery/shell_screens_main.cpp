@@ -2,6 +2,8 @@
 //   velmorant_shells [--session=owner|admin|asesor|mecanico|recepcion|grua] [--location=/staff]
 //                    [--unread=N] [--dark] [--lang=es|en|pt] [--size=WxH] [--shot=file.png]
 // With --shot it saves the window once everything has settled and ends.
+#include "features/dealership/data/dealership_providers.h"
+#include "features/dealership/data/workshop_repository.h"
 #include "core/l10n/localization_scope.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_seams.h"
@@ -19,6 +21,36 @@
 #include <cstdio>
 
 using namespace velmorant;
+
+namespace {
+
+// A workshop with a team and plans, so the administration pages have something to show.
+Dealership sampleDealership() {
+    Dealership dealership;
+    dealership.id = "dealership-1";
+    dealership.name = "Taller Mora";
+    dealership.currency = "MXN";
+    dealership.vehicleCount = 42;
+    dealership.inviteCodeOwner = "K7M2QX";
+    dealership.features.towing = true;
+    dealership.towingConfig.phone = "+52 55 1111 2222";
+    dealership.workingHours = {{"mon", {{"09:00", "18:00"}}}, {"tue", {{"09:00", "18:00"}}}, {"sat", {{"09:00", "13:00"}}}};
+    return dealership;
+}
+
+QList<Member> sampleMembers() {
+    Member ana{"staff-1", StaffRole::admin, true, QStringLiteral("Ana Mora"), std::nullopt, std::nullopt, std::nullopt};
+    Member eva{"staff-2", StaffRole::mecanico, true, QStringLiteral("Eva Paz"), std::nullopt, std::nullopt, std::nullopt};
+    Member luis{"staff-3", StaffRole::recepcion, true, std::nullopt, QStringLiteral("luis@example.com"), std::nullopt, std::nullopt};
+    return {ana, eva, luis};
+}
+
+QList<MaintenancePlan> samplePlans() {
+    return {{"p1", "Básico", VehicleType::auto_, {{5000, 6, std::nullopt}}},
+            {"p2", "Carga pesada", VehicleType::camion, {{10000, 12, std::nullopt}, {0, 1, std::nullopt}}}};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -48,11 +80,20 @@ int main(int argc, char** argv) {
     if (location.isEmpty()) location = kind == QLatin1String("owner") ? "/owner" : "/staff";
 
     auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location);
-    ProviderContainer container({sessionSeamProvider.overrideWithValue(session),
+    ProviderContainer container({sessionSeamProvider.overrideWithValue(session), sessionProvider.overrideWithValue(session),
                                  unreadTotalProvider.overrideWithValue(parser.value("unread").toInt()),
                                  appRouterProvider.overrideWithValue(router),
                                  themeModeControllerProvider.overrideWithValue(parser.isSet("dark") ? ThemeMode::dark
-                                                                                                    : ThemeMode::light)});
+                                                                                                    : ThemeMode::light),
+                                 currentDealershipProvider.overrideWith([](Ref&) {
+                                     return Stream<std::optional<Dealership>>::just(sampleDealership());
+                                 }),
+                                 dealershipMembersProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<Member>>::just(sampleMembers());
+                                 }),
+                                 maintenancePlansProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<MaintenancePlan>>::just(samplePlans());
+                                 })});
     const QStringList size = parser.value("size").split(QLatin1Char('x'));
     testing::QmlHarness harness;
     ProviderScope::install(harness.engine(), container);
