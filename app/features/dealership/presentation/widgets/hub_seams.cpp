@@ -1,13 +1,23 @@
 #include "features/dealership/presentation/widgets/hub_seams.h"
 
 #include "core/state/providers.h"
+#include "features/vehicles/data/vehicle_providers.h"
 
 namespace velmorant {
 
-// Stand-ins: replaced by the features that own these values (see the header).
+// Stand-ins until their features land (see the header); the vehicles summary is filled.
 const Provider<qint64> unreadNotificationsCountProvider([](Ref&) { return qint64(0); }, AutoDispose::yes);
-const Provider<OwnerVehiclesSummary> ownerVehiclesSummaryProvider([](Ref&) { return OwnerVehiclesSummary{}; },
-                                                                  AutoDispose::yes);
+const Provider<OwnerVehiclesSummary> ownerVehiclesSummaryProvider(
+    [](Ref& ref) {
+        const AsyncValue<QList<Vehicle>> vehicles = ref.watch(myVehiclesProvider);
+        OwnerVehiclesSummary summary;
+        if (const auto list = vehicles.valueOrNull()) {
+            summary.count = list->size();
+            if (!list->isEmpty()) summary.firstDealershipId = list->front().dealershipId;
+        }
+        return summary;
+    },
+    AutoDispose::yes);
 const Family<Provider<qint64>, QString> loyaltyPointsForDealershipProvider =
     Provider<qint64>::family<QString>([](Ref&, const QString&) { return qint64(0); }, AutoDispose::yes);
 

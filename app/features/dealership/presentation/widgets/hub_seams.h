@@ -1,8 +1,8 @@
 #pragma once
 // Values the "More" hubs and their tiles show that other features own. Each has a stand-in here
-// (hub_seams.cpp) until its feature lands and fills it from its own provider:
+// (hub_seams.cpp) until its feature lands and fills it from its own provider; ownerVehiclesSummaryProvider
+// already follows myVehiclesProvider:
 // - unreadNotificationsCountProvider: the alerts feature, from unreadNotificationsProvider;
-// - ownerVehiclesSummaryProvider: the vehicles feature, from myVehiclesProvider;
 // - loyaltyPointsForDealershipProvider: the support feature, from loyaltyPointsProvider.
 
 #include "core/state/provider.h"
