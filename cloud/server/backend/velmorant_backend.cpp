@@ -1,5 +1,6 @@
 #include "backend/velmorant_backend.h"
 
+#include "backend/app_indexes.h"
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
 
@@ -12,6 +13,7 @@ void installVelmorantBackend(CloudServer& server) {
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
     installChatBackend(server);
+    installAppIndexes(server);
 }
 
 }  // namespace velmorant::server
