@@ -81,7 +81,7 @@ constexpr const char* insertEntry = "INSERT INTO composite_entries (index_id, pa
 constexpr const char* deleteEntries = "DELETE FROM composite_entries WHERE path = ?";
 // A key range of one composite index, in key order or against it, with each entry's document.
 #define VELMORANT_SCAN_ENTRIES(direction)                                                                      \
-    "SELECT d.path, d.fields, d.create_time, d.update_time FROM composite_entries e CROSS JOIN documents d " \
+    "SELECT d.path, d.fields, d.create_time, d.update_time, e.key FROM composite_entries e CROSS JOIN documents d " \
     "ON d.path = e.path WHERE e.index_id = ? AND e.parent = ? AND e.key >= ? AND e.key < ? ORDER BY e.key " direction
 constexpr const char* scanAscending = VELMORANT_SCAN_ENTRIES("ASC");
 constexpr const char* scanDescending = VELMORANT_SCAN_ENTRIES("DESC");
@@ -270,33 +270,50 @@ std::vector<Document> SqliteEngine::runIndexScan(const Query& query, const Index
     const ResultOrder order = resultOrder(query);
     const std::string parent = query.collection.toString();
     const auto wanted = query.limit ? static_cast<std::size_t>(*query.limit) : SIZE_MAX;
-    std::vector<Document> documents;
+    // One cursor per range. Within a range the keys after its prefix are in result order, and
+    // they compare the same way across ranges, so the ranges merge by those bytes and only the
+    // documents the result takes are read.
+    struct Cursor {
+        std::unique_ptr<SqlStatement> statement;
+        std::size_t prefixLength = 0;
+        std::string suffix;
+        bool live = false;
+        void advance() {
+            live = statement->step();
+            if (live) suffix = statement->text(4).substr(prefixLength);
+        }
+    };
+    std::vector<Cursor> cursors;
+    cursors.reserve(scan.prefixes.size());
     for (const auto& prefix : scan.prefixes) {
         std::string high = scan.upper ? prefix + *scan.upper : prefixSuccessor(prefix);
         // Every key starts with a field's kind tag, plain or inverted, and none of those is 0xFF.
         if (high.empty()) high = "\xFF";
-        SqlStatement& statement = cached(scan.reverse ? scanDescending : scanAscending);
-        statement.bindAll({indexIds_[scan.index], parent, SqlBlob{prefix + scan.lower.value_or(std::string())},
-                           SqlBlob{std::move(high)}});
-        std::size_t found = 0;
-        while (found < wanted && statement.step()) {
-            Document document = readDocument(ResourcePath::parseDocument(statement.text(0)), statement.text(1),
-                                             statement.integer(2), statement.integer(3));
-            // The range only narrows the scan; "!=", strict bounds and later order fields decide here.
-            if (!matchesQuery(query, order, document)) continue;
-            documents.push_back(std::move(document));
-            ++found;
-        }
-        statement.reset();
+        Cursor cursor;
+        cursor.statement = std::make_unique<SqlStatement>(db_, scan.reverse ? scanDescending : scanAscending);
+        cursor.prefixLength = prefix.size();
+        cursor.statement->bindAll({indexIds_[scan.index], parent, SqlBlob{prefix + scan.lower.value_or(std::string())},
+                                   SqlBlob{std::move(high)}});
+        cursor.advance();
+        cursors.push_back(std::move(cursor));
     }
-    if (scan.prefixes.size() > 1) {
-        // One range per "in" value, each in result order: merged, they are too.
-        std::sort(documents.begin(), documents.end(),
-                  [&](const Document& a, const Document& b) { return compareInOrder(order, a, b) < 0; });
-        documents.erase(std::unique(documents.begin(), documents.end(),
-                                    [](const Document& a, const Document& b) { return a.path == b.path; }),
-                        documents.end());
-        if (documents.size() > wanted) documents.resize(wanted);
+    std::vector<Document> documents;
+    std::set<std::string> seen;
+    while (documents.size() < wanted) {
+        Cursor* next = nullptr;
+        for (auto& cursor : cursors) {
+            if (!cursor.live) continue;
+            if (!next || (scan.reverse ? cursor.suffix > next->suffix : cursor.suffix < next->suffix)) next = &cursor;
+        }
+        if (!next) break;
+        std::string path = next->statement->text(0);
+        if (seen.insert(path).second) {
+            Document document = readDocument(ResourcePath::parseDocument(path), next->statement->text(1),
+                                             next->statement->integer(2), next->statement->integer(3));
+            // The range only narrows the scan; "!=", strict bounds and later order fields decide here.
+            if (matchesQuery(query, order, document)) documents.push_back(std::move(document));
+        }
+        next->advance();
     }
     return documents;
 }
