@@ -1,7 +1,8 @@
-// Prints the service's headline figures: a board query (== + in + order-by + limit 100) over
-// 100,000 documents, commits per second, the cold start of the embedded server, and the latency of
+// Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
+// limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
 // Usage: cloud_bench [folder]
+#include "backend/app_indexes.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,47 +47,109 @@ double percentile(std::vector<double> samples, double p) {
     return samples[index];
 }
 
-void boardQuery(const std::filesystem::path& folder) {
-    DocumentStore store(std::make_unique<SqliteEngine>((folder / "board.db").string()));
-    const char* statuses[] = {"recibida", "diagnostico", "en_proceso", "esperando_repuestos", "lista", "entregada"};
+using DocumentMaker = std::function<Map(long n, std::mt19937& random)>;
+
+// Loads 100,000 documents made by `make` into a fresh store, builds the query's declared index
+// over them, and times the query: p50 and p99 of 30 runs.
+void timeIndexedQuery(const std::filesystem::path& folder, const char* name, const std::string& collection,
+                      const DocumentMaker& make, const IndexDefinition& index, const Query& query) {
+    const auto file = folder / (collection + ".db");
+    std::filesystem::remove(file);
+    DocumentStore store(std::make_unique<SqliteEngine>(file.string()));
     constexpr int count = 100000;
     std::mt19937 random(7);
-    auto start = BenchClock::now();
     for (int batch = 0; batch < count / 500; ++batch) {
         CommitRequest request;
         for (int i = 0; i < 500; ++i) {
             const long n = batch * 500L + i;
-            request.writes.push_back(Write::set(ResourcePath::parse("serviceOrders/o" + std::to_string(n)),
-                {{"dealershipId", "d" + std::to_string(random() % 20)}, {"status", statuses[random() % 6]},
-                 {"updatedAt", Timestamp{1'700'000'000'000'000LL + static_cast<std::int64_t>(random() % 100'000'000) * 1000}},
-                 {"number", static_cast<std::int64_t>(n)}}));
+            request.writes.push_back(Write::set(ResourcePath::parse(collection + "/x" + std::to_string(n)), make(n, random)));
         }
         store.commit(request);
     }
-    std::printf("board: loaded %d service orders in %.0f ms\n", count, millisecondsSince(start));
-
-    const Query board{ResourcePath::parse("serviceOrders"),
-                      {{FieldPath::parse("dealershipId"), FilterOp::equal, "d3"},
-                       {FieldPath::parse("status"), FilterOp::in, Array{"recibida", "diagnostico", "en_proceso"}}},
-                      {{FieldPath::parse("updatedAt"), Direction::descending}},
-                      100};
+    auto start = BenchClock::now();
+    store.engine().useIndexes({index});
+    const double build = millisecondsSince(start);
     std::vector<double> samples;
     std::size_t results = 0;
     for (int i = 0; i < 30; ++i) {
         start = BenchClock::now();
-        results = store.runQuery(board).size();
+        results = store.runQuery(query).size();
         samples.push_back(millisecondsSince(start));
     }
-    std::printf("board query (== + in + order-by + limit 100) over %d: %zu documents, p50 %.2f ms, p99 %.2f ms\n", count,
-                results, percentile(samples, 0.5), percentile(samples, 0.99));
+    std::printf("%s over %d: %zu documents, p50 %.2f ms, p99 %.2f ms (index built in %.0f ms)\n", name, count, results,
+                percentile(samples, 0.5), percentile(samples, 0.99), build);
 }
 
+Timestamp benchTime(std::int64_t seconds) { return Timestamp{(1'700'000'000LL + seconds) * 1'000'000LL}; }
+
+// The app's list queries at 100,000 documents each, served by their declared indexes.
+void listQueries(const std::filesystem::path& folder) {
+    const char* statuses[] = {"recibida", "diagnostico", "en_proceso", "esperando_repuestos", "lista", "entregada"};
+    const auto f = [](const char* path) { return FieldPath::parse(path); };
+    using O = IndexOrder;
+    timeIndexedQuery(
+        folder, "board query (== + in + order-by + limit 100)", "serviceOrders",
+        [&](long n, std::mt19937& random) {
+            return Map{{"dealershipId", "d" + std::to_string(random() % 20)}, {"status", statuses[random() % 6]},
+                       {"updatedAt", benchTime(static_cast<std::int64_t>(random() % 100'000'000))}, {"number", static_cast<std::int64_t>(n)}};
+        },
+        {"serviceOrders", {{"dealershipId", O::ascending}, {"status", O::ascending}, {"updatedAt", O::descending}}},
+        {ResourcePath::parse("serviceOrders"),
+         {{f("dealershipId"), FilterOp::equal, "d3"},
+          {f("status"), FilterOp::in, Array{"recibida", "diagnostico", "en_proceso"}}},
+         {{f("updatedAt"), Direction::descending}},
+         100});
+    timeIndexedQuery(
+        folder, "vehicle register (== + order-by + limit 100)", "vehicles",
+        [](long n, std::mt19937& random) {
+            return Map{{"dealershipId", "d" + std::to_string(random() % 20)}, {"plate", "P" + std::to_string(n * 7919 % 1000003)},
+                       {"ownerUid", "u" + std::to_string(random() % 30000)}, {"createdAt", benchTime(n)}};
+        },
+        {"vehicles", {{"dealershipId", O::ascending}, {"plate", O::ascending}}},
+        {ResourcePath::parse("vehicles"), {{f("dealershipId"), FilterOp::equal, "d3"}}, {{f("plate"), Direction::ascending}}, 100});
+    timeIndexedQuery(
+        folder, "owner's vehicles (== + order-by)", "ownedVehicles",
+        [](long n, std::mt19937& random) {
+            return Map{{"ownerUid", "u" + std::to_string(random() % 30000)}, {"createdAt", benchTime(n)}};
+        },
+        {"ownedVehicles", {{"ownerUid", O::ascending}, {"createdAt", O::descending}}},
+        {ResourcePath::parse("ownedVehicles"), {{f("ownerUid"), FilterOp::equal, "u7"}}, {{f("createdAt"), Direction::descending}}, {}});
+    timeIndexedQuery(
+        folder, "support inbox (== + in + order-by + limit 100)", "assistanceRequests",
+        [](long n, std::mt19937& random) {
+            const char* states[] = {"abierta", "en_curso", "cerrada"};
+            return Map{{"dealershipId", "d" + std::to_string(random() % 20)}, {"status", states[random() % 3]},
+                       {"createdAt", benchTime(n)}};
+        },
+        {"assistanceRequests", {{"dealershipId", O::ascending}, {"status", O::ascending}, {"createdAt", O::descending}}},
+        {ResourcePath::parse("assistanceRequests"),
+         {{f("dealershipId"), FilterOp::equal, "d3"}, {f("status"), FilterOp::in, Array{"abierta", "en_curso"}}},
+         {{f("createdAt"), Direction::descending}},
+         100});
+    timeIndexedQuery(
+        folder, "day's appointments (== + range + order-by)", "appointments",
+        [](long n, std::mt19937&) {
+            return Map{{"dealershipId", "d" + std::to_string(n % 5)}, {"startAt", benchTime(n * 900)}};  // one every 15 minutes
+        },
+        {"appointments", {{"dealershipId", O::ascending}, {"startAt", O::ascending}}},
+        {ResourcePath::parse("appointments"),
+         {{f("dealershipId"), FilterOp::equal, "d1"},
+          {f("startAt"), FilterOp::greaterThanOrEqual, benchTime(50'000 * 900)},
+          {f("startAt"), FilterOp::lessThan, benchTime(50'000 * 900 + 86'400)}},
+         {{f("startAt"), Direction::ascending}},
+         {}});
+}
+
+// With the backend's declared indexes, each commit also keeps a chat's entries.
 void commitsPerSecond(const std::filesystem::path& folder) {
     DocumentStore store(std::make_unique<SqliteEngine>((folder / "commits.db").string()));
+    store.engine().useIndexes(server::appIndexes());
     constexpr int commits = 3000;
     const auto start = BenchClock::now();
     for (int i = 0; i < commits; ++i) {
-        Write write = Write::merge(ResourcePath::parse("chats/c" + std::to_string(i % 100)), {{"lastMessage", "hola"}});
+        Write write = Write::merge(ResourcePath::parse("chats/c" + std::to_string(i % 100)),
+                                   {{"lastMessage", "hola"}, {"participantUids", Array{"u" + std::to_string(i % 100), "s1"}},
+                                    {"updatedAt", benchTime(i)}});
         write.transforms.push_back({FieldPath::parse("messageCount"), TransformKind::increment, Value{1}});
         store.commit({{std::move(write)}, {}});
     }
@@ -298,7 +362,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    boardQuery(folder);
+    listQueries(folder);
     commitsPerSecond(folder);
     coldStart(folder);
     planEdit(folder);

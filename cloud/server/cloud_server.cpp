@@ -14,6 +14,7 @@
 #include <velmorant/store/sqlite_engine.h>
 #include <velmorant/store/user_rules.h>
 #include "velmorant/store/sqlite_engine.h"
+#include "velmorant/store/index_plan.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
@@ -104,6 +105,19 @@ void CloudServer::start() {
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }
+    store::StorageEngine& engine = runtime->documents->store().engine();
+    try {
+        engine.useIndexes(indexDefinitions_);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("cannot build the declared indexes: ") + error.what());
+    }
+    // The shape only: a query's values may be personal.
+    engine.reportMissingIndexes([report = config_.onMissingIndex](const store::Query&, const store::IndexDefinition& needed) {
+        const std::string message = "a query ran without a composite index: declare " + store::describeIndex(needed) +
+                                    " with CloudServer::declareIndexes";
+        if (report) report(message);
+        else logInfo(message);
+    });
 
     Runtime* r = runtime.get();
     store::TriggerOptions triggerOptions;

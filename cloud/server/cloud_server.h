@@ -41,6 +41,10 @@ struct ServerConfig {
     AuthLimits limits;
     std::function<std::int64_t()> clock;  // seconds since the epoch; none: the system clock
     std::size_t maxUploadBytes = 10 << 20;  // file uploads
+    // Told (on the I/O thread, once per shape) of a query no declared composite index serves, with
+    // the definition to declare; the query is still answered. None: a line in the log. The tests'
+    // service turns it into a test failure.
+    std::function<void(const std::string& message)> onMissingIndex;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -67,6 +71,8 @@ public:
         jobRegistrations_.push_back({std::move(name), intervalMicros, std::move(handler)});
     }
     // Composite indexes of the app's query shapes, declared beside the rules that admit the queries.
+    // start() builds the new ones over the stored documents and fails on a definition that cannot
+    // serve any query (docs/indexes.md).
     void declareIndexes(const std::vector<store::IndexDefinition>& definitions) {
         indexDefinitions_.insert(indexDefinitions_.end(), definitions.begin(), definitions.end());
     }

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 
 namespace velmorant::testing {
 
@@ -17,16 +18,32 @@ QString HttpResult::errorStatus() const {
     return body.value("error").toObject().value("status").toString();
 }
 
-CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend)
+CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend,
+                                 std::function<void(server::CloudServer&)> prepare)
     : limits_(limits), withAppBackend_(withAppBackend),
       dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
     server_ = std::make_unique<server::CloudServer>(config());
     if (withAppBackend_) server::installVelmorantBackend(*server_);
+    if (prepare) prepare(*server_);
     server_->start();
 }
 
 CloudTestServer::~CloudTestServer() {
     server_->stop();
+    const std::vector<std::string> missing = missingIndexes();
+    if (missing.empty()) return;
+    std::string message;
+    for (const auto& line : missing) message += line + "\n";
+    if (QTest::currentTestFunction()) {
+        QTest::qFail(message.c_str(), __FILE__, __LINE__);
+    } else {
+        qFatal("%s", message.c_str());
+    }
+}
+
+std::vector<std::string> CloudTestServer::missingIndexes() const {
+    const std::lock_guard lock(missing_->mutex);
+    return missing_->messages;
 }
 
 server::ServerConfig CloudTestServer::config() const {
@@ -35,6 +52,10 @@ server::ServerConfig CloudTestServer::config() const {
     config.passwordCost = server::PasswordCost::minimal();
     config.limits = limits_;
     config.clock = [now = nowShared_] { return now->load(); };
+    config.onMissingIndex = [missing = missing_](const std::string& message) {
+        const std::lock_guard lock(missing->mutex);
+        missing->messages.push_back(message);
+    };
     return config;
 }
 

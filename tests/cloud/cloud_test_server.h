@@ -11,6 +11,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace velmorant::testing {
 
@@ -24,10 +27,16 @@ struct HttpResult {
     QString errorStatus() const;
 };
 
+// Every query the service runs must be served by a declared composite index: a query that is not
+// fails the test running when the server ends (or, past the last test, the whole program), naming
+// the definition to declare. Declare it where the query's feature installs its backend, or, for a
+// test's own rules, in `prepare`.
 class CloudTestServer {
 public:
-    // With `withAppBackend` the service also has the app's functions, rules and duties.
-    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false);
+    // With `withAppBackend` the service also has the app's functions, rules and duties; `prepare`
+    // runs before the first start (rules, indexes).
+    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false,
+                             std::function<void(server::CloudServer&)> prepare = {});
     ~CloudTestServer();
 
     server::CloudServer& server() { return *server_; }
@@ -49,7 +58,14 @@ public:
     HttpResult signUp(const QString& email, const QString& password = QStringLiteral("secret1"));
     HttpResult signIn(const QString& email, const QString& password = QStringLiteral("secret1"));
 
+    // The definitions queries needed and no declared index gave, so far.
+    std::vector<std::string> missingIndexes() const;
+
 private:
+    struct MissingIndexes {
+        mutable std::mutex mutex;
+        std::vector<std::string> messages;
+    };
     server::ServerConfig config() const;
     HttpResult send(const QByteArray& verb, const QString& path, const QByteArray& body, const QByteArray& contentType,
                     const QByteArray& bearer);
@@ -60,6 +76,7 @@ private:
     QString dataFolder_;
     std::shared_ptr<std::atomic<std::int64_t>> nowShared_ = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);
     std::atomic<std::int64_t>& now_ = *nowShared_;
+    std::shared_ptr<MissingIndexes> missing_ = std::make_shared<MissingIndexes>();
     std::unique_ptr<server::CloudServer> server_;
     unsigned short stoppedPort_ = 0;
 };

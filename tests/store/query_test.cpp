@@ -1,3 +1,4 @@
+#include "velmorant/store/index_plan.h"
 #include "velmorant/store/query.h"
 #include "velmorant/store/store_json.h"
 #include "velmorant/store/value_json.h"
@@ -99,6 +100,46 @@ std::vector<Case> cases() {
     };
 }
 
+// The composite index each query needs; every other one read backwards (descending fields made
+// ascending and the reverse), which serves the same queries.
+std::vector<IndexDefinition> indexesFor(const std::vector<Query>& queries) {
+    std::vector<IndexDefinition> definitions;
+    for (const auto& query : queries) {
+        if (!needsCompositeIndex(query)) continue;
+        IndexDefinition definition = indexForQuery(query);
+        if (definitions.size() % 2 == 1) {
+            for (auto& f : definition.fields) {
+                if (f.order == IndexOrder::ascending) f.order = IndexOrder::descending;
+                else if (f.order == IndexOrder::descending) f.order = IndexOrder::ascending;
+            }
+        }
+        definitions.push_back(std::move(definition));
+    }
+    return definitions;
+}
+
+// A store serving the given queries from composite indexes.
+struct IndexedStore {
+    QTemporaryDir folder;
+    SqliteEngine* engine = nullptr;
+    std::unique_ptr<DocumentStore> store;
+
+    IndexedStore(const std::vector<Query>& queries, const std::vector<std::pair<std::string, Map>>& documents) {
+        auto owned = std::make_unique<SqliteEngine>(folder.filePath("indexed.db").toStdString());
+        engine = owned.get();
+        store = std::make_unique<DocumentStore>(std::move(owned));
+        load(*store, documents);  // before the indexes: they are built over what is stored
+        engine->useIndexes(indexesFor(queries));
+    }
+    // The query's result, failing when it needed a composite index and ran without one.
+    QStringList run(const Query& query) {
+        if (needsCompositeIndex(query) && !engine->indexUsedBy(query)) {
+            QTest::qFail(("no index served " + queryToJson(query).dump()).c_str(), __FILE__, __LINE__);
+        }
+        return ids(store->runQuery(query));
+    }
+};
+
 }  // namespace
 
 class StoreQueryTest : public QObject {
@@ -110,8 +151,13 @@ private slots:
     void initTestCase() { load(fixture_.store(), fixture()); }
 
     void queriesMatchTheirMeaning() {
+        std::vector<Query> queries;
+        for (const auto& c : cases()) queries.push_back(c.query);
+        IndexedStore indexed(queries, fixture());
         for (const auto& c : cases()) {
             const QStringList stored = ids(fixture_.store().runQuery(c.query));
+            const QStringList fromIndex = indexed.run(c.query);
+            QVERIFY2(fromIndex == c.expected, qPrintable(QStringLiteral("%1: indexed store gave %2").arg(c.name, fromIndex.join(','))));
             const QStringList reference = ids(evaluateQuery(c.query, allDocuments(fixture())));
             QVERIFY2(stored == c.expected, qPrintable(QStringLiteral("%1: store gave %2").arg(c.name, stored.join(','))));
             QVERIFY2(reference == c.expected, qPrintable(QStringLiteral("%1: reference gave %2").arg(c.name, reference.join(','))));
@@ -127,7 +173,8 @@ private slots:
     }
 
     // Random documents and queries: the indexed plans and the in-memory meaning agree. A second
-    // store whose planner samples only 3 entries takes the scans a large collection would.
+    // store whose planner samples only 3 entries takes the scans a large collection would; a third
+    // serves every query naming several fields from a composite index.
     void indexedPlansAgreeWithTheReference() {
         StoreFixture local;
         QTemporaryDir folder;
@@ -153,6 +200,7 @@ private slots:
         const std::vector<FilterOp> ops{F::equal, F::notEqual, F::lessThan, F::lessThanOrEqual, F::greaterThan,
                                         F::greaterThanOrEqual, F::in, F::arrayContains};
         const char* names[] = {"p", "q", "r"};
+        std::vector<Query> queries;
         for (int round = 0; round < 300; ++round) {
             Query query{ResourcePath::parseCollection("things"), {}, {}, {}};
             for (unsigned k = random() % 3; k > 0; --k) {
@@ -168,11 +216,18 @@ private slots:
                 if (!seen) query.orderBy.push_back({f, random() % 2 ? Direction::ascending : Direction::descending});
             }
             if (random() % 2) query.limit = 1 + random() % 10;
+            queries.push_back(std::move(query));
+        }
+        IndexedStore indexed(queries, documents);
+        for (const auto& query : queries) {
             const QStringList stored = ids(local.store().runQuery(query));
             const QStringList sampled = ids(sampling.runQuery(query));
+            const QStringList fromIndex = indexed.run(query);
             const QStringList reference = ids(evaluateQuery(query, all));
-            QVERIFY2(stored == reference && sampled == reference, qPrintable(QString::fromStdString(queryToJson(query).dump()) +
-                                                     QStringLiteral("\nstore: %1\nsampling store: %2\nreference: %3").arg(stored.join(','), sampled.join(','), reference.join(','))));
+            QVERIFY2(stored == reference && sampled == reference && fromIndex == reference,
+                     qPrintable(QString::fromStdString(queryToJson(query).dump()) +
+                                QStringLiteral("\nstore: %1\nsampling store: %2\nindexed store: %3\nreference: %4")
+                                    .arg(stored.join(','), sampled.join(','), fromIndex.join(','), reference.join(','))));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "velmorant/cloud/store_client.h"
 
+#include "local_view.h"
 #include "store_client_private.h"
 #include "store_values.h"
 #include "store_writes.h"
@@ -10,6 +11,7 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace velmorant::cloud {
@@ -79,46 +81,6 @@ QJsonObject queryToWire(const Query& query) {
     if (!orders.isEmpty()) structured["orderBy"] = orders;
     if (query.limitCount()) structured["limit"] = double(*query.limitCount());
     return {{"parent", parentOf(collection)}, {"structuredQuery", structured}};
-}
-
-bool matches(const QueryFilter& filter, const QVariantMap& data) {
-    const QVariant* value = findField(data, splitFieldPath(filter.field));
-    if (!value) return false;
-    const int order = compareValues(*value, filter.value);
-    const bool sameKind = kindRank(*value) == kindRank(filter.value);
-    if (filter.op == "==") return order == 0;
-    if (filter.op == "!=") return order != 0 && kindRank(*value) != 0;
-    if (filter.op == "<") return sameKind && order < 0;
-    if (filter.op == "<=") return sameKind && order <= 0;
-    if (filter.op == ">") return sameKind && order > 0;
-    if (filter.op == ">=") return sameKind && order >= 0;
-    if (filter.op == "in") {
-        const QVariantList options = filter.value.toList();
-        return std::any_of(options.begin(), options.end(), [&](const QVariant& o) { return compareValues(*value, o) == 0; });
-    }
-    if (filter.op == "array-contains") {
-        if (kindRank(*value) != 7) return false;
-        const QVariantList elements = value->toList();
-        return std::any_of(elements.begin(), elements.end(), [&](const QVariant& e) { return compareValues(e, filter.value) == 0; });
-    }
-    return false;
-}
-
-// The order a query's result follows, as the server orders it: its order-bys, then inequality
-// fields not ordered already, then the document path in the last direction.
-QList<QueryOrder> resultOrder(const Query& query) {
-    QList<QueryOrder> orders = query.orders();
-    const bool descending = !orders.isEmpty() && orders.last().descending;
-    QStringList inequalities;
-    for (const auto& filter : query.filters()) {
-        const bool inequality = filter.op != "==" && filter.op != "in" && filter.op != "array-contains";
-        const bool ordered = std::any_of(orders.begin(), orders.end(), [&](const QueryOrder& o) { return o.field == filter.field; });
-        if (inequality && !ordered && !inequalities.contains(filter.field)) inequalities.append(filter.field);
-    }
-    inequalities.sort();
-    for (const auto& field : inequalities) orders.append({field, descending});
-    orders.append({QString(), descending});  // the empty field stands for the document path
-    return orders;
 }
 
 // A stored document as the app reads it; `document` is empty when there is none.
@@ -684,6 +646,18 @@ void StoreClient::onUserChanged() {
     pumpQueue();
 }
 
+void StoreClient::refreshFor(const PendingBatch& batch) {
+    const auto listeners = d_->listeners;
+    for (const auto& [id, state] : listeners) {
+        const bool touched = std::any_of(batch.writes.begin(), batch.writes.end(), [&](const PendingWrite& write) {
+            if (!state->isQuery) return write.path == state->documentPath;
+            if (!state->localQuery) state->localQuery = std::make_shared<const LocalQuery>(state->query);
+            return state->localQuery->concerns(write.path);
+        });
+        if (touched) refresh(state);
+    }
+}
+
 void StoreClient::refreshAll() {
     // A copy: a listener may add or remove listeners while it runs.
     const auto listeners = d_->listeners;
@@ -725,91 +699,43 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
     }
 
     // The query's result with the pending writes applied, filtered, ordered and limited locally.
-    const Query& query = state->query;
-    std::map<QString, std::optional<QVariantMap>> candidates;
-    for (const auto& document : state->serverResult) candidates[document.path] = document.data;
-    for (const auto& batch : d_->pending)
-        for (const auto& write : batch->writes)
-            if (batch->uid == d_->uid && parentOf(write.path) == query.collectionPath() && !candidates.contains(write.path))
-                candidates[write.path] = std::nullopt;
-
-    struct Row {
-        QString path;
-        QVariantMap data;  // pending timestamps kept, for ordering
-        bool pending;
-    };
-    QList<Row> rows;
-    const QList<QueryOrder> order = resultOrder(query);
-    for (const auto& [path, server] : candidates) {
-        bool pending = false;
-        const auto local = localVersion(path, server, pending);
-        if (!local) continue;
-        const bool all = std::all_of(query.filters().begin(), query.filters().end(), [&](const QueryFilter& f) { return matches(f, *local); });
-        const bool ordered = std::all_of(order.begin(), order.end(), [&](const QueryOrder& o) {
-            return o.field.isEmpty() || findField(*local, splitFieldPath(o.field));
-        });
-        if (all && ordered) rows.append({path, *local, pending});
-    }
-    auto compareRows = [&](const Row& a, const Row& b) {
-        for (const auto& o : order) {
-            int c = 0;
-            if (o.field.isEmpty()) c = a.path < b.path ? -1 : (b.path < a.path ? 1 : 0);
-            else c = compareValues(*findField(a.data, splitFieldPath(o.field)), *findField(b.data, splitFieldPath(o.field)));
-            if (c != 0) return o.descending ? c > 0 : c < 0;
+    if (!state->localQuery) state->localQuery = std::make_shared<const LocalQuery>(state->query);
+    const LocalQuery& query = *state->localQuery;
+    QList<LocalDocument> candidates;
+    QSet<QString> seen;
+    candidates.reserve(state->serverResult.size());
+    const bool anyLocal = std::any_of(d_->pending.begin(), d_->pending.end(), [&](const auto& batch) { return batch->uid == d_->uid; });
+    for (const auto& document : state->serverResult) {
+        if (!anyLocal) {
+            candidates.append({document.path, document.data, false});
+            continue;
         }
-        return false;
-    };
-    std::stable_sort(rows.begin(), rows.end(), compareRows);
-    if (query.limitCount() && rows.size() > *query.limitCount()) rows.resize(*query.limitCount());
+        seen.insert(document.path);
+        bool pending = false;
+        if (auto local = localVersion(document.path, document.data, pending)) candidates.append({document.path, std::move(*local), pending});
+    }
+    if (anyLocal) {
+        for (const auto& batch : d_->pending) {
+            if (batch->uid != d_->uid) continue;
+            for (const auto& write : batch->writes) {
+                if (!query.concerns(write.path) || seen.contains(write.path)) continue;
+                seen.insert(write.path);
+                bool pending = false;
+                if (auto local = localVersion(write.path, std::nullopt, pending)) candidates.append({write.path, std::move(*local), pending});
+            }
+        }
+    }
 
     QuerySnapshot snapshot;
     bool anyPending = false;
+    const QList<LocalDocument> rows = query.result(std::move(candidates));
+    snapshot.documents.reserve(rows.size());
     for (const auto& row : rows) {
         anyPending = anyPending || row.pending;
         snapshot.documents.append({lastSegment(row.path), row.path, true, readable(row.data), {row.pending, fromCache.fromCache}});
     }
     snapshot.metadata = {anyPending, fromCache.fromCache};
-
-    // Changes from what was shown: removals (old order), additions, then modifications (new order).
-    QList<DocumentSnapshot> working = state->shown;
-    auto indexIn = [](const QList<DocumentSnapshot>& list, const QString& path) {
-        for (qsizetype i = 0; i < list.size(); ++i)
-            if (list.at(i).path == path) return int(i);
-        return -1;
-    };
-    // Where the new result's i-th document goes among those the changes so far leave.
-    auto positionAmong = [&](const QList<DocumentSnapshot>& list, qsizetype i) {
-        int at = 0;
-        for (const auto& kept : list)
-            if (indexIn(snapshot.documents, kept.path) < i) ++at;
-        return at;
-    };
-    for (const auto& old : state->shown) {
-        if (indexIn(snapshot.documents, old.path) >= 0) continue;
-        const int at = indexIn(working, old.path);
-        working.removeAt(at);
-        snapshot.changes.append({DocumentChange::Type::removed, old, at, -1});
-    }
-    for (qsizetype i = 0; i < snapshot.documents.size(); ++i) {
-        const auto& now = snapshot.documents.at(i);
-        if (indexIn(state->shown, now.path) >= 0) continue;
-        const int at = positionAmong(working, i);
-        working.insert(at, now);
-        snapshot.changes.append({DocumentChange::Type::added, now, -1, at});
-    }
-    for (qsizetype i = 0; i < snapshot.documents.size(); ++i) {
-        const auto& now = snapshot.documents.at(i);
-        const int was = indexIn(state->shown, now.path);
-        if (was < 0) continue;
-        const auto& before = state->shown.at(was);
-        // Coming from the cache or the server alone is no change of the document: the snapshot's metadata tells it.
-        if (before.data == now.data && before.metadata.hasPendingWrites == now.metadata.hasPendingWrites) continue;
-        const int from = indexIn(working, now.path);
-        working.removeAt(from);
-        const int at = positionAmong(working, i);
-        working.insert(at, now);
-        snapshot.changes.append({DocumentChange::Type::modified, now, from, at});
-    }
+    snapshot.changes = resultChanges(state->shown, snapshot.documents);
     const bool metadataChanged = !state->delivered || state->shownMetadata != snapshot.metadata;
     if (snapshot.changes.isEmpty() && !metadataChanged) return;
     state->shown = snapshot.documents;

@@ -2,6 +2,7 @@
 // The store client's inner state, shared by its listener side (store_client.cpp) and its write
 // queue (store_write_queue.cpp).
 
+#include "local_view.h"
 #include "store_local_file.h"
 #include "velmorant/cloud/store_client.h"
 
@@ -27,6 +28,7 @@ struct StoreListenerState {
     QString documentPath;
     Query query{nullptr, QString()};
     QString queryKey;  // the query's wire form: its key in the cache
+    std::shared_ptr<const store_detail::LocalQuery> localQuery;  // made at the first refresh
     QPointer<QObject> context;
     DocumentSnapshotListener onDocument;
     QuerySnapshotListener onQuery;

@@ -63,7 +63,7 @@ QCoro::Task<> StoreClient::commitWrites(QList<PendingWrite> writes, QList<std::p
     }
     const auto settlement = batch->settlement;
     d_->pending.append(batch);
-    refreshAll();
+    refreshFor(*batch);
     pumpQueue();
     // Nothing of this client is touched after this point: it may have ended meanwhile.
     co_await WriteSettlement::wait(settlement);
@@ -73,7 +73,7 @@ QCoro::Task<> StoreClient::commitWrites(QList<PendingWrite> writes, QList<std::p
 QCoro::Task<> StoreClient::commitTransaction(std::shared_ptr<PendingBatch> batch, QJsonArray reads) {
     QPointer<StoreClient> self(this);
     d_->pending.append(batch);
-    refreshAll();
+    refreshFor(*batch);
     try {
         QJsonObject request = commitBody(batch->wire);
         request.insert(QStringLiteral("reads"), reads);
@@ -82,7 +82,7 @@ QCoro::Task<> StoreClient::commitTransaction(std::shared_ptr<PendingBatch> batch
         if (self && !d_->ending) {
             // Refused: the echo goes, and every listener shows the server's state again.
             d_->pending.removeOne(batch);
-            refreshAll();
+            refreshFor(*batch);
         }
         throw;
     }
@@ -188,7 +188,7 @@ void StoreClient::committed(const std::shared_ptr<PendingBatch>& batch) {
         sendMessage({{"sync", double(batch->syncId)}});
     } else {
         d_->pending.removeOne(batch);
-        refreshAll();
+        refreshFor(*batch);
     }
     batch->settlement->settle();
 }
@@ -203,7 +203,7 @@ void StoreClient::refused(const std::shared_ptr<PendingBatch>& batch, std::excep
         }
     }
     d_->pending.removeOne(batch);
-    refreshAll();
+    refreshFor(*batch);
     batch->settlement->settle(std::move(failure));
 }
 

@@ -1,5 +1,6 @@
 #include "backend/velmorant_backend.h"
 
+#include "backend/app_indexes.h"
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
 #include "backend/vehicle_backend.h"
@@ -17,6 +18,7 @@ void installVelmorantBackend(CloudServer& server) {
     installChatBackend(server);
     installVehicleBackend(server);
     installOrderBackend(server);
+    installAppIndexes(server);
 }
 
 }  // namespace velmorant::server

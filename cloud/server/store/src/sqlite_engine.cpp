@@ -6,7 +6,11 @@
 #include "velmorant/store/index_key.h"
 #include "velmorant/store/value_json.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <set>
+#include <utility>
 
 namespace velmorant::store {
 
@@ -38,6 +42,15 @@ CREATE TABLE IF NOT EXISTS array_index (
   PRIMARY KEY (parent, field, key, path)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS array_index_by_document ON array_index(path, field, key);
+CREATE TABLE IF NOT EXISTS composite_indexes (id INTEGER PRIMARY KEY, definition TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS composite_entries (
+  index_id INTEGER NOT NULL,
+  parent TEXT NOT NULL,
+  key BLOB NOT NULL,
+  path TEXT NOT NULL,
+  PRIMARY KEY (index_id, parent, key)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS composite_entries_by_document ON composite_entries(path);
 CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 )sql";
 
@@ -64,6 +77,15 @@ constexpr const char* insertValue = "INSERT INTO field_index (parent, field, key
 constexpr const char* insertElement = "INSERT INTO array_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
 constexpr const char* deleteValues = "DELETE FROM field_index WHERE path = ?";
 constexpr const char* deleteElements = "DELETE FROM array_index WHERE path = ?";
+constexpr const char* insertEntry = "INSERT INTO composite_entries (index_id, parent, key, path) VALUES (?, ?, ?, ?)";
+constexpr const char* deleteEntries = "DELETE FROM composite_entries WHERE path = ?";
+// A key range of one composite index, in key order or against it, with each entry's document.
+#define VELMORANT_SCAN_ENTRIES(direction)                                                                      \
+    "SELECT d.path, d.fields, d.create_time, d.update_time, e.key FROM composite_entries e CROSS JOIN documents d " \
+    "ON d.path = e.path WHERE e.index_id = ? AND e.parent = ? AND e.key >= ? AND e.key < ? ORDER BY e.key " direction
+constexpr const char* scanAscending = VELMORANT_SCAN_ENTRIES("ASC");
+constexpr const char* scanDescending = VELMORANT_SCAN_ENTRIES("DESC");
+#undef VELMORANT_SCAN_ENTRIES
 constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO store_meta (name, value) VALUES ('lastCommitTime', ?)";
 constexpr const char* loadCommitTime = "SELECT value FROM store_meta WHERE name = 'lastCommitTime'";
 
@@ -129,6 +151,7 @@ public:
             addElement.bindAll({parent, field, SqlBlob{std::move(key)}, path});
             addElement.run();
         }
+        engine_.writeIndexEntries(document);
     }
 
     void remove(const ResourcePath& documentPath) override {
@@ -151,7 +174,7 @@ public:
 
 private:
     void removeEntries(const std::string& path) {
-        for (const char* sql : {deleteValues, deleteElements}) {
+        for (const char* sql : {deleteValues, deleteElements, deleteEntries}) {
             SqlStatement& statement = engine_.cached(sql);
             statement.bind(1, path);
             statement.run();
@@ -198,6 +221,11 @@ std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return get
 
 std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     checkQuery(query);
+    if (needsCompositeIndex(query)) {
+        if (const auto scan = planIndexScan(query, indexes_)) return runIndexScan(query, *scan);
+        const IndexDefinition needed = indexForQuery(query);
+        if (reported_.insert(describeIndex(needed)).second && reporter_) reporter_(query, needed);
+    }
     const SqlQuery sql = buildSqlQuery(query, chooseDriver(query));
     SqlStatement statement(db_, sql.sql);
     statement.bindAll(sql.parameters);
@@ -236,6 +264,145 @@ SqlDriver SqliteEngine::chooseDriver(const Query& query) {
         }
     }
     return best ? *best : candidates.front();
+}
+
+std::vector<Document> SqliteEngine::runIndexScan(const Query& query, const IndexScan& scan) {
+    const ResultOrder order = resultOrder(query);
+    const std::string parent = query.collection.toString();
+    const auto wanted = query.limit ? static_cast<std::size_t>(*query.limit) : SIZE_MAX;
+    // One cursor per range. Within a range the keys after its prefix are in result order, and
+    // they compare the same way across ranges, so the ranges merge by those bytes and only the
+    // documents the result takes are read.
+    struct Cursor {
+        std::unique_ptr<SqlStatement> statement;
+        std::size_t prefixLength = 0;
+        std::string suffix;
+        bool live = false;
+        void advance() {
+            live = statement->step();
+            if (live) suffix = statement->text(4).substr(prefixLength);
+        }
+    };
+    std::vector<Cursor> cursors;
+    cursors.reserve(scan.prefixes.size());
+    for (const auto& prefix : scan.prefixes) {
+        std::string high = scan.upper ? prefix + *scan.upper : prefixSuccessor(prefix);
+        // Every key starts with a field's kind tag, plain or inverted, and none of those is 0xFF.
+        if (high.empty()) high = "\xFF";
+        Cursor cursor;
+        cursor.statement = std::make_unique<SqlStatement>(db_, scan.reverse ? scanDescending : scanAscending);
+        cursor.prefixLength = prefix.size();
+        cursor.statement->bindAll({indexIds_[scan.index], parent, SqlBlob{prefix + scan.lower.value_or(std::string())},
+                                   SqlBlob{std::move(high)}});
+        cursor.advance();
+        cursors.push_back(std::move(cursor));
+    }
+    std::vector<Document> documents;
+    std::set<std::string> seen;
+    while (documents.size() < wanted) {
+        Cursor* next = nullptr;
+        for (auto& cursor : cursors) {
+            if (!cursor.live) continue;
+            if (!next || (scan.reverse ? cursor.suffix > next->suffix : cursor.suffix < next->suffix)) next = &cursor;
+        }
+        if (!next) break;
+        std::string path = next->statement->text(0);
+        if (seen.insert(path).second) {
+            Document document = readDocument(ResourcePath::parseDocument(path), next->statement->text(1),
+                                             next->statement->integer(2), next->statement->integer(3));
+            // The range only narrows the scan; "!=", strict bounds and later order fields decide here.
+            if (matchesQuery(query, order, document)) documents.push_back(std::move(document));
+        }
+        next->advance();
+    }
+    return documents;
+}
+
+std::optional<std::string> SqliteEngine::indexUsedBy(const Query& query) const {
+    if (!needsCompositeIndex(query)) return std::nullopt;
+    const auto scan = planIndexScan(query, indexes_);
+    if (!scan) return std::nullopt;
+    return indexes_[scan->index].name;
+}
+
+void SqliteEngine::writeIndexEntries(const Document& document) {
+    const ResourcePath parent = document.path.parent();
+    const auto covering = indexesByCollection_.find(parent.lastSegment());
+    if (covering == indexesByCollection_.end()) return;
+    const std::string parentText = parent.toString();
+    const std::string path = document.path.toString();
+    SqlStatement& insert = cached(insertEntry);
+    for (const std::size_t i : covering->second) {
+        for (auto& key : indexEntryKeys(indexes_[i], document)) {
+            insert.bindAll({indexIds_[i], parentText, SqlBlob{std::move(key)}, path});
+            insert.run();
+        }
+    }
+}
+
+void SqliteEngine::useIndexes(const std::vector<IndexDefinition>& definitions) {
+    if (writing_) fail(ErrorCode::internal, "Indexes change outside write transactions.");
+    std::vector<PreparedIndex> declared;
+    std::set<std::string> names;
+    for (const auto& definition : definitions) {
+        PreparedIndex index = prepareIndex(definition);
+        if (names.insert(index.name).second) declared.push_back(std::move(index));
+    }
+
+    std::map<std::string, std::int64_t> stored;
+    {
+        SqlStatement list(db_, "SELECT id, definition FROM composite_indexes");
+        while (list.step()) stored[list.text(1)] = list.integer(0);
+    }
+    std::vector<std::int64_t> ids;
+    std::vector<std::size_t> missing;
+    Transaction transaction(*this);
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        const auto found = stored.find(declared[i].name);
+        if (found != stored.end()) {
+            ids.push_back(found->second);
+            stored.erase(found);
+            continue;
+        }
+        SqlStatement add(db_, "INSERT INTO composite_indexes (definition) VALUES (?)");
+        add.bind(1, declared[i].name);
+        add.run();
+        ids.push_back(sqlite3_last_insert_rowid(db_));
+        missing.push_back(i);
+    }
+    for (const auto& [name, id] : stored) {
+        for (const char* sql : {"DELETE FROM composite_entries WHERE index_id = ?", "DELETE FROM composite_indexes WHERE id = ?"}) {
+            SqlStatement drop(db_, sql);
+            drop.bind(1, id);
+            drop.run();
+        }
+    }
+
+    const std::vector<PreparedIndex> previous = std::exchange(indexes_, declared);
+    const std::vector<std::int64_t> previousIds = std::exchange(indexIds_, ids);
+    auto previousByCollection = std::move(indexesByCollection_);
+    indexesByCollection_.clear();
+    try {
+        if (!missing.empty()) {
+            // Builds only the new indexes, over every collection they cover.
+            for (const std::size_t i : missing) indexesByCollection_[declared[i].definition.collectionId].push_back(i);
+            SqlStatement all(db_, "SELECT path, fields, create_time, update_time FROM documents");
+            while (all.step()) {
+                const ResourcePath path = ResourcePath::parseDocument(all.text(0));
+                if (!indexesByCollection_.count(path.parent().lastSegment())) continue;
+                writeIndexEntries(readDocument(path, all.text(1), all.integer(2), all.integer(3)));
+            }
+        }
+        transaction.commit(lastCommitTime());
+    } catch (...) {
+        indexes_ = previous;
+        indexIds_ = previousIds;
+        indexesByCollection_ = std::move(previousByCollection);
+        throw;
+    }
+    indexesByCollection_.clear();
+    for (std::size_t i = 0; i < indexes_.size(); ++i) indexesByCollection_[indexes_[i].definition.collectionId].push_back(i);
+    reported_.clear();
 }
 
 std::unique_ptr<WriteTransaction> SqliteEngine::beginWrite() {

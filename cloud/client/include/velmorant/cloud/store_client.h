@@ -239,6 +239,8 @@ private:
     void sendMessage(const QJsonObject& message);
     void onMessage(const QJsonObject& message);
     void refreshAll();
+    // Only the listeners a local write can change: its documents' own and their collections' queries.
+    void refreshFor(const PendingBatch& batch);
     void refresh(const std::shared_ptr<StoreListenerState>& state);
     std::optional<QVariantMap> localVersion(const QString& path, const std::optional<QVariantMap>& server, bool& pending) const;
 

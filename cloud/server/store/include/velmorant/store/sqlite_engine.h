@@ -1,10 +1,13 @@
 #pragma once
+#include "velmorant/store/index_plan.h"
 #include "velmorant/store/storage_engine.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -16,7 +19,8 @@ struct SqlDriver;
 // Documents in one SQLite file in WAL mode, through a single connection that is the only writer;
 // writes run in BEGIN IMMEDIATE transactions. Every field value (nested map fields included) and
 // every array element is indexed by its order-preserving key, so filters and order-bys become
-// index range scans. The engine belongs to one thread.
+// index range scans; a query naming several fields reads a declared composite index when one
+// serves it, and only the entries it returns. The engine belongs to one thread.
 class SqliteEngine final : public StorageEngine {
 public:
     // Opens or creates the file. Throws unavailable when it cannot be opened. The planner counts
@@ -30,17 +34,30 @@ public:
     std::vector<Document> runQuery(const Query& query) override;
     std::unique_ptr<WriteTransaction> beginWrite() override;
     Timestamp lastCommitTime() override;
+    void useIndexes(const std::vector<IndexDefinition>& definitions) override;
+    void reportMissingIndexes(MissingIndexReporter reporter) override { reporter_ = std::move(reporter); }
+
+    // Which declared index serves a query, for tests: its name, or none on the fallback plan.
+    std::optional<std::string> indexUsedBy(const Query& query) const;
 
 private:
     class Transaction;
     // A prepared statement kept for the engine's life, reset for another use.
     SqlStatement& cached(const char* sql);
     SqlDriver chooseDriver(const Query& query);
+    std::vector<Document> runIndexScan(const Query& query, const IndexScan& scan);
+    void writeIndexEntries(const Document& document);
+
 
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
     std::int64_t plannerSampleLimit_;
     bool writing_ = false;
+    std::vector<PreparedIndex> indexes_;
+    std::vector<std::int64_t> indexIds_;  // beside indexes_
+    std::unordered_map<std::string, std::vector<std::size_t>> indexesByCollection_;
+    MissingIndexReporter reporter_;
+    std::set<std::string> reported_;
 };
 
 }  // namespace velmorant::store

@@ -1,8 +1,10 @@
 #pragma once
 #include "velmorant/store/document.h"
+#include "velmorant/store/index_definition.h"
 #include "velmorant/store/query.h"
 #include "velmorant/store/resource_path.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,11 +27,20 @@ public:
     virtual void commit(Timestamp commitTime) = 0;
 };
 
+// Told once per shape of a query that needed a composite index none of the declared ones gives
+// (the query was still answered), with the definition that would serve it.
+using MissingIndexReporter = std::function<void(const Query& query, const IndexDefinition& needed)>;
+
 // Where documents live. Implementations answer queries exactly (filters, order, limit) and run
 // one write transaction at a time.
 class StorageEngine : public DocumentReader {
 public:
     virtual std::vector<Document> runQuery(const Query& query) = 0;
+    // Keeps exactly these composite indexes (index_plan.h gives their meaning): builds each one the
+    // store does not have yet over its documents, and drops the ones no longer declared. Throws
+    // invalid-argument naming a definition that cannot serve any query; then nothing changes.
+    virtual void useIndexes(const std::vector<IndexDefinition>& definitions) = 0;
+    virtual void reportMissingIndexes(MissingIndexReporter reporter) = 0;
     virtual std::unique_ptr<WriteTransaction> beginWrite() = 0;
     // The time of the newest commit, so commit times keep rising across restarts.
     virtual Timestamp lastCommitTime() = 0;
