@@ -17,8 +17,9 @@ QString HttpResult::errorStatus() const {
     return body.value("error").toObject().value("status").toString();
 }
 
-CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend)
-    : limits_(limits), withAppBackend_(withAppBackend),
+CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend,
+                                 std::function<void(server::ServerConfig&)> adjust)
+    : limits_(limits), withAppBackend_(withAppBackend), adjust_(std::move(adjust)),
       dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
     server_ = std::make_unique<server::CloudServer>(config());
     if (withAppBackend_) server::installVelmorantBackend(*server_);
@@ -35,6 +36,7 @@ server::ServerConfig CloudTestServer::config() const {
     config.passwordCost = server::PasswordCost::minimal();
     config.limits = limits_;
     config.clock = [now = nowShared_] { return now->load(); };
+    if (adjust_) adjust_(config);
     return config;
 }
 

@@ -26,8 +26,10 @@ struct HttpResult {
 
 class CloudTestServer {
 public:
-    // With `withAppBackend` the service also has the app's functions, rules and duties.
-    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false);
+    // With `withAppBackend` the service also has the app's functions, rules and duties; `adjust`
+    // changes the rest of its configuration (resource bounds, origins) for every start.
+    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false,
+                             std::function<void(server::ServerConfig&)> adjust = {});
     ~CloudTestServer();
 
     server::CloudServer& server() { return *server_; }
@@ -56,6 +58,7 @@ private:
 
     server::AuthLimits limits_;
     bool withAppBackend_ = false;
+    std::function<void(server::ServerConfig&)> adjust_;
     QTemporaryDir folder_;
     QString dataFolder_;
     std::shared_ptr<std::atomic<std::int64_t>> nowShared_ = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);
