@@ -291,6 +291,7 @@ void liveQueryLatency(const std::filesystem::path& folder) {
     config.dataFolder = folder / "live";
     config.passwordCost = server::PasswordCost::minimal();
     config.limits.attemptsPerAddress = 100'000;  // every bench client signs up from loopback
+    config.maxConnectionsPerAddress = 4096;      // and holds its connections from there too
     server::CloudServer service(config);
     const auto signedIn = [](const auto& request) { return request.auth.has_value(); };
     service.accessRules().add({"rooms/{room}/messages/{id}", signedIn, signedIn, signedIn});

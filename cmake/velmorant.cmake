@@ -1,6 +1,10 @@
 # Shared build settings for the project's own targets.
 
-if(VELMORANT_SANITIZE)
+if(VELMORANT_FUZZ)
+  # Coverage for libFuzzer in every library the harnesses link; the harnesses add the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VELMORANT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -21,6 +21,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -54,6 +55,7 @@ struct CloudServer::Runtime {
     std::map<std::string, RouteHandler> routes;
     std::shared_ptr<HttpListener> listener;
     std::thread ioThread;
+    std::atomic<std::thread::id> ioThreadId;
 
     explicit Runtime(unsigned hashThreads) : hashPool(hashThreads ? hashThreads : 1) {}
 };
@@ -66,6 +68,15 @@ CloudServer::~CloudServer() {
 
 void CloudServer::post(std::function<void()> work) {
     asio::post(runtime_->io, std::move(work));
+}
+
+bool CloudServer::isIoThread() const {
+    return runtime_ && runtime_->ioThreadId.load() == std::this_thread::get_id();
+}
+
+void CloudServer::requireIoThread(const char* what) const {
+    if (!runtime_) throw std::runtime_error("the server is not running");
+    if (!isIoThread()) throw std::logic_error(std::string(what) + " belongs to the I/O thread: use onIoThread");
 }
 
 void CloudServer::start() {
@@ -137,7 +148,7 @@ void CloudServer::start() {
     for (auto& j : jobRegistrations_) r->jobs->every(j.name, j.intervalMicros, j.handler);
     Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
                         [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
-    addAuthRoutes(r->routes, *r->auth, *r->hasher, executors);
+    addAuthRoutes(r->routes, *r->auth, *r->hasher, executors, config_.maxQueuedPasswordHashes);
     addStoreRoutes(r->routes, *r->documents, *r->auth);
     webSockets_[kStoreListenPath] = [r](const HttpRequest&) -> std::shared_ptr<WebSocketHandler> {
         return std::make_shared<ListenSession>(*r->documents, *r->auth);
@@ -176,6 +187,10 @@ void CloudServer::start() {
     limits.maxWebSocketMessageBytes = config_.maxWebSocketMessageBytes;
     limits.uploadPathPrefix = kStoragePathPrefix;
     limits.maxUploadBytes = config_.maxUploadBytes;
+    limits.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
+    limits.maxConnections = config_.maxConnections;
+    limits.maxWebSocketQueuedBytes = config_.maxWebSocketQueuedBytes;
+    limits.allowedOrigins = config_.allowedOrigins;
     WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
         const auto found = webSockets_.find(path);
         return found == webSockets_.end() ? nullptr : &found->second;
@@ -188,8 +203,11 @@ void CloudServer::start() {
                                  error.code().message());
     }
     port_ = r->listener->localEndpoint().port();
+    // Published before anything runs on the I/O thread: duties and handlers reach it through runtime_.
+    runtime_ = std::move(runtime);
     r->listener->start();
     r->ioThread = std::thread([r] {
+        r->ioThreadId = std::this_thread::get_id();
         for (;;) {
             try {
                 r->io.run();
@@ -200,7 +218,6 @@ void CloudServer::start() {
             }
         }
     });
-    runtime_ = std::move(runtime);
     post([this] { runDuties(); });  // what a previous run left pending
 }
 
@@ -275,12 +292,12 @@ std::optional<std::string> CloudServer::uidForEmail(const std::string& email) {
 }
 
 StoreService& CloudServer::documents() {
-    if (!runtime_) throw std::runtime_error("the server is not running");
+    requireIoThread("documents()");
     return *runtime_->documents;
 }
 
 AuthService& CloudServer::auth() {
-    if (!runtime_) throw std::runtime_error("the server is not running");
+    requireIoThread("auth()");
     return *runtime_->auth;
 }
 

@@ -22,6 +22,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace velmorant::server {
 
@@ -45,6 +47,14 @@ struct ServerConfig {
     // the definition to declare; the query is still answered. None: a line in the log. The tests'
     // service turns it into a test failure.
     std::function<void(const std::string& message)> onMissingIndex;
+    // Resource bounds (tests and benchmarks that open many loopback clients raise them).
+    std::size_t maxConnectionsPerAddress = 64;  // open connections from one address; 503 beyond
+    std::size_t maxConnections = 4096;          // open connections in all; 503 beyond
+    std::size_t maxWebSocketQueuedBytes = 16 << 20;  // a socket's unsent messages; a slower reader is closed (1008)
+    std::size_t maxQueuedPasswordHashes = 64;   // sign-ups, sign-ins and resets waiting for the hashing pool; 429 beyond
+    // Origins (as a browser sends them, "https://host:port") whose pages may open the listen
+    // socket; an upgrade carrying any other Origin header is refused. The app's client sends none.
+    std::vector<std::string> allowedOrigins;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -105,11 +115,13 @@ public:
     // The accounts, on the I/O thread only, like documents().
     AuthService& auth();
 
-    // Runs `work` on the I/O thread and returns its result (rethrowing its failure).
+    // Runs `work` on the I/O thread and returns its result (rethrowing its failure). Called from
+    // the I/O thread itself it would wait for ever, so it refuses (std::logic_error).
     template <typename Work>
     auto onIoThread(Work work) -> decltype(work()) {
         using Result = decltype(work());
         if (!runtime_) throw std::runtime_error("the server is not running");
+        if (isIoThread()) throw std::logic_error("onIoThread called on the I/O thread");
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
         auto future = task->get_future();
         post([task] { (*task)(); });
@@ -130,6 +142,9 @@ private:
         store::JobHandler handler;
     };
     void post(std::function<void()> work);
+    bool isIoThread() const;
+    // Throws std::logic_error off the I/O thread: the store and the accounts belong to it.
+    void requireIoThread(const char* what) const;
     void runDuties();
     void scheduleDuties();
 

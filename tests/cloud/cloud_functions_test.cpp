@@ -1,4 +1,5 @@
 #include "cloud/cloud_test_server.h"
+#include "documents/store_service.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
@@ -19,12 +20,17 @@ void registerFunctions(server::FunctionRegistry& functions) {
         return nlohmann::json{{"uid", caller.uid}, {"role", caller.claims.value("role", "")}, {"data", data}};
     });
     functions.add("redeem", [](const server::CallContext&, const nlohmann::json& data) -> nlohmann::json {
-        if (data.at("code").get<std::string>() == "old")
+        if (server::requiredDataText(data, "code") == "old")
             throw server::FunctionError("failed-precondition", "The invitation has expired.", {{"reason", "INVITE_EXPIRED"}});
         return {{"staffRole", "mecanico"}};
     });
     functions.add("broken", [](const server::CallContext&, const nlohmann::json&) -> nlohmann::json {
         throw std::logic_error("a fault in the handler");
+    });
+    // Reads something it stored as if it had another shape.
+    functions.add("oddStoredData", [](const server::CallContext&, const nlohmann::json&) -> nlohmann::json {
+        const nlohmann::json stored = nlohmann::json::parse(R"({"count":"seven"})");
+        return {{"next", stored.at("count").get<std::int64_t>() + 1}};
     });
 }
 
@@ -94,6 +100,8 @@ private slots:
                                               << QByteArray("application/json") << "valid" << 400 << "INVALID_ARGUMENT" << "";
         QTest::newRow("a fault in the handler") << "/functions/us-central1/broken" << QByteArray(R"({"data":null})")
                                                 << QByteArray("application/json") << "valid" << 500 << "INTERNAL" << "";
+        QTest::newRow("stored data of another shape") << "/functions/us-central1/oddStoredData" << QByteArray(R"({"data":null})")
+                                                      << QByteArray("application/json") << "valid" << 500 << "INTERNAL" << "";
     }
     void refusalsCarryTheStatusName() {
         QFETCH(QString, path);
@@ -113,7 +121,10 @@ private slots:
         QCOMPARE(result.status, httpStatus);
         QVERIFY(!result.body.contains("result"));
         QCOMPARE(result.errorStatus(), status);
-        QVERIFY(!result.body.value("error").toObject().value("message").toString().isEmpty());
+        const QString message = result.body.value("error").toObject().value("message").toString();
+        QVERIFY(!message.isEmpty());
+        // No exception text reaches the caller.
+        QVERIFY2(!message.contains("json.exception") && !message.contains("a fault"), qPrintable(message));
         QCOMPARE(result.body.value("error").toObject().value("details").toObject().value("reason").toString(), reason);
 
         // Nothing of it harms the server.
@@ -127,6 +138,22 @@ private slots:
         QCOMPARE(cloud.post(kEcho, R"({"data":1})", "application/json", token).status, 200);
         cloud.advanceClock(3600);
         QCOMPARE(cloud.post(kEcho, R"({"data":1})", "application/json", token).errorStatus(), "UNAUTHENTICATED");
+    }
+
+    // The store and the accounts belong to the I/O thread: reached from another they refuse, and
+    // onIoThread called on the I/O thread (from a handler) refuses rather than wait for itself.
+    void theIoThreadContractIsChecked() {
+        CloudTestServer cloud;
+        server::CloudServer& server = cloud.server();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, server.documents());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, server.auth());
+        QVERIFY(server.onIoThread([&] { return server.documents().store().now().micros > 0; }));
+
+        server.functions().add("nested", [&server](const server::CallContext&, const nlohmann::json&) -> nlohmann::json {
+            return server.onIoThread([] { return 1; });
+        });
+        const QByteArray token = cloud.signUp("ana@example.com").body.value("idToken").toString().toUtf8();
+        QCOMPARE(cloud.post("/functions/us-central1/nested", R"({"data":1})", "application/json", token).errorStatus(), "INTERNAL");
     }
 };
 

@@ -2,14 +2,20 @@
 #include "support/test_support.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <set>
 
 using namespace velmorant;
 
@@ -26,6 +32,63 @@ Finished runToEnd(const QStringList& arguments) {
     program.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM), arguments);
     program.waitForFinished(30000);
     return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+}
+
+// velmorant-cloud run as a child on a data folder, answering on the address it prints.
+class RunningProgram {
+public:
+    explicit RunningProgram(const QString& dataFolder) {
+        process_.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM), {"--data", dataFolder, "--listen", "127.0.0.1:0"});
+        while (!process_.canReadLine() && process_.waitForReadyRead(30000)) {
+        }
+        const auto match = QRegularExpression(R"(listening on (http://127\.0\.0\.1:\d+))").match(QString::fromUtf8(process_.readLine()));
+        if (match.hasMatch()) baseUrl_ = match.captured(1);
+    }
+    ~RunningProgram() { kill(); }
+    const QString& baseUrl() const { return baseUrl_; }
+    QObject* context() { return &process_; }
+    void kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(30000);
+    }
+
+private:
+    QProcess process_;
+    QString baseUrl_;
+};
+
+// A JSON POST; the reply is the caller's to wait for and delete.
+QNetworkReply* postJson(QNetworkAccessManager& network, const QString& url, const QJsonObject& body,
+                        const QByteArray& bearer = {}) {
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer);
+    request.setTransferTimeout(30000);
+    return network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject finished(QNetworkReply* reply, int* status = nullptr) {
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (status) *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return body;
+}
+
+// Commit `n`: adds the entry "t<n>" to the user's fcmTokens, applied once per writeId "w<n>".
+QJsonObject tokenCommit(const QString& uid, int n) {
+    const QString token = QStringLiteral("t%1").arg(n);
+    return {{"writeId", QStringLiteral("w%1").arg(n)},
+            {"writes", QJsonArray{QJsonObject{
+                           {"update", QJsonObject{{"name", "users/" + uid},
+                                                  {"fields", QJsonObject{{"fcmTokens", QJsonObject{{"mapValue",
+                                                      QJsonObject{{"fields", QJsonObject{{token, QJsonObject{{"booleanValue", true}}}}}}}}}}}}},
+                           {"updateMask", QJsonObject{{"fieldPaths", QJsonArray{"fcmTokens." + token}}}}}}}};
 }
 
 }  // namespace
@@ -108,6 +171,70 @@ private slots:
         QCOMPARE(signUp(QString::fromStdString(cloud.baseUrl())), 200);
         QCOMPARE(signUp(QString::fromStdString(cloud.baseUrl()).replace("https:", "http:")), 0);
         cloud.stop();
+    }
+
+    // Killed at random moments and started again on its folder, the service keeps every commit it
+    // acknowledged; one sent again with its writeId (its answer lost to the kill, or already had)
+    // is recognised and not applied twice.
+    void acknowledgedCommitsSurviveSigkill() {
+        constexpr int kCommits = 1000;
+        constexpr int kKills = 10;
+        QTemporaryDir data;
+        const QString folder = data.filePath("cloud");
+        auto program = std::make_unique<RunningProgram>(folder);
+        QVERIFY(!program->baseUrl().isEmpty());
+        QNetworkAccessManager network;
+        const QJsonObject account = finished(postJson(network, program->baseUrl() + "/v1/accounts:signUp",
+                                                      {{"email", "ana@example.com"}, {"password", "secret1"}}));
+        const QString uid = account.value("localId").toString();
+        const QByteArray token = account.value("idToken").toString().toUtf8();
+        QVERIFY(!uid.isEmpty());
+
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        std::set<int> killAt;
+        while (int(killAt.size()) < kKills) killAt.insert(int(random.bounded(kCommits)));
+        const auto commit = [&](int n) { return postJson(network, program->baseUrl() + "/v1/store:commit", tokenCommit(uid, n), token); };
+
+        std::set<int> acknowledged;
+        std::vector<int> resent;
+        for (int n = 0; n < kCommits; ++n) {
+            QNetworkReply* reply = commit(n);
+            int status = 0;
+            if (killAt.contains(n)) {
+                // Killed while this commit is on its way, being applied or being answered.
+                RunningProgram* running = program.get();
+                QTimer::singleShot(int(random.bounded(3)), running->context(), [running] { running->kill(); });
+                finished(reply, &status);
+                program->kill();
+                if (status == 200) acknowledged.insert(n);
+                program = std::make_unique<RunningProgram>(folder);
+                QVERIFY2(!program->baseUrl().isEmpty(), qPrintable(QStringLiteral("no restart (seed %1)").arg(seed)));
+                // The client cannot know whether it was applied: it sends it again, as the app's queue does.
+                reply = commit(n);
+                resent.push_back(n);
+            }
+            finished(reply, &status);
+            QVERIFY2(status == 200, qPrintable(QStringLiteral("commit %1 answered %2 (seed %3)").arg(n).arg(status).arg(seed)));
+            acknowledged.insert(n);
+        }
+
+        int status = 0;
+        const QJsonObject user =
+            finished(postJson(network, program->baseUrl() + "/v1/store:get", {{"name", "users/" + uid}}, token), &status);
+        QCOMPARE(status, 200);
+        const QJsonObject tokens =
+            user["document"]["fields"]["fcmTokens"]["mapValue"]["fields"].toObject();
+        QCOMPARE(tokens.size(), kCommits);
+        for (int n : acknowledged) QVERIFY2(tokens.contains(QStringLiteral("t%1").arg(n)), qPrintable(QString::number(n)));
+
+        // Sent again, an applied commit writes nothing: its writeId is known across every restart.
+        for (int n = 0; n < kCommits; n += 97) resent.push_back(n);
+        for (int n : resent) {
+            const QJsonObject again = finished(commit(n), &status);
+            QCOMPARE(status, 200);
+            QVERIFY2(again.value("writeResults").toArray().isEmpty(), qPrintable(QStringLiteral("commit %1 applied twice").arg(n)));
+        }
     }
 
     void commandLine_data() {

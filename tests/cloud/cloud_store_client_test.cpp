@@ -6,12 +6,21 @@
 #include "velmorant/cloud/cloud_failure.h"
 #include "velmorant/cloud/store_client.h"
 
+#include "documents/store_service.h"
+
 #include <velmorant/store/access_rules.h>
+#include <velmorant/store/write.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace velmorant;
 using cloud::CloudFailure;
@@ -272,6 +281,68 @@ private slots:
         QTRY_COMPARE(log.ids(), QStringList{"m1"});
         QCOMPARE(log.snapshots.last().changes.size(), 1);
         QCOMPARE(log.snapshots.last().changes.first().type, DocumentChange::Type::added);
+        QVERIFY(log.errors.isEmpty());
+    }
+
+    // A listener whose socket falls behind (the service closes it rather than hold what it has not
+    // read) opens another and shows every change it missed, without an error.
+    void aListenerThatFellBehindResumes() {
+        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false, [](server::ServerConfig& config) {
+            config.maxWebSocketQueuedBytes = 256 << 10;
+        });
+        cloud_->restart(&addTestRules);
+        App ana(*cloud_, nextFolder(), "ana@example.com");
+        QueryLog log;
+        QObject context;
+        ana.store->collection("chats/c1/messages").orderBy("n").onSnapshot(
+            &context, [&](const cloud::QuerySnapshot& s) { log.snapshots << s; },
+            [&](const CloudFailure& f) { log.errors << f.code(); });
+        QTRY_VERIFY(ana.store->isListening());
+        QTRY_VERIFY(!log.snapshots.isEmpty() && !log.snapshots.last().metadata.fromCache);
+        QSignalSpy connection(ana.store.get(), &cloud::StoreClient::listenConnectionChanged);
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool fellBehind = false;
+        server::setLogSink([&](const std::string& line) {
+            if (line.find("fell behind") == std::string::npos) return;
+            std::lock_guard lock(mutex);
+            fellBehind = true;
+            changed.notify_all();
+        });
+        std::atomic<bool> stop = false;
+        std::atomic<int> written = 0;
+        // Large changes from another thread while this one (and ana's socket) reads nothing.
+        std::thread writer([&] {
+            const std::string text(100 << 10, 'x');
+            for (int i = 1; i <= 2000 && !stop; ++i) {
+                cloud_->server().onIoThread([&] {
+                    cloud_->server().documents().commitAsServer(
+                        {{store::Write::set(store::ResourcePath::parseDocument("chats/c1/messages/m" + std::to_string(i % 10)),
+                                            {{"n", store::Value{std::int64_t(i)}}, {"text", store::Value{text}}})},
+                         {}});
+                });
+                written = i;
+            }
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return fellBehind; });
+        }
+        stop = true;
+        writer.join();
+        server::setLogSink([](const std::string&) {});
+        QVERIFY(fellBehind);
+        // The ten documents with the last ten numbers written, as the server has them.
+        const int last = written;
+        QTRY_VERIFY_WITH_TIMEOUT(log.snapshots.last().documents.size() == 10 &&
+                                     log.snapshots.last().documents.first().data.value("n").toInt() == last - 9 &&
+                                     log.snapshots.last().documents.last().data.value("n").toInt() == last &&
+                                     !log.snapshots.last().metadata.fromCache,
+                                 60000);
+        // It got there over a new socket: the old one was closed.
+        QTRY_VERIFY(ana.store->isListening());
+        QVERIFY(connection.contains(QVariantList{false}));
         QVERIFY(log.errors.isEmpty());
     }
 

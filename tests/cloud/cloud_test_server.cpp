@@ -19,8 +19,9 @@ QString HttpResult::errorStatus() const {
 }
 
 CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend,
-                                 std::function<void(server::CloudServer&)> prepare)
-    : limits_(limits), withAppBackend_(withAppBackend),
+                                 std::function<void(server::CloudServer&)> prepare,
+                                 std::function<void(server::ServerConfig&)> adjust)
+    : limits_(limits), withAppBackend_(withAppBackend), adjust_(std::move(adjust)),
       dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
     server_ = std::make_unique<server::CloudServer>(config());
     if (withAppBackend_) server::installVelmorantBackend(*server_);
@@ -56,6 +57,7 @@ server::ServerConfig CloudTestServer::config() const {
         const std::lock_guard lock(missing->mutex);
         missing->messages.push_back(message);
     };
+    if (adjust_) adjust_(config);
     return config;
 }
 

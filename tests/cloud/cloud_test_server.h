@@ -34,9 +34,14 @@ struct HttpResult {
 class CloudTestServer {
 public:
     // With `withAppBackend` the service also has the app's functions, rules and duties; `prepare`
-    // runs before the first start (rules, indexes).
+    // runs before the first start (rules, indexes); `adjust` changes the rest of its configuration
+    // (resource bounds, origins) for every start.
     explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false,
-                             std::function<void(server::CloudServer&)> prepare = {});
+                             std::function<void(server::CloudServer&)> prepare = {},
+                             std::function<void(server::ServerConfig&)> adjust = {});
+    CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend,
+                    std::function<void(server::ServerConfig&)> adjust)
+        : CloudTestServer(limits, dataFolder, withAppBackend, {}, std::move(adjust)) {}
     ~CloudTestServer();
 
     server::CloudServer& server() { return *server_; }
@@ -72,6 +77,7 @@ private:
 
     server::AuthLimits limits_;
     bool withAppBackend_ = false;
+    std::function<void(server::ServerConfig&)> adjust_;
     QTemporaryDir folder_;
     QString dataFolder_;
     std::shared_ptr<std::atomic<std::int64_t>> nowShared_ = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);

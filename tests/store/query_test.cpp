@@ -247,6 +247,20 @@ private slots:
         QTest::newRow("limit zero") << q(R"({"from":[{"collectionId":"a"}],"limit":0})");
         QTest::newRow("limit text") << q(R"({"from":[{"collectionId":"a"}],"limit":"5"})");
         QTest::newRow("bad field path") << q(R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"a..b"}}]})");
+        QTest::newRow("ordered twice, apart") << q(R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"x"}},{"field":{"fieldPath":"y"}},{"field":{"fieldPath":"x"}}]})");
+
+        // Shape bounds: 30 filters, 10 order-bys, 30 values in an "in", composite filters 4 deep.
+        const QString filter = R"({"fieldFilter":{"field":{"fieldPath":"x"},"op":"EQUAL","value":{"integerValue":"1"}}})";
+        QStringList filters, orders, values;
+        for (int i = 0; i < 31; ++i) filters << filter;
+        for (int i = 0; i < 11; ++i) orders << QStringLiteral(R"({"field":{"fieldPath":"f%1"}})").arg(i);
+        for (int i = 0; i < 31; ++i) values << QStringLiteral(R"({"integerValue":"%1"})").arg(i);
+        QTest::newRow("31 filters") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":{"compositeFilter":{"op":"AND","filters":[%1]}}})").arg(filters.join(','))));
+        QTest::newRow("11 order-bys") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"orderBy":[%1]})").arg(orders.join(','))));
+        QTest::newRow("31 values in an in") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"IN","value":{"arrayValue":{"values":[%1]}}}}})").arg(values.join(','))));
+        QString nested = filter;
+        for (int i = 0; i < 5; ++i) nested = QStringLiteral(R"({"compositeFilter":{"op":"AND","filters":[%1]}})").arg(nested);
+        QTest::newRow("composite filters 5 deep") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":%1})").arg(nested)));
     }
     void unanswerableQueriesFail() {
         QFETCH(QString, wire);

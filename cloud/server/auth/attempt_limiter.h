@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -20,6 +21,9 @@ public:
     // allows() then record(): counts this attempt when it is let through.
     bool admit(const std::string& key, std::int64_t now);
     void clear(const std::string& key) { attempts_.erase(key); }
+    void clearWhere(const std::function<bool(const std::string& key)>& matches) {
+        std::erase_if(attempts_, [&](const auto& entry) { return matches(entry.first); });
+    }
 
 private:
     void forgetOld(std::deque<std::int64_t>& times, std::int64_t now) const;

@@ -2,6 +2,7 @@
 
 #include "auth/auth_service.h"
 #include "util/crypto.h"
+#include "util/json_input.h"
 #include "util/log.h"
 
 namespace velmorant::server {
@@ -9,9 +10,11 @@ namespace {
 
 using nlohmann::json;
 
-// Reads the request's JSON object; "invalid-argument" when there is none.
+// Reads the request's JSON object; "invalid-argument" when there is none. The type is checked
+// first: a web page can post text/plain to a loopback service without asking, but not JSON.
 json objectBody(const HttpRequest& request) {
-    json body = parseRequestJson(request.body);
+    if (!isJsonContentType(request.contentType)) throw AuthFailure("invalid-argument");
+    json body = parseUntrustedJson(request.body);
     if (body.is_discarded() || !body.is_object()) throw AuthFailure("invalid-argument");
     return body;
 }
@@ -62,6 +65,28 @@ void guarded(const Responder& respond, const char* route, Step&& step) {
     }
 }
 
+// The hashing pool's queue, bounded: with `limit` hashes waiting or running, a route that needs one
+// more answers as the attempt limits do, rather than letting the queue (and every answer) grow.
+class HashQueue {
+public:
+    HashQueue(Executors ex, std::size_t limit) : ex_(std::move(ex)), limit_(limit) {}
+
+    // On the I/O thread.
+    void run(std::function<void()> job) {
+        if (*queued_ >= limit_) throw AuthFailure("too-many-requests", 429);
+        ++*queued_;
+        ex_.offload([job = std::move(job), post = ex_.post, queued = queued_] {
+            job();
+            post([queued] { --*queued; });
+        });
+    }
+
+private:
+    Executors ex_;
+    std::size_t limit_;
+    std::shared_ptr<std::size_t> queued_ = std::make_shared<std::size_t>(0);
+};
+
 }  // namespace
 
 HttpResponse authFailureResponse(const std::string& code, int httpStatus) {
@@ -72,8 +97,9 @@ HttpResponse authFailureResponse(const std::string& code, int httpStatus) {
 }
 
 void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,
-                   Executors ex) {
-    routes["POST /v1/accounts:signUp"] = [&auth, &hasher, ex](const HttpRequest& request, Responder respond) {
+                   Executors ex, std::size_t maxQueuedHashes) {
+    auto hashes = std::make_shared<HashQueue>(ex, maxQueuedHashes);
+    routes["POST /v1/accounts:signUp"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-up", [&] {
             const json body = objectBody(request);
             const std::string email = AuthService::checkedEmail(text(body, "email"));
@@ -82,7 +108,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             AuthService::checkPassword(password);
             auth.admitFromAddress(request.remoteAddress);
             if (auth.findByEmail(email)) throw AuthFailure("email-already-in-use");
-            ex.offload([&auth, &hasher, ex, email, password, displayName, respond] {
+            hashes->run([&auth, &hasher, ex, email, password, displayName, respond] {
                 std::string hash;
                 try {
                     hash = hasher.hash(password);
@@ -103,16 +129,17 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
         });
     };
 
-    routes["POST /v1/accounts:signInWithPassword"] = [&auth, &hasher, ex](const HttpRequest& request, Responder respond) {
+    routes["POST /v1/accounts:signInWithPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-in", [&] {
             const json body = objectBody(request);
             const std::string email = AuthService::checkedEmail(text(body, "email"));
             const std::string password = text(body, "password");
             auth.admitFromAddress(request.remoteAddress);
-            auth.admitForAccount(email);
+            auth.admitForAccount(email, request.remoteAddress);
             const std::optional<Account> account = auth.findByEmail(email);
             const std::string hash = account ? account->passwordHash : std::string();
-            ex.offload([&auth, &hasher, ex, email, password, hash, known = account.has_value(), respond] {
+            hashes->run([&auth, &hasher, ex, email, password, hash, known = account.has_value(), respond,
+                         address = request.remoteAddress] {
                 // An unknown e-mail costs one check as well, so timing does not tell which accounts exist.
                 bool matches = false;
                 try {
@@ -120,15 +147,15 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
                 } catch (const std::exception& error) {
                     logError(std::string("sign-in check failed: ") + error.what());  // answered as a wrong password
                 }
-                ex.post([&auth, email, matches, respond] {
+                ex.post([&auth, email, matches, respond, address] {
                     guarded(respond, "sign-in", [&] {
                         const std::optional<Account> current = matches ? auth.findByEmail(email) : std::nullopt;
                         if (!current) {
-                            auth.recordFailedSignIn(email);
+                            auth.recordFailedSignIn(email, address);
                             throw AuthFailure("invalid-credential");
                         }
                         if (current->disabled) throw AuthFailure("user-disabled");
-                        auth.clearFailedSignIns(email);
+                        auth.clearFailedSignIns(email, address);
                         respond(HttpResponse::json(200, sessionJson(auth.openSession(*current))));
                     });
                 });
@@ -186,7 +213,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
         });
     };
 
-    routes["POST /v1/accounts:resetPassword"] = [&auth, &hasher, ex](const HttpRequest& request, Responder respond) {
+    routes["POST /v1/accounts:resetPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "password reset", [&] {
             const json body = objectBody(request);
             const std::string code = text(body, "oobCode");
@@ -194,7 +221,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             auth.admitFromAddress(request.remoteAddress);
             auth.accountForResetCode(code);
             AuthService::checkPassword(password);
-            ex.offload([&auth, &hasher, ex, code, password, respond] {
+            hashes->run([&auth, &hasher, ex, code, password, respond] {
                 std::string hash;
                 try {
                     hash = hasher.hash(password);

@@ -3,6 +3,7 @@
 
 #include "http/http_types.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -11,9 +12,10 @@ namespace velmorant::server {
 class AuthService;
 class PasswordHasher;
 
-// Adds every authentication route, keyed by "METHOD path".
+// Adds every authentication route, keyed by "METHOD path". At most `maxQueuedHashes` password
+// hashes wait for or run on the pool; beyond, sign-ups, sign-ins and resets answer 429.
 void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,
-                   Executors executors);
+                   Executors executors, std::size_t maxQueuedHashes);
 
 // The body of a refused authentication request.
 HttpResponse authFailureResponse(const std::string& code, int httpStatus);

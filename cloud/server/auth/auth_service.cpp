@@ -53,6 +53,7 @@ AuthService::AuthService(SqliteDatabase& db, IdTokens tokens, UserRecords& users
       limits_(limits),
       clock_(std::move(clock)),
       accountFailures_(limits.failedSignInsPerAccount, limits.accountWindowSeconds),
+      accountFailuresAnywhere_(limits.failedSignInsPerAccountAllAddresses, limits.accountWindowSeconds),
       addressAttempts_(limits.attemptsPerAddress, limits.addressWindowSeconds) {
     db_.exec(R"sql(
         CREATE TABLE IF NOT EXISTS accounts (
@@ -103,16 +104,27 @@ void AuthService::admitFromAddress(const std::string& address) {
     if (!addressAttempts_.admit(address, now())) throw AuthFailure("too-many-requests", 429);
 }
 
-void AuthService::admitForAccount(const std::string& email) {
-    if (!accountFailures_.allows(emailKey(email), now())) throw AuthFailure("too-many-requests", 429);
+namespace {
+std::string accountAtAddress(const std::string& emailKey, const std::string& address) {
+    return emailKey + '\n' + address;
+}
+}  // namespace
+
+void AuthService::admitForAccount(const std::string& email, const std::string& address) {
+    const std::string key = emailKey(email);
+    if (!accountFailures_.allows(accountAtAddress(key, address), now()) || !accountFailuresAnywhere_.allows(key, now()))
+        throw AuthFailure("too-many-requests", 429);
 }
 
-void AuthService::recordFailedSignIn(const std::string& email) {
-    accountFailures_.record(emailKey(email), now());
+void AuthService::recordFailedSignIn(const std::string& email, const std::string& address) {
+    const std::string key = emailKey(email);
+    accountFailures_.record(accountAtAddress(key, address), now());
+    accountFailuresAnywhere_.record(key, now());
 }
 
-void AuthService::clearFailedSignIns(const std::string& email) {
-    accountFailures_.clear(emailKey(email));
+void AuthService::clearFailedSignIns(const std::string& email, const std::string& address) {
+    // The count across addresses stays: a success here says nothing about attempts elsewhere.
+    accountFailures_.clear(accountAtAddress(emailKey(email), address));
 }
 
 std::optional<Account> AuthService::findByEmail(const std::string& email) {
@@ -239,7 +251,10 @@ void AuthService::completePasswordReset(const std::string& code, const std::stri
     db_.prepare("UPDATE accounts SET password_hash = ?1 WHERE uid = ?2").bind(1, newPasswordHash).bind(2, account.uid).run();
     db_.prepare("DELETE FROM refresh_tokens WHERE uid = ?1").bind(1, account.uid).run();
     transaction.commit();
-    clearFailedSignIns(account.email);
+    // The owner proved they read the account's mail: every lock on it ends.
+    const std::string key = emailKey(account.email);
+    accountFailures_.clearWhere([&](const std::string& k) { return k.starts_with(key + '\n'); });
+    accountFailuresAnywhere_.clear(key);
 }
 
 void AuthService::setCustomClaims(const std::string& uid, const nlohmann::json& claims) {

@@ -34,7 +34,10 @@ struct Session {
 };
 
 struct AuthLimits {
-    std::size_t failedSignInsPerAccount = 10;  // within the window: the account then answers "too-many-requests"
+    // Failed sign-ins within the window, after which an account answers "too-many-requests": from
+    // one address (so a stranger elsewhere cannot lock its owner out), and from all addresses.
+    std::size_t failedSignInsPerAccount = 10;
+    std::size_t failedSignInsPerAccountAllAddresses = 100;
     std::int64_t accountWindowSeconds = 15 * 60;
     std::size_t attemptsPerAddress = 60;       // sign-ups, sign-ins and reset requests from one address
     std::int64_t addressWindowSeconds = 60;
@@ -54,9 +57,10 @@ public:
 
     // Attempt limits: throw "too-many-requests".
     void admitFromAddress(const std::string& address);
-    void admitForAccount(const std::string& email);
-    void recordFailedSignIn(const std::string& email);
-    void clearFailedSignIns(const std::string& email);
+    void admitForAccount(const std::string& email, const std::string& address);
+    void recordFailedSignIn(const std::string& email, const std::string& address);
+    // A sign-in that succeeded from `address` lifts that address's lock on the account.
+    void clearFailedSignIns(const std::string& email, const std::string& address);
 
     std::optional<Account> findByEmail(const std::string& email);
     std::optional<Account> findByUid(const std::string& uid);
@@ -97,7 +101,8 @@ private:
     MailOutbox outbox_;
     AuthLimits limits_;
     Clock clock_;
-    AttemptLimiter accountFailures_;
+    AttemptLimiter accountFailures_;         // by account and address
+    AttemptLimiter accountFailuresAnywhere_;  // by account
     AttemptLimiter addressAttempts_;
 };
 

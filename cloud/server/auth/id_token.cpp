@@ -1,6 +1,7 @@
 #include "auth/id_token.h"
 
 #include "util/crypto.h"
+#include "util/json_input.h"
 
 #include <sodium.h>
 
@@ -64,8 +65,8 @@ std::optional<VerifiedToken> IdTokens::verify(std::string_view token, std::int64
                                     reinterpret_cast<const unsigned char*>(key_.publicKey.data())) != 0)
         return std::nullopt;
 
-    const nlohmann::json header = nlohmann::json::parse(headerText, nullptr, false);
-    const nlohmann::json payload = nlohmann::json::parse(payloadText, nullptr, false);
+    const nlohmann::json header = parseUntrustedJson(headerText);
+    const nlohmann::json payload = parseUntrustedJson(payloadText);
     if (!header.is_object() || !payload.is_object() || header.value("alg", "") != "EdDSA") return std::nullopt;
     const auto text = [&](const char* name) {
         const auto found = payload.find(name);

@@ -260,7 +260,7 @@ json createStaffInvite(CloudServer& server, const CallContext& caller, const jso
     StoreService& documents = server.documents();
     AuthService& auth = server.auth();
     if (!data.is_object()) throw FunctionError("invalid-argument", "The invite data must be an object.");
-    const std::string role = data.at("role").get<std::string>();
+    const std::string role = requiredDataText(data, "role");
     if (std::find(kStaffRoles.begin(), kStaffRoles.end(), role) == kStaffRoles.end())
         throw FunctionError("invalid-argument", "\"role\" is not a staff role.");
     std::int64_t days = 7;

@@ -4,6 +4,7 @@
 #include "auth/auth_service.h"
 #include "documents/store_service.h"
 #include "http/http_types.h"
+#include "util/json_input.h"
 
 #include <velmorant/store/store_error.h>
 #include <velmorant/store/store_json.h>
@@ -50,7 +51,7 @@ void ListenSession::onClose() {
 }
 
 void ListenSession::onMessage(const std::string& text) {
-    const json message = json::parse(text, nullptr, false);
+    const json message = parseUntrustedJson(text);
     try {
         if (message.is_discarded() || !message.is_object())
             store::fail(store::ErrorCode::invalidArgument, "A listen message is a JSON object.");
@@ -67,8 +68,10 @@ void ListenSession::handle(const json& message) {
     } else if (const auto add = message.find("addTarget"); add != message.end()) {
         addTarget(*add);
     } else if (const auto sync = message.find("sync"); sync != message.end()) {
-        // Every commit answered before this message has sent its changes here already.
-        send({{"synced", *sync}});
+        // Every commit answered before this message has sent its changes here already. Only a
+        // number goes back: the client's value is never copied into an answer.
+        if (!sync->is_number_integer()) store::fail(store::ErrorCode::invalidArgument, "\"sync\" is an integer.");
+        send({{"synced", sync->get<std::int64_t>()}});
     } else if (const auto remove = message.find("removeTarget"); remove != message.end()) {
         targets_.erase(targetIdOf(*remove));
     } else {
@@ -108,7 +111,9 @@ void ListenSession::expireToken() {
 
 void ListenSession::addTarget(const json& spec) {
     if (!spec.is_object()) store::fail(store::ErrorCode::invalidArgument, "\"addTarget\" is an object.");
-    const std::int64_t id = targetIdOf(spec.value("targetId", json()));
+    const auto targetId = spec.find("targetId");
+    if (targetId == spec.end()) store::fail(store::ErrorCode::invalidArgument, "A target needs an integer \"targetId\".");
+    const std::int64_t id = targetIdOf(*targetId);
     try {
         if (targets_.contains(id))
             store::fail(store::ErrorCode::invalidArgument, "Target " + std::to_string(id) + " is already listened to.");

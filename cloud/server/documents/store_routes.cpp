@@ -3,6 +3,7 @@
 #include "auth/auth_failure.h"
 #include "auth/auth_service.h"
 #include "documents/store_service.h"
+#include "util/json_input.h"
 #include "util/log.h"
 
 #include <velmorant/store/store_error.h>
@@ -17,7 +18,7 @@ using nlohmann::json;
 json objectBody(const HttpRequest& request) {
     if (!isJsonContentType(request.contentType))
         store::fail(store::ErrorCode::invalidArgument, "The body must be JSON (application/json).");
-    json body = json::parse(request.body, nullptr, false);
+    json body = parseUntrustedJson(request.body);
     if (body.is_discarded() || !body.is_object())
         store::fail(store::ErrorCode::invalidArgument, "The body is not a JSON object.");
     return body;

@@ -1,6 +1,7 @@
 #include "functions/callable_route.h"
 
 #include "auth/auth_service.h"
+#include "util/json_input.h"
 #include "util/log.h"
 
 namespace velmorant::server {
@@ -24,7 +25,7 @@ HttpResponse handleCallable(const HttpRequest& request, const FunctionRegistry& 
 
     if (!isJsonContentType(request.contentType))
         return errorResponse("invalid-argument", "The body must be application/json.");
-    const nlohmann::json body = parseRequestJson(request.body);
+    const nlohmann::json body = parseUntrustedJson(request.body);
     if (body.is_discarded() || !body.is_object() || !body.contains("data"))
         return errorResponse("invalid-argument", "The body must be a JSON object with a \"data\" member.");
 
@@ -33,11 +34,14 @@ HttpResponse handleCallable(const HttpRequest& request, const FunctionRegistry& 
         return HttpResponse::json(200, {{"result", std::move(result)}});
     } catch (const FunctionError& error) {
         return errorResponse(error.code(), error.what(), error.details());
-    } catch (const nlohmann::json::exception& error) {
-        // A handler that read a member of the wrong kind: the caller's data was wrong.
-        return errorResponse("invalid-argument", std::string("Bad data: ") + error.what());
     } catch (const std::exception& error) {
+        // Handlers check the caller's data and refuse it with FunctionError; whatever else throws
+        // (stored data of an unexpected shape, a failed commit) is the service's fault. The caller
+        // learns only that; the log keeps the cause.
         logError("server function " + name + " failed: " + error.what());
+        return errorResponse("internal", "The server function failed.");
+    } catch (...) {
+        logError("server function " + name + " failed");
         return errorResponse("internal", "The server function failed.");
     }
 }

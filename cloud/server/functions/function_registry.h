@@ -33,6 +33,16 @@ private:
     nlohmann::json details_;
 };
 
+// A text member of the caller's data. A missing member or one of another kind is the caller's
+// mistake ("invalid-argument"); handlers read `data` with checks like this one, because any other
+// failure inside a handler (stored data of an unexpected shape included) answers "internal".
+inline std::string requiredDataText(const nlohmann::json& data, const char* key) {
+    const auto found = data.is_object() ? data.find(key) : data.end();
+    if (found == data.end() || !found->is_string())
+        throw FunctionError("invalid-argument", std::string("\"") + key + "\" must be a text.");
+    return found->get<std::string>();
+}
+
 using FunctionHandler = std::function<nlohmann::json(const CallContext& caller, const nlohmann::json& data)>;
 
 class FunctionRegistry {

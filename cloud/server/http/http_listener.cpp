@@ -3,6 +3,7 @@
 #include "util/log.h"
 
 #include <algorithm>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -22,12 +23,20 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
+// How long a socket closed for falling behind may take to say goodbye before it is cut.
+constexpr auto kSlowReaderGrace = std::chrono::seconds(30);
+
 // One open WebSocket over `Stream`.
 template <typename Stream>
 class WebSocketConnection final : public WebSocketChannel, public std::enable_shared_from_this<WebSocketConnection<Stream>> {
 public:
-    WebSocketConnection(Stream stream, std::shared_ptr<WebSocketHandler> handler, std::size_t maxMessageBytes)
-        : socket_(std::move(stream)), handler_(std::move(handler)) {
+    WebSocketConnection(Stream stream, std::shared_ptr<WebSocketHandler> handler, std::size_t maxMessageBytes,
+                        std::size_t maxQueuedBytes, std::shared_ptr<void> slot)
+        : socket_(std::move(stream)),
+          handler_(std::move(handler)),
+          maxQueuedBytes_(maxQueuedBytes),
+          slot_(std::move(slot)),
+          cutTimer_(socket_.get_executor()) {
         beast::get_lowest_layer(socket_).expires_never();
         socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         socket_.read_message_max(maxMessageBytes);
@@ -46,7 +55,13 @@ public:
     }
 
     void send(std::string text) override {
-        if (ended_) return;
+        if (ended_ || closing_) return;
+        // What waits behind the message being written is bounded: a reader that falls behind
+        // would otherwise make the service hold every snapshot it has not read. One message alone
+        // may wait whatever its size (a large first result is no sign of a slow reader).
+        const std::size_t waiting = outbox_.empty() ? 0 : queuedBytes_ - outbox_.front().size();
+        if (outbox_.size() > 1 && waiting + text.size() > maxQueuedBytes_) return fallBehind();
+        queuedBytes_ += text.size();
         outbox_.push_back(std::move(text));
         if (outbox_.size() == 1) writeNext();
     }
@@ -81,8 +96,25 @@ private:
         socket_.text(true);
         socket_.async_write(boost::asio::buffer(outbox_.front()), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
             if (error) return self->finish();
+            self->queuedBytes_ -= self->outbox_.front().size();
             self->outbox_.pop_front();
             if (!self->outbox_.empty()) self->writeNext();
+        });
+    }
+
+    // Drops what waits (the message being written stays until its write ends), says why, and
+    // cuts the connection should the peer not take the close in time.
+    void fallBehind() {
+        logInfo("closing a WebSocket whose reader fell behind");
+        while (outbox_.size() > 1) {
+            queuedBytes_ -= outbox_.back().size();
+            outbox_.pop_back();
+        }
+        close(static_cast<int>(websocket::close_code::policy_error), "the client reads too slowly");
+        cutTimer_.expires_after(kSlowReaderGrace);
+        cutTimer_.async_wait([self = this->shared_from_this()](beast::error_code error) {
+            if (error || self->ended_) return;
+            beast::get_lowest_layer(self->socket_).close();
         });
     }
 
@@ -90,6 +122,9 @@ private:
         if (ended_) return;
         ended_ = true;
         outbox_.clear();
+        queuedBytes_ = 0;
+        cutTimer_.cancel();
+        slot_.reset();
         // The handler may hold this channel: letting it go here breaks the cycle.
         std::shared_ptr<WebSocketHandler> handler = std::move(handler_);
         handler->onClose();
@@ -99,6 +134,10 @@ private:
     std::shared_ptr<WebSocketHandler> handler_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
+    std::size_t queuedBytes_ = 0;
+    std::size_t maxQueuedBytes_;
+    std::shared_ptr<void> slot_;  // this connection's place in the listener's counts
+    boost::asio::steady_timer cutTimer_;
     bool closing_ = false;
     bool ended_ = false;
 };
@@ -107,12 +146,16 @@ private:
 template <typename Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
-    Connection(Stream stream, std::string remoteAddress, ListenerLimits limits, Dispatcher dispatcher, WebSocketRouter webSockets)
+    // A connection not `admitted` is over a limit: it reads one request head and answers 503.
+    Connection(Stream stream, std::string remoteAddress, const ListenerLimits& limits, Dispatcher dispatcher,
+               WebSocketRouter webSockets, std::shared_ptr<void> slot, bool admitted)
         : stream_(std::move(stream)),
           remote_(std::move(remoteAddress)),
           limits_(limits),
           dispatcher_(std::move(dispatcher)),
-          webSockets_(std::move(webSockets)) {}
+          webSockets_(std::move(webSockets)),
+          slot_(std::move(slot)),
+          admitted_(admitted) {}
 
     void start() {
         if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
@@ -135,6 +178,8 @@ private:
         // The header first: the body limit depends on the target.
         http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
             if (error) return self->onRead(error);
+            if (!self->admitted_)
+                return self->send(errorResponse("unavailable", "Too many open connections; try again later."), false);
             const std::string target(self->parser_->get().target());
             const auto& limits = self->limits_;
             const bool upload = !limits.uploadPathPrefix.empty() && target.starts_with(limits.uploadPathPrefix);
@@ -160,7 +205,7 @@ private:
             return send(errorResponse("invalid-argument", "The request headers are too large.", nullptr, 431), false);
         if (error) return send(errorResponse("invalid-argument", "The request is not valid HTTP."), false);
 
-        const auto& message = parser_->get();
+        auto& message = parser_->get();
         HttpRequest request;
         request.method = std::string(message.method_string());
         const std::string target(message.target());
@@ -169,7 +214,8 @@ private:
         if (question != std::string::npos) request.query = target.substr(question + 1);
         request.contentType = std::string(message[http::field::content_type]);
         request.authorization = std::string(message[http::field::authorization]);
-        request.body = message.body();
+        request.origin = std::string(message[http::field::origin]);
+        request.body = std::move(message.body());  // a copy of up to 10 MiB would cost the I/O thread
         request.remoteAddress = remote_;
         keepAlive_ = message.keep_alive();
         version_ = message.version();
@@ -181,6 +227,9 @@ private:
     }
 
     void upgrade(const HttpRequest& request) {
+        if (!request.origin.empty() && std::find(limits_.allowedOrigins.begin(), limits_.allowedOrigins.end(),
+                                                 request.origin) == limits_.allowedOrigins.end())
+            return send(errorResponse("permission-denied", "The socket was refused for its origin."), false);
         const WebSocketRoute* route = webSockets_ ? webSockets_(request.path) : nullptr;
         if (!route) return send(errorResponse("not-found", "No such route."), false);
         std::shared_ptr<WebSocketHandler> handler;
@@ -191,7 +240,8 @@ private:
         }
         if (!handler) return send(errorResponse("permission-denied", "The socket was refused."), false);
         auto socket = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), std::move(handler),
-                                                                    limits_.maxWebSocketMessageBytes);
+                                                                    limits_.maxWebSocketMessageBytes,
+                                                                    limits_.maxWebSocketQueuedBytes, std::move(slot_));
         socket->accept(parser_->release());
     }
 
@@ -224,13 +274,46 @@ private:
     ListenerLimits limits_;
     Dispatcher dispatcher_;
     WebSocketRouter webSockets_;
+    std::shared_ptr<void> slot_;  // this connection's place in the listener's counts
+    bool admitted_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     bool keepAlive_ = false;
     unsigned version_ = 11;
 };
 
+// Connections answered 503 at a time, from one address and in all; beyond, they are dropped unanswered.
+constexpr std::size_t kRefusalsPerAddress = 4;
+constexpr std::size_t kRefusals = 64;
+
 }  // namespace
+
+std::shared_ptr<void> ConnectionCounts::admit(const std::string& address) {
+    const auto found = byAddress_.find(address);
+    const std::size_t fromAddress = found == byAddress_.end() ? 0 : found->second;
+    if (open_ >= total_ || fromAddress >= perAddress_) return nullptr;
+    ++open_;
+    ++byAddress_[address];
+    class Slot {
+    public:
+        Slot(std::shared_ptr<ConnectionCounts> counts, std::string address)
+            : counts_(std::move(counts)), address_(std::move(address)) {}
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot() { counts_->release(address_); }
+
+    private:
+        std::shared_ptr<ConnectionCounts> counts_;
+        std::string address_;
+    };
+    return std::make_shared<Slot>(shared_from_this(), address);
+}
+
+void ConnectionCounts::release(const std::string& address) {
+    --open_;
+    const auto found = byAddress_.find(address);
+    if (found != byAddress_.end() && --found->second == 0) byAddress_.erase(found);
+}
 
 HttpListener::HttpListener(boost::asio::io_context& io, const tcp::endpoint& endpoint,
                            std::shared_ptr<boost::asio::ssl::context> tls, ListenerLimits limits, Dispatcher dispatcher,
@@ -240,7 +323,9 @@ HttpListener::HttpListener(boost::asio::io_context& io, const tcp::endpoint& end
       tls_(std::move(tls)),
       limits_(limits),
       dispatcher_(std::move(dispatcher)),
-      webSockets_(std::move(webSockets)) {
+      webSockets_(std::move(webSockets)),
+      counts_(std::make_shared<ConnectionCounts>(limits_.maxConnectionsPerAddress, limits_.maxConnections)),
+      refusals_(std::make_shared<ConnectionCounts>(kRefusalsPerAddress, kRefusals)) {
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
@@ -263,14 +348,20 @@ void HttpListener::accept() {
             beast::error_code ignored;
             const auto remote = socket.remote_endpoint(ignored);
             const std::string address = ignored ? std::string("unknown") : remote.address().to_string();
+            std::shared_ptr<void> slot = self->counts_->admit(address);
+            const bool admitted = slot != nullptr;
+            // Over a limit: answered 503 while few such answers are under way, dropped unanswered beyond.
+            if (!admitted) slot = self->refusals_->admit(address);
+            if (!admitted) logInfo("refusing a connection from " + address + ": too many open connections");
+            if (!slot) return self->accept();
             if (self->tls_) {
                 std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
                     beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *self->tls_), address,
-                    self->limits_, self->dispatcher_, self->webSockets_)
+                    self->limits_, self->dispatcher_, self->webSockets_, std::move(slot), admitted)
                     ->start();
             } else {
                 std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), address, self->limits_,
-                                                                self->dispatcher_, self->webSockets_)
+                                                                self->dispatcher_, self->webSockets_, std::move(slot), admitted)
                     ->start();
             }
         }

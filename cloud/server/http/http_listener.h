@@ -10,8 +10,10 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmorant::server {
 
@@ -23,6 +25,32 @@ struct ListenerLimits {
     // Targets under this prefix (file uploads) may carry bodies up to maxUploadBytes.
     std::string uploadPathPrefix;
     std::size_t maxUploadBytes = 1 << 20;
+    // Open connections (WebSockets included) from one address and in all; beyond, 503.
+    std::size_t maxConnectionsPerAddress = 64;
+    std::size_t maxConnections = 4096;
+    // Bytes a socket may have waiting to go out; a reader that falls further behind is closed (1008).
+    std::size_t maxWebSocketQueuedBytes = 16 << 20;
+    // A WebSocket upgrade carrying an Origin header is refused (403) unless the origin is listed:
+    // any web page can reach a loopback service, and only browsers send the header.
+    std::vector<std::string> allowedOrigins;
+};
+
+// The open connections of a listener, by remote address. Used on the I/O thread.
+class ConnectionCounts : public std::enable_shared_from_this<ConnectionCounts> {
+public:
+    ConnectionCounts(std::size_t perAddress, std::size_t total) : perAddress_(perAddress), total_(total) {}
+    // One more connection from `address` when both limits allow it (none otherwise); the slot
+    // gives its place back when the last holder drops it.
+    std::shared_ptr<void> admit(const std::string& address);
+    std::size_t open() const { return open_; }
+
+private:
+    void release(const std::string& address);
+
+    std::size_t perAddress_;
+    std::size_t total_;
+    std::size_t open_ = 0;
+    std::map<std::string, std::size_t> byAddress_;
 };
 
 using Dispatcher = std::function<void(const HttpRequest&, Responder)>;
@@ -49,6 +77,8 @@ private:
     ListenerLimits limits_;
     Dispatcher dispatcher_;
     WebSocketRouter webSockets_;
+    std::shared_ptr<ConnectionCounts> counts_;
+    std::shared_ptr<ConnectionCounts> refusals_;  // connections being answered 503
 };
 
 }  // namespace velmorant::server

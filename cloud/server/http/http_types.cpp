@@ -46,24 +46,6 @@ HttpResponse errorResponse(const std::string& code, const std::string& message, 
     return HttpResponse::json(status, {{"error", error}});
 }
 
-namespace {
-struct TooDeep {};
-}  // namespace
-
-nlohmann::json parseRequestJson(const std::string& body, int maxDepth) {
-    try {
-        return nlohmann::json::parse(
-            body,
-            [maxDepth](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                if (depth > maxDepth) throw TooDeep{};
-                return true;
-            },
-            false);
-    } catch (const TooDeep&) {
-        return nlohmann::json(nlohmann::json::value_t::discarded);
-    }
-}
-
 bool isJsonContentType(const std::string& contentType) {
     std::string type = contentType.substr(0, contentType.find(';'));
     type.erase(std::remove_if(type.begin(), type.end(), [](unsigned char c) { return std::isspace(c); }), type.end());

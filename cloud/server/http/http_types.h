@@ -16,6 +16,7 @@ struct HttpRequest {
     std::string query;        // the text after "?", still percent-encoded
     std::string contentType;  // as sent
     std::string authorization;
+    std::string origin;       // the Origin header a browser adds; empty when absent
     std::string body;
     std::string remoteAddress;
 };
@@ -52,9 +53,6 @@ HttpResponse errorResponse(const std::string& code, const std::string& message,
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace = false);
 // The decoded value of the first `name=` parameter of a query text, or none.
 std::optional<std::string> queryParameter(std::string_view query, std::string_view name);
-// Parses a request body; discarded (is_discarded()) when it is not JSON or nests deeper than
-// `maxDepth` levels, so no handler ever recurses through a hostile document.
-nlohmann::json parseRequestJson(const std::string& body, int maxDepth = 64);
 
 // True for "application/json" with or without parameters.
 bool isJsonContentType(const std::string& contentType);

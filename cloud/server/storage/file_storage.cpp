@@ -43,6 +43,8 @@ StoredFile FileStorage::put(const std::string& path, const std::string& contentT
             throw std::runtime_error("cannot write a stored file");
         }
     }
+    // The metadata commits first and the bytes move in after: a commit that fails leaves the old
+    // file whole (bytes and metadata), where renaming first would pair new bytes with old metadata.
     db_.exec("BEGIN IMMEDIATE");
     try {
         db_.prepare(
@@ -58,7 +60,6 @@ StoredFile FileStorage::put(const std::string& path, const std::string& contentT
             .bind(7, file.updatedMicros)
             .bind(8, file.uploaderUid)
             .run();
-        std::filesystem::rename(temporary, target);
         db_.exec("COMMIT");
     } catch (...) {
         db_.exec("ROLLBACK");
@@ -66,6 +67,7 @@ StoredFile FileStorage::put(const std::string& path, const std::string& contentT
         std::filesystem::remove(temporary, ignored);
         throw;
     }
+    std::filesystem::rename(temporary, target);
     return file;
 }
 

@@ -23,8 +23,9 @@ struct StoredFile {
 
 // Files by checked path: metadata and the download token in the service database, bytes in
 // <folder>/<digest of the path> (so no path text ever reaches the file system). A file is written
-// whole to a temporary name and renamed into place before its metadata commits, so a failed upload
-// never leaves a file half written. Belongs to the I/O thread.
+// whole to a temporary name; its metadata commits, then the bytes are renamed into place, so a
+// failed upload never leaves a file half written nor new bytes under old metadata. Belongs to the
+// I/O thread.
 class FileStorage {
 public:
     FileStorage(SqliteDatabase& db, std::filesystem::path folder);

@@ -3,9 +3,13 @@
 #include "auth/auth_failure.h"
 #include "auth/auth_service.h"
 #include "storage/storage_path.h"
+#include "util/json_input.h"
 
 #include "velmorant/store/store_error.h"
 #include "velmorant/store/value_json.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace velmorant::server {
 
@@ -29,9 +33,18 @@ std::string mediaType(const std::string& contentType) {
     return type;
 }
 
+// The types a web page may post anywhere without asking first; no client of this service sends
+// files of these types, and refusing them keeps pages from uploading through a user's loopback service.
+bool isFormType(std::string type) {
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto begin = type.find_first_not_of(" \t");
+    type.erase(0, begin == std::string::npos ? type.size() : begin);
+    return type == "text/plain" || type == "application/x-www-form-urlencoded" || type == "multipart/form-data";
+}
+
 nlohmann::json checkedMetadata(const std::optional<std::string>& text) {
     if (!text) return nlohmann::json::object();
-    nlohmann::json metadata = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json metadata = parseUntrustedJson(*text);
     bool valid = metadata.is_object() && metadata.size() <= 50;
     if (valid) {
         for (const auto& [key, value] : metadata.items()) valid = valid && value.is_string() && !key.empty();
@@ -47,6 +60,8 @@ HttpResponse upload(const HttpRequest& request, StorageService& service) {
     const std::string path = checkedStoragePath(*name);
     const std::string contentType = mediaType(request.contentType);
     if (contentType.empty()) store::fail(store::ErrorCode::invalidArgument, "The upload has no content type.");
+    if (isFormType(contentType))
+        store::fail(store::ErrorCode::invalidArgument, "Files of type " + store::quoted(contentType) + " are not accepted.");
     const nlohmann::json metadata = checkedMetadata(queryParameter(request.query, "metadata"));
     const store::Auth auth = callerOf(request, service.auth);
     const auto existing = service.files.find(path);

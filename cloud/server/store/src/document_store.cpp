@@ -14,12 +14,16 @@ namespace {
 std::string quoted(const ResourcePath& path) { return store::quoted(path.toString()); }
 
 void checkNoOverlap(const std::vector<FieldPath>& paths, const std::string& what) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (std::size_t j = 0; j < paths.size(); ++j) {
-            if (i != j && paths[i].isPrefixOf(paths[j])) {
-                fail(ErrorCode::invalidArgument,
-                     "The " + what + " names \"" + paths[i].toString() + "\" and \"" + paths[j].toString() + "\".");
-            }
+    // Sorted by segments, every path that holds another comes right before the first path it
+    // holds (all paths between them share its segments), so neighbours are all there is to check.
+    std::vector<const FieldPath*> sorted;
+    sorted.reserve(paths.size());
+    for (const auto& path : paths) sorted.push_back(&path);
+    std::sort(sorted.begin(), sorted.end(), [](const FieldPath* a, const FieldPath* b) { return *a < *b; });
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i - 1]->isPrefixOf(*sorted[i])) {
+            fail(ErrorCode::invalidArgument,
+                 "The " + what + " names \"" + sorted[i - 1]->toString() + "\" and \"" + sorted[i]->toString() + "\".");
         }
     }
 }

@@ -19,6 +19,8 @@ bool isInequality(FilterOp op) {
 
 void checkQuery(const Query& query) {
     if (!query.collection.isCollection()) fail(ErrorCode::invalidArgument, "A query needs a collection path.");
+    if (query.filters.size() > maxFilters) fail(ErrorCode::invalidArgument, "A query has at most 30 filters.");
+    if (query.orderBy.size() > maxOrderBys) fail(ErrorCode::invalidArgument, "A query has at most 10 order-bys.");
     for (const auto& filter : query.filters) {
         if (filter.field.empty()) fail(ErrorCode::invalidArgument, "A filter has no field.");
         const std::string field = store::quoted(filter.field.toString());
@@ -40,14 +42,18 @@ void checkQuery(const Query& query) {
         default: break;
         }
     }
-    for (std::size_t i = 0; i < query.orderBy.size(); ++i) {
-        if (query.orderBy[i].field.empty()) fail(ErrorCode::invalidArgument, "An order-by has no field.");
-        for (std::size_t j = 0; j < i; ++j) {
-            if (query.orderBy[j].field == query.orderBy[i].field) {
-                fail(ErrorCode::invalidArgument, "The field \"" + query.orderBy[i].field.toString() + "\" is ordered twice.");
-            }
-        }
+    std::vector<const FieldPath*> ordered;
+    ordered.reserve(query.orderBy.size());
+    for (const auto& order : query.orderBy) {
+        if (order.field.empty()) fail(ErrorCode::invalidArgument, "An order-by has no field.");
+        ordered.push_back(&order.field);
     }
+    // Sorted, a field ordered twice sits beside its twin.
+    std::sort(ordered.begin(), ordered.end(), [](const FieldPath* a, const FieldPath* b) { return *a < *b; });
+    const auto twice = std::adjacent_find(ordered.begin(), ordered.end(),
+                                          [](const FieldPath* a, const FieldPath* b) { return *a == *b; });
+    if (twice != ordered.end())
+        fail(ErrorCode::invalidArgument, "The field \"" + (*twice)->toString() + "\" is ordered twice.");
     if (query.limit && *query.limit < 1) fail(ErrorCode::invalidArgument, "A query limit must be at least 1.");
 }
 

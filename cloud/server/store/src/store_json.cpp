@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 namespace velmorant::store {
@@ -50,6 +51,16 @@ FieldPath fieldReference(const json& j, const std::string& where) {
     return FieldPath::parse(text(member(j, "fieldPath", where), where + ".fieldPath"));
 }
 
+// The number of values an "in" operand lists, read before any of them is decoded; none when the
+// operand is not an array value (checkQuery refuses it then).
+std::optional<std::size_t> listedValues(const json& value) {
+    const auto array = value.is_object() ? value.find("arrayValue") : value.end();
+    if (array == value.end() || !array->is_object()) return std::nullopt;
+    const auto values = array->find("values");
+    if (values == array->end() || !values->is_array()) return std::nullopt;
+    return values->size();
+}
+
 Filter fieldFilterFromJson(const json& j) {
     onlyMembers(j, {"field", "op", "value"}, "fieldFilter");
     Filter filter;
@@ -58,17 +69,22 @@ Filter fieldFilterFromJson(const json& j) {
     const auto found = std::find_if(operatorNames.begin(), operatorNames.end(), [&](auto& p) { return p.second == op; });
     if (found == operatorNames.end()) bad("Unknown filter operator \"" + op + "\".");
     filter.op = found->first;
-    filter.value = valueFromJson(member(j, "value", "fieldFilter"));
+    const json& value = member(j, "value", "fieldFilter");
+    if (filter.op == FilterOp::in && listedValues(value).value_or(0) > maxInValues)
+        bad("The \"in\" filter on " + store::quoted(filter.field.toString()) + " needs 1 to 30 values.");
+    filter.value = valueFromJson(value);
     return filter;
 }
 
-void filtersFromJson(const json& j, std::vector<Filter>& out) {
+void filtersFromJson(const json& j, std::vector<Filter>& out, int nesting) {
     onlyMembers(j, {"fieldFilter", "compositeFilter"}, "A filter");
     if (j.size() != 1) bad("A filter is either a fieldFilter or a compositeFilter.");
-    if (j.contains("fieldFilter")) {
-        out.push_back(fieldFilterFromJson(j["fieldFilter"]));
+    if (const auto field = j.find("fieldFilter"); field != j.end()) {
+        if (out.size() >= maxFilters) bad("A query has at most 30 filters.");
+        out.push_back(fieldFilterFromJson(*field));
         return;
     }
+    if (nesting >= maxFilterNesting) bad("Composite filters nest at most 4 levels deep.");
     const json& composite = j["compositeFilter"];
     onlyMembers(composite, {"op", "filters"}, "compositeFilter");
     if (text(member(composite, "op", "compositeFilter"), "compositeFilter.op") != "AND") {
@@ -76,7 +92,8 @@ void filtersFromJson(const json& j, std::vector<Filter>& out) {
     }
     const json& filters = member(composite, "filters", "compositeFilter");
     if (!filters.is_array()) bad("compositeFilter.filters must be an array.");
-    for (const auto& item : filters) filtersFromJson(item, out);
+    if (filters.size() > maxFilters) bad("A query has at most 30 filters.");
+    for (const auto& item : filters) filtersFromJson(item, out, nesting + 1);
 }
 
 json timestampOrNull(const std::optional<Timestamp>& t) { return t ? json(formatTimestamp(*t)) : json(nullptr); }
@@ -96,7 +113,7 @@ FieldTransform transformFromJson(const json& j) {
     } else {
         const bool isUnion = j.contains("appendMissingElements");
         transform.kind = isUnion ? TransformKind::arrayUnion : TransformKind::arrayRemove;
-        transform.operand = valueFromJson({{"arrayValue", j[isUnion ? "appendMissingElements" : "removeAllFromArray"]}});
+        transform.operand = arrayValueBodyFromJson(j[isUnion ? "appendMissingElements" : "removeAllFromArray"]);
     }
     return transform;
 }
@@ -192,10 +209,15 @@ Query queryFromJson(const json& j) {
     onlyMembers(from[0], {"collectionId"}, "structuredQuery.from");
     Query query;
     query.collection = parent.child(text(member(from[0], "collectionId", "from"), "collectionId"));
-    if (structured.contains("where")) filtersFromJson(structured["where"], query.filters);
-    if (structured.contains("orderBy")) {
-        if (!structured["orderBy"].is_array()) bad("structuredQuery.orderBy must be an array.");
-        for (const auto& item : structured["orderBy"]) {
+    // The shape's bounds come before any other work, so an oversized query costs no decoding.
+    const auto orderBy = structured.find("orderBy");
+    if (orderBy != structured.end()) {
+        if (!orderBy->is_array()) bad("structuredQuery.orderBy must be an array.");
+        if (orderBy->size() > maxOrderBys) bad("A query has at most 10 order-bys.");
+    }
+    if (const auto where = structured.find("where"); where != structured.end()) filtersFromJson(*where, query.filters, 0);
+    if (orderBy != structured.end()) {
+        for (const auto& item : *orderBy) {
             onlyMembers(item, {"field", "direction"}, "orderBy");
             OrderBy order{fieldReference(member(item, "field", "orderBy"), "orderBy.field")};
             if (item.contains("direction")) {
@@ -257,6 +279,7 @@ CommitRequest commitRequestFromJson(const json& j) {
     }
     if (j.contains("reads")) {
         if (!j["reads"].is_array()) bad("reads must be an array.");
+        if (j["reads"].size() > maxWritesPerCommit) bad("A commit lists at most 500 reads.");
         for (const auto& r : j["reads"]) {
             onlyMembers(r, {"document", "updateTime", "exists"}, "A read");
             ReadVersion read{ResourcePath::parseDocument(text(member(r, "document", "A read"), "document")), std::nullopt};

@@ -73,6 +73,21 @@ json realToJson(double d) {
 
 Value decode(const json& j, int depth);
 
+// The body of an array value, {"values": […]}, whose elements sit at `depth`.
+Array decodeArrayBody(const json& body, int depth) {
+    if (!body.is_object()) badValue("arrayValue must be an object.");
+    for (const auto& [name, unused] : body.items()) {
+        if (name != "values") badValue("arrayValue has an unknown member \"" + name + "\".");
+    }
+    Array values;
+    if (const auto found = body.find("values"); found != body.end()) {
+        if (!found->is_array()) badValue("arrayValue.values must be an array.");
+        values.reserve(found->size());
+        for (const auto& item : *found) values.push_back(decode(item, depth));
+    }
+    return values;
+}
+
 Map decodeFields(const json& j, int depth) {
     if (!j.is_object()) badValue("fields must be an object.");
     Map fields;
@@ -133,18 +148,13 @@ Value decode(const json& j, int depth) {
     }
     if (kind == "arrayValue" || kind == "mapValue") {
         if (depth >= maxValueDepth) badValue("maps and arrays are nested more than 20 levels deep.");
-        if (!body.is_object()) badValue(kind + " must be an object.");
-        const char* member = kind == "arrayValue" ? "values" : "fields";
+        if (kind == "arrayValue") return Value{decodeArrayBody(body, depth + 1)};
+        if (!body.is_object()) badValue("mapValue must be an object.");
         for (const auto& [name, unused] : body.items()) {
-            if (name != member) badValue(kind + " has an unknown member \"" + name + "\".");
+            if (name != "fields") badValue("mapValue has an unknown member \"" + name + "\".");
         }
-        if (kind == "mapValue") return Value{body.contains("fields") ? decodeFields(body["fields"], depth + 1) : Map{}};
-        Array values;
-        if (body.contains("values")) {
-            if (!body["values"].is_array()) badValue("arrayValue.values must be an array.");
-            for (const auto& item : body["values"]) values.push_back(decode(item, depth + 1));
-        }
-        return Value{std::move(values)};
+        const auto fields = body.find("fields");
+        return Value{fields != body.end() ? decodeFields(*fields, depth + 1) : Map{}};
     }
     badValue("unknown kind \"" + kind + "\".");
 }
@@ -175,6 +185,8 @@ json valueToJson(const Value& value) {
 }
 
 Value valueFromJson(const json& json) { return decode(json, 0); }
+
+Value arrayValueBodyFromJson(const json& json) { return Value{decodeArrayBody(json, 1)}; }
 
 json fieldsToJson(const Map& fields) {
     json object = json::object();

@@ -34,11 +34,16 @@ struct Query {
     std::optional<std::int64_t> limit;
 };
 
+// Bounds on a query's shape: what one query may ask of the store.
 inline constexpr std::size_t maxInValues = 30;
+inline constexpr std::size_t maxFilters = 30;
+inline constexpr std::size_t maxOrderBys = 10;
+inline constexpr int maxFilterNesting = 4;  // composite filters inside composite filters (wire form)
 
 // Throws invalid-argument for a query the store cannot answer: a path that is not a
-// collection, "in" without a non-empty array of at most 30 values, a range or "!=" against
-// a value that does not order (null or NaN with a range), a field ordered twice, a limit below 1.
+// collection, more than 30 filters or 10 order-bys, "in" without a non-empty array of at most
+// 30 values, a range or "!=" against a value that does not order (null or NaN with a range), a
+// field ordered twice, a limit below 1.
 void checkQuery(const Query& query);
 
 bool isInequality(FilterOp op);

@@ -17,6 +17,9 @@ inline constexpr int maxValueDepth = 20;  // maps and arrays inside a document's
 
 nlohmann::json valueToJson(const Value& value);
 Value valueFromJson(const nlohmann::json& json);
+// An array value from the body of {"arrayValue": body}, read where it lies (array transforms
+// carry that body alone).
+Value arrayValueBodyFromJson(const nlohmann::json& json);
 
 // A document's fields: a JSON object of field name → wire value.
 nlohmann::json fieldsToJson(const Map& fields);

@@ -1,0 +1,424 @@
+// The running service against what a hostile client or web page sends: each attack gets its
+// refusal, quickly, and the service goes on answering a normal client.
+
+#include "cloud/cloud_test_server.h"
+#include "support/test_support.h"
+#include "util/log.h"
+
+#include "documents/store_service.h"
+
+#include <velmorant/store/access_rules.h>
+#include <velmorant/store/write.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace velmorant;
+using velmorant::testing::CloudTestServer;
+using velmorant::testing::HttpResult;
+
+namespace {
+
+constexpr int kDeadlineMs = 30000;
+
+// `{"a": [[[…]]]}` of about `bytes` bytes, nested far past any limit.
+QByteArray deeplyNested(qsizetype bytes) {
+    const qsizetype depth = (bytes - 8) / 2;
+    return "{\"a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+}
+
+// `{"k0": 0, "k1": 1, …}` with `keys` members.
+QByteArray flatObject(int keys) {
+    QByteArray text = "{";
+    for (int i = 0; i < keys; ++i) text += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    return text + "}";
+}
+
+QByteArray fieldFilter(const QByteArray& field, const QByteArray& op, const QByteArray& value) {
+    return R"({"fieldFilter":{"field":{"fieldPath":")" + field + R"("},"op":")" + op + R"(","value":)" + value + "}}";
+}
+
+QByteArray queryOf(const QByteArray& where, const QByteArray& orderBy = "[]") {
+    return R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"where":)" + where +
+           R"(,"orderBy":)" + orderBy + "}}";
+}
+
+// An "in" filter listing `count` integers.
+QByteArray inFilter(int count) {
+    QByteArray values;
+    for (int i = 0; i < count; ++i) values += (i ? "," : "") + QByteArray(R"({"integerValue":")") + QByteArray::number(i) + "\"}";
+    return fieldFilter("n", "IN", R"({"arrayValue":{"values":[)" + values + "]}}");
+}
+
+// `count` order-bys, on distinct fields.
+QByteArray orderBys(int count) {
+    QByteArray list = "[";
+    for (int i = 0; i < count; ++i) list += (i ? "," : "") + QByteArray(R"({"field":{"fieldPath":"f)") + QByteArray::number(i) + "\"}}";
+    return list + "]";
+}
+
+// A commit whose writes array holds `count` elements.
+QByteArray manyWrites(int count) {
+    QByteArray writes;
+    for (int i = 0; i < count; ++i) writes += i ? ",{}" : "{}";
+    return R"({"writes":[)" + writes + "]}";
+}
+
+// Everyone may read, query and write "open/{id}", so refusals below come from the input alone.
+void openCollection(server::CloudServer& server) {
+    const auto anyone = [](const auto&) { return true; };
+    server.accessRules().add({"open/{id}", anyone, anyone, anyone});
+}
+
+// One HTTP/1.1 exchange over a fresh connection from `localAddress` (any address of 127/8 reaches
+// the service on 127.0.0.1 as another peer). Gives the answer until the service closes the
+// connection (or only its head, for an upgrade that keeps it open).
+QByteArray rawExchange(quint16 port, const QByteArray& request, const QString& localAddress = QStringLiteral("127.0.0.1"),
+                       bool headOnly = false) {
+    QTcpSocket socket;
+    socket.bind(QHostAddress(localAddress));
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(kDeadlineMs)) return {};
+    socket.write(request);
+    QByteArray answer;
+    QDeadlineTimer deadline(kDeadlineMs);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(deadline.remainingTime()))) answer += socket.readAll();
+        if (headOnly && answer.contains("\r\n\r\n")) return answer;
+    }
+    return answer + socket.readAll();
+}
+
+QByteArray postRequest(const QByteArray& path, const QByteArray& body, const QByteArray& contentType = "application/json",
+                       const QByteArray& extraHeaders = {}) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+QByteArray upgradeRequest(const QByteArray& origin) {
+    QByteArray request =
+        "GET /v1/store:listen HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    if (!origin.isEmpty()) request += "Origin: " + origin + "\r\n";
+    return request + "\r\n";
+}
+
+int statusOf(const QByteArray& answer) {
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+// Messages over one listen socket, read in order.
+class ListenClient {
+public:
+    explicit ListenClient(CloudTestServer& cloud) : received_(&socket_, &QWebSocket::textMessageReceived) {
+        socket_.open(QUrl(cloud.baseUrl().replace("http://", "ws://") + "/v1/store:listen"));
+    }
+    QWebSocket& socket() { return socket_; }
+    bool connected() {
+        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, kDeadlineMs);
+    }
+    void send(const QByteArray& text) { socket_.sendTextMessage(QString::fromUtf8(text)); }
+    // The next message holding `member`, skipping others; empty once the deadline passes.
+    QJsonObject next(const QString& member) {
+        for (;;) {
+            while (read_ < received_.size()) {
+                const auto message = QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
+                if (message.contains(member)) return message;
+            }
+            if (!received_.wait(kDeadlineMs)) return {};
+        }
+    }
+
+private:
+    QWebSocket socket_;
+    QSignalSpy received_;
+    qsizetype read_ = 0;
+};
+
+// A normal client is still served: an account is made and its token verifies.
+bool stillServes(CloudTestServer& cloud) {
+    static int n = 0;
+    const HttpResult made = cloud.signUp(QStringLiteral("normal%1@example.com").arg(++n));
+    if (made.status != 200) return false;
+    const auto token = made.body.value("idToken").toString();
+    return cloud.postJson("/v1/accounts:lookup", {{"idToken", token}}).status == 200;
+}
+
+// Log lines, with a wait for one to appear.
+class LogWatch {
+public:
+    LogWatch() {
+        server::setLogSink([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+            changed_.notify_all();
+        });
+    }
+    ~LogWatch() { server::setLogSink([](const std::string&) {}); }
+    // Blocks this thread (its event loop too) until a line holds `text`; false at the deadline.
+    bool waitFor(const std::string& text, int ms = kDeadlineMs) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            for (const auto& line : lines_)
+                if (line.find(text) != std::string::npos) return true;
+            return false;
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+class CloudHostileInputTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+
+private slots:
+    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void cleanupTestCase() { server::setLogSink(nullptr); }
+
+    void hostileBodiesAreRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("httpStatus");
+
+        const QByteArray json = "application/json";
+        const QList<QPair<const char*, QString>> routes = {
+            {"sign-up", "/v1/accounts:signUp"},  {"sign-in", "/v1/accounts:signInWithPassword"},
+            {"token", "/v1/token"},              {"store get", "/v1/store:get"},
+            {"store query", "/v1/store:runQuery"}, {"store commit", "/v1/store:commit"},
+            {"function", "/functions/us-central1/echo"}};
+        for (const auto& [name, path] : routes) {
+            QTest::addRow("%s nested 200 KB deep", name) << path << deeplyNested(200 << 10) << json << 400;
+            QTest::addRow("%s nested 1 MiB deep", name) << path << deeplyNested((1 << 20) - 64) << json << 400;
+        }
+        QTest::newRow("sign-up of 40,000 keys") << "/v1/accounts:signUp" << flatObject(40000) << json << 400;
+        QTest::newRow("commit of 40,000 keys") << "/v1/store:commit" << flatObject(40000) << json << 400;
+        QTest::newRow("commit of 50,000 writes") << "/v1/store:commit" << manyWrites(50000) << json << 400;
+        QTest::newRow("query with 31 values in an in") << "/v1/store:runQuery" << queryOf(inFilter(31)) << json << 400;
+        QTest::newRow("query with 40,000 values in an in") << "/v1/store:runQuery" << queryOf(inFilter(40000)) << json << 400;
+        QTest::newRow("query with 30,000 order-bys")
+            << "/v1/store:runQuery" << queryOf(fieldFilter("n", "EQUAL", R"({"integerValue":"1"})"), orderBys(30000)) << json
+            << 400;
+        QByteArray manyFilters = R"({"compositeFilter":{"op":"AND","filters":[)";
+        for (int i = 0; i < 31; ++i) manyFilters += (i ? "," : "") + fieldFilter("n", "EQUAL", R"({"integerValue":"1"})");
+        QTest::newRow("query with 31 filters") << "/v1/store:runQuery" << queryOf(manyFilters + "]}}") << json << 400;
+        QByteArray nestedFilters = fieldFilter("n", "EQUAL", R"({"integerValue":"1"})");
+        for (int i = 0; i < 20; ++i) nestedFilters = R"({"compositeFilter":{"op":"AND","filters":[)" + nestedFilters + "]}}";
+        QTest::newRow("composite filters 20 deep") << "/v1/store:runQuery" << queryOf(nestedFilters) << json << 400;
+        QTest::newRow("text/plain sign-in") << "/v1/accounts:signInWithPassword"
+                                            << QByteArray(R"({"email":"ana@example.com","password":"secret1"})")
+                                            << QByteArray("text/plain") << 400;
+        QTest::newRow("form-encoded sign-up") << "/v1/accounts:signUp"
+                                              << QByteArray(R"({"email":"eve@example.com","password":"secret1"})")
+                                              << QByteArray("application/x-www-form-urlencoded") << 400;
+        QTest::newRow("text/plain commit") << "/v1/store:commit" << QByteArray(R"({"writes":[]})") << QByteArray("text/plain")
+                                           << 400;
+        QTest::newRow("text/plain function call") << "/functions/us-central1/echo" << QByteArray(R"({"data":1})")
+                                                  << QByteArray("text/plain") << 400;
+        QTest::newRow("text/plain upload") << "/v0/b/default/o?name=open/a.txt" << QByteArray("hola") << QByteArray("text/plain")
+                                           << 400;
+        QTest::newRow("multipart upload") << "/v0/b/default/o?name=open/a.txt" << QByteArray("hola")
+                                          << QByteArray("multipart/form-data; boundary=x") << 400;
+    }
+    void hostileBodiesAreRefused() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, httpStatus);
+
+        CloudTestServer cloud;
+        cloud.restart([](server::CloudServer& server) {
+            openCollection(server);
+            server.functions().add("echo", [](const server::CallContext&, const nlohmann::json& data) { return data; });
+        });
+        cloud.signUp("ana@example.com");
+        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+
+        const HttpResult answer = cloud.post(path, body, contentType, token);
+        QCOMPARE(answer.status, httpStatus);
+        QVERIFY2(!answer.errorStatus().isEmpty() || !answer.errorMessage().isEmpty(), answer.raw.left(200).constData());
+        QVERIFY(stillServes(cloud));
+    }
+
+    // The listen socket refuses the same shapes per message and stays open for the next one.
+    void hostileSocketMessagesAreRefused_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("nested 200 KB deep") << deeplyNested(200 << 10);
+        QTest::newRow("nested 1 MiB deep") << deeplyNested((1 << 20) - 64);
+        QTest::newRow("sync nested deep") << "{\"sync\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+        QTest::newRow("sync of an object") << QByteArray(R"({"sync":{"a":1}})");
+        QTest::newRow("flat object of 40,000 keys") << flatObject(40000);
+        QTest::newRow("target without an id") << QByteArray(R"({"addTarget":{"document":"open/a"}})");
+        QTest::newRow("query target with 30,000 order-bys")
+            << R"({"addTarget":{"targetId":1,"query":)" + queryOf(fieldFilter("n", "EQUAL", R"({"integerValue":"1"})"), orderBys(30000)) + "}}";
+        QTest::newRow("query target with 31 values in an in") << R"({"addTarget":{"targetId":1,"query":)" + queryOf(inFilter(31)) + "}}";
+    }
+    void hostileSocketMessagesAreRefused() {
+        QFETCH(QByteArray, message);
+        CloudTestServer cloud;
+        cloud.restart(&openCollection);
+        ListenClient client(cloud);
+        QVERIFY(client.connected());
+
+        client.send(message);
+        const QJsonObject refusal = message.contains("targetId") ? client.next("targetError") : client.next("error");
+        QVERIFY2(!refusal.isEmpty(), "no refusal came");
+        QCOMPARE(pick(refusal), QStringLiteral("INVALID_ARGUMENT"));
+
+        // The socket goes on: a sync is answered with the same number.
+        client.send(R"({"sync":7})");
+        QCOMPARE(client.next("synced").value("synced").toInteger(), 7);
+        QVERIFY(stillServes(cloud));
+    }
+
+    // Only browsers send Origin; a page of a foreign one cannot open the listen socket.
+    void foreignOriginsCannotOpenTheSocket() {
+        CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) {
+            config.allowedOrigins = {"https://admin.taller.example"};
+        });
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        const QString local = QStringLiteral("127.0.0.1");
+        QCOMPARE(statusOf(rawExchange(port, upgradeRequest("http://evil.example"), local, true)), 403);
+        QCOMPARE(statusOf(rawExchange(port, upgradeRequest("null"), local, true)), 403);
+        QCOMPARE(statusOf(rawExchange(port, upgradeRequest("https://admin.taller.example"), local, true)), 101);
+        QCOMPARE(statusOf(rawExchange(port, upgradeRequest({}), local, true)), 101);
+
+        // No answer grants a page the right to read it.
+        const QByteArray preflight = rawExchange(
+            port, "OPTIONS /v1/accounts:signUp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                  "Origin: http://evil.example\r\nAccess-Control-Request-Method: POST\r\n\r\n");
+        const QByteArray signUp = rawExchange(
+            port, postRequest("/v1/accounts:signUp", R"({"email":"eve@example.com","password":"secret1"})",
+                              "application/json", "Origin: http://evil.example\r\n"));
+        QCOMPARE(statusOf(signUp), 200);  // a client that is not a browser may send anything; a page cannot read this
+        for (const QByteArray& answer : {preflight, signUp}) QVERIFY(!answer.toLower().contains("access-control"));
+
+        // The app's own client sends none and listens as always.
+        ListenClient client(cloud);
+        QVERIFY(client.connected());
+        client.send(R"({"sync":1})");
+        QCOMPARE(client.next("synced").value("synced").toInteger(), 1);
+    }
+
+    // Beyond the open connections one address may hold, it gets 503; other addresses are served,
+    // and the address is served again once it lets one go.
+    void connectionsPerAddressAreBounded() {
+        CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) { config.maxConnectionsPerAddress = 4; });
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->bind(QHostAddress(QStringLiteral("127.0.0.3")));
+            held.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(held.back()->waitForConnected(kDeadlineMs));
+        }
+        const QByteArray keys = "GET /v1/keys HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        const QByteArray refused = rawExchange(port, keys, QStringLiteral("127.0.0.3"));
+        QCOMPARE(statusOf(refused), 503);
+        QVERIFY(refused.contains("UNAVAILABLE"));
+        QCOMPARE(statusOf(rawExchange(port, keys, QStringLiteral("127.0.0.4"))), 200);
+        QVERIFY(stillServes(cloud));
+
+        held.front()->close();
+        QVERIFY(QTest::qWaitFor([&] { return statusOf(rawExchange(port, keys, QStringLiteral("127.0.0.3"))) == 200; },
+                                kDeadlineMs));
+    }
+
+    // Wrong passwords from one address lock the account there only; the wider count across
+    // addresses locks it everywhere.
+    void failedSignInsLockTheAccountPerAddress() {
+        server::AuthLimits limits;
+        limits.failedSignInsPerAccount = 3;
+        limits.failedSignInsPerAccountAllAddresses = 6;
+        CloudTestServer cloud(limits);
+        cloud.signUp("ana@example.com");
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        const auto signInFrom = [&](const QString& address, const QByteArray& password) {
+            return statusOf(rawExchange(port,
+                                        postRequest("/v1/accounts:signInWithPassword",
+                                                    "{\"email\":\"ana@example.com\",\"password\":\"" + password + "\"}"),
+                                        address));
+        };
+        for (int i = 0; i < 3; ++i) QCOMPARE(signInFrom("127.0.0.5", "wrong11"), 400);
+        QCOMPARE(signInFrom("127.0.0.5", "secret1"), 429);
+        QCOMPARE(cloud.signIn("ana@example.com").status, 200);  // from 127.0.0.1
+
+        for (int i = 0; i < 3; ++i) QCOMPARE(signInFrom("127.0.0.6", "wrong11"), 400);
+        QCOMPARE(cloud.signIn("ana@example.com").status, 429);
+        cloud.advanceClock(limits.accountWindowSeconds);
+        QCOMPARE(cloud.signIn("ana@example.com").status, 200);
+    }
+
+    // With the hashing pool's queue full, password routes answer as the attempt limits do.
+    void aFullHashingQueueAnswersTooManyRequests() {
+        CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) { config.maxQueuedPasswordHashes = 0; });
+        const HttpResult refused = cloud.signUp("ana@example.com");
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.errorMessage(), "TOO_MANY_REQUESTS");
+        QCOMPARE(cloud.signIn("ana@example.com").status, 429);
+        QCOMPARE(cloud.get("/v1/keys").status, 200);
+    }
+
+    // A socket that stops reading while its query keeps changing is closed with 1008 once what
+    // waits for it passes the bound; the service meanwhile answers others.
+    void aReaderThatFallsBehindIsClosed() {
+        CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) { config.maxWebSocketQueuedBytes = 256 << 10; });
+        cloud.restart(&openCollection);
+        ListenClient slow(cloud);
+        QVERIFY(slow.connected());
+        QSignalSpy closed(&slow.socket(), &QWebSocket::disconnected);
+        for (int id = 1; id <= 10; ++id)
+            slow.send(R"({"addTarget":{"targetId":)" + QByteArray::number(id) + R"(,"query":)" +
+                      queryOf(fieldFilter("n", "GREATER_THAN", R"({"integerValue":"0"})")) + "}}");
+        slow.send(R"({"sync":1})");
+        QVERIFY(!slow.next("synced").isEmpty());
+
+        LogWatch log;
+        std::atomic<bool> done = false;
+        // Commits from another thread while this one, and with it the socket, reads nothing.
+        std::thread writer([&] {
+            const std::string text(100 << 10, 'x');
+            for (int i = 0; i < 2000 && !done; ++i) {
+                cloud.server().onIoThread([&] {
+                    cloud.server().documents().commitAsServer(
+                        {{store::Write::set(store::ResourcePath::parseDocument("open/d" + std::to_string(i % 50)),
+                                            {{"n", store::Value{std::int64_t(i + 1)}}, {"text", store::Value{text}}})},
+                         {}});
+                });
+            }
+        });
+        const bool fellBehind = log.waitFor("fell behind");
+        done = true;
+        writer.join();
+        QVERIFY(fellBehind);
+
+        QVERIFY(QTest::qWaitFor([&] { return closed.count() > 0; }, kDeadlineMs));
+        QCOMPARE(slow.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QVERIFY(stillServes(cloud));
+    }
+
+private:
+    static QString pick(const QJsonObject& message) {
+        const QJsonObject body = message.contains("targetError") ? message.value("targetError").toObject().value("error").toObject()
+                                                                 : message.value("error").toObject();
+        return body.value("status").toString();
+    }
+};
+
+QTEST_MAIN(CloudHostileInputTest)
+#include "cloud_hostile_input_test.moc"
