@@ -1,5 +1,6 @@
 #include "backend/velmorant_backend.h"
 
+#include "backend/appointments_backend.h"
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
 
@@ -12,6 +13,7 @@ void installVelmorantBackend(CloudServer& server) {
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
     installChatBackend(server);
+    installAppointmentsBackend(server);
 }
 
 }  // namespace velmorant::server
