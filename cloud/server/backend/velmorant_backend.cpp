@@ -3,6 +3,7 @@
 #include "backend/appointments_backend.h"
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
+#include "backend/vehicle_backend.h"
 
 #include "cloud_server.h"
 
@@ -14,6 +15,7 @@ void installVelmorantBackend(CloudServer& server) {
     addDealershipRules(server.accessRules());
     installChatBackend(server);
     installAppointmentsBackend(server);
+    installVehicleBackend(server);
 }
 
 }  // namespace velmorant::server

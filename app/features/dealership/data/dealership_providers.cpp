@@ -1,6 +1,7 @@
 #include "features/dealership/data/dealership_providers.h"
 
 #include "core/auth/session_providers.h"
+#include "core/auth/staff_dealership_stream.h"
 #include "core/firebase/firebase_providers.h"
 #include "core/firebase/firestore_refs.h"
 #include "core/firebase/store_streams.h"
@@ -18,25 +19,12 @@ DealershipStream watchDealership(const std::shared_ptr<cloud::StoreClient>& stor
     });
 }
 
-// The staff session's dealership id. Outside a staff session the provider fails; the streams built on
-// it deliver that failure as their error state instead of failing to build.
-template <typename T>
-std::optional<Stream<T>> failureWithoutDealership(Ref& ref, QString& id) {
-    try {
-        id = ref.watch(currentDealershipIdProvider);
-        return std::nullopt;
-    } catch (...) {
-        return Stream<T>::failure(std::current_exception());
-    }
-}
-
 }  // namespace
 
 const StreamProvider<std::optional<Dealership>> currentDealershipProvider(
-    [](Ref& ref) -> DealershipStream {
-        QString id;
-        if (auto failed = failureWithoutDealership<std::optional<Dealership>>(ref, id)) return *failed;
-        return watchDealership(ref.watch(firestoreProvider), id);
+    [](Ref& ref) {
+        return staffDealershipStream<std::optional<Dealership>>(
+            ref, [&](const QString& id) { return watchDealership(ref.watch(firestoreProvider), id); });
     },
     AutoDispose::yes);
 
@@ -45,10 +33,9 @@ const Family<StreamProvider<std::optional<Dealership>>, QString> dealershipByIdP
         [](Ref& ref, const QString& id) { return watchDealership(ref.watch(firestoreProvider), id); }, AutoDispose::yes);
 
 const StreamProvider<QList<Member>> dealershipMembersProvider(
-    [](Ref& ref) -> Stream<QList<Member>> {
-        QString id;
-        if (auto failed = failureWithoutDealership<QList<Member>>(ref, id)) return *failed;
-        return ref.watch(memberRepositoryProvider)->watchMembers(id);
+    [](Ref& ref) {
+        return staffDealershipStream<QList<Member>>(
+            ref, [&](const QString& id) { return ref.watch(memberRepositoryProvider)->watchMembers(id); });
     },
     AutoDispose::yes);
 

@@ -2,32 +2,16 @@
 
 #include "core/utils/field_reader.h"
 #include "core/utils/record_text.h"
+#include "core/utils/text_form.h"
 
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonValue>
 
 namespace velmorant {
-namespace {
-
-// Every key and value in its text form; null becomes "null".
-QString textForm(const QVariant& value) {
-    if (FieldReader::isNull(value)) return QStringLiteral("null");
-    if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.canConvert<QString>()) return value.toString();
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
-
-}  // namespace
 
 MaintenanceInterval MaintenanceInterval::fromMap(const QVariantMap& map) {
     const FieldReader read(map, QStringLiteral("MaintenanceInterval"));
     MaintenanceInterval interval{read.integer("km"), read.integer("months"), std::nullopt};
-    if (const auto label = read.optionalMap("label")) {
-        QMap<QString, QString> texts;
-        for (auto it = label->cbegin(); it != label->cend(); ++it) texts.insert(it.key(), textForm(it.value()));
-        interval.label = texts;
-    }
+    if (const auto label = read.optionalMap("label")) interval.label = textMap(*label);
     return interval;
 }
 

@@ -1,0 +1,40 @@
+#include "backend/vehicle_backend.h"
+
+#include "backend/vehicle_duties.h"
+#include "backend/vehicle_link_functions.h"
+#include "backend/vehicle_rules.h"
+#include "cloud_server.h"
+
+namespace velmorant::server {
+
+using store::IndexField;
+using store::IndexOrder;
+using store::TriggerEvent;
+
+void installVehicleBackend(CloudServer& server) {
+    server.accessRules().add(vehicleRules());
+    server.accessRules().add(odometerLogRules());
+    server.accessRules().add(vehicleLinkRequestRules());
+    installVehicleLinkFunctions(server);
+
+    server.onDocumentWrite("vehicleCount", kVehiclePattern, {TriggerEvent::create}, countNewVehicle);
+    server.onDocumentWrite("odometerLogApplied", kOdometerLogPattern, {TriggerEvent::create}, applyOdometerLog);
+    server.onDocumentWrite("vehicleNextService", kVehiclePattern, {TriggerEvent::create, TriggerEvent::update},
+                           refreshVehicleNextService);
+    server.onDocumentWrite("planVehiclesNextService", kMaintenancePlanPattern, {TriggerEvent::update, TriggerEvent::remove},
+                           [&server](const store::TriggerContext& context) { return refreshPlanVehicles(server.documents(), context); });
+
+    server.declareIndexes({
+        // A dealership's register and an owner's vehicles, most recently written first.
+        {"vehicles", {{"dealershipId", IndexOrder::ascending}, {"updatedAt", IndexOrder::descending}}},
+        {"vehicles", {{"ownerUid", IndexOrder::ascending}, {"updatedAt", IndexOrder::descending}}},
+        // The vehicles of a plan, for its next-service duty.
+        {"vehicles", {{"dealershipId", IndexOrder::ascending}, {"maintenancePlanId", IndexOrder::ascending}}},
+        // A dealership's pending link requests, newest first, and an owner's pending ones.
+        {"vehicleLinkRequests",
+         {{"dealershipId", IndexOrder::ascending}, {"status", IndexOrder::ascending}, {"createdAt", IndexOrder::descending}}},
+        {"vehicleLinkRequests", {{"ownerUid", IndexOrder::ascending}, {"status", IndexOrder::ascending}}},
+    });
+}
+
+}  // namespace velmorant::server
