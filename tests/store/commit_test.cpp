@@ -275,6 +275,50 @@ private slots:
         QCOMPARE(failureCode([&] { store.commit(unflagThenWrite, needsFlag); }), std::string("permission-denied"));
     }
 
+    // A check counts matching documents with a bounded query that sees the commit's earlier writes
+    // (added, changed and removed ones) and refuses with a code of its own.
+    void theWriteCheckQueriesAndRefusesWithItsOwnCode() {
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        const auto slot = [](const std::string& key) { return Map{{"slot", Value{key}}}; };
+        store.commit({{Write::set(docPath("b/1"), slot("k")), Write::set(docPath("b/2"), slot("k")),
+                       Write::set(docPath("b/3"), slot("other"))},
+                      {}});
+        Query inSlotK;
+        inSlotK.collection = ResourcePath::parseCollection("b");
+        inSlotK.filters.push_back({field("slot"), FilterOp::equal, Value{"k"}});
+        inSlotK.limit = 3;
+        // A write into "k" finds room only while two others hold it.
+        const WriteCheck atMostThree = [&](const ResourcePath&, const std::optional<Document>&, const std::optional<Document>& after,
+                                           DocumentReader& reader) {
+            const bool intoK = after && after->fields.at("slot").asString() == "k";
+            if (intoK && reader.boundedQuery(inSlotK).size() > 2) refuseWrite(ErrorCode::failedPrecondition, "full");
+            return true;
+        };
+        // b/3 moves into k and b/1 leaves it in the same commit: the check of b/4 sees both.
+        const CommitRequest swap{{Write::set(docPath("b/3"), slot("k")), Write::set(docPath("b/1"), slot("gone")),
+                                  Write::set(docPath("b/4"), slot("k"))},
+                                 {}};
+        QCOMPARE(failureCode([&] { store.commit(swap, atMostThree); }), std::string());
+        const CommitRequest oneMore{{Write::set(docPath("b/5"), slot("k"))}, {}};
+        QCOMPARE(failureCode([&] { store.commit(oneMore, atMostThree); }), std::string("failed-precondition"));
+        QVERIFY(!store.get(docPath("b/5")));
+        const CommitRequest removeThenAdd{{Write::remove(docPath("b/2")), Write::set(docPath("b/5"), slot("k"))}, {}};
+        QCOMPARE(failureCode([&] { store.commit(removeThenAdd, atMostThree); }), std::string());
+
+        // Unbounded queries are refused; so are queries through readers that cannot answer them.
+        Query unbounded = inSlotK;
+        unbounded.limit.reset();
+        const WriteCheck asksTooMuch = [&](const ResourcePath&, const std::optional<Document>&, const std::optional<Document>&,
+                                           DocumentReader& reader) { return !reader.boundedQuery(unbounded).empty(); };
+        QCOMPARE(failureCode([&] { store.commit({{Write::set(docPath("b/6"), slot("x"))}, {}}, asksTooMuch); }),
+                 std::string("invalid-argument"));
+        unbounded.limit = maxCheckQueryLimit + 1;
+        QCOMPARE(failureCode([&] { store.commit({{Write::set(docPath("b/6"), slot("x"))}, {}}, asksTooMuch); }),
+                 std::string("invalid-argument"));
+        QCOMPARE(store.engine().boundedQuery(inSlotK).size(), std::size_t{3});
+    }
+
     void oversizedInputFails() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();

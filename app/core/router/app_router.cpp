@@ -131,26 +131,45 @@ void AppRouter::go(const QString& location, const QVariant& extra) {
     });
 }
 
+void AppRouter::pushResolved(const Resolved& resolved) {
+    if (!resolved.match) {
+        // Over what is shown, so the user can go back from it.
+        RouterPage page = errorPage(resolved.error, resolved.location);
+        page.key += QStringLiteral("#") + QString::number(++pushCount_);
+        pages_.push_back(page);
+    } else if (resolved.match->inShell()) {
+        const RouteMatch& match = *resolved.match;
+        const bool onCurrentBranch = shell_ && pages_.empty() && shell_->tableIndex == match.shellIndex &&
+                                     shell_->current == match.branchIndex;
+        if (onCurrentBranch)
+            shell_->stacks[std::size_t(match.branchIndex)].push_back(pushedPage(match));
+        else
+            show(resolved);  // another branch or shell: its stack becomes the matched chain
+    } else if (pages_.empty() && !shell_) {
+        show(resolved);
+    } else {
+        pages_.push_back(pushedPage(*resolved.match));
+    }
+}
+
 void AppRouter::push(const QString& location, const QVariant& extra) {
     guarded([&] {
+        pushResolved(resolve(location, extra));
+        emit changed();
+    });
+}
+
+void AppRouter::replace(const QString& location, const QVariant& extra) {
+    guarded([&] {
         const Resolved resolved = resolve(location, extra);
-        if (!resolved.match) {
-            // Over what is shown, so the user can go back from it.
-            RouterPage page = errorPage(resolved.error, resolved.location);
-            page.key += QStringLiteral("#") + QString::number(++pushCount_);
-            pages_.push_back(page);
-        } else if (resolved.match->inShell()) {
-            const RouteMatch& match = *resolved.match;
-            const bool onCurrentBranch = shell_ && pages_.empty() && shell_->tableIndex == match.shellIndex &&
-                                         shell_->current == match.branchIndex;
-            if (onCurrentBranch)
-                shell_->stacks[std::size_t(match.branchIndex)].push_back(pushedPage(match));
-            else
-                show(resolved);  // another branch or shell: its stack becomes the matched chain
-        } else if (pages_.empty() && !shell_) {
+        if (!canPop()) {
             show(resolved);
         } else {
-            pages_.push_back(pushedPage(*resolved.match));
+            if (!pages_.empty())
+                pages_.pop_back();
+            else
+                shell_->stacks[std::size_t(shell_->current)].pop_back();
+            pushResolved(resolved);
         }
         emit changed();
     });

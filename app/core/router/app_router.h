@@ -69,6 +69,10 @@ public:
     // Puts the location's page on the current navigator: the branch's stack for a page of the
     // shell's current branch, over everything for a page outside the shells.
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
+    // Puts the location's page in place of the top page of the current navigator, so going back
+    // skips the page it replaced (a form that opens what it made); goes there when the navigator
+    // holds one page.
+    Q_INVOKABLE void replace(const QString& location, const QVariant& extra = {});
     // Removes the top page of the current navigator; nothing when it holds one page.
     Q_INVOKABLE void pop();
     bool canPop() const;
@@ -132,6 +136,8 @@ private:
     static RouterPage errorPage(RouterError error, const QString& location);
     // Replaces the location with the resolved one (without signalling).
     void show(const Resolved& resolved);
+    // Puts the resolved page on the current navigator (without signalling).
+    void pushResolved(const Resolved& resolved);
     // Redirects the current location when the redirect says so; true when it did.
     bool redirectCurrent();
     const StatefulShellRoute& shellRoute() const;

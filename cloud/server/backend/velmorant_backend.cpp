@@ -1,6 +1,7 @@
 #include "backend/velmorant_backend.h"
 
 #include "backend/app_indexes.h"
+#include "backend/appointments_backend.h"
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
 #include "backend/vehicle_backend.h"
@@ -16,6 +17,7 @@ void installVelmorantBackend(CloudServer& server) {
     addDealershipRules(server.accessRules());
     installDealershipDuties(server);
     installChatBackend(server);
+    installAppointmentsBackend(server);
     installVehicleBackend(server);
     installOrderBackend(server);
     installAppIndexes(server);

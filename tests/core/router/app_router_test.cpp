@@ -224,6 +224,27 @@ private slots:
         QVERIFY(router.pages().empty());
     }
 
+    // A form that opens what it made leaves the stack: back goes to the page under the form.
+    void replaceTakesTheTopPagesPlace() {
+        AppRouter router(appRouteTable(), {}, "/staff");
+        router.push("/staff/appointments/new");
+        router.replace(Routes::staffAppointment("a1"));
+        QCOMPARE(screensOf(router.branchPages(0)), QStringList({"StaffAgendaScreen", "StaffAppointmentScreen"}));
+        QCOMPARE(router.location(), "/staff/appointments/a1");
+        router.pop();
+        QCOMPARE(router.location(), "/staff");
+
+        router.replace(Routes::staffAppointment("a2"));  // one page: goes there
+        QCOMPARE(router.location(), "/staff/appointments/a2");
+        QCOMPARE(screensOf(router.branchPages(0)), QStringList({"StaffAgendaScreen", "StaffAppointmentScreen"}));
+
+        router.push("/settings");  // outside the shell: the covering page is replaced
+        router.replace("/notifications");
+        QCOMPARE(screensOf(router.pages()), QStringList({"NotificationsScreen"}));
+        router.pop();
+        QCOMPARE(router.location(), "/staff/appointments/a2");
+    }
+
     void popKeepsTheParentsLocation() {
         AppRouter router(appRouteTable(), {}, "/login/phone?as=staff");
         QVERIFY(router.canPop());

@@ -113,7 +113,66 @@ ResourcePath appliedWritePath(const std::string& writeId) {
     return applied.child(writeId);
 }
 
+void checkBounded(const Query& query) {
+    checkQuery(query);
+    if (!query.limit || *query.limit > maxCheckQueryLimit) {
+        fail(ErrorCode::invalidArgument,
+             "A bounded query needs a limit of at most " + std::to_string(maxCheckQueryLimit) + ".");
+    }
+}
+
+// What a commit's check reads: the commit's own earlier writes, else the stored documents.
+class WorkingReader final : public DocumentReader {
+public:
+    WorkingReader(std::map<std::string, std::optional<Document>>& working, std::vector<ResourcePath>& touched,
+                  WriteTransaction& transaction, StorageEngine& engine)
+        : working_(working), touched_(touched), transaction_(transaction), engine_(engine) {}
+
+    std::optional<Document> get(const ResourcePath& path) override {
+        const auto it = working_.find(path.toString());
+        return it != working_.end() ? it->second : transaction_.get(path);
+    }
+
+    // The stored result, asked for as many more documents as the commit touched in the collection
+    // (each may drop out), with the commit's versions in place of the stored ones.
+    std::vector<Document> boundedQuery(const Query& query) override {
+        checkBounded(query);
+        std::vector<Document> changed;
+        std::int64_t touchedHere = 0;
+        for (const auto& path : touched_) {
+            if (path.parent() != query.collection) continue;
+            ++touchedHere;
+            if (const auto& now = working_.at(path.toString())) changed.push_back(*now);
+        }
+        Query widened = query;
+        widened.limit = *query.limit + touchedHere;
+        std::vector<Document> documents = engine_.runQuery(widened);
+        std::erase_if(documents, [&](const Document& d) {
+            return d.path.parent() == query.collection && working_.contains(d.path.toString());
+        });
+        documents.insert(documents.end(), changed.begin(), changed.end());
+        return evaluateQuery(query, std::move(documents));
+    }
+
+private:
+    std::map<std::string, std::optional<Document>>& working_;
+    std::vector<ResourcePath>& touched_;
+    WriteTransaction& transaction_;
+    StorageEngine& engine_;
+};
+
 }  // namespace
+
+std::vector<Document> DocumentReader::boundedQuery(const Query&) {
+    fail(ErrorCode::unimplemented, "This reader answers no queries.");
+}
+
+std::vector<Document> StorageEngine::boundedQuery(const Query& query) {
+    checkBounded(query);
+    return runQuery(query);
+}
+
+void refuseWrite(ErrorCode code, const std::string& message) { fail(code, message); }
 
 Clock systemClock() {
     return [] {
@@ -184,20 +243,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         return working[key];
     };
 
-    // What the check reads: the commit's own earlier writes, else the stored documents.
-    class WorkingReader final : public DocumentReader {
-    public:
-        WorkingReader(std::map<std::string, std::optional<Document>>& working, DocumentReader& stored)
-            : working_(working), stored_(stored) {}
-        std::optional<Document> get(const ResourcePath& path) override {
-            const auto it = working_.find(path.toString());
-            return it != working_.end() ? it->second : stored_.get(path);
-        }
-
-    private:
-        std::map<std::string, std::optional<Document>>& working_;
-        DocumentReader& stored_;
-    } reader(working, *transaction);
+    WorkingReader reader(working, touched, *transaction, *engine_);
 
     CommitResult result;
     result.commitTime = commitTime;

@@ -1,5 +1,6 @@
 #pragma once
 #include "velmorant/store/storage_engine.h"
+#include "velmorant/store/store_error.h"
 #include "velmorant/store/write.h"
 
 #include <functional>
@@ -11,9 +12,14 @@ using Clock = std::function<Timestamp()>;
 Clock systemClock();
 
 // Decides one write of a commit from the document before and after it; the reader sees the
-// commit's earlier writes. Returning false fails the whole commit with "permission-denied".
+// commit's earlier writes (gets and boundedQuery). Returning false fails the whole commit with
+// "permission-denied"; a check refuses with a code of its own by throwing it (refuseWrite).
 using WriteCheck = std::function<bool(const ResourcePath& path, const std::optional<Document>& before,
                                       const std::optional<Document>& after, DocumentReader& reader)>;
+
+// Fails the commit being checked with `code` ("failed-precondition" for a full slot, say) and a
+// sentence for the log and the caller.
+[[noreturn]] void refuseWrite(ErrorCode code, const std::string& message);
 
 // Runs inside every commit that changed documents, before it becomes durable: whatever it puts
 // into the transaction becomes durable, or is rolled back, together with the commit's own writes.

@@ -5,17 +5,26 @@
 #include "velmorant/store/resource_path.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace velmorant::store {
 
+// The most documents a write check's query may ask for (its limit).
+inline constexpr std::int64_t maxCheckQueryLimit = 500;
+
 // Reads single documents; what access rules and write checks look things up through.
 class DocumentReader {
 public:
     virtual ~DocumentReader() = default;
     virtual std::optional<Document> get(const ResourcePath& path) = 0;
+    // A bounded query for write checks and duties: the query carries a limit of at most
+    // maxCheckQueryLimit (else "invalid-argument") and should have a declared index. The reader a
+    // commit hands its check answers over the stored documents with the commit's earlier writes
+    // applied; an engine answers from what it stores; other readers fail with "unimplemented".
+    virtual std::vector<Document> boundedQuery(const Query& query);
 };
 
 // One write transaction. It sees its own changes; it is rolled back when destroyed uncommitted.
@@ -41,6 +50,7 @@ public:
     // invalid-argument naming a definition that cannot serve any query; then nothing changes.
     virtual void useIndexes(const std::vector<IndexDefinition>& definitions) = 0;
     virtual void reportMissingIndexes(MissingIndexReporter reporter) = 0;
+    std::vector<Document> boundedQuery(const Query& query) override;
     virtual std::unique_ptr<WriteTransaction> beginWrite() = 0;
     // The time of the newest commit, so commit times keep rising across restarts.
     virtual Timestamp lastCommitTime() = 0;

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Velmorant
+
+// One appointment of a list: the time in bold, the vehicle and the customer, the status chip.
+T.ItemDelegate {
+    id: row
+    property string leadingText
+    property string title
+    property string subtitle
+    property string status
+
+    implicitHeight: 72
+    leftPadding: 16
+    rightPadding: 16
+    hoverEnabled: true
+    background: Rectangle {
+        color: row.hovered ? AppTheme.withAlpha(AppTheme.colors.onSurface, 0.08) : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 16
+        Text {
+            text: row.leadingText
+            font.bold: true
+            font.pixelSize: AppTheme.bodyLarge.pixelSize
+            color: AppTheme.colors.onSurface
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                font: AppTheme.bodyLarge
+                color: AppTheme.colors.onSurface
+                elide: Text.ElideRight
+            }
+            Text {
+                Layout.fillWidth: true
+                text: row.subtitle
+                font: AppTheme.bodyMedium
+                color: AppTheme.colors.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+        }
+        AppointmentStatusChip { status: row.status }
+    }
+}

@@ -1,0 +1,261 @@
+#include "backend/appointment_rules.h"
+
+#include "backend/document_fields.h"
+
+#include <velmorant/store/document_store.h>
+#include <velmorant/store/staff_access.h>
+#include <velmorant/store/store_error.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace velmorant::server {
+namespace {
+
+using store::Document;
+using store::Value;
+using Kind = store::Value::Kind;
+
+const std::set<std::string, std::less<>> kCreateKeys{
+    "dealershipId", "vehicleId",     "ownerUid",      "ownerName", "vehicleLabel", "status",    "requestedStart", "confirmedStart",
+    "slotKey",      "notes",         "remindersSent", "statusHistory", "createdBy", "createdAt", "updatedAt"};
+// What the front desk may change on an existing appointment.
+const std::set<std::string, std::less<>> kStaffUpdateKeys{"status",        "confirmedStart", "slotKey",
+                                                          "remindersSent", "statusHistory",  "updatedAt"};
+const std::set<std::string, std::less<>> kOwnerCancelKeys{"status", "statusHistory", "updatedAt"};
+const std::set<std::string, std::less<>> kStatusWords{"solicitada", "confirmada", "en_taller",
+                                                      "lista",      "entregada",  "cancelada"};
+
+bool signedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
+
+// Staff who book and move appointments: the dealership's active admin, asesor and recepcion.
+bool isFrontDesk(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId) {
+    return store::isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
+}
+
+bool isText(const Value* v) { return v && v->kind() == Kind::string; }
+bool isTextOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::string; }
+bool isTimestamp(const Value* v) { return v && v->kind() == Kind::timestamp; }
+bool isNull(const Value* v) { return v && v->isNull(); }
+bool isServerTime(const Value* v, const Document& written) {
+    return isTimestamp(v) && v->asTimestamp() == written.updateTime;
+}
+bool textIs(const Value* v, std::string_view text) { return isText(v) && v->asString() == text; }
+
+std::optional<Document> documentAt(store::DocumentReader& reader, const std::string& collection, const Value* id) {
+    if (!isText(id) || id->asString().empty()) return std::nullopt;
+    try {
+        return reader.get(store::ResourcePath::parse(collection).child(id->asString()));
+    } catch (const store::StoreError&) {
+        return std::nullopt;  // an id that cannot name a document names none
+    }
+}
+
+// {"h24": false, "h2": false} exactly.
+bool remindersCleared(const Value* v) {
+    if (!v || v->kind() != Kind::map || v->asMap().size() != 2) return false;
+    for (const char* key : {"h24", "h2"}) {
+        const auto it = v->asMap().find(key);
+        if (it == v->asMap().end() || it->second.kind() != Kind::boolean || it->second.asBool()) return false;
+    }
+    return true;
+}
+
+// {"status": a stored word equal to `status`, "at": a timestamp, "byUid": the caller} and nothing else.
+bool isHistoryEntry(const Value& entry, const std::string& status, const std::string& uid) {
+    if (entry.kind() != Kind::map || entry.asMap().size() != 3) return false;
+    const store::Map& m = entry.asMap();
+    const auto s = m.find("status");
+    const auto at = m.find("at");
+    const auto by = m.find("byUid");
+    return s != m.end() && at != m.end() && by != m.end() && textIs(&s->second, status) && isTimestamp(&at->second) &&
+           textIs(&by->second, uid);
+}
+
+// The history after a write holds the one before plus exactly one entry for the new status.
+bool appendsOneEntry(const Value* before, const Value* after, const std::string& status, const std::string& uid) {
+    static const store::Array none;
+    const store::Array& old = before && before->kind() == Kind::array ? before->asArray() : none;
+    if (before && !before->isNull() && before->kind() != Kind::array) return false;
+    if (!after || after->kind() != Kind::array || after->asArray().size() != old.size() + 1) return false;
+    const store::Array& now = after->asArray();
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (!store::identical(old[i], now[i])) return false;
+    }
+    return isHistoryEntry(now.back(), status, uid);
+}
+
+std::set<std::string> changedKeys(const Document& before, const Document& after) {
+    std::set<std::string> changed;
+    for (const auto& key : fieldNames(before, after)) {
+        if (!sameValue(fieldOf(before, key), fieldOf(after, key))) changed.insert(key);
+    }
+    return changed;
+}
+
+bool within(const std::set<std::string>& keys, const std::set<std::string, std::less<>>& allowed) {
+    return std::all_of(keys.begin(), keys.end(), [&](const std::string& k) { return allowed.contains(k); });
+}
+
+bool allowCreate(const store::WriteRequest& r) {
+    const Document& a = *r.after;
+    const std::string& uid = r.auth->uid;
+    for (const auto& [key, unused] : a.fields) {
+        if (!kCreateKeys.contains(key)) return false;
+    }
+    const Value* status = fieldOf(a, "status");
+    if (!textIs(fieldOf(a, "createdBy"), uid) || !isServerTime(fieldOf(a, "createdAt"), a) ||
+        !isServerTime(fieldOf(a, "updatedAt"), a) || !remindersCleared(fieldOf(a, "remindersSent")) || !isText(status) ||
+        !appendsOneEntry(nullptr, fieldOf(a, "statusHistory"), status->asString(), uid) ||
+        !isTimestamp(fieldOf(a, "requestedStart")) || !isTextOrNull(fieldOf(a, "slotKey")) ||
+        !isTextOrNull(fieldOf(a, "notes")) || !isTextOrNull(fieldOf(a, "ownerName")) ||
+        !isTextOrNull(fieldOf(a, "vehicleLabel")) || !isTextOrNull(fieldOf(a, "ownerUid"))) {
+        return false;
+    }
+    const auto vehicle = documentAt(r.reader, "vehicles", fieldOf(a, "vehicleId"));
+    if (!vehicle) return false;
+    const Value* dealership = fieldOf(a, "dealershipId");
+    if (!isText(dealership) || !sameValue(dealership, fieldOf(*vehicle, "dealershipId"))) return false;
+    const Value* vehicleOwner = fieldOf(*vehicle, "ownerUid");
+    const Value* owner = fieldOf(a, "ownerUid");
+
+    if (isFrontDesk(r.reader, r.auth, dealership->asString())) {
+        // A booking: confirmed at once, for the vehicle's stored owner (or nobody).
+        const bool ownerMatches = isText(vehicleOwner) && !vehicleOwner->asString().empty()
+                                      ? textIs(owner, vehicleOwner->asString())
+                                      : isNull(owner);
+        const Value* confirmed = fieldOf(a, "confirmedStart");
+        return status->asString() == "confirmada" && ownerMatches && isTimestamp(confirmed) &&
+               store::identical(*confirmed, *fieldOf(a, "requestedStart"));
+    }
+    // A request of the vehicle's owner, to be confirmed by the workshop.
+    return status->asString() == "solicitada" && isNull(fieldOf(a, "confirmedStart")) && textIs(vehicleOwner, uid) &&
+           textIs(owner, uid);
+}
+
+bool allowUpdate(const store::WriteRequest& r) {
+    const Document& before = *r.before;
+    const Document& after = *r.after;
+    const std::string& uid = r.auth->uid;
+    const std::set<std::string> changed = changedKeys(before, after);
+    const std::string wasStatus = textOf(before, "status");
+    const Value* status = fieldOf(after, "status");
+    if (!isText(status) || !kStatusWords.contains(status->asString())) return false;
+    if (!isServerTime(fieldOf(after, "updatedAt"), after)) return false;
+    if (!appendsOneEntry(fieldOf(before, "statusHistory"), fieldOf(after, "statusHistory"), status->asString(), uid)) {
+        return false;
+    }
+
+    if (isFrontDesk(r.reader, r.auth, textOf(before, "dealershipId"))) {
+        if (wasStatus == "entregada" || wasStatus == "cancelada") return false;
+        if (!within(changed, kStaffUpdateKeys)) return false;
+        if (changed.contains("remindersSent") && !remindersCleared(fieldOf(after, "remindersSent"))) return false;
+        const Value* confirmed = fieldOf(after, "confirmedStart");
+        if (changed.contains("confirmedStart") && !isTimestamp(confirmed) && !isNull(confirmed)) return false;
+        return isTextOrNull(fieldOf(after, "slotKey"));
+    }
+    // The owner's own cancellation of a request or a confirmed appointment.
+    return textIs(fieldOf(before, "ownerUid"), uid) && (wasStatus == "solicitada" || wasStatus == "confirmada") &&
+           status->asString() == "cancelada" && within(changed, kOwnerCancelKeys);
+}
+
+// The slot key of dealership `dealershipId` an appointment holds a place in, or "" when none.
+std::pair<std::string, std::string> placeOf(const std::optional<Document>& appointment) {
+    if (!appointment || !takesPlace(*appointment)) return {};
+    return {textOf(*appointment, "dealershipId"), textOf(*appointment, "slotKey")};
+}
+
+std::int64_t capacityOf(store::DocumentReader& reader, const std::string& dealershipId) {
+    const Value id{dealershipId};
+    const auto dealership = documentAt(reader, "dealerships", &id);
+    if (!dealership) return kDefaultCapacityPerSlot;
+    const Value* config = fieldOf(*dealership, "slotConfig");
+    if (!config || config->kind() != Kind::map) return kDefaultCapacityPerSlot;
+    const auto capacity = config->asMap().find("capacityPerSlot");
+    if (capacity == config->asMap().end() || !capacity->second.isNumber()) return kDefaultCapacityPerSlot;
+    const double value = std::trunc(capacity->second.asNumber());
+    return std::isfinite(value) ? std::int64_t(std::clamp(value, -1.0, double(store::maxCheckQueryLimit))) : 0;
+}
+
+// A write that newly places an appointment in a slot fails with "failed-precondition" when the
+// slot's places are taken, counted inside the commit, so two writers never both take the last one.
+void checkCapacity(const store::WriteRequest& r) {
+    const auto [dealershipId, slotKey] = placeOf(r.after);
+    if (slotKey.empty() || placeOf(r.before) == std::make_pair(dealershipId, slotKey)) return;
+    const std::int64_t capacity = capacityOf(r.reader, dealershipId);
+    if (capacity > 0) {
+        store::Query sameSlot;
+        sameSlot.collection = store::ResourcePath::parseCollection("appointments");
+        sameSlot.filters.push_back({store::FieldPath({"dealershipId"}), store::FilterOp::equal, Value{dealershipId}});
+        sameSlot.filters.push_back({store::FieldPath({"slotKey"}), store::FilterOp::equal, Value{slotKey}});
+        sameSlot.limit = store::maxCheckQueryLimit;
+        const auto inSlot = r.reader.boundedQuery(sameSlot);
+        const auto taken = std::count_if(inSlot.begin(), inSlot.end(), [&](const Document& other) {
+            return !(other.path == r.path) && takesPlace(other);
+        });
+        // A slot crowded with cancellations beyond the bound counts as full: never overbook.
+        const bool unknown = std::int64_t(inSlot.size()) >= store::maxCheckQueryLimit;
+        if (taken < capacity && !unknown) return;
+    }
+    store::refuseWrite(store::ErrorCode::failedPrecondition, "The slot " + store::quoted(slotKey) + " is full.");
+}
+
+bool allowWrite(const store::WriteRequest& r) {
+    if (!signedIn(r.auth) || !r.after) return false;  // nobody deletes
+    const bool allowed = r.before ? allowUpdate(r) : allowCreate(r);
+    if (!allowed) return false;
+    checkCapacity(r);
+    return true;
+}
+
+bool allowGet(const store::GetRequest& r) {
+    if (!signedIn(r.auth)) return false;
+    if (!r.stored) return true;  // so a page can tell that an appointment is gone
+    if (textIs(fieldOf(*r.stored, "ownerUid"), r.auth->uid)) return true;
+    return store::isActiveStaff(r.reader, r.auth, textOf(*r.stored, "dealershipId"));
+}
+
+bool allowQuery(const store::QueryRequest& r) {
+    if (!signedIn(r.auth)) return false;
+    const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
+    if (owner && textIs(owner, r.auth->uid)) return true;
+    return store::isStaffScopedQuery(r);
+}
+
+}  // namespace
+
+bool takesPlace(const Document& appointment) {
+    return isTimestamp(fieldOf(appointment, "confirmedStart")) && !textOf(appointment, "slotKey").empty() &&
+           textOf(appointment, "status") != "cancelada";
+}
+
+store::CollectionRules appointmentRules() {
+    return {"appointments/{appointmentId}", allowGet, allowQuery, allowWrite};
+}
+
+std::vector<store::IndexDefinition> appointmentIndexes() {
+    using store::IndexOrder;
+    const auto index = [](std::vector<store::IndexField> fields) {
+        return store::IndexDefinition{"appointments", std::move(fields)};
+    };
+    return {
+        // The agenda's day.
+        index({{"dealershipId", IndexOrder::ascending}, {"confirmedStart", IndexOrder::ascending}}),
+        // An owner's list, newest first.
+        index({{"ownerUid", IndexOrder::ascending}, {"requestedStart", IndexOrder::descending}}),
+        // The requests waiting for the front desk, oldest first.
+        index({{"dealershipId", IndexOrder::ascending}, {"status", IndexOrder::ascending},
+               {"requestedStart", IndexOrder::ascending}}),
+        // The places taken in one slot (capacity).
+        index({{"dealershipId", IndexOrder::ascending}, {"slotKey", IndexOrder::ascending}}),
+        // The reminders due, one query per flag.
+        index({{"status", IndexOrder::ascending}, {"remindersSent.h2", IndexOrder::ascending},
+               {"confirmedStart", IndexOrder::ascending}}),
+        index({{"status", IndexOrder::ascending}, {"remindersSent.h24", IndexOrder::ascending},
+               {"confirmedStart", IndexOrder::ascending}}),
+    };
+}
+
+}  // namespace velmorant::server

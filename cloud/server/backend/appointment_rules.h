@@ -1,0 +1,26 @@
+#pragma once
+// Who may read and write "appointments", and the slot capacity every write that takes a place
+// must respect.
+
+#include <velmorant/store/access_rules.h>
+#include <velmorant/store/index_definition.h>
+
+#include <vector>
+
+namespace velmorant::server {
+
+// Capacity of a slot when the dealership stores none.
+inline constexpr std::int64_t kDefaultCapacityPerSlot = 2;
+
+// Owners read their own appointments and ask for requests; active staff read their dealership's,
+// and its front desk (admin, asesor, recepcion) books and moves them. Nobody deletes.
+store::CollectionRules appointmentRules();
+
+// Whether an appointment holds a place in its slot: a confirmed start, a slot key that is not
+// empty, and a status other than "cancelada".
+bool takesPlace(const store::Document& appointment);
+
+// The composite indexes of the appointment queries (the app's and the service's own).
+std::vector<store::IndexDefinition> appointmentIndexes();
+
+}  // namespace velmorant::server

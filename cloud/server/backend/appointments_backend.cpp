@@ -1,0 +1,17 @@
+#include "backend/appointments_backend.h"
+
+#include "backend/appointment_duties.h"
+#include "backend/appointment_rules.h"
+#include "cloud_server.h"
+
+namespace velmorant::server {
+
+void installAppointmentsBackend(CloudServer& server) {
+    server.accessRules().add(appointmentRules());
+    server.declareIndexes(appointmentIndexes());
+    server.onDocumentWrite("appointmentAlerts", kAppointmentPattern,
+                           {store::TriggerEvent::create, store::TriggerEvent::update}, appointmentAlerts);
+    server.every("appointmentReminders", kReminderIntervalMicros, appointmentReminders);
+}
+
+}  // namespace velmorant::server
