@@ -12,7 +12,6 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screens/staff_agenda_screen_model.h
   ${CMAKE_CURRENT_LIST_DIR}/screens/staff_appointment_screen_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screens/staff_appointment_screen_model.h
-  ${CMAKE_CURRENT_LIST_DIR}/widgets/appointment_date.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/appointment_labels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/appointment_labels.h
 )

@@ -10,7 +10,6 @@
 #include "core/utils/guarded.h"
 #include "features/appointments/data/appointment_providers.h"
 #include "features/appointments/presentation/controllers/appointment_controller.h"
-#include "features/appointments/presentation/widgets/appointment_date.h"
 #include "features/vehicles/data/vehicle_providers.h"
 
 #include "l10n/generated/app_localizations.h"
@@ -53,7 +52,7 @@ QString StaffAppointmentScreenModel::status() const {
 QString StaffAppointmentScreenModel::requestedForText() const {
     if (!appointment_) return {};
     return texts().appointmentRequestedFor(
-        appointmentDateMedium(appointment_->requestedStart, LocalizationScope::instance().localeName()));
+        Formatters::dateMedium(appointment_->requestedStart, LocalizationScope::instance().localeName()));
 }
 
 bool StaffAppointmentScreenModel::showChangeStatus() const {
