@@ -2,6 +2,7 @@
 
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
+#include "backend/notification_backend.h"
 
 #include "cloud_server.h"
 
@@ -12,6 +13,7 @@ void installVelmorantBackend(CloudServer& server) {
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
     installChatBackend(server);
+    installNotificationBackend(server);
 }
 
 }  // namespace velmorant::server
