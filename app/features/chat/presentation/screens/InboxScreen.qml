@@ -6,14 +6,14 @@ import Velmorant
 AppScaffold {
     id: page
     objectName: "inboxScreen"
-    // The conversation open beside the list on two panes.
-    property string chatId: ""
+    // The conversation open beside the list on two panes; none while nothing is open.
+    property var chatId
     title: Localization.texts.inboxTitle
     scrollTarget: body.item && body.item.list ? body.item.list : null
 
     InboxScreenModel {
         id: viewModel
-        chatId: page.chatId
+        chatId: page.chatId ? page.chatId : ""
         active: page.visible
     }
 
