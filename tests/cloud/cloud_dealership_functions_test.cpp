@@ -7,6 +7,7 @@
 #include <velmorant/store/write.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -84,6 +85,33 @@ public:
                                 {"currentDocument", QJsonObject{{"exists", true}}}};
         return cloud.postJson("/v1/store:commit", {{"writes", QJsonArray{write}}}, user.token);
     }
+    // One write through the rules: `mask` empty sets the whole document; `serverTimes` are fields
+    // set to the commit time; `mustExist` makes it an update.
+    HttpResult write(const User& user, const QString& path, const QJsonObject& fields, const QStringList& mask = {},
+                     const QStringList& serverTimes = {}, bool mustExist = false) {
+        QJsonObject one{{"update", QJsonObject{{"name", path}, {"fields", fields}}}};
+        if (!mask.isEmpty()) one["updateMask"] = QJsonObject{{"fieldPaths", QJsonArray::fromStringList(mask)}};
+        QJsonArray transforms;
+        for (const auto& field : serverTimes) transforms.append(QJsonObject{{"fieldPath", field}, {"setToServerValue", "REQUEST_TIME"}});
+        if (!transforms.isEmpty()) one["updateTransforms"] = transforms;
+        if (mustExist) one["currentDocument"] = QJsonObject{{"exists", true}};
+        return cloud.postJson("/v1/store:commit", {{"writes", QJsonArray{one}}}, user.token);
+    }
+    HttpResult remove(const User& user, const QString& path) {
+        return cloud.postJson("/v1/store:commit", {{"writes", QJsonArray{QJsonObject{{"delete", path}}}}}, user.token);
+    }
+    void serverCommit(std::vector<store::Write> writes) {
+        cloud.server().onIoThread([this, &writes] { return cloud.server().documents().commitAsServer({std::move(writes), {}}); });
+    }
+    // The documents of `collection` whose array field `field` contains `value`.
+    std::size_t countContaining(const QString& collection, const char* field, const std::string& value) {
+        return cloud.server().onIoThread([&] {
+            store::Query query;
+            query.collection = store::ResourcePath::parse(collection.toStdString());
+            query.filters.push_back({store::FieldPath({field}), store::FilterOp::arrayContains, store::Value(value)});
+            return cloud.server().documents().store().runQuery(query).size();
+        });
+    }
     // The store as the server sees it, bypassing the rules.
     std::optional<store::Document> stored(const QString& path) {
         return cloud.server().onIoThread([this, path] {
@@ -100,6 +128,26 @@ public:
 
     CloudTestServer cloud;
 };
+
+QJsonObject integer(qint64 value) { return {{"integerValue", QString::number(value)}}; }
+QJsonObject real(double value) { return {{"doubleValue", value}}; }
+QJsonObject boolean(bool value) { return {{"booleanValue", value}}; }
+QJsonObject null() { return {{"nullValue", QJsonValue()}}; }
+QJsonObject map(const QJsonObject& fields) { return {{"mapValue", QJsonObject{{"fields", fields}}}}; }
+QJsonObject array(const QJsonArray& values) { return {{"arrayValue", QJsonObject{{"values", values}}}}; }
+
+QJsonObject slotRules(qint64 minutes, qint64 capacity, qint64 lead, qint64 days) {
+    return map({{"slotMinutes", integer(minutes)}, {"capacityPerSlot", integer(capacity)},
+                {"leadTimeHours", integer(lead)}, {"maxDaysAhead", integer(days)}});
+}
+
+QJsonObject interval(qint64 km, qint64 months) {
+    return map({{"km", integer(km)}, {"months", integer(months)}, {"label", null()}});
+}
+
+QJsonObject plan(const QString& name, const QString& type, const QJsonArray& intervals) {
+    return {{"name", text(name)}, {"vehicleType", text(type)}, {"intervals", array(intervals)}};
+}
 
 QJsonObject claimsOf(const User& user) {
     return testing::jwtPayload(QString(user.token));
@@ -389,6 +437,206 @@ private slots:
         QCOMPARE(backend.update(admin, path + "/members/" + mechanic.uid, "role", text("admin")).errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(backend.update(admin, "users/" + admin.uid, "dealershipId", text("other")).errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(backend.query(admin, "", "staffInvites").errorStatus(), "PERMISSION_DENIED");
+    }
+
+    // Who may change which key of a dealership, and with values of which kind.
+    void dealershipKeysByCallerAndKind() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString id = backend.createDealership(admin);
+        User advisor = backend.joined(admin, "advisor@example.com", "asesor");
+        User revoked = backend.joined(admin, "revoked@example.com", "admin");
+        backend.refresh(revoked);
+        QCOMPARE(backend.update(admin, "dealerships/" + id + "/members/" + revoked.uid, "active", boolean(false)).status, 200);
+        User otherAdmin = backend.signUp("other@example.com");
+        backend.createDealership(otherAdmin);
+        backend.refresh(otherAdmin);
+        User owner = backend.signUp("owner@example.com");
+        const QMap<QString, User*> callers{{"admin", &admin}, {"asesor", &advisor}, {"revoked admin", &revoked},
+                                           {"other admin", &otherAdmin}, {"owner", &owner}};
+        const QString path = "dealerships/" + id;
+        const QJsonObject week = map({{"mon", array({map({{"start", text("09:00")}, {"end", text("18:00")}}),
+                                                     map({{"start", text("19:00")}, {"end", text("20:00")}})})},
+                                      {"sun", array({})}});
+
+        struct Case {
+            QString caller;
+            QString key;
+            QJsonObject value;
+            bool allowed;
+        };
+        const QList<Case> cases{
+            {"admin", "name", text("Taller Norte"), true},
+            {"admin", "name", text("   "), false},
+            {"admin", "name", integer(3), false},
+            {"admin", "phone", null(), true},
+            {"admin", "email", text("taller@example.com"), true},
+            {"admin", "address", integer(5), false},
+            {"admin", "workingHours", week, true},
+            {"admin", "workingHours", map({{"holiday", array({})}}), false},
+            {"admin", "workingHours", map({{"mon", array({map({{"start", text("09:00")}})})}}), false},
+            {"admin", "workingHours", map({{"mon", text("09:00-18:00")}}), false},
+            {"admin", "slotConfig", slotRules(30, 2, 2, 30), true},
+            {"admin", "slotConfig", slotRules(5, 1000, 8760, 365), true},
+            {"admin", "slotConfig", slotRules(4, 2, 2, 30), false},
+            {"admin", "slotConfig", slotRules(1441, 2, 2, 30), false},
+            {"admin", "slotConfig", slotRules(30, 1001, 2, 30), false},
+            {"admin", "slotConfig", slotRules(30, 2, 0, 30), false},
+            {"admin", "slotConfig", slotRules(30, 2, 2, 366), false},
+            {"admin", "slotConfig", slotRules(30, 2, 2, 99999999999999), false},
+            {"admin", "slotConfig", map({{"slotMinutes", real(30)}}), false},
+            {"admin", "features", map({{"towing", boolean(true)}, {"loyalty", boolean(false)}}), true},
+            {"admin", "features", map({{"towing", text("yes")}}), false},
+            {"admin", "towingConfig", map({{"available", boolean(true)}, {"phone", null()}, {"radiusKm", integer(25)}}), true},
+            {"admin", "towingConfig", map({{"available", boolean(true)}, {"siren", boolean(true)}}), false},
+            {"admin", "loyaltyConfig",
+             map({{"pointsPerCurrencyUnit", real(0.5)}, {"pointsPerService", integer(10)}, {"expirationDays", null()}}), true},
+            {"admin", "loyaltyConfig", map({{"pointsPerService", text("10")}}), false},
+            {"admin", "memberCount", integer(9), false},
+            {"admin", "inviteCodeOwner", text("AAAAAA"), false},
+            {"admin", "currency", text("USD"), false},
+            {"admin", "color", text("red"), false},
+            {"asesor", "name", text("Otro"), false},
+            {"revoked admin", "name", text("Otro"), false},
+            {"other admin", "name", text("Otro"), false},
+            {"owner", "name", text("Otro"), false},
+        };
+        for (const Case& c : cases) {
+            const auto before = backend.stored(path);
+            const HttpResult reply = backend.update(*callers.value(c.caller), path, c.key, c.value);
+            const QString row = c.caller + " " + c.key + " " + QJsonDocument(c.value).toJson(QJsonDocument::Compact);
+            QVERIFY2((reply.status == 200) == c.allowed, qPrintable(row + ": " + reply.raw));
+            if (!c.allowed) QVERIFY2(store::identical(before->fields, backend.stored(path)->fields), qPrintable(row));
+        }
+
+        // "updatedAt" is the service's time of the write, never the device's.
+        QCOMPARE(backend.write(admin, path, {{"name", text("Taller")}}, {"name"}, {"updatedAt"}, true).status, 200);
+        QCOMPARE(backend.write(admin, path, {{"updatedAt", QJsonObject{{"timestampValue", "2020-01-01T00:00:00Z"}}}},
+                               {"updatedAt"}, {}, true).errorStatus(), "PERMISSION_DENIED");
+    }
+
+    void planWritesByCallerAndShape() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString id = backend.createDealership(admin);
+        User advisor = backend.joined(admin, "advisor@example.com", "asesor");
+        const QString plans = "dealerships/" + id + "/maintenancePlans/";
+        const QJsonObject good = plan("Básico", "auto", {interval(5000, 6), interval(0, 12)});
+        const QStringList times{"updatedAt", "createdAt"};
+
+        QCOMPARE(backend.write(admin, plans + "p1", good, {}, times).status, 200);
+        QCOMPARE(backend.write(advisor, plans + "p2", good, {}, times).errorStatus(), "PERMISSION_DENIED");
+        struct Case {
+            const char* name;
+            QJsonObject fields;
+            QStringList serverTimes;
+        };
+        QJsonObject extraKey = good;
+        extraKey["color"] = text("red");
+        QJsonObject labelled = plan("X", "moto", {map({{"km", integer(1)}, {"months", integer(0)}, {"label", map({{"es", integer(1)}})}})});
+        const QList<Case> refused{
+            {"no createdAt", good, {"updatedAt"}},
+            {"no updatedAt", good, {"createdAt"}},
+            {"blank name", plan(" ", "auto", {interval(1, 1)}), times},
+            {"unknown type", plan("X", "bus", {interval(1, 1)}), times},
+            {"negative km", plan("X", "auto", {interval(-1, 6)}), times},
+            {"real months", plan("X", "auto", {map({{"km", integer(1)}, {"months", real(1.5)}})}), times},
+            {"label not texts", labelled, times},
+            {"unknown key", extraKey, times},
+        };
+        for (const Case& c : refused) QVERIFY2(backend.write(admin, plans + "bad", c.fields, {}, c.serverTimes).status != 200, c.name);
+        QVERIFY(!backend.stored(plans + "bad"));
+
+        // A change keeps the creation time; touching it is refused.
+        const QStringList fields{"name", "vehicleType", "intervals"};
+        QCOMPARE(backend.write(admin, plans + "p1", plan("Pesado", "camion", {interval(10000, 0)}), fields, {"updatedAt"}, true).status, 200);
+        QCOMPARE(backend.write(admin, plans + "p1", good, fields, times, true).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.remove(advisor, plans + "p1").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.remove(admin, plans + "p1").status, 200);
+        QVERIFY(!backend.stored(plans + "p1"));
+    }
+
+    void memberWritesOnlyRevokeOthers() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString id = backend.createDealership(admin);
+        User advisor = backend.joined(admin, "advisor@example.com", "asesor");
+        User mechanic = backend.joined(admin, "mechanic@example.com", "mecanico");
+        const QString members = "dealerships/" + id + "/members/";
+
+        QCOMPARE(backend.update(advisor, members + mechanic.uid, "active", boolean(false)).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + admin.uid, "active", boolean(false)).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + mechanic.uid, "role", text("admin")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + mechanic.uid, "active", text("no")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + mechanic.uid, "active", boolean(false)).status, 200);
+        QCOMPARE(backend.update(admin, members + mechanic.uid, "active", boolean(true)).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.stored(members + mechanic.uid)->fields.at("active").asBool(), false);
+        QCOMPARE(backend.remove(admin, members + advisor.uid).errorStatus(), "PERMISSION_DENIED");
+    }
+
+    // A removed member loses the dealership everywhere: claims, user document, member count and the
+    // conversations, however many there are; they stay signed in and can come back with a new code.
+    void revokingAMemberEndsTheirAccess() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString id = backend.createDealership(admin);
+        User mechanic = backend.joined(admin, "mechanic@example.com", "mecanico");
+        backend.refresh(mechanic);
+        User owner = backend.signUp("owner@example.com");
+        const std::string dealership = id.toStdString();
+        const std::string mechanicUid = mechanic.uid.toStdString();
+        const auto chatPath = [](int n) { return store::ResourcePath::parse("chats").child("c" + std::to_string(n)); };
+        const auto chatOf = [&](const std::string& dealershipId, const std::string& ownerUid) {
+            return store::Map{{"dealershipId", dealershipId},
+                              {"ownerUid", ownerUid},
+                              {"participantUids", store::Array{store::Value(ownerUid), store::Value(admin.uid.toStdString()),
+                                                               store::Value(mechanicUid)}}};
+        };
+        constexpr int conversations = 1200;
+        for (int first = 0; first < conversations; first += 400) {
+            std::vector<store::Write> writes;
+            for (int n = first; n < first + 400; ++n) writes.push_back(store::Write::set(chatPath(n), chatOf(dealership, owner.uid.toStdString())));
+            backend.serverCommit(std::move(writes));
+        }
+        // Their own conversation as a customer, and one of another dealership, keep them.
+        backend.serverCommit({store::Write::set(chatPath(5000), chatOf(dealership, mechanicUid)),
+                              store::Write::set(chatPath(5001), chatOf("elsewhere", owner.uid.toStdString()))});
+        const qint64 version = backend.cloud.server().userDocument(mechanic.uid.toStdString()).value("claimsVersion", 0);
+        QCOMPARE(backend.countContaining("chats", "participantUids", mechanicUid), std::size_t(conversations + 2));
+
+        QCOMPARE(backend.update(admin, "dealerships/" + id + "/members/" + mechanic.uid, "active", boolean(false)).status, 200);
+        // Access ends at the member document at once, before any duty has run.
+        QCOMPARE(backend.query(mechanic, "dealerships/" + id, "members").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.get(mechanic, "chats/c7").errorStatus(), "PERMISSION_DENIED");
+        // Other duties keep running meanwhile: the owner's message is summarised.
+        QCOMPARE(backend.write(owner, "chats/c7/messages/m1",
+                               {{"senderUid", text(owner.uid)}, {"type", text("text")}, {"text", text("Hola")},
+                                {"dealershipId", text(id)}}, {}, {"createdAt"}).status, 200);
+
+        QTRY_COMPARE_WITH_TIMEOUT(backend.countContaining("chats", "participantUids", mechanicUid), std::size_t(2), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backend.stored("chats/c7")->fields.contains("lastMessage"), 10000);
+        QCOMPARE(backend.countContaining("chats", "participantUids", admin.uid.toStdString()), std::size_t(conversations + 2));
+        QTRY_COMPARE(backend.stored("dealerships/" + id)->fields.at("memberCount").asInteger(), 1);
+        const auto user = backend.stored("users/" + mechanic.uid);
+        QVERIFY(!user->fields.contains("dealershipId"));
+        QVERIFY(!user->fields.contains("staffRole"));
+        QCOMPARE(user->fields.at("role").asString(), "staff");
+        QVERIFY(backend.cloud.server().userDocument(mechanicUid).value("claimsVersion", 0) > version);
+        backend.refresh(mechanic);  // still signed in: the refresh token works
+        QVERIFY(!mechanic.token.isEmpty());
+        QCOMPARE(claimsOf(mechanic).value("role").toString(), "staff");
+        QVERIFY(!claimsOf(mechanic).contains("dealershipId"));
+        QVERIFY(!claimsOf(mechanic).contains("staffRole"));
+        QCOMPARE(backend.query(mechanic, "dealerships/" + id, "maintenancePlans").errorStatus(), "PERMISSION_DENIED");
+
+        // A new code lets them back, counted once more.
+        const HttpResult back = backend.call(mechanic, "redeemStaffInvite", {{"code", backend.invite(admin, "asesor")}});
+        QCOMPARE(back.status, 200);
+        backend.refresh(mechanic);
+        QCOMPARE(claimsOf(mechanic).value("dealershipId").toString(), id);
+        QCOMPARE(claimsOf(mechanic).value("staffRole").toString(), "asesor");
+        QCOMPARE(backend.stored("dealerships/" + id)->fields.at("memberCount").asInteger(), 2);
+        QCOMPARE(backend.query(mechanic, "dealerships/" + id, "members").status, 200);
     }
 };
 

@@ -50,7 +50,7 @@ struct Dealership {
     Dealership() {
         putDocument(cloud, "dealerships/d1/members/" + staff.uid.toStdString(), {{"role", "mecanico"}, {"active", true}});
         putDocument(cloud, "chats/c1",
-                    {{"dealershipId", "d1"}, {"participantUids", store::Array{owner.uid.toStdString()}}});
+                    {{"dealershipId", "d1"}, {"ownerUid", owner.uid.toStdString()}, {"participantUids", store::Array{owner.uid.toStdString()}}});
     }
 };
 

@@ -103,6 +103,14 @@ QString Formatters::dateShort(QDate value, const QString& localeName) {
     return dateShort(value.startOfDay(), localeName);
 }
 
+QString Formatters::dateMedium(const QDateTime& value, const QString& localeName) {
+    return formatDate(value, localeName, u"yMMMd");
+}
+
+QString Formatters::dateMedium(QDate value, const QString& localeName) {
+    return dateMedium(value.startOfDay(), localeName);
+}
+
 QString Formatters::timeOnly(const QDateTime& value, const QString& localeName) {
     return formatDate(value, localeName, u"jm");
 }

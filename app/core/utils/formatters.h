@@ -12,6 +12,9 @@ public:
     // Weekday, month abbreviated, day and year: "Sun, Dec 14, 2025".
     static QString dateShort(const QDateTime& value, const QString& localeName);
     static QString dateShort(QDate value, const QString& localeName);
+    // Month abbreviated, day and year: "Dec 14, 2025", "14 dic 2025", "14 de dez. de 2025".
+    static QString dateMedium(const QDateTime& value, const QString& localeName);
+    static QString dateMedium(QDate value, const QString& localeName);
     // Hour and minute in the language's 12- or 24-hour habit: "3:05 PM", "15:05".
     static QString timeOnly(const QDateTime& value, const QString& localeName);
     // "Dec 14, 2025, 3:05 PM".

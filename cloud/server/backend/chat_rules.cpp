@@ -2,6 +2,7 @@
 
 #include "backend/document_fields.h"
 
+#include <velmorant/store/staff_access.h>
 #include <velmorant/store/store_error.h>
 
 #include <set>
@@ -32,9 +33,19 @@ bool isParticipant(const Document& chat, const store::Auth& auth) {
     return false;
 }
 
+// A listed participant who is the conversation's customer, or an active member of its dealership:
+// a revoked member loses access here at once, before the duty takes them off the list.
+bool mayTakePart(store::DocumentReader& reader, const Document& chat, const store::Auth& auth) {
+    if (!isParticipant(chat, auth)) return false;
+    if (textOf(chat, "ownerUid") == auth->uid) return true;
+    const Value* dealership = fieldOf(chat, "dealershipId");
+    return dealership && dealership->kind() == Value::Kind::string &&
+           store::isActiveStaff(reader, auth, dealership->asString());
+}
+
 bool isParticipantOf(store::DocumentReader& reader, const store::Auth& auth, const std::string& chatId) {
     const auto chat = chatDocument(reader, chatId);
-    return chat && isParticipant(*chat, auth);
+    return chat && mayTakePart(reader, *chat, auth);
 }
 
 // A map field where only the caller's own entry may change, and only to a value `allowed` accepts.
@@ -59,7 +70,7 @@ bool onlyOwnEntryChanges(const Value* before, const Value* after, const std::str
 }
 
 bool allowChatUpdate(const store::WriteRequest& request) {
-    if (!request.before || !request.after || !isParticipant(*request.before, request.auth)) return false;
+    if (!request.before || !request.after || !mayTakePart(request.reader, *request.before, request.auth)) return false;
     const std::string& uid = request.auth->uid;
     const store::Timestamp writeTime = request.after->updateTime;
     for (const auto& key : fieldNames(*request.before, *request.after)) {
@@ -87,7 +98,7 @@ bool isText(const Value* value) { return value && value->kind() == Value::Kind::
 bool allowMessageCreate(const store::WriteRequest& request) {
     if (request.before || !request.after || !request.auth) return false;
     const auto chat = chatDocument(request.reader, request.parameters.at("chatId"));
-    if (!chat || !isParticipant(*chat, request.auth)) return false;
+    if (!chat || !mayTakePart(request.reader, *chat, request.auth)) return false;
     const Document& message = *request.after;
     for (const auto& [key, unused] : message.fields) {
         if (!kMessageKeys.contains(key)) return false;
@@ -118,7 +129,7 @@ store::CollectionRules chatRules() {
     rules.pattern = "chats/{chatId}";
     rules.get = [](const store::GetRequest& r) {
         if (!r.auth || r.auth->uid.empty()) return false;
-        return !r.stored || isParticipant(*r.stored, r.auth);
+        return !r.stored || mayTakePart(r.reader, *r.stored, r.auth);
     };
     rules.query = [](const store::QueryRequest& r) {
         const Value* uid = store::arrayContainsFilterValue(r.query, "participantUids");

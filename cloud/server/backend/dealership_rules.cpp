@@ -1,32 +1,33 @@
 #include "backend/dealerships.h"
 
+#include "backend/document_fields.h"
+
 #include <velmorant/store/staff_access.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string_view>
 
 namespace velmorant::server {
 namespace {
 
+using store::Document;
 using store::GetRequest;
+using store::Map;
 using store::QueryRequest;
+using store::Value;
 using store::WriteRequest;
+using Kind = Value::Kind;
 
-// Written by the server only: the customer code, the counters, the rating totals and the creation.
-constexpr std::array kServerKeys{"inviteCodeOwner", "memberCount", "vehicleCount", "ratingStats", "createdAt"};
+constexpr std::array<std::string_view, 7> kWeekdayKeys{"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+constexpr std::array<std::string_view, 5> kVehicleTypes{"auto", "moto", "camion", "atv", "otro"};
 
 bool signedIn(const store::Auth& auth) {
     return auth && !auth->uid.empty();
-}
-
-bool serverKeysUnchanged(const store::Document& before, const store::Document& after) {
-    for (const char* key : kServerKeys) {
-        const auto was = before.fields.find(key);
-        const auto now = after.fields.find(key);
-        const bool hadIt = was != before.fields.end();
-        const bool hasIt = now != after.fields.end();
-        if (hadIt != hasIt || (hadIt && !store::identical(was->second, now->second))) return false;
-    }
-    return true;
 }
 
 // Staff of the dealership named by the path, decided by their active member document.
@@ -34,30 +35,198 @@ bool staffOfPath(store::DocumentReader& reader, const store::Auth& auth, const s
     return store::isActiveStaff(reader, auth, parameters.at("dealershipId"));
 }
 
+bool adminOfPath(const WriteRequest& request) {
+    return store::isActiveStaff(request.reader, request.auth, request.parameters.at("dealershipId"), {"admin"});
+}
+
+bool isText(const Value& v) { return v.kind() == Kind::string; }
+bool isTextOrNull(const Value& v) { return v.kind() == Kind::string || v.isNull(); }
+bool isBool(const Value& v) { return v.kind() == Kind::boolean; }
+bool isWhole(const Value& v) { return v.kind() == Kind::integer; }
+bool isWholeOrNull(const Value& v) { return isWhole(v) || v.isNull(); }
+
+// Text with something besides blanks.
+bool isNonBlankText(const Value& v) {
+    return isText(v) && v.asString().find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+}
+
+bool isWholeIn(const Value& v, std::int64_t low, std::int64_t high) {
+    return isWhole(v) && v.asInteger() >= low && v.asInteger() <= high;
+}
+
+using FieldCheck = std::function<bool(const Value&)>;
+
+// A map whose keys are all known and whose values pass their key's check; with `complete`, every
+// known key must be there.
+bool mapOf(const Value& v, const std::map<std::string, FieldCheck, std::less<>>& checks, bool complete = false) {
+    if (v.kind() != Kind::map) return false;
+    for (const auto& [key, value] : v.asMap()) {
+        const auto check = checks.find(key);
+        if (check == checks.end() || !check->second(value)) return false;
+    }
+    if (complete) {
+        for (const auto& [key, unused] : checks) {
+            if (!v.asMap().contains(key)) return false;
+        }
+    }
+    return true;
+}
+
+bool isTimeRange(const Value& v) {
+    return mapOf(v, {{"start", isText}, {"end", isText}}, true);
+}
+
+bool isWorkingHours(const Value& v) {
+    if (v.kind() != Kind::map) return false;
+    for (const auto& [day, ranges] : v.asMap()) {
+        if (std::find(kWeekdayKeys.begin(), kWeekdayKeys.end(), day) == kWeekdayKeys.end()) return false;
+        if (ranges.kind() != Kind::array) return false;
+        for (const Value& range : ranges.asArray()) {
+            if (!isTimeRange(range)) return false;
+        }
+    }
+    return true;
+}
+
+// The bounds keep the slot arithmetic (minutes × slots × days) far from overflow.
+bool isSlotConfig(const Value& v) {
+    return mapOf(v,
+                 {{"slotMinutes", [](const Value& n) { return isWholeIn(n, 5, 1440); }},
+                  {"capacityPerSlot", [](const Value& n) { return isWholeIn(n, 1, 1000); }},
+                  {"leadTimeHours", [](const Value& n) { return isWholeIn(n, 1, 8760); }},
+                  {"maxDaysAhead", [](const Value& n) { return isWholeIn(n, 1, 365); }}});
+}
+
+bool isFeatures(const Value& v) {
+    return mapOf(v, {{"towing", isBool}, {"loyalty", isBool}, {"ratings", isBool}, {"inspections", isBool},
+                     {"faultReports", isBool}});
+}
+
+bool isTowingConfig(const Value& v) {
+    return mapOf(v, {{"available", isBool}, {"phone", isTextOrNull}, {"radiusKm", isWhole}});
+}
+
+bool isLoyaltyConfig(const Value& v) {
+    return mapOf(v, {{"pointsPerCurrencyUnit", [](const Value& n) { return n.isNumber() && !n.isNaN(); }},
+                     {"pointsPerService", isWhole},
+                     {"expirationDays", isWholeOrNull}});
+}
+
+// A field the writer set to the service's time of this write.
+bool isWriteTime(const Value* value, const Document& after) {
+    return value && value->kind() == Kind::timestamp && value->asTimestamp() == after.updateTime;
+}
+
+// Every changed top-level key passes its check; "updatedAt", when changed, is the write's time.
+bool changesAllowed(const Document& before, const Document& after,
+                    const std::map<std::string, FieldCheck, std::less<>>& editable) {
+    for (const auto& key : fieldNames(before, after)) {
+        const Value* was = fieldOf(before, key);
+        const Value* now = fieldOf(after, key);
+        if (sameValue(was, now)) continue;
+        if (key == "updatedAt") {
+            if (!isWriteTime(now, after)) return false;
+            continue;
+        }
+        const auto check = editable.find(key);
+        if (check == editable.end() || !now || !check->second(*now)) return false;
+    }
+    return true;
+}
+
+bool allowDealershipUpdate(const WriteRequest& r) {
+    static const std::map<std::string, FieldCheck, std::less<>> editable{
+        {"name", isNonBlankText},     {"phone", isTextOrNull},         {"email", isTextOrNull},
+        {"address", isTextOrNull},    {"workingHours", isWorkingHours}, {"slotConfig", isSlotConfig},
+        {"features", isFeatures},     {"towingConfig", isTowingConfig}, {"loyaltyConfig", isLoyaltyConfig}};
+    return r.before && r.after && adminOfPath(r) && changesAllowed(*r.before, *r.after, editable);
+}
+
+bool isLabel(const Value& v) {
+    if (v.isNull()) return true;
+    if (v.kind() != Kind::map) return false;
+    for (const auto& [key, text] : v.asMap()) {
+        if (!isText(text)) return false;
+    }
+    return true;
+}
+
+bool isInterval(const Value& v) {
+    const auto notNegative = [](const Value& n) { return isWhole(n) && n.asInteger() >= 0; };
+    return mapOf(v, {{"km", notNegative}, {"months", notNegative}, {"label", isLabel}});
+}
+
+bool isIntervals(const Value& v) {
+    if (v.kind() != Kind::array) return false;
+    return std::all_of(v.asArray().begin(), v.asArray().end(), isInterval);
+}
+
+bool isVehicleType(const Value& v) {
+    return isText(v) && std::find(kVehicleTypes.begin(), kVehicleTypes.end(), v.asString()) != kVehicleTypes.end();
+}
+
+// Plans: created, changed and deleted by active administrators; only the plan's own keys, with the
+// service's times.
+bool allowPlanWrite(const WriteRequest& r) {
+    if (!adminOfPath(r)) return false;
+    if (!r.after) return true;  // a delete
+    const Document& plan = *r.after;
+    static const std::set<std::string, std::less<>> keys{"name", "vehicleType", "intervals", "updatedAt", "createdAt"};
+    for (const auto& [key, unused] : plan.fields) {
+        if (!keys.contains(key)) return false;
+    }
+    const Value* name = fieldOf(plan, "name");
+    const Value* type = fieldOf(plan, "vehicleType");
+    const Value* intervals = fieldOf(plan, "intervals");
+    if (!name || !isNonBlankText(*name) || !type || !isVehicleType(*type) || !intervals || !isIntervals(*intervals)) return false;
+    const Value* updatedAt = fieldOf(plan, "updatedAt");
+    const Value* createdAt = fieldOf(plan, "createdAt");
+    if (!isWriteTime(updatedAt, plan)) return false;
+    if (!r.before) return isWriteTime(createdAt, plan);
+    return sameValue(fieldOf(*r.before, "createdAt"), createdAt);
+}
+
+bool isActiveValue(const Value* active) {
+    return !active || active->isNull() || (active->kind() == Kind::boolean && active->asBool());
+}
+
+// Members: an active administrator revokes another member ("active" false), and nothing else.
+bool allowMemberUpdate(const WriteRequest& r) {
+    if (!r.before || !r.after || !signedIn(r.auth) || r.auth->uid == r.parameters.at("uid") || !adminOfPath(r)) return false;
+    for (const auto& key : fieldNames(*r.before, *r.after)) {
+        const Value* was = fieldOf(*r.before, key);
+        const Value* now = fieldOf(*r.after, key);
+        if (sameValue(was, now)) continue;
+        if (key != "active" || !now || now->kind() != Kind::boolean || now->asBool()) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool memberIsActive(const store::Document& member) {
+    return isActiveValue(fieldOf(member, "active"));
+}
 
 void addDealershipRules(store::AccessRules& rules) {
     // Any signed-in user may read one dealership by its id (owners see their workshop), but nobody
     // lists the collection, so customer codes cannot be collected. Only the server creates or
-    // deletes one; its administrators change the rest, never the server's keys.
+    // deletes one; its administrators change what the administration pages edit, of the right kind.
     rules.add({"dealerships/{dealershipId}",
                [](const GetRequest& r) { return signedIn(r.auth); },
                nullptr,
-               [](const WriteRequest& r) {
-                   return r.before && r.after && store::isActiveStaff(r.reader, r.auth, r.parameters.at("dealershipId"), {"admin"}) &&
-                          serverKeysUnchanged(*r.before, *r.after);
-               }});
+               allowDealershipUpdate});
     // Members: read by the dealership's active staff, and by each member their own document.
     rules.add({"dealerships/{dealershipId}/members/{uid}",
                [](const GetRequest& r) {
                    return (signedIn(r.auth) && r.auth->uid == r.parameters.at("uid")) || staffOfPath(r.reader, r.auth, r.parameters);
                },
                [](const QueryRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
-               nullptr});
+               allowMemberUpdate});
     rules.add({"dealerships/{dealershipId}/maintenancePlans/{planId}",
                [](const GetRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
                [](const QueryRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
-               nullptr});
+               allowPlanWrite});
     // "staffInvites" has no rule: only the server functions read and write it.
 }
 

@@ -4,6 +4,8 @@
 
 #include <velmorant/store/access_rules.h>
 
+#include <cstddef>
+
 namespace velmorant::server {
 
 class CloudServer;
@@ -13,5 +15,17 @@ void installDealershipFunctions(CloudServer& server);
 
 // "dealerships/{dealershipId}" and its "members" and "maintenancePlans".
 void addDealershipRules(store::AccessRules& rules);
+
+// A member document counts as active unless "active" holds anything but true or null.
+bool memberIsActive(const store::Document& member);
+
+// The duties of a revoked member ("active" turns false, whoever wrote it):
+// "memberRevoked" takes the dealership out of the person's claims (while they name it), then,
+// with its done-mark, lowers "memberCount" and takes "dealershipId" and "staffRole" out of their
+// user document (while it names the dealership). "memberRevokedConversations" then takes their uid
+// out of the dealership's conversations, in commits of at most revokedConversationsPerCommit.
+void installDealershipDuties(CloudServer& server);
+
+inline constexpr std::size_t revokedConversationsPerCommit = 400;
 
 }  // namespace velmorant::server

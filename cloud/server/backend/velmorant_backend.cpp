@@ -12,6 +12,7 @@ void installVelmorantBackend(CloudServer& server) {
     // Each area of the app adds its functions, rules and duties here, one line each.
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
+    installDealershipDuties(server);
     installChatBackend(server);
     installNotificationBackend(server);
 }

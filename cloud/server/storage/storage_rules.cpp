@@ -34,9 +34,15 @@ bool isChatParticipant(const StorageAccess& access) {
     const auto participants = chat->fields.find("participantUids");
     if (participants == chat->fields.end() || participants->second.kind() != store::Value::Kind::array) return false;
     const auto& uids = participants->second.asArray();
-    return std::any_of(uids.begin(), uids.end(), [&](const store::Value& v) {
+    const bool listed = std::any_of(uids.begin(), uids.end(), [&](const store::Value& v) {
         return v.kind() == store::Value::Kind::string && v.asString() == access.auth->uid;
     });
+    if (!listed) return false;
+    // A listed participant other than the customer must still be an active member of the dealership.
+    const auto owner = chat->fields.find("ownerUid");
+    const bool isOwner = owner != chat->fields.end() && owner->second.kind() == store::Value::Kind::string &&
+                         owner->second.asString() == access.auth->uid;
+    return isOwner || store::isActiveStaff(access.reader, access.auth, dealership->second.asString());
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ class ChatRepositoryTest : public QObject {
         if (id.isEmpty()) id = QStringLiteral("chat%1").arg(++chats_);
         const std::string path = "chats/" + id.toStdString();
         const store::Map fields{{"dealershipId", "d1"},
+                                {"ownerUid", owner_->uid.toStdString()},
                                 {"participantUids", store::Value{store::Array{store::Value{owner_->uid.toStdString()},
                                                                               store::Value{staff_->uid.toStdString()}}}},
                                 {"vehicleLabel", "Corolla ABC123"},
@@ -125,6 +126,12 @@ private slots:
         owner_ = std::make_unique<Participant>(*service_, folders_.applicationFolder() + "/owner", "owner@example.com");
         staff_ = std::make_unique<Participant>(*service_, folders_.applicationFolder() + "/staff", "staff@example.com");
         outsider_ = std::make_unique<Participant>(*service_, folders_.applicationFolder() + "/other", "other@example.com");
+        // Staff take part in a dealership's conversations while they are its active members.
+        const std::string member = "dealerships/d1/members/" + staff_->uid.toStdString();
+        service_->server().onIoThread([&] {
+            service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})}, {}});
+        });
     }
 
     void cleanupTestCase() {

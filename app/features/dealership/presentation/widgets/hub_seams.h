@@ -1,0 +1,28 @@
+#pragma once
+// Values the "More" hubs and their tiles show that other features own. Each has a stand-in here
+// (hub_seams.cpp) until its feature lands and fills it from its own provider:
+// - unreadNotificationsCountProvider: the alerts feature, from unreadNotificationsProvider;
+// - ownerVehiclesSummaryProvider: the vehicles feature, from myVehiclesProvider;
+// - loyaltyPointsForDealershipProvider: the support feature, from loyaltyPointsProvider.
+
+#include "core/state/provider.h"
+
+#include <QString>
+#include <optional>
+
+namespace velmorant {
+
+// The signed-in user's unread alerts.
+extern const Provider<qint64> unreadNotificationsCountProvider;
+
+struct OwnerVehiclesSummary {
+    qint64 count = 0;                            // 0 while the list has no value
+    std::optional<QString> firstDealershipId;    // the dealership of the list's first vehicle
+};
+// The signed-in owner's vehicles, as the owner hub needs them.
+extern const Provider<OwnerVehiclesSummary> ownerVehiclesSummaryProvider;
+
+// The signed-in owner's points at a dealership (by id); 0 while they have no value or fail.
+extern const Family<Provider<qint64>, QString> loyaltyPointsForDealershipProvider;
+
+}  // namespace velmorant
