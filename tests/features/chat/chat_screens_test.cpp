@@ -86,7 +86,11 @@ class ChatScreensTest : public QObject {
                                                                         store::Value{staff_->uid.toStdString()}}}},
                           {"vehicleLabel", "Corolla ABC123"}};
         if (withOrder) fields.emplace("serviceOrderId", "o1");
+        // Staff take part in a dealership's conversations while they are its active members.
+        const std::string member = "dealerships/d1/members/" + staff_->uid.toStdString();
         service_->server().onIoThread([&] {
+            service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})}, {}});
             service_->server().documents().commitAsServer(
                 {{store::Write::set(store::ResourcePath::parseDocument("chats/" + id.toStdString()), fields)}, {}});
         });

@@ -154,6 +154,7 @@ private slots:
 
     // The inbox lists the conversation; the thread sends what was typed and clears the field.
     void inboxAndThread() {
+        commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
         commit("chats/c1", {{"dealershipId", "d1"},
                             {"ownerUid", "owner-1"},
                             {"participantUids", store::Value{store::Array{store::Value{"owner-1"}, store::Value{uid_.toStdString()}}}},

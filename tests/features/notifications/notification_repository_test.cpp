@@ -240,6 +240,13 @@ private slots:
                               {"vehicleLabel", "Corolla ABC123"}};
         service_->server().onIoThread([&] {
             service_->server().documents().commitAsServer({{store::Write::set(store::ResourcePath::parseDocument(path), chat)}, {}});
+            // Staff take part in a dealership's conversations while they are its active members.
+            for (const User* member : {staff_.get(), advisor_.get()}) {
+                service_->server().documents().commitAsServer(
+                    {{store::Write::set(store::ResourcePath::parseDocument("dealerships/d1/members/" + member->uid.toStdString()),
+                                        {{"role", "asesor"}, {"active", true}})},
+                      {}});
+            }
         });
         waitTask(advisor_->alerts()->setPreference(NotificationCategory::chat, false, advisor_->uid));
         const qsizetype ownerBefore = owner_->inbox().size();

@@ -1,7 +1,6 @@
 #pragma once
 // Values the "More" hubs and their tiles show that other features own. Each has a stand-in here
 // (hub_seams.cpp) until its feature lands and fills it from its own provider:
-// - unreadNotificationsCountProvider: the alerts feature, from unreadNotificationsProvider;
 // - ownerVehiclesSummaryProvider: the vehicles feature, from myVehiclesProvider;
 // - loyaltyPointsForDealershipProvider: the support feature, from loyaltyPointsProvider.
 
@@ -12,7 +11,7 @@
 
 namespace velmorant {
 
-// The signed-in user's unread alerts.
+// The signed-in user's unread alerts (unreadNotificationsProvider).
 extern const Provider<qint64> unreadNotificationsCountProvider;
 
 struct OwnerVehiclesSummary {

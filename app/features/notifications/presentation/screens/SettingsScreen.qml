@@ -29,6 +29,8 @@ AppScaffold {
             topPadding: 8
             bottomPadding: 24
 
+            LanguageTile { width: parent.width }
+            ThemeTile { width: parent.width }
             AppDivider { width: parent.width }
             Text {
                 width: parent.width
@@ -79,6 +81,7 @@ AppScaffold {
                 }
             }
             AppDivider { width: parent.width }
+            SignOutTile { width: parent.width }
         }
     }
 }
