@@ -1,9 +1,10 @@
 import QtQuick
+import Velmorant
 
-// Wraps every page, outermost; starts alert delivery for the signed-in user once that arrives.
-// For now it shows its page unchanged.
+// Wraps every page, outermost; starts alert delivery for each user who signs in.
 Item {
     default property alias content: holder.data
+    PushStarterModel {}
     Item {
         id: holder
         anchors.fill: parent

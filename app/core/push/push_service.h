@@ -19,15 +19,15 @@ public:
     virtual Task<> stop(QString uid) = 0;
 };
 
-// Delivers nothing: stands where this build's desktop alert service goes until that is built.
+// Delivers nothing: the mobile service's place, which this desktop build does not have.
 class InactivePushService final : public PushService {
 public:
     Task<> start(RouteCallback, QString) override { co_return; }
     Task<> stop(QString) override { co_return; }
 };
 
-// The mobile service where `supportsMobilePush` is on, else the desktop one; this build has neither
-// yet, so both give the inactive service.
+// The desktop service (DesktopPushService) unless `supportsMobilePush` is on; the mobile service
+// is not built, so that switch gives the inactive one. Lives for the run.
 extern const Provider<std::shared_ptr<PushService>> pushServiceProvider;
 
 }  // namespace velmorant

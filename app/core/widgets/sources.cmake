@@ -5,6 +5,8 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/feedback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feedback_screen_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feedback_screen_model.h
+  ${CMAKE_CURRENT_LIST_DIR}/routed_screen_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routed_screen_model.h
   ${CMAKE_CURRENT_LIST_DIR}/snack_bar_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/time_picker_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget_texts.cpp

@@ -9,6 +9,10 @@ namespace velmorant::server {
 void installChatBackend(CloudServer& server) {
     server.accessRules().add(chatRules());
     server.accessRules().add(chatMessageRules());
+    // The inbox: the caller's conversations, most recently updated first.
+    server.declareIndexes({{"chats",
+                            {store::IndexField{"participantUids", store::IndexOrder::arrayContains},
+                             store::IndexField{"updatedAt", store::IndexOrder::descending}}}});
     server.onDocumentWrite("chatMessageSummary", kChatMessagePattern, {store::TriggerEvent::create}, summariseChatMessage);
 }
 

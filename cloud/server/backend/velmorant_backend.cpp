@@ -6,6 +6,7 @@
 #include "backend/dealerships.h"
 #include "backend/vehicle_backend.h"
 #include "backend/order_backend.h"
+#include "backend/notification_backend.h"
 
 #include "cloud_server.h"
 
@@ -21,6 +22,7 @@ void installVelmorantBackend(CloudServer& server) {
     installVehicleBackend(server);
     installOrderBackend(server);
     installAppIndexes(server);
+    installNotificationBackend(server);
 }
 
 }  // namespace velmorant::server

@@ -25,14 +25,20 @@ QList<QQuickItem*> itemsBelow(QQuickItem* root) {
     return items;
 }
 
-// The pages the user can see, by the screen they name: placeholders name theirs, the real empty
-// detail pane is known by its object name.
+// The screen a page item is: placeholders name theirs, real pages are known by their object
+// names ("settingsScreen" is SettingsScreen, "emptyDetailPane" EmptyDetailPane).
+QVariant screenOf(const QQuickItem* item) {
+    const QString name = item->objectName();
+    if (name == QLatin1String("emptyDetailPane") || name.endsWith(QLatin1String("Screen")))
+        return QVariant(name.left(1).toUpper() + name.mid(1));
+    return item->property("screen");
+}
+
+// The pages the user can see, by the screen they are.
 QMap<QString, QQuickItem*> shownScreens(QQuickItem* root) {
     QMap<QString, QQuickItem*> shown;
     for (QQuickItem* item : itemsBelow(root)) {
-        const QVariant screen = item->objectName() == QLatin1String("emptyDetailPane")
-                                    ? QVariant(QStringLiteral("EmptyDetailPane"))
-                                    : item->property("screen");
+        const QVariant screen = screenOf(item);
         if (screen.isValid() && item->isVisible()) shown.insert(screen.toString(), item);
     }
     return shown;

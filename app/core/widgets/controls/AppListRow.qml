@@ -3,13 +3,17 @@ import QtQuick.Templates as T
 import Velmorant
 
 // A list row: an optional leading icon, the title, an optional subtitle and trailing text or icon.
-// Content padding 16 horizontally and 4 vertically.
+// Content padding 16 horizontally and 4 vertically. Texts are drawn as plain text: rows show stored
+// data, which must never be read as markup.
 T.ItemDelegate {
     id: control
     property string leadingIconName: ""
     property string subtitle: ""
     property string trailingText: ""
     property string trailingIconName: ""
+    // A bold title (an unread item).
+    property bool emphasized: false
+    property color leadingIconColor: AppTheme.colors.onSurfaceVariant
 
     implicitWidth: 320
     implicitHeight: Math.max(subtitle !== "" ? 72 : 56, implicitContentHeight + topPadding + bottomPadding)
@@ -26,7 +30,7 @@ T.ItemDelegate {
         AppIcon {
             id: leading
             name: control.leadingIconName
-            color: AppTheme.colors.onSurfaceVariant
+            color: control.leadingIconColor
             anchors.verticalCenter: parent.verticalCenter
         }
         Column {
@@ -39,7 +43,10 @@ T.ItemDelegate {
             Text {
                 width: parent.width
                 text: control.text
-                font: control.font
+                textFormat: Text.PlainText
+                font.family: control.font.family
+                font.pixelSize: control.font.pixelSize
+                font.weight: control.emphasized ? Font.Bold : control.font.weight
                 color: control.enabled ? AppTheme.colors.onSurface : AppTheme.withAlpha(AppTheme.colors.onSurface, 0.38)
                 elide: Text.ElideRight
             }
@@ -47,6 +54,7 @@ T.ItemDelegate {
                 width: parent.width
                 visible: control.subtitle !== ""
                 text: control.subtitle
+                textFormat: Text.PlainText
                 font: AppTheme.bodyMedium
                 color: AppTheme.colors.onSurfaceVariant
                 elide: Text.ElideRight
@@ -62,6 +70,7 @@ T.ItemDelegate {
             Text {
                 visible: control.trailingText !== ""
                 text: control.trailingText
+                textFormat: Text.PlainText
                 font: AppTheme.labelSmall
                 color: AppTheme.colors.onSurfaceVariant
                 anchors.verticalCenter: parent.verticalCenter

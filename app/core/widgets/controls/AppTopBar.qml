@@ -42,6 +42,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: bar.title
+        textFormat: Text.PlainText
         font: AppTheme.titleLarge
         color: AppTheme.colors.onSurface
         elide: Text.ElideRight

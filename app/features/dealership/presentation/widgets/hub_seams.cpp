@@ -1,12 +1,14 @@
 #include "features/dealership/presentation/widgets/hub_seams.h"
 
 #include "core/state/providers.h"
+#include "features/notifications/data/notification_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 
 namespace velmorant {
 
-// Stand-ins until their features land (see the header); the vehicles summary is filled.
-const Provider<qint64> unreadNotificationsCountProvider([](Ref&) { return qint64(0); }, AutoDispose::yes);
+const Provider<qint64> unreadNotificationsCountProvider(
+    [](Ref& ref) { return qint64(ref.watch(unreadNotificationsProvider)); }, AutoDispose::yes);
+
 const Provider<OwnerVehiclesSummary> ownerVehiclesSummaryProvider(
     [](Ref& ref) {
         const AsyncValue<QList<Vehicle>> vehicles = ref.watch(myVehiclesProvider);
@@ -18,6 +20,8 @@ const Provider<OwnerVehiclesSummary> ownerVehiclesSummaryProvider(
         return summary;
     },
     AutoDispose::yes);
+
+// Stand-in until the support feature lands and fills it from loyaltyPointsProvider.
 const Family<Provider<qint64>, QString> loyaltyPointsForDealershipProvider =
     Provider<qint64>::family<QString>([](Ref&, const QString&) { return qint64(0); }, AutoDispose::yes);
 

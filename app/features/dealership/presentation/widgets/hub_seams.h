@@ -1,8 +1,7 @@
 #pragma once
-// Values the "More" hubs and their tiles show that other features own. Each has a stand-in here
-// (hub_seams.cpp) until its feature lands and fills it from its own provider; ownerVehiclesSummaryProvider
-// already follows myVehiclesProvider:
-// - unreadNotificationsCountProvider: the alerts feature, from unreadNotificationsProvider;
+// Values the "More" hubs and their tiles show that other features own, each in one provider here
+// (hub_seams.cpp) filled from its owner's provider: unreadNotificationsCountProvider from the alerts'
+// unreadNotificationsProvider, ownerVehiclesSummaryProvider from myVehiclesProvider; still a stand-in:
 // - loyaltyPointsForDealershipProvider: the support feature, from loyaltyPointsProvider.
 
 #include "core/state/provider.h"
@@ -12,7 +11,7 @@
 
 namespace velmorant {
 
-// The signed-in user's unread alerts.
+// The signed-in user's unread alerts (unreadNotificationsProvider).
 extern const Provider<qint64> unreadNotificationsCountProvider;
 
 struct OwnerVehiclesSummary {

@@ -1,0 +1,163 @@
+#include "features/chat/presentation/screens/chat_thread_screen_model.h"
+
+#include "core/auth/session_providers.h"
+#include "core/firebase/firebase_providers.h"
+#include "core/l10n/localization_scope.h"
+#include "core/router/routes.h"
+#include "core/state/owner_guard.h"
+#include "core/state/providers.h"
+#include "core/utils/formatters.h"
+#include "core/utils/guarded.h"
+#include "features/chat/data/chat_providers.h"
+
+#include "velmorant/cloud/store_client.h"
+
+#include "app_localizations.h"
+
+namespace velmorant {
+
+ChatThreadScreenModel::ChatThreadScreenModel(QObject* parent)
+    : RoutedScreenModel(parent), rows_(handToQml(new LiveListModel({}, this))) {
+    connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, [this] { requestUpdate(); });
+}
+
+QVariantMap ChatThreadScreenModel::rowFor(const ChatMessage& message, const std::optional<QString>& uid,
+                                          const std::optional<QString>& ownerUid, const QString& language) {
+    const bool own = uid && message.senderUid == *uid;
+    const bool fromCustomer = ownerUid && message.senderUid == *ownerUid;
+    const bool photo = message.type == MessageType::image && message.imageUrl && !message.imageUrl->isEmpty();
+    return {{QStringLiteral("text"), message.text},
+            {QStringLiteral("imageUrl"), photo ? *message.imageUrl : QString()},
+            {QStringLiteral("photo"), photo},
+            {QStringLiteral("own"), own},
+            {QStringLiteral("customerLabel"), !own && fromCustomer},
+            {QStringLiteral("time"), message.createdAt ? Formatters::timeOnly(*message.createdAt, language) : QString()}};
+}
+
+QString ChatThreadScreenModel::limited(const QString& text, qsizetype maxLength) {
+    if (text.size() <= maxLength) return text;
+    qsizetype end = maxLength;
+    if (end > 0 && text.at(end - 1).isHighSurrogate()) --end;
+    return text.left(end);
+}
+
+int ChatThreadScreenModel::maxLength() const {
+    return int(ChatRepository::maxMessageLength);
+}
+
+void ChatThreadScreenModel::setChatId(const QString& id) {
+    if (id == chatId_) return;
+    chatId_ = id;
+    requestUpdate();
+}
+
+QString ChatThreadScreenModel::title() const {
+    return chat_ ? chat_->titleOr() : LocalizationScope::instance().texts().chatFallbackTitle();
+}
+
+void ChatThreadScreenModel::setDraft(const QString& text) {
+    const QString kept = limited(text, ChatRepository::maxMessageLength);
+    if (kept == draft_) {
+        if (kept != text) emit draftChanged();  // the field holds more than is kept: show what is
+        return;
+    }
+    draft_ = kept;
+    emit draftChanged();
+}
+
+void ChatThreadScreenModel::setBusy(bool busy) {
+    if (busy_ == busy) return;
+    busy_ = busy;
+    emit changed();
+}
+
+void ChatThreadScreenModel::update(Ref& ref) {
+    if (chatId_.isEmpty()) return;
+    uid_ = ref.watch(currentUidProvider);
+    const bool isStaff = std::holds_alternative<SessionStaff>(ref.watch(sessionProvider));
+    const AsyncValue<std::optional<Chat>> chat = watchContent(ref, chatProvider(chatId_));
+    const AsyncValue<QList<ChatMessage>> messages = watchContent(ref, chatMessagesProvider(chatId_));
+
+    const std::optional<Chat>* shown = chat.valueOrNull();
+    chat_ = shown ? *shown : std::nullopt;
+    missing_ = shown && !*shown;
+    orderPath_.clear();
+    if (chat_ && chat_->serviceOrderId && !chat_->serviceOrderId->isEmpty())
+        orderPath_ = isStaff ? Routes::staffOrder(*chat_->serviceOrderId) : Routes::ownerOrder(*chat_->serviceOrderId);
+
+    const QString language = currentLanguageCode();
+    const std::optional<QString> owner = chat_ ? chat_->ownerUid : std::nullopt;
+    QList<LiveDocument> rows;
+    if (const QList<ChatMessage>* list = messages.valueOrNull()) {
+        rows.reserve(list->size());
+        for (const ChatMessage& message : *list) rows.append({message.id, rowFor(message, uid_, owner, language)});
+    }
+    noMessages_ = rows.isEmpty();
+    rows_->sync(rows);
+
+    // The counter is cleared once per opening: messages that arrive while the page stays open count
+    // again until the conversation is opened anew.
+    if (uid_ && markedReadFor_ != chatId_) {
+        markedReadFor_ = chatId_;
+        spawn(markRead(chatId_, *uid_));
+    }
+}
+
+Task<> ChatThreadScreenModel::markRead(QString chatId, QString uid) {
+    const auto repository = container()->read(chatRepositoryProvider);
+    try {
+        co_await repository->markRead(std::move(chatId), std::move(uid));
+    } catch (...) {
+        // Nothing to show: the counter stays until the next opening.
+    }
+}
+
+void ChatThreadScreenModel::send() {
+    guarded([&] {
+        if (!container() || !uid_ || !chat_ || busy_ || draft_.trimmed().isEmpty()) return;
+        setBusy(true);
+        spawn(sendText(draft_, *chat_, *uid_));
+    });
+}
+
+Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
+    OwnerGuard guard(this);
+    const auto repository = container()->read(chatRepositoryProvider);
+    const std::shared_ptr<cloud::StoreClient> store = container()->read(firestoreProvider);
+
+    // The composer is free again once the write is done, or as soon as it is queued while the
+    // service cannot be reached (it is sent on reconnection and shows meanwhile without a time).
+    auto released = std::make_shared<bool>(false);
+    auto release = [this, guard, released, text] {
+        if (*released || !guard) return;
+        *released = true;
+        if (draft_ == text) setDraft(QString());
+        setBusy(false);
+    };
+    Task<> sending = repository->sendMessage(chat.id, chat.dealershipId, uid, text);
+    QMetaObject::Connection offline;
+    if (store && !sending.isReady()) {
+        if (!store->isListening()) release();
+        else offline = connect(store.get(), &cloud::StoreClient::listenConnectionChanged, this, [release](bool open) {
+                 if (!open) release();
+             });
+    }
+    std::exception_ptr failure;
+    try {
+        co_await std::move(sending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QObject::disconnect(offline);
+    if (!guard) co_return;
+    if (!failure) {
+        release();
+        co_return;
+    }
+    // Nothing typed is lost: a text the composer already gave up comes back when the field is empty.
+    if (*released && draft_.isEmpty()) setDraft(text);
+    setBusy(false);
+    emit errorRaised(errorText(failure));
+}
+
+}  // namespace velmorant

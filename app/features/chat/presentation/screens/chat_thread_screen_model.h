@@ -1,0 +1,77 @@
+#pragma once
+#include "core/state/live_list_model.h"
+#include "core/widgets/routed_screen_model.h"
+#include "features/chat/domain/chat.h"
+#include "features/chat/domain/chat_message.h"
+
+namespace velmorant {
+
+// One conversation: its title and order link, its newest 100 messages (newest first: the page
+// draws them from the bottom up) and the composer. Opening it clears the user's unread counter
+// once. One send runs at a time; a send clears the field only when it still holds the sent text,
+// and a write that waits offline frees the composer as soon as it is queued.
+class ChatThreadScreenModel : public RoutedScreenModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString chatId READ chatId WRITE setChatId NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // The service order's page; empty when the conversation has no order.
+    Q_PROPERTY(QString orderPath READ orderPath NOTIFY changed)
+    // The conversation does not exist (any more).
+    Q_PROPERTY(bool missing READ missing NOTIFY changed)
+    // Rows: "documentId" and "item" {text, imageUrl, photo, own, customerLabel, time}, newest first.
+    Q_PROPERTY(QAbstractListModel* messages READ messages CONSTANT)
+    Q_PROPERTY(bool noMessages READ noMessages NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The composer's text, at most maxLength UTF-16 units.
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(int maxLength READ maxLength CONSTANT)
+
+public:
+    explicit ChatThreadScreenModel(QObject* parent = nullptr);
+
+    // What one bubble shows to `uid`; `ownerUid` is the conversation's owner (the customer).
+    static QVariantMap rowFor(const ChatMessage& message, const std::optional<QString>& uid,
+                              const std::optional<QString>& ownerUid, const QString& language);
+    // The text cut to `maxLength` UTF-16 units, never inside a surrogate pair.
+    static QString limited(const QString& text, qsizetype maxLength);
+
+    QString chatId() const { return chatId_; }
+    void setChatId(const QString& id);
+    QString title() const;
+    QString orderPath() const { return orderPath_; }
+    bool missing() const { return missing_; }
+    QAbstractListModel* messages() const { return rows_; }
+    bool noMessages() const { return noMessages_; }
+    bool busy() const { return busy_; }
+    QString draft() const { return draft_; }
+    void setDraft(const QString& text);
+    int maxLength() const;
+
+    // Sends the composer's text.
+    Q_INVOKABLE void send();
+
+signals:
+    void draftChanged();
+
+protected:
+    void update(Ref& ref) override;
+
+private:
+    Task<> sendText(QString text, Chat chat, QString uid);
+    Task<> markRead(QString chatId, QString uid);
+    void setBusy(bool busy);
+
+    LiveListModel* rows_;
+    QString chatId_;
+    std::optional<Chat> chat_;
+    std::optional<QString> uid_;
+    QString orderPath_;
+    QString markedReadFor_;
+    QString draft_;
+    bool missing_ = false;
+    bool noMessages_ = true;
+    bool busy_ = false;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,56 @@
+#include "backend/chat_message_alerts.h"
+
+#include "backend/alert_write.h"
+#include "backend/document_fields.h"
+
+#include <set>
+
+namespace velmorant::server {
+namespace {
+
+using store::Value;
+
+// The conversation's title: the vehicle's label, else "#" and the order number, else "Chat".
+std::string chatTitle(const store::Document& chat) {
+    if (const std::string label = textOf(chat, "vehicleLabel"); !label.empty()) return label;
+    if (const Value* number = fieldOf(chat, "orderNumber"); number && number->isNumber()) {
+        const double value = number->asNumber();
+        return "#" + std::to_string(static_cast<std::int64_t>(value));
+    }
+    return "Chat";
+}
+
+}  // namespace
+
+store::CommitRequest chatMessageAlerts(const store::TriggerContext& context) {
+    if (!context.after) return {};
+    const store::ResourcePath chatPath = context.path.parent().parent();
+    const std::optional<store::Document> chat = context.reader.get(chatPath);
+    if (!chat) return {};
+    const std::string chatId = chatPath.lastSegment();
+
+    const store::Document& message = *context.after;
+    const std::string sender = textOf(message, "senderUid");
+    const std::string title = chatTitle(*chat);
+    const AlertText body = textOf(message, "type") == "image" ? AlertText{"Foto", "Photo", "Foto"}
+                                                               : AlertText{textOf(message, "text"), textOf(message, "text"),
+                                                                           textOf(message, "text")};
+    const std::string owner = textOf(*chat, "ownerUid");
+    const std::string dealershipId = textOf(*chat, "dealershipId");
+
+    store::CommitRequest request;
+    std::set<std::string> alerted;  // a uid listed twice gets one alert
+    const Value* participants = fieldOf(*chat, "participantUids");
+    if (!participants || participants->kind() != Value::Kind::array) return {};
+    for (const Value& entry : participants->asArray()) {
+        if (entry.kind() != Value::Kind::string) continue;
+        const std::string& uid = entry.asString();
+        if (uid.empty() || uid == sender || !alerted.insert(uid).second) continue;
+        const std::string shell = !owner.empty() && uid == owner ? "/owner/chat/" : "/staff/chat/";
+        Alert alert{uid, "chat", {title, title, title}, body, shell + chatId, dealershipId};
+        if (std::optional<store::Write> write = alertWrite(context.reader, alert)) request.writes.push_back(std::move(*write));
+    }
+    return request;
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,14 @@
+#pragma once
+// The alerts of a new chat message: one for each participant but the sender, in their language,
+// opening the conversation in their role's shell. Run as a trigger, so the alerts commit with the
+// trigger's done-mark and a retried run never doubles them.
+
+#include <velmorant/store/triggers.h>
+
+namespace velmorant::server {
+
+// The alert writes for the created message of `context` (chats/{chatId}/messages/{messageId});
+// none when the conversation does not exist. Participants who turned "chat" off get none.
+store::CommitRequest chatMessageAlerts(const store::TriggerContext& context);
+
+}  // namespace velmorant::server

@@ -1,0 +1,310 @@
+#include "cloud/cloud_test_server.h"
+#include "cloud/wait_task.h"
+#include "core/auth/session_providers.h"
+#include "core/errors/localized_error.h"
+#include "core/firebase/firebase_providers.h"
+#include "core/l10n/localization_scope.h"
+#include "core/router/app_router.h"
+#include "core/router/app_router_providers.h"
+#include "core/state/providers.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/error_value.h"
+#include "core/widgets/snack_bar_host.h"
+#include "documents/store_service.h"
+#include "features/chat/data/chat_providers.h"
+#include "features/chat/presentation/screens/chat_thread_screen_model.h"
+#include "features/chat/presentation/screens/inbox_screen_model.h"
+#include "support/test_support.h"
+#include "util/log.h"
+
+#include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/store_client.h"
+
+#include "l10n/generated/app_localizations.h"
+
+#include <QtTest>
+
+using namespace velmorant;
+using testing::waitTask;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QDateTime kAt = QDateTime::fromString("2026-12-14T10:05:00Z", Qt::ISODate);
+
+// One signed-in user with their own clients and scope, showing pages on a snack-bar host.
+struct User {
+    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
+    std::shared_ptr<cloud::AuthClient> auth;
+    std::shared_ptr<cloud::StoreClient> store;
+    QString uid;
+    std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff/inbox");
+    std::unique_ptr<ProviderContainer> container;
+    SnackBarHost host;
+
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email, bool staff) {
+        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
+        auth = std::make_shared<cloud::AuthClient>(core, folder);
+        store = std::make_shared<cloud::StoreClient>(core, auth);
+        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
+        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+        const SessionState session = staff ? SessionState(SessionStaff{uid, "d1", StaffRole::asesor}) : SessionState(SessionOwner{uid});
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            firestoreProvider.overrideWithValue(store), currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
+            sessionProvider.overrideWithValue(session), appRouterProvider.overrideWithValue(router)});
+    }
+
+    template <typename Model>
+    Model* open(const QString& chatId = {}) {
+        auto* model = new Model(&host);
+        model->setChatId(chatId);
+        model->attach(*container);
+        return model;
+    }
+};
+
+QVariantMap itemAt(QAbstractListModel* rows, int row) {
+    return rows->index(row).data(LiveListModel::ItemRole).toMap();
+}
+
+}  // namespace
+
+class ChatScreensTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+    std::unique_ptr<testing::CloudTestServer> service_;
+    std::unique_ptr<User> owner_, staff_, outsider_;
+    int chats_ = 0;
+
+    QString seedChat(bool withOrder = true) {
+        const QString id = QStringLiteral("chat%1").arg(++chats_);
+        store::Map fields{{"dealershipId", "d1"},
+                          {"ownerUid", store::Value{owner_->uid.toStdString()}},
+                          {"participantUids", store::Value{store::Array{store::Value{owner_->uid.toStdString()},
+                                                                        store::Value{staff_->uid.toStdString()}}}},
+                          {"vehicleLabel", "Corolla ABC123"}};
+        if (withOrder) fields.emplace("serviceOrderId", "o1");
+        // Staff take part in a dealership's conversations while they are its active members.
+        const std::string member = "dealerships/d1/members/" + staff_->uid.toStdString();
+        service_->server().onIoThread([&] {
+            service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})}, {}});
+            service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parseDocument("chats/" + id.toStdString()), fields)}, {}});
+        });
+        return id;
+    }
+
+    qint64 storedUnread(const QString& chatId, const QString& uid) {
+        const auto chat = service_->server().onIoThread([&] {
+            return service_->server().documents().store().get(store::ResourcePath::parseDocument("chats/" + chatId.toStdString()));
+        });
+        const store::Value* count = store::findField(chat->fields, store::FieldPath({"unreadCount", uid.toStdString()}));
+        return count ? count->asInteger() : 0;
+    }
+
+private slots:
+    void initTestCase() {
+        ScreenModel::setErrorText(errorMessageFor);
+        LocalizationScope::instance().apply(QStringLiteral("en"));
+        server::setLogSink([](const std::string&) {});
+        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
+        owner_ = std::make_unique<User>(*service_, folders_.applicationFolder() + "/owner", "owner@example.com", false);
+        staff_ = std::make_unique<User>(*service_, folders_.applicationFolder() + "/staff", "staff@example.com", true);
+        outsider_ = std::make_unique<User>(*service_, folders_.applicationFolder() + "/other", "other@example.com", true);
+    }
+    void cleanupTestCase() {
+        owner_.reset();
+        staff_.reset();
+        outsider_.reset();
+        service_.reset();
+        server::setLogSink(nullptr);
+    }
+
+    void inboxRows_data() {
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<std::optional<QString>>("uid");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<bool>("isSelected");
+        QTest::addColumn<bool>("timed");
+        const QVariantMap last{{"text", "¿Está listo?"}, {"type", "text"}};
+        QTest::newRow("unread text") << QVariantMap{{"lastMessage", last}, {"unreadCount", QVariantMap{{"u1", 3}}}, {"updatedAt", kAt}}
+                                     << std::optional<QString>("u1") << "" << "¿Está listo?" << 3 << false << true;
+        QTest::newRow("another's counter") << QVariantMap{{"lastMessage", last}, {"unreadCount", QVariantMap{{"u2", 3}}}}
+                                           << std::optional<QString>("u1") << "c1" << "¿Está listo?" << 0 << true << false;
+        QTest::newRow("photo: empty subtitle") << QVariantMap{{"lastMessage", QVariantMap{{"type", "image"}}}}
+                                               << std::optional<QString>("u1") << "c2" << "" << 0 << false << false;
+        QTest::newRow("no message yet") << QVariantMap{} << std::optional<QString>("u1") << ""
+                                        << "No messages yet. Write the first one." << 0 << false << false;
+        QTest::newRow("nobody signed in") << QVariantMap{{"unreadCount", QVariantMap{{"u1", 3}}}} << std::optional<QString>() << ""
+                                          << "No messages yet. Write the first one." << 0 << false << false;
+    }
+    void inboxRows() {
+        QFETCH(QVariantMap, data);
+        QFETCH(std::optional<QString>, uid);
+        QFETCH(QString, selected);
+        QFETCH(QString, subtitle);
+        QFETCH(int, unread);
+        QFETCH(bool, isSelected);
+        QFETCH(bool, timed);
+        const QVariantMap row = InboxScreenModel::rowFor(Chat::fromDoc("c1", data), uid, selected, "en",
+                                                         lookupAppLocalizations("en"));
+        QCOMPARE(row.value("subtitle").toString(), subtitle);
+        QCOMPARE(row.value("unread").toInt(), unread);
+        QCOMPARE(row.value("selected").toBool(), isSelected);
+        QCOMPARE(row.value("time").toString(), timed ? Formatters::timeOnly(kAt, "en") : QString());
+        QCOMPARE(row.value("title").toString(), "Chat");
+    }
+
+    void bubbles_data() {
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("customerLabel");
+        QTest::newRow("staff reads the owner") << "staff" << "owner" << false << true;
+        QTest::newRow("staff reads other staff") << "staff" << "advisor" << false << false;
+        QTest::newRow("staff reads self") << "staff" << "staff" << true << false;
+        QTest::newRow("owner reads self") << "owner" << "owner" << true << false;
+        QTest::newRow("owner reads staff") << "owner" << "staff" << false << false;
+    }
+    void bubbles() {
+        QFETCH(QString, viewer);
+        QFETCH(QString, sender);
+        QFETCH(bool, own);
+        QFETCH(bool, customerLabel);
+        const ChatMessage message{"m1", sender, MessageType::text, "Hola <b>", std::nullopt, std::nullopt};
+        const QVariantMap row = ChatThreadScreenModel::rowFor(message, viewer, QStringLiteral("owner"), "en");
+        QCOMPARE(row.value("own").toBool(), own);
+        QCOMPARE(row.value("customerLabel").toBool(), customerLabel);
+        QCOMPARE(row.value("time").toString(), "");  // the server's time has not arrived
+        QCOMPARE(row.value("text").toString(), "Hola <b>");
+        QCOMPARE(row.value("photo").toBool(), false);
+    }
+
+    void photoBubbles() {
+        ChatMessage photo{"m1", "owner", MessageType::image, "", "https://files.example/p.jpg", kAt};
+        QVariantMap row = ChatThreadScreenModel::rowFor(photo, "staff", "owner", "en");
+        QVERIFY(row.value("photo").toBool());
+        QCOMPARE(row.value("imageUrl").toString(), "https://files.example/p.jpg");
+        QCOMPARE(row.value("time").toString(), Formatters::timeOnly(kAt, "en"));
+        photo.imageUrl.reset();  // a photo message without an address shows its text
+        QVERIFY(!ChatThreadScreenModel::rowFor(photo, "staff", "owner", "en").value("photo").toBool());
+    }
+
+    void theComposerKeepsAtMost2000Units() {
+        QCOMPARE(ChatThreadScreenModel::limited(QString(2001, u'a'), 2000).size(), 2000);
+        const QString emoji = QStringLiteral("🚗");
+        const QString text = QString(1999, u'a') + emoji;  // the pair would straddle the limit
+        QCOMPARE(ChatThreadScreenModel::limited(text, 2000), QString(1999, u'a'));
+        QCOMPARE(ChatThreadScreenModel::limited("abc", 2000), "abc");
+    }
+
+    // Opening the conversation clears the reader's counter once: the inbox row loses its bold
+    // title and badge; messages arriving while it stays open count again.
+    void openingTheThreadClearsTheCounterOnce() {
+        const QString id = seedChat();
+        waitTask(owner_->container->read(chatRepositoryProvider)->sendMessage(id, "d1", owner_->uid, "Hola"));
+        waitTask(owner_->container->read(chatRepositoryProvider)->sendMessage(id, "d1", owner_->uid, "¿Está listo?"));
+        QTRY_COMPARE(storedUnread(id, staff_->uid), qint64{2});
+
+        auto* inbox = staff_->open<InboxScreenModel>(id);
+        const auto row = [&]() -> QVariantMap {
+            const int index = static_cast<LiveListModel*>(inbox->chats())->indexOf(id);
+            return index < 0 ? QVariantMap() : itemAt(inbox->chats(), index);
+        };
+        QTRY_COMPARE(row().value("unread").toInt(), 2);
+        QVERIFY(row().value("selected").toBool());
+        QCOMPARE(inbox->threadPath(id), "/staff/chat/" + id);
+
+        auto* thread = staff_->open<ChatThreadScreenModel>(id);
+        QTRY_COMPARE(row().value("unread").toInt(), 0);
+        QTRY_COMPARE(thread->messages()->rowCount(), 2);
+        QCOMPARE(itemAt(thread->messages(), 0).value("text").toString(), "¿Está listo?");  // newest first
+        QVERIFY(itemAt(thread->messages(), 0).value("customerLabel").toBool());
+        QCOMPARE(thread->title(), "Corolla ABC123");
+        QCOMPARE(thread->orderPath(), "/staff/orders/o1");
+
+        waitTask(owner_->container->read(chatRepositoryProvider)->sendMessage(id, "d1", owner_->uid, "¿Hola?"));
+        QTRY_COMPARE(thread->messages()->rowCount(), 3);
+        QTRY_COMPARE(row().value("unread").toInt(), 1);  // not cleared again while open
+        QCOMPARE(storedUnread(id, staff_->uid), qint64{1});
+        delete thread;
+        delete inbox;
+    }
+
+    // Blank text sends nothing; a send clears only the text it sent, so what was typed while it
+    // waited stays; one send at a time.
+    void sending() {
+        const QString id = seedChat(false);
+        auto* thread = owner_->open<ChatThreadScreenModel>(id);
+        QTRY_VERIFY(!thread->loading());
+        QCOMPARE(thread->orderPath(), "");
+        QVERIFY(thread->noMessages());
+
+        thread->setDraft("  \n ");
+        thread->send();
+        QVERIFY(!thread->busy());
+        QCOMPARE(thread->draft(), "  \n ");
+
+        thread->setDraft(" Primero ");
+        thread->send();
+        QVERIFY(thread->busy());
+        thread->setDraft("Segundo, a medio escribir");
+        thread->send();  // ignored while busy
+        QTRY_VERIFY(!thread->busy());
+        QCOMPARE(thread->draft(), "Segundo, a medio escribir");
+        QTRY_COMPARE(thread->messages()->rowCount(), 1);
+        QCOMPARE(itemAt(thread->messages(), 0).value("text").toString(), "Primero");
+
+        thread->setDraft("Tercero");
+        thread->send();
+        QTRY_VERIFY(!thread->busy());
+        QCOMPARE(thread->draft(), "");
+        QTRY_COMPARE(thread->messages()->rowCount(), 2);
+        QTRY_VERIFY(!itemAt(thread->messages(), 0).value("time").toString().isEmpty());
+        delete thread;
+    }
+
+    void aConversationOfOthersShowsTheError() {
+        const QString id = seedChat();
+        auto* thread = outsider_->open<ChatThreadScreenModel>(id);
+        QTRY_VERIFY(thread->hasError());
+        thread->setDraft("hola");
+        thread->send();
+        QVERIFY(!thread->busy());
+        delete thread;
+
+        auto* missing = owner_->open<ChatThreadScreenModel>("no-such-chat");
+        QTRY_VERIFY(missing->missing());
+        QCOMPARE(missing->title(), "Chat");
+        delete missing;
+    }
+
+    // Offline a text waits in the queue: the composer frees and the field clears at once, and the
+    // message shows without a time until the service has it.
+    void offlineTheTextWaitsInTheQueue() {
+        const QString id = seedChat();
+        auto* thread = staff_->open<ChatThreadScreenModel>(id);
+        QTRY_VERIFY(!thread->loading() && !thread->hasError());
+        service_->stop();
+        QTRY_VERIFY(!staff_->store->isListening());
+
+        thread->setDraft("Sin conexión");
+        thread->send();
+        QVERIFY(!thread->busy());
+        QCOMPARE(thread->draft(), "");
+        QTRY_COMPARE(thread->messages()->rowCount(), 1);
+        QCOMPARE(itemAt(thread->messages(), 0).value("time").toString(), "");
+
+        service_->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(!itemAt(thread->messages(), 0).value("time").toString().isEmpty(), 15000);
+        delete thread;
+    }
+};
+
+QTEST_MAIN(ChatScreensTest)
+#include "chat_screens_test.moc"
