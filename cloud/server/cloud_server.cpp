@@ -12,7 +12,6 @@
 #include "util/sqlite.h"
 
 #include <velmorant/store/sqlite_engine.h>
-#include <velmorant/store/user_rules.h>
 #include "velmorant/store/sqlite_engine.h"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -44,7 +43,7 @@ struct CloudServer::Runtime {
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<FileStorage> files;
-    StorageRules storageRules = appStorageRules();
+    StorageRules storageRules;
     std::unique_ptr<StorageService> storage;
     std::unique_ptr<store::Triggers> triggers;
     std::unique_ptr<store::ScheduledJobs> jobs;
@@ -57,7 +56,7 @@ struct CloudServer::Runtime {
     explicit Runtime(unsigned hashThreads) : hashPool(hashThreads ? hashThreads : 1) {}
 };
 
-CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)), accessRules_(store::defaultAccessRules()) {}
+CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)) {}
 
 CloudServer::~CloudServer() {
     stop();
@@ -77,6 +76,7 @@ void CloudServer::start() {
                                  ": give --tls-cert and --tls-key, or listen on 127.0.0.1");
 
     auto runtime = std::make_unique<Runtime>(config_.hashThreads);
+    runtime->storageRules = storageRules_;
     std::error_code folderError;
     std::filesystem::create_directories(config_.dataFolder, folderError);
     if (folderError) throw std::runtime_error("cannot make the data folder " + config_.dataFolder.string() + ": " + folderError.message());
@@ -174,6 +174,7 @@ void CloudServer::start() {
                                  error.code().message());
     }
     port_ = r->listener->localEndpoint().port();
+    storedFiles_.files = r->files.get();
     r->listener->start();
     r->ioThread = std::thread([r] {
         for (;;) {
@@ -231,6 +232,7 @@ void CloudServer::stop() {
     r->work.reset();
     r->io.stop();
     if (r->ioThread.joinable()) r->ioThread.join();
+    storedFiles_.files = nullptr;
     runtime_.reset();
 }
 
@@ -258,6 +260,11 @@ std::optional<std::string> CloudServer::uidForEmail(const std::string& email) {
         const auto account = runtime_->auth->findByEmail(email);
         return account ? std::optional(account->uid) : std::nullopt;
     });
+}
+
+std::optional<StoredFile> CloudServer::RunningFiles::find(const std::string& path) {
+    if (!files) throw std::runtime_error("the server is not running");
+    return files->find(path);
 }
 
 StoreService& CloudServer::documents() {

@@ -26,7 +26,8 @@ struct HttpResult {
 
 class CloudTestServer {
 public:
-    // With `withAppBackend` the service also has the app's functions, rules and duties.
+    // With `withAppBackend` the service has the app's functions, rules and duties; without it, only
+    // the rules of "users/{uid}".
     explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false);
     ~CloudTestServer();
 
@@ -51,6 +52,7 @@ public:
 
 private:
     server::ServerConfig config() const;
+    void install(server::CloudServer& server) const;
     HttpResult send(const QByteArray& verb, const QString& path, const QByteArray& body, const QByteArray& contentType,
                     const QByteArray& bearer);
 

@@ -8,7 +8,7 @@ namespace velmorant::server {
 
 void installChatBackend(CloudServer& server) {
     server.accessRules().add(chatRules());
-    server.accessRules().add(chatMessageRules());
+    server.accessRules().add(chatMessageRules(server.storedFiles()));
     server.onDocumentWrite("chatMessageSummary", kChatMessagePattern, {store::TriggerEvent::create}, summariseChatMessage);
 }
 

@@ -1,6 +1,7 @@
 #include "backend/chat_rules.h"
 
 #include "backend/document_fields.h"
+#include "backend/download_address.h"
 
 #include <velmorant/store/store_error.h>
 
@@ -84,7 +85,7 @@ bool allowChatUpdate(const store::WriteRequest& request) {
 
 bool isText(const Value* value) { return value && value->kind() == Value::Kind::string; }
 
-bool allowMessageCreate(const store::WriteRequest& request) {
+bool allowMessageCreate(StoredFileReader& files, const store::WriteRequest& request) {
     if (request.before || !request.after || !request.auth) return false;
     const auto chat = chatDocument(request.reader, request.parameters.at("chatId"));
     if (!chat || !isParticipant(*chat, request.auth)) return false;
@@ -107,7 +108,11 @@ bool allowMessageCreate(const store::WriteRequest& request) {
         const std::size_t length = utf16Length(text->asString());
         return !imageUrl && length > 0 && length <= maxChatMessageLength;
     }
-    if (type->asString() == "image") return isText(imageUrl) && !imageUrl->asString().empty();
+    if (type->asString() == "image") {
+        // A photo of this conversation stored here, so a message never points readers elsewhere.
+        const std::string folder = "dealerships/" + chatDealership->asString() + "/chats/" + request.parameters.at("chatId") + "/";
+        return isText(imageUrl) && isDownloadAddressUnder(files, imageUrl->asString(), folder);
+    }
     return false;
 }
 
@@ -128,12 +133,12 @@ store::CollectionRules chatRules() {
     return rules;
 }
 
-store::CollectionRules chatMessageRules() {
+store::CollectionRules chatMessageRules(StoredFileReader& files) {
     store::CollectionRules rules;
     rules.pattern = "chats/{chatId}/messages/{messageId}";
     rules.get = [](const store::GetRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
     rules.query = [](const store::QueryRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
-    rules.write = allowMessageCreate;
+    rules.write = [&files](const store::WriteRequest& r) { return allowMessageCreate(files, r); };
     return rules;
 }
 

@@ -1,6 +1,6 @@
 #include "backend/dealerships.h"
 
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 
 #include <array>
 
@@ -31,7 +31,7 @@ bool serverKeysUnchanged(const store::Document& before, const store::Document& a
 
 // Staff of the dealership named by the path, decided by their active member document.
 bool staffOfPath(store::DocumentReader& reader, const store::Auth& auth, const store::PathParameters& parameters) {
-    return store::isActiveStaff(reader, auth, parameters.at("dealershipId"));
+    return isActiveStaff(reader, auth, parameters.at("dealershipId"));
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void addDealershipRules(store::AccessRules& rules) {
                [](const GetRequest& r) { return signedIn(r.auth); },
                nullptr,
                [](const WriteRequest& r) {
-                   return r.before && r.after && store::isActiveStaff(r.reader, r.auth, r.parameters.at("dealershipId"), {"admin"}) &&
+                   return r.before && r.after && isActiveStaff(r.reader, r.auth, r.parameters.at("dealershipId"), {"admin"}) &&
                           serverKeysUnchanged(*r.before, *r.after);
                }});
     // Members: read by the dealership's active staff, and by each member their own document.
