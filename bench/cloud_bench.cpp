@@ -1,7 +1,7 @@
 // Prints the service's headline figures: a board query (== + in + order-by + limit 100) over
 // 100,000 documents, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder]
+// Usage: cloud_bench [folder [board|commits|cold|live|listeners]]
 #include "backend/staff_access.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
@@ -356,10 +356,16 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
     }
     measure(50);
     const auto many = measure(500);
-    std::printf("commit latency beside unrelated listeners (writer's set to its answer, 500 commits): 1 query target "
-                "p50 %.2f ms, p99 %.2f ms; %d query targets on %d sockets p50 %.2f ms, p99 %.2f ms\n",
+    // The first socket alone again: what the store's growth alone changed.
+    listening.resize(1);
+    for (int t = 2; t <= targetsPerSocket; ++t) listening[0]->send({{QStringLiteral("removeTarget"), t}});
+    measure(50);
+    const auto oneAgain = measure(500);
+    std::printf("commit latency beside unrelated listeners (writer's set to its answer, 500 commits each): 1 query "
+                "target p50 %.2f ms, p99 %.2f ms; %d query targets on %d sockets p50 %.2f ms, p99 %.2f ms; 1 query "
+                "target again p50 %.2f ms, p99 %.2f ms\n",
                 percentile(one, 0.5), percentile(one, 0.99), sockets * targetsPerSocket, sockets, percentile(many, 0.5),
-                percentile(many, 0.99));
+                percentile(many, 0.99), percentile(oneAgain, 0.5), percentile(oneAgain, 0.99));
     listening.clear();
     service.stop();
 }
@@ -369,13 +375,16 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
+    // A second argument runs one part only: board, commits, cold, live or listeners.
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    boardQuery(folder);
-    commitsPerSecond(folder);
-    coldStart(folder);
-    liveQueryLatency(folder);
-    commitLatencyBesideListeners(folder);
+    if (runs("board")) boardQuery(folder);
+    if (runs("commits")) commitsPerSecond(folder);
+    if (runs("cold")) coldStart(folder);
+    if (runs("live")) liveQueryLatency(folder);
+    if (runs("listeners")) commitLatencyBesideListeners(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }
