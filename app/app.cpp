@@ -5,11 +5,13 @@
 #include "core/l10n/localization_scope.h"
 #include "core/photos/image_disk_cache.h"
 #include "core/platform/engine_binding.h"
+#include "core/shell/shell_seams.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
 #include "core/state/screen_model.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/widgets/error_value.h"
+#include "features/chat/data/chat_providers.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -19,7 +21,10 @@ namespace velmorant {
 
 ProviderContainer& createRootScope(QQmlEngine& engine, const PlatformCapabilities& capabilities) {
     // The scope lives as long as the engine: everything the root creates is gone before it.
-    auto* scope = new ProviderContainer({platformCapabilitiesProvider.overrideWithValue(capabilities)}, &engine);
+    auto* scope = new ProviderContainer(
+        {platformCapabilitiesProvider.overrideWithValue(capabilities),
+         unreadTotalSeamProvider.overrideWith([](Ref& ref) { return ref.watch(unreadTotalProvider); })},
+        &engine);
     ProviderScope::install(engine, *scope);
     // The texts follow the chosen language (or the device's) from the first frame on.
     LocalizationScope::instance().follow(*scope);

@@ -1,8 +1,9 @@
 // Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder]
+// Usage: cloud_bench [folder [board|commits|cold|plan|live|listeners]]
 #include "backend/app_indexes.h"
+#include "backend/staff_access.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
@@ -18,7 +19,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <algorithm>
 #include <atomic>
@@ -356,18 +361,161 @@ void liveQueryLatency(const std::filesystem::path& folder) {
     service.stop();
 }
 
+// One listen socket acting for a signed-in user, counting the snapshots it gets.
+struct ListenSocket {
+    QWebSocket socket;
+    int snapshots = 0;
+    int errors = 0;
+
+    ListenSocket(const QUrl& service, const QString& token) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (message.contains(QStringLiteral("snapshot"))) ++snapshots;
+            if (message.contains(QStringLiteral("targetError"))) ++errors;
+        });
+        QUrl url = service;
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/v1/store:listen"));
+        socket.open(url);
+        if (!runUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10'000)) {
+            std::fprintf(stderr, "the listen socket did not open\n");
+            std::exit(1);
+        }
+        send({{QStringLiteral("auth"), token}});
+    }
+    void send(const QJsonObject& message) { socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))); }
+    // A live query of one dealership's service orders.
+    void listenToOrdersOf(int targetId, const QString& dealershipId) {
+        const QJsonObject pinned{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "dealershipId"}}},
+                                                             {"op", "EQUAL"}, {"value", QJsonObject{{"stringValue", dealershipId}}}}}};
+        const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
+            {"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", pinned}}}};
+        send({{QStringLiteral("addTarget"), QJsonObject{{"targetId", targetId}, {"query", query}}}});
+    }
+};
+
+// Commit latency at a writing client while other dealerships' staff listen: with one query target,
+// then with 2,000 (20 sockets of 100 targets, each pinned to another dealership's service orders).
+// A commit that concerns none of them should cost the same either way.
+void commitLatencyBesideListeners(const std::filesystem::path& folder) {
+    server::ServerConfig config;
+    config.dataFolder = folder / "listeners";
+    config.passwordCost = server::PasswordCost::minimal();
+    config.limits.attemptsPerAddress = 100'000;
+    server::CloudServer service(config);
+    // Staff of a dealership query and write its service orders, as decided by their member document.
+    service.accessRules().add({"serviceOrders/{orderId}", {},
+                               [](const store::QueryRequest& r) { return server::isStaffScopedQuery(r); },
+                               [](const store::WriteRequest& r) {
+                                   const auto& fields = r.after ? r.after->fields : store::Map{};
+                                   const auto dealership = fields.find("dealershipId");
+                                   return dealership != fields.end() && dealership->second.kind() == Value::Kind::string &&
+                                          server::isActiveStaff(r.reader, r.auth, dealership->second.asString());
+                               }});
+    service.start();
+    const QUrl url(QString::fromStdString(service.baseUrl()));
+    const QString clientFolder = QString::fromStdString((folder / "listener-clients").string());
+    BenchClient writer(url, clientFolder + QStringLiteral("/writer"), QStringLiteral("writer@example.com"));
+    BenchClient staff(url, clientFolder + QStringLiteral("/staff"), QStringLiteral("staff@example.com"));
+    constexpr int sockets = 20, targetsPerSocket = 100;
+    const std::string writerUid = writer.auth->currentUser()->uid.toStdString();
+    const std::string staffUid = staff.auth->currentUser()->uid.toStdString();
+    service.onIoThread([&] {
+        CommitRequest members;
+        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d0/members/" + writerUid), {{"role", "asesor"}, {"active", true}}));
+        for (int d = 1; d <= sockets * targetsPerSocket; ++d) {
+            members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d" + std::to_string(d) + "/members/" + staffUid),
+                                                {{"role", "mecanico"}, {"active", true}}));
+            if (members.writes.size() == maxWritesPerCommit) {
+                service.documents().commitAsServer(members);
+                members.writes.clear();
+            }
+        }
+        if (!members.writes.empty()) service.documents().commitAsServer(members);
+    });
+    QString token;
+    runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+        token = (co_await auth.getIdTokenResult()).token;
+    }(*staff.auth, token), "token");
+
+    int written = 0;
+    const auto measure = [&](int commits) {
+        std::vector<double> samples;
+        for (int i = 0; i < commits; ++i) {
+            const auto start = BenchClock::now();
+            runToEnd(writer.store->doc(QStringLiteral("serviceOrders/o%1").arg(++written))
+                         .set({{QStringLiteral("dealershipId"), QStringLiteral("d0")}, {QStringLiteral("number"), qint64{written}}}),
+                     "commit");
+            samples.push_back(millisecondsSince(start));
+        }
+        return samples;
+    };
+    std::vector<std::unique_ptr<ListenSocket>> listening;
+    // Until every target has its first snapshot; false when one was refused or time ran out.
+    const auto listenUntil = [&](int targets) {
+        int snapshots = 0, errors = 0;
+        const auto count = [&] {
+            snapshots = errors = 0;
+            for (const auto& socket : listening) {
+                snapshots += socket->snapshots;
+                errors += socket->errors;
+            }
+            return errors > 0 || snapshots >= targets;
+        };
+        return runUntil(count, 120'000) && errors == 0;
+    };
+
+    listening.push_back(std::make_unique<ListenSocket>(url, token));
+    listening.back()->listenToOrdersOf(1, QStringLiteral("d1"));
+    if (!listenUntil(1)) {
+        std::fprintf(stderr, "the query target never got its first snapshot\n");
+        std::exit(1);
+    }
+    measure(50);  // warm-up
+    const auto one = measure(500);
+
+    for (int s = 1; s < sockets; ++s) listening.push_back(std::make_unique<ListenSocket>(url, token));
+    for (int s = 0; s < sockets; ++s) {
+        for (int t = s == 0 ? 1 : 0; t < targetsPerSocket; ++t) {
+            listening[static_cast<std::size_t>(s)]->listenToOrdersOf(t + 1, QStringLiteral("d%1").arg(s * targetsPerSocket + t + 1));
+        }
+    }
+    if (!listenUntil(sockets * targetsPerSocket)) {
+        std::fprintf(stderr, "the query targets never got their first snapshot\n");
+        std::exit(1);
+    }
+    measure(50);
+    const auto many = measure(500);
+    // The first socket alone again: what the store's growth alone changed.
+    listening.resize(1);
+    for (int t = 2; t <= targetsPerSocket; ++t) listening[0]->send({{QStringLiteral("removeTarget"), t}});
+    measure(50);
+    const auto oneAgain = measure(500);
+    std::printf("commit latency beside unrelated listeners (writer's set to its answer, 500 commits each): 1 query "
+                "target p50 %.2f ms, p99 %.2f ms; %d query targets on %d sockets p50 %.2f ms, p99 %.2f ms; 1 query "
+                "target again p50 %.2f ms, p99 %.2f ms\n",
+                percentile(one, 0.5), percentile(one, 0.99), sockets * targetsPerSocket, sockets, percentile(many, 0.5),
+                percentile(many, 0.99), percentile(oneAgain, 0.5), percentile(oneAgain, 0.99));
+    listening.clear();
+    service.stop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
+    // A second argument runs one part only: board, commits, cold, live or listeners.
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    listQueries(folder);
-    commitsPerSecond(folder);
-    coldStart(folder);
-    planEdit(folder);
-    liveQueryLatency(folder);
+    if (runs("board")) listQueries(folder);
+    if (runs("commits")) commitsPerSecond(folder);
+    if (runs("cold")) coldStart(folder);
+    if (runs("plan")) planEdit(folder);
+    if (runs("live")) liveQueryLatency(folder);
+    if (runs("listeners")) commitLatencyBesideListeners(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -12,7 +12,6 @@
 #include "util/sqlite.h"
 
 #include <velmorant/store/sqlite_engine.h>
-#include <velmorant/store/user_rules.h>
 #include "velmorant/store/sqlite_engine.h"
 #include "velmorant/store/index_plan.h"
 
@@ -46,7 +45,7 @@ struct CloudServer::Runtime {
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
     std::unique_ptr<FileStorage> files;
-    StorageRules storageRules = appStorageRules();
+    StorageRules storageRules;
     std::unique_ptr<StorageService> storage;
     std::unique_ptr<store::Triggers> triggers;
     std::unique_ptr<store::ScheduledJobs> jobs;
@@ -60,7 +59,7 @@ struct CloudServer::Runtime {
     explicit Runtime(unsigned hashThreads) : hashPool(hashThreads ? hashThreads : 1) {}
 };
 
-CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)), accessRules_(store::defaultAccessRules()) {}
+CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)) {}
 
 CloudServer::~CloudServer() {
     stop();
@@ -89,6 +88,7 @@ void CloudServer::start() {
                                  ": give --tls-cert and --tls-key, or listen on 127.0.0.1");
 
     auto runtime = std::make_unique<Runtime>(config_.hashThreads);
+    runtime->storageRules = storageRules_;
     std::error_code folderError;
     std::filesystem::create_directories(config_.dataFolder, folderError);
     if (folderError) throw std::runtime_error("cannot make the data folder " + config_.dataFolder.string() + ": " + folderError.message());
@@ -203,6 +203,7 @@ void CloudServer::start() {
                                  error.code().message());
     }
     port_ = r->listener->localEndpoint().port();
+    storedFiles_.files = r->files.get();
     // Published before anything runs on the I/O thread: duties and handlers reach it through runtime_.
     runtime_ = std::move(runtime);
     r->listener->start();
@@ -262,6 +263,7 @@ void CloudServer::stop() {
     r->work.reset();
     r->io.stop();
     if (r->ioThread.joinable()) r->ioThread.join();
+    storedFiles_.files = nullptr;
     runtime_.reset();
 }
 
@@ -289,6 +291,11 @@ std::optional<std::string> CloudServer::uidForEmail(const std::string& email) {
         const auto account = runtime_->auth->findByEmail(email);
         return account ? std::optional(account->uid) : std::nullopt;
     });
+}
+
+std::optional<StoredFile> CloudServer::RunningFiles::find(const std::string& path) {
+    if (!files) throw std::runtime_error("the server is not running");
+    return files->find(path);
 }
 
 StoreService& CloudServer::documents() {

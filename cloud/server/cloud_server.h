@@ -7,6 +7,7 @@
 #include "auth/password_hasher.h"
 #include "functions/function_registry.h"
 #include "http/websocket_route.h"
+#include "storage/storage_rules.h"
 
 #include <velmorant/store/access_rules.h>
 #include "velmorant/store/document_store.h"
@@ -69,8 +70,13 @@ public:
 
     // Register before start().
     FunctionRegistry& functions() { return functions_; }
-    // The store's access rules; "users" is there from the start, the app's collections add theirs.
+    // The store's access rules, empty at first (everything refused): the backend adds every collection's.
     store::AccessRules& accessRules() { return accessRules_; }
+    // Who may upload and read files, by path; empty at first, like accessRules().
+    StorageRules& storageRules() { return storageRules_; }
+    // The stored files, for rules that check a download address: valid for the server's life, used
+    // on the I/O thread while it runs (rules run there).
+    StoredFileReader& storedFiles() { return storedFiles_; }
     // Duties, run on the I/O thread: triggers after commits of the document store (in commit order,
     // retried, kept across restarts) and jobs at a fixed interval.
     void onDocumentWrite(std::string name, std::string pattern, std::vector<store::TriggerEvent> events,
@@ -141,6 +147,10 @@ private:
         std::int64_t intervalMicros;
         store::JobHandler handler;
     };
+    struct RunningFiles final : StoredFileReader {
+        std::optional<StoredFile> find(const std::string& path) override;
+        FileStorage* files = nullptr;  // set while running
+    };
     void post(std::function<void()> work);
     bool isIoThread() const;
     // Throws std::logic_error off the I/O thread: the store and the accounts belong to it.
@@ -155,6 +165,8 @@ private:
     ServerConfig config_;
     FunctionRegistry functions_;
     store::AccessRules accessRules_;
+    StorageRules storageRules_;
+    RunningFiles storedFiles_;
     std::map<std::string, WebSocketRoute> webSockets_;
     std::shared_ptr<UserRecords> userRecords_;
     std::unique_ptr<Runtime> runtime_;

@@ -7,6 +7,7 @@
 #include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 #include "velmorant/engine/plugin_names.h"
+#include "velmorant/engine/single_instance.h"
 
 #include <array>
 
@@ -20,7 +21,8 @@ std::shared_ptr<cloud::CloudCore> sharedCloudCore() {
     static std::weak_ptr<cloud::CloudCore> current;
     std::shared_ptr<cloud::CloudCore> core = current.lock();
     if (!core) {
-        core = std::make_shared<cloud::CloudCore>();
+        // The folder this run holds the single-instance claim for: its data is this run's alone.
+        core = std::make_shared<cloud::CloudCore>(QString::fromStdU16String(engine::perUserApplicationFolder().u16string()));
         current = core;
     }
     return core;
@@ -32,7 +34,8 @@ std::shared_ptr<cloud::AuthClient> sharedAuthClient() {
     static std::weak_ptr<cloud::AuthClient> current;
     std::shared_ptr<cloud::AuthClient> auth = current.lock();
     if (!auth) {
-        auth = std::make_shared<cloud::AuthClient>(sharedCloudCore(), cloud::CloudCore::perUserApplicationFolder());
+        const auto core = sharedCloudCore();
+        auth = std::make_shared<cloud::AuthClient>(core, core->perUserFolder());
         current = auth;
     }
     return auth;

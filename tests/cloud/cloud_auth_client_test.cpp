@@ -6,9 +6,16 @@
 #include "velmorant/cloud/cloud_failure.h"
 
 #include <QFile>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+#include <utility>
+#include <vector>
 
 using namespace velmorant;
 using cloud::AuthClient;
@@ -49,6 +56,78 @@ QString deadAddress() {
     probe.close();
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
+
+// Passes HTTP requests on to the service, except those for one route, which it holds until
+// release(): a reply the test decides the arrival of. One request per connection.
+class HoldingProxy : public QObject {
+public:
+    HoldingProxy(const QString& service, const QString& heldPath) : service_(service), heldPath_(heldPath.toUtf8()) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    int held() const { return int(held_.size()); }
+    void release() {
+        for (const auto& request : std::exchange(held_, {})) forward(request);
+    }
+
+private:
+    struct Request {
+        QPointer<QTcpSocket> socket;
+        QByteArray path;
+        QByteArray headers;
+        QByteArray body;
+    };
+
+    void readRequest(QTcpSocket* socket) {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QByteArray head = buffer.left(end);
+        qsizetype length = 0;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length) return;
+        Request request{socket, head.split(' ').value(1), head, buffer.mid(end + 4, length)};
+        buffers_.remove(socket);
+        if (request.path == heldPath_) held_.push_back(request);
+        else forward(request);
+    }
+
+    void forward(const Request& request) {
+        QNetworkRequest upstream(QUrl(service_ + QString::fromUtf8(request.path)));
+        for (const QByteArray& line : request.headers.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed();
+            if (colon > 0 && (name.compare("content-type", Qt::CaseInsensitive) == 0 ||
+                              name.compare("authorization", Qt::CaseInsensitive) == 0))
+                upstream.setRawHeader(name, line.mid(colon + 1).trimmed());
+        }
+        QNetworkReply* reply = network_.post(upstream, request.body);
+        connect(reply, &QNetworkReply::finished, this, [reply, socket = request.socket] {
+            reply->deleteLater();
+            if (!socket) return;
+            const QByteArray body = reply->readAll();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Type: application/json\r\n"
+                          "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer server_;
+    QNetworkAccessManager network_;
+    QString service_;
+    QByteArray heldPath_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    std::vector<Request> held_;
+};
 
 }  // namespace
 
@@ -106,15 +185,18 @@ private slots:
     // never put the stored user back.
     void aSignUpDuringTheRestoreIsKept() {
         CloudTestServer server;
+        // The restore's token renewal is answered only once the sign-up has ended.
+        HoldingProxy proxy(server.baseUrl(), "/v1/token");
         {
-            AuthClient client(coreFor(server.baseUrl()), sessionFolder_);
+            AuthClient client(coreFor(proxy.url()), sessionFolder_);
             testing::waitTask(client.createUserWithEmailAndPassword("ana@example.com", "secret1"));
         }
-        AuthClient again(coreFor(server.baseUrl()), sessionFolder_);
-        QVERIFY(!again.isRestored());
+        AuthClient again(coreFor(proxy.url()), sessionFolder_);
+        QTRY_COMPARE(proxy.held(), 1);
         const AuthUser bea = testing::waitTask(again.createUserWithEmailAndPassword("bea@example.com", "secret1"));
-        QTRY_VERIFY(again.isRestored());
-        QTest::qWait(50);  // any answer of the restore still on its way arrives
+        QVERIFY(!again.isRestored());
+        proxy.release();
+        QTRY_VERIFY(again.isRestored());  // the held answer has been handled
         QVERIFY(again.currentUser());
         QCOMPARE(again.currentUser()->uid, bea.uid);
         QVERIFY(testing::readText(sessionFolder_ + "/cloud-session.json").contains(bea.uid));

@@ -89,7 +89,7 @@ private slots:
     void initTestCase() {
         server::setLogSink([](const std::string&) {});
         // A dealership d1 with an active mechanic, and an owner who takes part in its chat c1 only.
-        cloud_ = std::make_unique<CloudTestServer>();
+        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
         const QUrl url(cloud_->baseUrl());
         staff_ = std::make_unique<App>(url, nextFolder(), QStringLiteral("staff@example.com"));
         owner_ = std::make_unique<App>(url, nextFolder(), QStringLiteral("owner@example.com"));

@@ -44,7 +44,7 @@ void putDocument(CloudTestServer& cloud, const std::string& path, store::Map fie
 
 // A dealership d1 with an active mechanic and a signed-in owner who is not staff.
 struct Dealership {
-    CloudTestServer cloud;
+    CloudTestServer cloud{server::AuthLimits{}, QString(), /*withAppBackend=*/true};
     User staff = signUp(cloud, "staff@example.com");
     User owner = signUp(cloud, "owner@example.com");
     Dealership() {

@@ -2,6 +2,7 @@
 #include "cloud/wait_task.h"
 #include "support/test_support.h"
 #include "util/log.h"
+#include "util/sqlite.h"
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_failure.h"
 #include "velmorant/cloud/store_client.h"
@@ -16,6 +17,8 @@
 #include <QTimeZone>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
+#include <stdexcept>
 
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +44,27 @@ void addTestRules(server::CloudServer& server) {
                                   [signedIn](const store::WriteRequest& r) { return signedIn(r.auth); }});
     }
     server.accessRules().add({"locked/{id}", [signedIn](const store::GetRequest& r) { return signedIn(r.auth); }, {}, {}});
+}
+
+// How often the service was asked to write "broken/{id}", on which it fails every time as on
+// stored data it cannot read.
+std::atomic<int> brokenWriteAttempts{0};
+
+void addBrokenRules(server::CloudServer& server) {
+    addTestRules(server);
+    server.accessRules().add({"broken/{id}", [](const store::GetRequest& r) { return r.auth.has_value(); }, {},
+                              [](const store::WriteRequest&) -> bool {
+                                  ++brokenWriteAttempts;
+                                  throw std::runtime_error("stored data of an unexpected shape");
+                              }});
+}
+
+// The writes kept aside in a store client's local file.
+int writesSetAside(const QString& storeFile) {
+    server::SqliteDatabase db(storeFile.toStdString());
+    auto count = db.prepare("SELECT COUNT(*) FROM queued_writes WHERE set_aside IS NOT NULL");
+    count.step();
+    return int(count.integer(0));
 }
 
 // One app's clients, signed in as their own user.
@@ -511,6 +535,39 @@ private slots:
         QVERIFY(!locked.last().exists);
         QVERIFY(std::none_of(locked.snapshots.begin(), locked.snapshots.end(),
                              [](const cloud::DocumentSnapshot& s) { return s.metadata.hasPendingWrites; }));
+    }
+
+    // A write the service fails on every time is tried again a few times, then counts as refused:
+    // its echo goes, its caller gets "internal", it stays aside in the local file, and the user's
+    // later writes land, in this run and the next.
+    void aWriteTheServiceKeepsFailingOnDoesNotBlockLaterWrites() {
+        cloud_->restart(&addBrokenRules);
+        brokenWriteAttempts = 0;
+        const QString folder = nextFolder();
+        {
+            Device device(cloud_->baseUrl(), folder);
+            device.signUp("ana@example.com");
+            DocumentLog broken;
+            QObject context;
+            listenTo(*device.store, "broken/x", &context, broken);
+            auto poisoned = device.store->doc("broken/x").set({{"n", 1}});
+            auto later = device.store->doc("counters/after").set({{"n", 1}});
+            QCOMPARE(failureCode(std::move(poisoned)), "internal");
+            QVERIFY(brokenWriteAttempts > 1);
+            QTRY_VERIFY(!broken.snapshots.isEmpty() && !broken.last().exists && !broken.last().metadata.hasPendingWrites);
+            waitTask(std::move(later));
+        }
+        QCOMPARE(writesSetAside(folder + "/store-velmorant.sqlite3"), 1);
+
+        const int attempts = brokenWriteAttempts;
+        Device device(cloud_->baseUrl(), folder);
+        waitTask(device.store->doc("counters/next-run").set({{"n", 2}}));
+        DocumentLog broken;
+        QObject context;
+        listenTo(*device.store, "broken/x", &context, broken);
+        QTRY_VERIFY(broken.settled());
+        QVERIFY(!broken.last().exists);
+        QCOMPARE(int(brokenWriteAttempts), attempts);  // not sent again
     }
 
     // The next user of the machine sees neither the cache nor the queued writes of the one before;

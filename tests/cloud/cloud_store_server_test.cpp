@@ -1,8 +1,11 @@
 #include "cloud/cloud_test_server.h"
+#include "documents/listen_index.h"
+#include "documents/store_service.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
 #include <velmorant/store/access_rules.h>
+#include <velmorant/store/write.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +58,20 @@ public:
     }
     bool connected() { return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000); }
     void send(const QJsonObject& message) { socket_.sendTextMessage(QJsonDocument(message).toJson(QJsonDocument::Compact)); }
+    // Every message up to the answer to a sync sent now: what the commits before it caused.
+    QList<QJsonObject> untilSynced() {
+        const int sync = ++syncs_;
+        send({{"sync", sync}});
+        QList<QJsonObject> messages;
+        for (;;) {
+            while (read_ < received_.size()) {
+                const auto message = QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
+                if (message.value("synced").toInt() == sync) return messages;
+                messages << message;
+            }
+            if (!received_.wait(5000)) return messages << QJsonObject{{"timedOut", true}};
+        }
+    }
     // The next message holding `member`, skipping others.
     QJsonObject next(const QString& member) {
         for (;;) {
@@ -70,7 +87,53 @@ private:
     QWebSocket socket_;
     QSignalSpy received_;
     qsizetype read_ = 0;
+    int syncs_ = 0;
 };
+
+// The targets a list of listen messages ended, and those it sent snapshots for.
+QList<int> endedTargets(const QList<QJsonObject>& messages) {
+    QList<int> ended;
+    for (const auto& message : messages)
+        if (message.contains("targetError")) ended << message.value("targetError").toObject().value("targetId").toInt();
+    return ended;
+}
+
+QList<int> changedTargets(const QList<QJsonObject>& messages) {
+    QList<int> changed;
+    for (const auto& message : messages)
+        if (message.contains("snapshot")) changed << message.value("snapshot").toObject().value("targetId").toInt();
+    return changed;
+}
+
+QJsonObject queryOf(const QString& parent, const QString& collection, const QJsonObject& where = {}) {
+    QJsonObject structured{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}};
+    if (!where.isEmpty()) structured["where"] = where;
+    return {{"parent", parent}, {"structuredQuery", structured}};
+}
+
+// What a sink of the listen index was told, commit by commit.
+struct RecordingSink final : server::ListenSink {
+    std::vector<std::map<std::int64_t, server::TargetConcern>> told;
+    void onCommit(const store::CommitResult&, const std::map<std::int64_t, server::TargetConcern>& targets) override {
+        told.push_back(targets);
+    }
+};
+
+store::DocumentChange changeOf(const std::string& path, std::optional<store::Map> before, std::optional<store::Map> after) {
+    const auto path_ = store::ResourcePath::parseDocument(path);
+    auto version = [&](std::optional<store::Map> fields) -> std::optional<store::Document> {
+        if (!fields) return std::nullopt;
+        return store::Document{path_, std::move(*fields), {}, {}};
+    };
+    return {path_, version(std::move(before)), version(std::move(after))};
+}
+
+// Server-side writes (functions and duties write member documents and conversations).
+void serverSet(CloudTestServer& cloud, const std::string& path, store::Map fields) {
+    cloud.server().onIoThread([&] {
+        cloud.server().documents().commitAsServer({{store::Write::set(store::ResourcePath::parseDocument(path), fields)}, {}});
+    });
+}
 
 // Staff-only chats: readable and queryable by any caller whose claims say "staff".
 store::CollectionRules staffChats() {
@@ -341,6 +404,104 @@ private slots:
         QCOMPARE(listen.next("snapshot").value("targetId").toInt(), 3);
         listen.send({{"auth", QJsonValue()}});
         QCOMPARE(listen.next("targetError").value("targetId").toInt(), 3);
+    }
+
+    // A commit reaches the query targets whose pinned values its documents carry (before or
+    // after), the document targets it writes, and the targets whose decision read what it wrote.
+    void theListenIndexFindsOnlyTheTargetsACommitConcerns() {
+        using store::Filter;
+        using store::FilterOp;
+        server::ListenIndex index;
+        RecordingSink a, b;
+        const auto orders = store::ResourcePath::parseCollection("dealerships/d1/serviceOrders");
+        const auto status = store::FieldPath::parse("status");
+        const auto number = store::FieldPath::parse("number");
+        index.addQuery(a, 1, {orders, {{status, FilterOp::equal, "open"}}, {}, {}});
+        index.addQuery(a, 2, {orders, {{status, FilterOp::in, store::Array{"closed"}}, {number, FilterOp::equal, 7}}, {}, {}});
+        index.addQuery(a, 3, {orders, {{number, FilterOp::greaterThan, 1}}, {}, {}});  // pins nothing
+        index.addDocument(b, 4, store::ResourcePath::parseDocument("dealerships/d1/serviceOrders/o1"));
+        index.addQuery(b, 5, {store::ResourcePath::parseCollection("dealerships/d2/serviceOrders"), {{status, FilterOp::equal, "open"}}, {}, {}});
+        index.setDecisionReads(b, 5, {"dealerships/d2/members/u1"});
+
+        const auto concerned = [&](std::vector<store::DocumentChange> changes) {
+            a.told.clear();
+            b.told.clear();
+            index.dispatch({{}, {}, std::move(changes)});
+            QList<std::int64_t> ids;
+            for (const auto* sink : {&a, &b})
+                for (const auto& told : sink->told)
+                    for (const auto& [id, concern] : told) ids << id * 10 + concern.decision * 2 + concern.result;
+            return ids;  // target * 10 + 2 (decide again) + 1 (result)
+        };
+        const auto o2 = "dealerships/d1/serviceOrders/o2";
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", "open"}})}), (QList<std::int64_t>{11, 31}));
+        QCOMPARE(concerned({changeOf(o2, store::Map{{"status", "open"}}, store::Map{{"status", "closed"}, {"number", 7.0}})}),
+                 (QList<std::int64_t>{11, 21, 31}));  // leaves one result, enters another (7.0 is 7)
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", "closed"}, {"number", 8}})}), QList<std::int64_t>{31});
+        QCOMPARE(concerned({changeOf("dealerships/d1/serviceOrders/o1", std::nullopt, store::Map{{"status", "x"}})}),
+                 (QList<std::int64_t>{31, 43}));
+        QCOMPARE(concerned({changeOf("dealerships/d2/members/u1", std::nullopt, store::Map{{"active", false}})}), QList<std::int64_t>{52});
+        QCOMPARE(concerned({changeOf("dealerships/d3/serviceOrders/o1", std::nullopt, store::Map{{"status", "open"}})}), QList<std::int64_t>{});
+
+        // Reads are replaced by the next decision; a removed sink hears nothing more.
+        index.setDecisionReads(b, 5, {"dealerships/d2/members/u2"});
+        QCOMPARE(concerned({changeOf("dealerships/d2/members/u1", std::nullopt, store::Map{})}), QList<std::int64_t>{});
+        index.removeSink(b);
+        QCOMPARE(concerned({changeOf("dealerships/d1/serviceOrders/o1", std::nullopt, store::Map{{"status", "open"}})}),
+                 (QList<std::int64_t>{11, 31}));
+        QCOMPARE(index.targetCount(), std::size_t{3});
+        index.remove(a, 1);
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", "open"}})}), QList<std::int64_t>{31});
+    }
+
+    // Access that rests on stored documents ends on the very commit that changes them: a member
+    // turned inactive loses their staff queries, a uid taken out of a conversation its messages;
+    // the others listening to the same documents go on.
+    void listenersEndOnTheCommitThatRevokesTheirAccess() {
+        CloudTestServer cloud{server::AuthLimits{}, QString(), /*withAppBackend=*/true};
+        const auto sol = signUp(cloud, "sol@example.com");
+        const auto ana = signUp(cloud, "ana@example.com");
+        const auto olga = signUp(cloud, "olga@example.com");
+        const std::string solMember = "dealerships/d1/members/" + sol.uid.toStdString();
+        serverSet(cloud, solMember, {{"role", "asesor"}, {"active", true}});
+        serverSet(cloud, "dealerships/d1/members/" + ana.uid.toStdString(), {{"role", "admin"}, {"active", true}});
+        const store::Map conversation{{"dealershipId", "d1"},
+                                      {"participantUids", store::Array{olga.uid.toStdString(), sol.uid.toStdString()}}};
+        serverSet(cloud, "chats/c1", conversation);
+
+        enum { members = 1, messages = 2, conversations = 3 };
+        const QJsonObject mine{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "participantUids"}}},
+                                                           {"op", "ARRAY_CONTAINS"}, {"value", text(sol.uid)}}}};
+        ListenClient solListens(cloud), anaListens(cloud);
+        QVERIFY(solListens.connected() && anaListens.connected());
+        solListens.send({{"auth", QString(sol.token)}});
+        solListens.send({{"addTarget", QJsonObject{{"targetId", members}, {"query", queryOf("dealerships/d1", "members")}}}});
+        solListens.send({{"addTarget", QJsonObject{{"targetId", messages}, {"query", queryOf("chats/c1", "messages")}}}});
+        solListens.send({{"addTarget", QJsonObject{{"targetId", conversations}, {"query", queryOf("", "chats", mine)}}}});
+        anaListens.send({{"auth", QString(ana.token)}});
+        anaListens.send({{"addTarget", QJsonObject{{"targetId", members}, {"query", queryOf("dealerships/d1", "members")}}}});
+        QCOMPARE(changedTargets(solListens.untilSynced()), (QList<int>{members, messages, conversations}));
+        QCOMPARE(changedTargets(anaListens.untilSynced()), QList<int>{members});
+
+        // A commit none of the decisions read changes nothing for them.
+        serverSet(cloud, "dealerships/d1/members/someone", {{"role", "grua"}, {"active", true}});
+        const auto unrelated = solListens.untilSynced();
+        QVERIFY(endedTargets(unrelated).isEmpty());
+        QCOMPARE(changedTargets(unrelated), QList<int>{members});
+        QCOMPARE(changedTargets(anaListens.untilSynced()), QList<int>{members});
+
+        store::Map without = conversation;
+        without["participantUids"] = store::Array{olga.uid.toStdString()};
+        serverSet(cloud, "chats/c1", without);
+        const auto leftTheConversation = solListens.untilSynced();
+        QCOMPARE(endedTargets(leftTheConversation), QList<int>{messages});
+        QCOMPARE(changedTargets(leftTheConversation), QList<int>{conversations});  // it leaves the result
+
+        serverSet(cloud, solMember, {{"role", "asesor"}, {"active", false}});
+        QCOMPARE(endedTargets(solListens.untilSynced()), QList<int>{members});
+        const auto stillStaff = anaListens.untilSynced();
+        QVERIFY(endedTargets(stillStaff).isEmpty());
+        QCOMPARE(changedTargets(stillStaff), QList<int>{members});  // ana sees sol turned inactive
     }
 };
 

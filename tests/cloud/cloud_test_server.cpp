@@ -1,5 +1,6 @@
 #include "cloud/cloud_test_server.h"
 
+#include "backend/user_rules.h"
 #include "backend/velmorant_backend.h"
 
 #include <QEventLoop>
@@ -7,8 +8,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 
 namespace velmorant::testing {
+namespace {
+
+// Long enough for a busy two-core machine; a request that takes longer is stuck.
+constexpr int kAnswerDeadlineMs = 60'000;
+
+}  // namespace
 
 QString HttpResult::errorMessage() const {
     return body.value("error").toObject().value("message").toString();
@@ -24,7 +32,7 @@ CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataF
     : limits_(limits), withAppBackend_(withAppBackend), adjust_(std::move(adjust)),
       dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
     server_ = std::make_unique<server::CloudServer>(config());
-    if (withAppBackend_) server::installVelmorantBackend(*server_);
+    install(*server_);
     if (prepare) prepare(*server_);
     server_->start();
 }
@@ -61,12 +69,17 @@ server::ServerConfig CloudTestServer::config() const {
     return config;
 }
 
+void CloudTestServer::install(server::CloudServer& server) const {
+    if (withAppBackend_) server::installVelmorantBackend(server);
+    else server.accessRules().add(server::userRules());  // the client tests write their own user document
+}
+
 void CloudTestServer::restart(std::function<void(server::CloudServer&)> prepare) {
     server_->stop();
     server::ServerConfig again = config();
     again.port = std::exchange(stoppedPort_, 0);
     server_ = std::make_unique<server::CloudServer>(again);
-    if (withAppBackend_) server::installVelmorantBackend(*server_);
+    install(*server_);
     if (prepare) prepare(*server_);
     server_->start();
 }
@@ -97,8 +110,14 @@ HttpResult CloudTestServer::send(const QByteArray& verb, const QString& path, co
     if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer);
     QNetworkReply* reply = network.sendCustomRequest(request, verb, body);
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(kAnswerDeadlineMs);
+    if (!reply->isFinished()) loop.exec();
+    if (!reply->isFinished())
+        qFatal("CloudTestServer: no answer to %s %s after %d ms", verb.constData(), qUtf8Printable(path), kAnswerDeadlineMs);
     HttpResult result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.raw = reply->readAll();

@@ -33,7 +33,8 @@ struct HttpResult {
 // test's own rules, in `prepare`.
 class CloudTestServer {
 public:
-    // With `withAppBackend` the service also has the app's functions, rules and duties; `prepare`
+    // With `withAppBackend` the service has the app's functions, rules and duties (without it, only
+    // the rules of "users/{uid}"); `prepare`
     // runs before the first start (rules, indexes); `adjust` changes the rest of its configuration
     // (resource bounds, origins) for every start.
     explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false,
@@ -72,6 +73,7 @@ private:
         std::vector<std::string> messages;
     };
     server::ServerConfig config() const;
+    void install(server::CloudServer& server) const;
     HttpResult send(const QByteArray& verb, const QString& path, const QByteArray& body, const QByteArray& contentType,
                     const QByteArray& bearer);
 

@@ -7,7 +7,6 @@
 #include "core/l10n/localization_scope.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_seams.h"
-#include "features/chat/data/chat_providers.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/theme_mode_controller.h"
@@ -81,7 +80,7 @@ int main(int argc, char** argv) {
 
     auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location);
     ProviderContainer container({sessionSeamProvider.overrideWithValue(session), sessionProvider.overrideWithValue(session),
-                                 unreadTotalProvider.overrideWithValue(parser.value("unread").toInt()),
+                                 unreadTotalSeamProvider.overrideWithValue(parser.value("unread").toInt()),
                                  appRouterProvider.overrideWithValue(router),
                                  themeModeControllerProvider.overrideWithValue(parser.isSet("dark") ? ThemeMode::dark
                                                                                                     : ThemeMode::light),

@@ -1,5 +1,7 @@
 #include "core/errors/callable_exception.h"
 
+#include "velmorant/cloud/callable_http.h"
+
 namespace velmorant {
 
 CallableException::CallableException(QString code, std::optional<QString> message, QJsonValue details)
@@ -8,8 +10,7 @@ CallableException::CallableException(QString code, std::optional<QString> messag
 }
 
 QString CallableException::codeFromStatus(const std::optional<QString>& status) {
-    if (!status || status->isEmpty()) return QStringLiteral("unknown");
-    return status->trimmed().toLower().replace(u'_', u'-');
+    return cloud::callableCodeFromStatus(status);
 }
 
 QString CallableException::toString() const {

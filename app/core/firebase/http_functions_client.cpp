@@ -2,17 +2,12 @@
 
 #include "core/errors/callable_exception.h"
 
+#include "velmorant/cloud/callable_http.h"
 #include "velmorant/cloud/cloud_failure.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QRegularExpression>
-#include <QStringDecoder>
-#include <QTimer>
 
 #include <cmath>
 #include <stdexcept>
@@ -60,41 +55,9 @@ QJsonValue encodeStrictly(const QVariant& value) {
     }
 }
 
-// The charset the content type names; UTF-8 (JSON's own encoding) when it names none, so accented
-// names arrive intact.
-QString decodeBody(const QByteArray& body, const QString& contentType) {
-    static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-    const auto match = charsetPattern.match(contentType);
-    const QByteArray charset = match.hasMatch() ? match.captured(1).toLatin1() : QByteArrayLiteral("utf-8");
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
-    return decoder.decode(body);
-}
-
-QString codeOfHttpStatus(int status) {
-    switch (status) {
-    case 400: return QStringLiteral("invalid-argument");
-    case 401: return QStringLiteral("unauthenticated");
-    case 403: return QStringLiteral("permission-denied");
-    case 404: return QStringLiteral("not-found");
-    case 409: return QStringLiteral("aborted");
-    case 429: return QStringLiteral("resource-exhausted");
-    case 499: return QStringLiteral("cancelled");
-    case 500: return QStringLiteral("internal");
-    case 503: return QStringLiteral("unavailable");
-    case 504: return QStringLiteral("deadline-exceeded");
-    default: return QStringLiteral("unknown");
-    }
-}
-
 CallableException unreachable(const QString& why) {
     return CallableException(QStringLiteral("unavailable"), QStringLiteral("No se pudo contactar con el servidor: ") + why);
 }
-
-struct LaterDelete {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 }  // namespace
 
@@ -139,58 +102,26 @@ Task<QVariantMap> HttpFunctionsClient::call(QString name, QVariantMap data) {
     if (token.isEmpty()) throw CallableException(QStringLiteral("unauthenticated"), QStringLiteral("No hay sesion activa."));
     if (addressFailure) std::rethrow_exception(addressFailure);
 
-    std::unique_ptr<QNetworkReply, LaterDelete> reply;
+    QJsonValue encoded;
     try {
         if (!url->isValid() || url->scheme().isEmpty() || url->host().isEmpty())
             throw std::invalid_argument(("la direccion \"" + url->toString() + "\" no es valida").toStdString());
-        QJsonObject body;
-        body.insert(QStringLiteral("data"), encodeStrictly(data));
-        QNetworkRequest request(*url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        reply.reset(network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        encoded = encodeStrictly(data);
     } catch (const std::exception& failure) {
         throw unreachable(QString::fromUtf8(failure.what()));
     }
 
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QNetworkReply* pending = reply.get();
-    QObject::connect(&deadline, &QTimer::timeout, pending, [pending, &timedOut] {
-        timedOut = true;
-        pending->abort();
-    });
-    deadline.start(timeout);
-    co_await qCoro(pending).waitForFinished();
-    deadline.stop();
-
-    if (timedOut)
-        throw CallableException(QStringLiteral("deadline-exceeded"),
-                                QStringLiteral("La llamada a %1 tardo demasiado.").arg(name));
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) throw unreachable(reply->errorString());
-    const int status = statusAttribute.toInt();
-
-    QJsonObject answer;
-    const QByteArray raw = reply->readAll();
-    if (!raw.isEmpty()) {
-        const QString text = decodeBody(raw, reply->header(QNetworkRequest::ContentTypeHeader).toString());
-        answer = QJsonDocument::fromJson(text.toUtf8()).object();  // not JSON, or not an object: empty
+    const cloud::CallableReply reply = co_await cloud::postCallable(network, *url, token, encoded, timeout);
+    switch (reply.outcome) {
+    case cloud::CallableReply::Outcome::result: co_return resultMap(reply.result);
+    case cloud::CallableReply::Outcome::timedOut:
+        throw CallableException(QStringLiteral("deadline-exceeded"), QStringLiteral("La llamada a %1 tardo demasiado.").arg(name));
+    case cloud::CallableReply::Outcome::unreachable: throw unreachable(reply.networkError);
+    case cloud::CallableReply::Outcome::failed: break;
     }
-
-    const QJsonValue error = answer.value(QStringLiteral("error"));
-    if (error.isObject()) {
-        const QJsonObject failure = error.toObject();
-        const QJsonValue statusText = failure.value(QStringLiteral("status"));
-        const QJsonValue message = failure.value(QStringLiteral("message"));
-        throw CallableException(
-            CallableException::codeFromStatus(statusText.isString() ? std::optional(statusText.toString()) : std::nullopt),
-            message.isString() ? message.toString() : QStringLiteral("Fallo la llamada a %1.").arg(name),
-            failure.value(QStringLiteral("details")));
-    }
-    if (status >= 200 && status <= 299) co_return resultMap(answer.value(QStringLiteral("result")));
-    throw CallableException(codeOfHttpStatus(status), QStringLiteral("La llamada a %1 devolvio %2.").arg(name).arg(status));
+    if (reply.fromErrorObject)
+        throw CallableException(reply.code, reply.message.value_or(QStringLiteral("Fallo la llamada a %1.").arg(name)), reply.details);
+    throw CallableException(reply.code, QStringLiteral("La llamada a %1 devolvio %2.").arg(name).arg(reply.httpStatus));
 }
 
 }  // namespace velmorant

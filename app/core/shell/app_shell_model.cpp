@@ -3,7 +3,6 @@
 #include "core/l10n/localization_scope.h"
 #include "core/shell/shell_seams.h"
 #include "core/state/providers.h"
-#include "features/chat/data/chat_providers.h"
 #include "core/utils/guarded.h"
 
 namespace velmorant {
@@ -40,7 +39,7 @@ void AppShellModel::update(Ref& ref) {
     session_ = ref.watch(sessionSeamProvider);
     // Owners have no inbox badge, so their frame does not keep the conversations open.
     watchedStaff_ = staff();
-    unreadTotal_ = watchedStaff_ ? ref.watch(unreadTotalProvider) : 0;
+    unreadTotal_ = watchedStaff_ ? ref.watch(unreadTotalSeamProvider) : 0;
 }
 
 ShellDestinations AppShellModel::currentDestinations() const {

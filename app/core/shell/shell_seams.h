@@ -9,4 +9,9 @@ namespace velmorant {
 // shells override it with the sessions they seed.
 inline const Provider<SessionState> sessionSeamProvider([](Ref& ref) -> SessionState { return ref.watch(sessionProvider); });
 
+// The staff inbox badge: how many messages the signed-in user has not read. The shell knows no
+// feature, so the app's root scope wires the conversations in (createRootScope); 0 until then.
+// Tests of the shells override it with the count they show.
+inline const Provider<int> unreadTotalSeamProvider([](Ref&) { return 0; });
+
 }  // namespace velmorant

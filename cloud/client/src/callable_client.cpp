@@ -1,17 +1,14 @@
 #include "velmorant/cloud/callable_client.h"
 
+#include "velmorant/cloud/callable_http.h"
 #include "velmorant/cloud/cloud_failure.h"
 
-#include <QCoroNetworkReply>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace velmorant::cloud {
 namespace {
 
-constexpr int kCallTimeoutMs = 70'000;
+constexpr std::chrono::milliseconds kCallTimeout{70'000};
 
 CloudFailure functionsFailure(QString code, QString message, QJsonValue details = {}) {
     return CloudFailure(FailureOrigin::functions, std::move(code), std::move(message), std::move(details));
@@ -20,7 +17,7 @@ CloudFailure functionsFailure(QString code, QString message, QJsonValue details 
 }  // namespace
 
 CallableClient::CallableClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthClient> auth)
-    : core_(std::move(core)), auth_(std::move(auth)), network_(std::make_unique<QNetworkAccessManager>()) {}
+    : core_(std::move(core)), auth_(std::move(auth)), network_(std::make_shared<QNetworkAccessManager>()) {}
 
 CallableClient::~CallableClient() = default;
 
@@ -29,32 +26,22 @@ QCoro::Task<QJsonValue> CallableClient::call(QString name, QJsonValue data) {
         throw functionsFailure(QStringLiteral("failed-precondition"), QStringLiteral("The cloud core is not initialised."));
     if (!auth_ || !auth_->currentUser())
         throw functionsFailure(QStringLiteral("unauthenticated"), QStringLiteral("Nobody is signed in."));
+    // Everything the call needs is copied before the first suspension: the client may go meanwhile.
+    const QUrl url = core_->functionUrl(name);
+    const auto network = network_;
     const IdTokenResult token = co_await auth_->getIdTokenResult(false);
-
-    QNetworkRequest request(core_->functionUrl(name));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-    request.setRawHeader("Authorization", "Bearer " + token.token.toUtf8());
-    request.setTransferTimeout(kCallTimeoutMs);
-    QJsonObject body;
-    body.insert(QStringLiteral("data"), data);
-    QNetworkReply* reply = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) throw functionsFailure(QStringLiteral("unavailable"), reply->errorString());
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    const QJsonValue error = answer.value(QStringLiteral("error"));
-    if (error.isObject()) {
-        const QJsonObject failure = error.toObject();
-        const QString code = failure.value(QStringLiteral("status")).toString().trimmed().toLower().replace('_', '-');
-        throw functionsFailure(code.isEmpty() ? QStringLiteral("unknown") : code,
-                               failure.value(QStringLiteral("message")).toString(), failure.value(QStringLiteral("details")));
+    const CallableReply reply = co_await postCallable(network, url, token.token, std::move(data), kCallTimeout);
+    switch (reply.outcome) {
+    case CallableReply::Outcome::result: co_return reply.result;
+    case CallableReply::Outcome::timedOut:
+        throw functionsFailure(QStringLiteral("deadline-exceeded"), QStringLiteral("The call of %1 took too long.").arg(name));
+    case CallableReply::Outcome::unreachable: throw functionsFailure(QStringLiteral("unavailable"), reply.networkError);
+    case CallableReply::Outcome::failed: break;
     }
-    const int code = status.toInt();
-    if (code < 200 || code > 299)
-        throw functionsFailure(QStringLiteral("unknown"), QStringLiteral("The service answered %1.").arg(code));
-    co_return answer.value(QStringLiteral("result"));
+    throw functionsFailure(reply.code,
+                           reply.fromErrorObject ? reply.message.value_or(QString())
+                                                 : QStringLiteral("The service answered %1.").arg(reply.httpStatus),
+                           reply.details);
 }
 
 }  // namespace velmorant::cloud

@@ -5,11 +5,11 @@
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 
-#include <QDir>
+#include <filesystem>
 
 namespace velmorant::cloud {
 
-CloudCore::CloudCore(QObject* parent) : QObject(parent) {}
+CloudCore::CloudCore(QString perUserFolder, QObject* parent) : QObject(parent), perUserFolder_(std::move(perUserFolder)) {}
 
 CloudCore::~CloudCore() {
     if (embedded_) embedded_->stop();
@@ -25,23 +25,16 @@ QUrl CloudCore::configuredServiceUrl() {
 #endif
 }
 
-QString CloudCore::perUserApplicationFolder() {
-#ifdef Q_OS_WIN
-    const QString base = qEnvironmentVariable("APPDATA");
-#else
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
-#endif
-    return QDir::cleanPath(base + QStringLiteral("/com.velmorant/Velmorant"));
-}
-
 void CloudCore::initialize(CloudOptions options) {
     if (initialized_) return;
     projectId_ = options.projectId;
     QUrl url = options.serviceUrl.isEmpty() ? configuredServiceUrl() : options.serviceUrl;
     if (url.isEmpty()) {
+        if (perUserFolder_.isEmpty())
+            throw CloudFailure(FailureOrigin::core, QStringLiteral("failed-precondition"),
+                               QStringLiteral("The embedded cloud service needs the per-user folder."));
         server::ServerConfig config;
-        config.dataFolder = (perUserApplicationFolder() + QStringLiteral("/cloud")).toStdString();
+        config.dataFolder = std::filesystem::path((perUserFolder_ + QStringLiteral("/cloud")).toStdU16String());
         config.listenHost = "127.0.0.1";
         config.port = 0;
         config.projectId = projectId_.toStdString();

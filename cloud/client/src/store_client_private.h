@@ -92,6 +92,8 @@ struct PendingBatch {
     QString writeId;      // the key that makes the server apply it once
     bool queued = false;  // sent by the queue (a transaction's commit is sent by its own call)
     qint64 localId = 0;   // its row in the local file; 0 when not kept there
+    int serviceFaults = 0;  // answers that were the service's own failure, this run and earlier ones
+    QString setAside;       // why the queue gave up on it: its row stays in the local file
     bool sending = false;
     qint64 syncId = 0;  // the sync that follows its commit on the listen socket; 0 before
     std::shared_ptr<store_detail::WriteSettlement> settlement = std::make_shared<store_detail::WriteSettlement>();

@@ -21,7 +21,9 @@ CREATE TABLE IF NOT EXISTS queued_writes (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   uid TEXT NOT NULL,
   write_id TEXT NOT NULL,
-  writes TEXT NOT NULL
+  writes TEXT NOT NULL,
+  failures INTEGER NOT NULL DEFAULT 0,
+  set_aside TEXT
 );
 CREATE TABLE IF NOT EXISTS cached_documents (
   uid TEXT NOT NULL,
@@ -87,6 +89,7 @@ StoreLocalFile::StoreLocalFile(const QString& file, qint64 cacheBytes) : bound_(
         }
         db_ = std::make_unique<SqliteDatabase>(file.toStdString());
         db_->exec(kSchema);
+        addQueueColumns();
         auto sizes = db_->prepare("SELECT (SELECT COALESCE(SUM(size), 0) FROM cached_documents) + "
                                   "(SELECT COALESCE(SUM(size), 0) FROM cached_results), "
                                   "MAX((SELECT COALESCE(MAX(used), 0) FROM cached_documents), "
@@ -138,13 +141,43 @@ void StoreLocalFile::dequeue(qint64 id) {
     });
 }
 
+// A file made by a build without server-fault counting gains the columns; its rows count from 0.
+void StoreLocalFile::addQueueColumns() {
+    bool hasFailures = false;
+    bool hasSetAside = false;
+    auto columns = db_->prepare("PRAGMA table_info(queued_writes)");
+    while (columns.step()) {
+        hasFailures = hasFailures || columns.text(1) == "failures";
+        hasSetAside = hasSetAside || columns.text(1) == "set_aside";
+    }
+    if (!hasFailures) db_->exec("ALTER TABLE queued_writes ADD COLUMN failures INTEGER NOT NULL DEFAULT 0");
+    if (!hasSetAside) db_->exec("ALTER TABLE queued_writes ADD COLUMN set_aside TEXT");
+}
+
+int StoreLocalFile::countServerFailure(qint64 id) {
+    return local("count a failed write", [&] {
+        auto update = db_->prepare("UPDATE queued_writes SET failures = failures + 1 WHERE id = ? RETURNING failures");
+        update.bind(1, std::int64_t(id));
+        return update.step() ? int(update.integer(0)) : 0;
+    });
+}
+
+void StoreLocalFile::setAside(qint64 id, const QString& reason) {
+    local("set a write aside", [&] {
+        db_->prepare("UPDATE queued_writes SET set_aside = ? WHERE id = ?").bind(1, utf8(reason)).bind(2, std::int64_t(id)).run();
+        return 0;
+    });
+}
+
 QList<QueuedBatch> StoreLocalFile::queued() {
     return local("read the queue", [&] {
         QList<QueuedBatch> batches;
-        auto rows = db_->prepare("SELECT id, uid, write_id, writes FROM queued_writes ORDER BY id");
+        auto rows = db_->prepare(
+            "SELECT id, uid, write_id, writes, failures FROM queued_writes WHERE set_aside IS NULL ORDER BY id");
         while (rows.step()) {
             batches.append({rows.integer(0), qtext(rows.text(1)), qtext(rows.text(2)),
-                            QJsonDocument::fromJson(QByteArray::fromStdString(rows.text(3))).array()});
+                            QJsonDocument::fromJson(QByteArray::fromStdString(rows.text(3))).array(),
+                            int(rows.integer(4))});
         }
         return batches;
     });

@@ -24,6 +24,7 @@ struct QueuedBatch {
     QString uid;        // who made it; empty: nobody was signed in
     QString writeId;    // the key that makes the server apply it once
     QJsonArray writes;  // writeToStorage forms
+    int failures = 0;   // answers that were the service's own fault ("internal", "unknown")
 };
 
 // A cached document: its wire fields, or none when the server said it does not exist.
@@ -46,7 +47,12 @@ public:
     // The queue. Every call is durable when it returns; failures throw CloudFailure (store, unavailable).
     qint64 enqueue(const QString& uid, const QString& writeId, const QJsonArray& writes);
     void dequeue(qint64 id);
+    // The batches still to send, oldest first (those set aside are not among them).
     QList<QueuedBatch> queued();
+    // Counts one more failure on the service's side for a queued batch; gives the new count.
+    int countServerFailure(qint64 id);
+    // Keeps the batch in the file with `reason` (for a person to look at), never to be sent again.
+    void setAside(qint64 id, const QString& reason);
 
     // The cache. Reads count as uses.
     void keepDocument(const QString& uid, const CachedDocument& document);
@@ -62,6 +68,7 @@ public:
     qint64 cachedBytes() const { return cachedBytes_; }
 
 private:
+    void addQueueColumns();
     void putDocument(const QString& uid, const CachedDocument& document, qint64 use);
     void removeDocument(const QString& uid, const QString& path);
     void removeResult(const QString& uid, const QString& queryKey);

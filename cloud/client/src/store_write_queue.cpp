@@ -23,6 +23,14 @@ bool worthRetrying(const CloudFailure& failure) {
     return codes.contains(failure.code());
 }
 
+// The service failed on its side. Most such failures pass, but one that follows a write every
+// time would hold back every later write of its user: past a few tries it counts as a refusal.
+bool serviceFault(const CloudFailure& failure) {
+    return failure.origin() == FailureOrigin::store &&
+           (failure.code() == QLatin1String("internal") || failure.code() == QLatin1String("unknown"));
+}
+constexpr int kServiceFaultAttempts = 5;
+
 QString fileNameFor(const QString& projectId) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
     return QStringLiteral("store-%1.sqlite3").arg(QString(projectId).replace(unsafe, QStringLiteral("_")));
@@ -111,6 +119,7 @@ void StoreClient::openLocalFile() {
         batch->writeId = queued.writeId;
         batch->queued = true;
         batch->localId = queued.id;
+        batch->serviceFaults = queued.failures;
         restored.append(batch);
     }
     // Writes made before the file could be opened are kept now, after the older ones.
@@ -152,6 +161,23 @@ QCoro::Task<> StoreClient::sendQueued() {
             co_await post(QStringLiteral("/v1/store:commit"), request, next->uid);
         } catch (const CloudFailure& failure) {
             if (!self || d_->ending) co_return;
+            if (serviceFault(failure)) {
+                // Counted in the local file too, so a restart goes on counting.
+                ++next->serviceFaults;
+                if (next->localId && d_->local) {
+                    try {
+                        next->serviceFaults = std::max(next->serviceFaults, d_->local->countServerFailure(next->localId));
+                    } catch (const CloudFailure& error) {
+                        qWarning("velmorant store: %s", error.what());
+                    }
+                }
+                if (next->serviceFaults >= kServiceFaultAttempts) {
+                    next->setAside = QStringLiteral("%1: %2").arg(failure.code(), failure.message());
+                    refused(next, std::current_exception());
+                    if (!self) co_return;
+                    continue;
+                }
+            }
             if (worthRetrying(failure)) {
                 d_->pumping = false;
                 if (failure.code() == QLatin1String("unavailable") && !d_->offline) goOffline();
@@ -194,14 +220,19 @@ void StoreClient::committed(const std::shared_ptr<PendingBatch>& batch) {
 }
 
 // The server refused the write: it leaves the queue, its echo goes, and its caller gets the failure.
+// One the service kept failing on keeps its row in the local file, set aside and never sent again,
+// so the data it held is not lost.
 void StoreClient::refused(const std::shared_ptr<PendingBatch>& batch, std::exception_ptr failure) {
     if (batch->localId && d_->local) {
         try {
-            d_->local->dequeue(batch->localId);
+            if (batch->setAside.isEmpty()) d_->local->dequeue(batch->localId);
+            else d_->local->setAside(batch->localId, batch->setAside);
         } catch (const CloudFailure& error) {
             qWarning("velmorant store: %s", error.what());
         }
     }
+    if (!batch->setAside.isEmpty())
+        qWarning("velmorant store: a write the service kept failing on is set aside: %s", qUtf8Printable(batch->setAside));
     d_->pending.removeOne(batch);
     refreshFor(*batch);
     batch->settlement->settle(std::move(failure));

@@ -1,5 +1,5 @@
 #pragma once
-// The authentication routes (see docs/cloud-protocol.md).
+// The authentication routes (see docs/cloud-auth.md).
 
 #include "http/http_types.h"
 

@@ -3,7 +3,7 @@
 #include "backend/alert_write.h"
 #include "backend/document_fields.h"
 
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
 
 namespace velmorant::server {

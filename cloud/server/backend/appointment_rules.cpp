@@ -3,7 +3,7 @@
 #include "backend/document_fields.h"
 
 #include <velmorant/store/document_store.h>
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ bool signedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
 
 // Staff who book and move appointments: the dealership's active admin, asesor and recepcion.
 bool isFrontDesk(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId) {
-    return store::isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
+    return isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
 }
 
 bool isText(const Value* v) { return v && v->kind() == Kind::string; }
@@ -214,7 +214,7 @@ bool allowGet(const store::GetRequest& r) {
     if (!signedIn(r.auth)) return false;
     if (!r.stored) return true;  // so a page can tell that an appointment is gone
     if (textIs(fieldOf(*r.stored, "ownerUid"), r.auth->uid)) return true;
-    return store::isActiveStaff(r.reader, r.auth, textOf(*r.stored, "dealershipId"));
+    return isActiveStaff(r.reader, r.auth, textOf(*r.stored, "dealershipId"));
 }
 
 bool allowQuery(const store::QueryRequest& r) {

@@ -8,7 +8,7 @@ namespace velmorant::server {
 
 void installChatBackend(CloudServer& server) {
     server.accessRules().add(chatRules());
-    server.accessRules().add(chatMessageRules());
+    server.accessRules().add(chatMessageRules(server.storedFiles()));
     // The inbox: the caller's conversations, most recently updated first.
     server.declareIndexes({{"chats",
                             {store::IndexField{"participantUids", store::IndexOrder::arrayContains},

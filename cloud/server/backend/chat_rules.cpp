@@ -1,8 +1,9 @@
 #include "backend/chat_rules.h"
 
 #include "backend/document_fields.h"
+#include "backend/download_address.h"
 
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
 
 #include <set>
@@ -40,7 +41,7 @@ bool mayTakePart(store::DocumentReader& reader, const Document& chat, const stor
     if (textOf(chat, "ownerUid") == auth->uid) return true;
     const Value* dealership = fieldOf(chat, "dealershipId");
     return dealership && dealership->kind() == Value::Kind::string &&
-           store::isActiveStaff(reader, auth, dealership->asString());
+           isActiveStaff(reader, auth, dealership->asString());
 }
 
 bool isParticipantOf(store::DocumentReader& reader, const store::Auth& auth, const std::string& chatId) {
@@ -95,7 +96,7 @@ bool allowChatUpdate(const store::WriteRequest& request) {
 
 bool isText(const Value* value) { return value && value->kind() == Value::Kind::string; }
 
-bool allowMessageCreate(const store::WriteRequest& request) {
+bool allowMessageCreate(StoredFileReader& files, const store::WriteRequest& request) {
     if (request.before || !request.after || !request.auth) return false;
     const auto chat = chatDocument(request.reader, request.parameters.at("chatId"));
     if (!chat || !mayTakePart(request.reader, *chat, request.auth)) return false;
@@ -118,7 +119,11 @@ bool allowMessageCreate(const store::WriteRequest& request) {
         const std::size_t length = utf16Length(text->asString());
         return !imageUrl && length > 0 && length <= maxChatMessageLength;
     }
-    if (type->asString() == "image") return isText(imageUrl) && !imageUrl->asString().empty();
+    if (type->asString() == "image") {
+        // A photo of this conversation stored here, so a message never points readers elsewhere.
+        const std::string folder = "dealerships/" + chatDealership->asString() + "/chats/" + request.parameters.at("chatId") + "/";
+        return isText(imageUrl) && isDownloadAddressUnder(files, imageUrl->asString(), folder);
+    }
     return false;
 }
 
@@ -139,12 +144,12 @@ store::CollectionRules chatRules() {
     return rules;
 }
 
-store::CollectionRules chatMessageRules() {
+store::CollectionRules chatMessageRules(StoredFileReader& files) {
     store::CollectionRules rules;
     rules.pattern = "chats/{chatId}/messages/{messageId}";
     rules.get = [](const store::GetRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
     rules.query = [](const store::QueryRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
-    rules.write = allowMessageCreate;
+    rules.write = [&files](const store::WriteRequest& r) { return allowMessageCreate(files, r); };
     return rules;
 }
 

@@ -3,6 +3,8 @@
 // conversations and keeps their summaries and counters; a participant reads them, adds messages
 // as themselves at the server's time, and clears only their own unread entry.
 
+#include "storage/file_storage.h"
+
 #include <velmorant/store/access_rules.h>
 
 namespace velmorant::server {
@@ -16,8 +18,10 @@ store::CollectionRules chatRules();
 // "chats/{chatId}/messages/{messageId}": participants of the conversation get and query them and
 // create messages: "senderUid" the caller, "createdAt" the server's time of the write,
 // "dealershipId" the conversation's, "type" "text" (a text of 1 to 2000 UTF-16 units) or "image"
-// (with an "imageUrl"), no other keys. Messages are never changed or deleted by clients.
-store::CollectionRules chatMessageRules();
+// (with an "imageUrl" that is the download address of a file stored under
+// "dealerships/<dealershipId>/chats/<chatId>/"), no other keys. Messages are never changed or
+// deleted by clients.
+store::CollectionRules chatMessageRules(StoredFileReader& files);
 
 // The longest message text, in UTF-16 code units.
 inline constexpr std::size_t maxChatMessageLength = 2000;

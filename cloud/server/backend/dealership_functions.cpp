@@ -1,11 +1,10 @@
 #include "backend/dealerships.h"
 
 #include "auth/auth_service.h"
+#include "backend/staff_access.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
 #include "util/crypto.h"
-
-#include <velmorant/store/staff_access.h>
 
 #include <algorithm>
 #include <array>
@@ -122,14 +121,14 @@ DealershipData readDealershipData(const json& data) {
 
 // ---- Who the caller is in the store ------------------------------------------------------------
 
-struct Membership {
+struct CallerMembership {
     std::string dealershipId;
     std::string role;
 };
 
 // The dealership the caller is an active member of: the one their user document names (written by
 // these functions), else the one their token names.
-std::optional<Membership> currentMembership(StoreService& documents, const CallContext& caller, const Map& user) {
+std::optional<CallerMembership> currentMembership(StoreService& documents, const CallContext& caller, const Map& user) {
     std::vector<std::string> candidates;
     if (const auto found = user.find("dealershipId"); found != user.end() && found->second.kind() == Value::Kind::string)
         candidates.push_back(found->second.asString());
@@ -137,7 +136,7 @@ std::optional<Membership> currentMembership(StoreService& documents, const CallC
         candidates.push_back(caller.claims["dealershipId"].get<std::string>());
     const store::Auth auth = store::AuthContext{caller.uid};
     for (const auto& id : candidates) {
-        if (const auto membership = store::activeMembership(documents.reader(), auth, id)) return Membership{id, membership->role};
+        if (const auto membership = activeMembership(documents.reader(), auth, id)) return CallerMembership{id, membership->role};
     }
     return std::nullopt;
 }

@@ -1,8 +1,7 @@
 #include "backend/dealerships.h"
 
 #include "backend/document_fields.h"
-
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 
 #include <algorithm>
 #include <array>
@@ -32,11 +31,11 @@ bool signedIn(const store::Auth& auth) {
 
 // Staff of the dealership named by the path, decided by their active member document.
 bool staffOfPath(store::DocumentReader& reader, const store::Auth& auth, const store::PathParameters& parameters) {
-    return store::isActiveStaff(reader, auth, parameters.at("dealershipId"));
+    return isActiveStaff(reader, auth, parameters.at("dealershipId"));
 }
 
 bool adminOfPath(const WriteRequest& request) {
-    return store::isActiveStaff(request.reader, request.auth, request.parameters.at("dealershipId"), {"admin"});
+    return isActiveStaff(request.reader, request.auth, request.parameters.at("dealershipId"), {"admin"});
 }
 
 bool isText(const Value& v) { return v.kind() == Kind::string; }

@@ -2,7 +2,7 @@
 
 #include "backend/document_fields.h"
 
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
 
 #include <cmath>
@@ -65,7 +65,7 @@ std::optional<Document> orderDocument(store::DocumentReader& reader, const std::
 bool isOrderStaff(store::DocumentReader& reader, const store::Auth& auth, const Document& order,
                   std::initializer_list<std::string_view> roles = {}) {
     const std::string dealershipId = textOf(order, "dealershipId");
-    return signedIn(auth) && !dealershipId.empty() && store::isActiveStaff(reader, auth, dealershipId, roles);
+    return signedIn(auth) && !dealershipId.empty() && isActiveStaff(reader, auth, dealershipId, roles);
 }
 
 bool isOrderOwner(const store::Auth& auth, const Document& order) {

@@ -5,7 +5,7 @@
 #include "cloud_server.h"
 #include "documents/store_service.h"
 
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "backend/document_fields.h"
 
-#include <velmorant/store/staff_access.h>
+#include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>
@@ -85,7 +85,7 @@ bool isPlanOf(store::DocumentReader& reader, const std::string& dealershipId, co
 
 bool isStaffOf(store::DocumentReader& reader, const store::Auth& auth, const Document& vehicle) {
     const std::string dealershipId = textOf(vehicle, "dealershipId");
-    return !dealershipId.empty() && store::isActiveStaff(reader, auth, dealershipId);
+    return !dealershipId.empty() && isActiveStaff(reader, auth, dealershipId);
 }
 
 bool isEditorOf(store::DocumentReader& reader, const store::Auth& auth, const Document& vehicle) {
@@ -214,7 +214,7 @@ bool allowLinkRequestCreate(const store::WriteRequest& r) {
 }  // namespace
 
 bool isVehicleEditor(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId) {
-    return store::isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
+    return isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
 }
 
 store::CollectionRules vehicleRules() {
@@ -250,7 +250,7 @@ store::CollectionRules vehicleLinkRequestRules() {
         if (!signedIn(r.auth)) return false;
         if (!r.stored) return true;
         const std::string dealershipId = textOf(*r.stored, "dealershipId");
-        return isOwnerOf(r.auth, *r.stored) || (!dealershipId.empty() && store::isActiveStaff(r.reader, r.auth, dealershipId));
+        return isOwnerOf(r.auth, *r.stored) || (!dealershipId.empty() && isActiveStaff(r.reader, r.auth, dealershipId));
     };
     rules.query = [](const store::QueryRequest& r) {
         if (!signedIn(r.auth)) return false;

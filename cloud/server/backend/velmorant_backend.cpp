@@ -7,6 +7,10 @@
 #include "backend/vehicle_backend.h"
 #include "backend/order_backend.h"
 #include "backend/notification_backend.h"
+#include "backend/app_storage_rules.h"
+#include "backend/chat_backend.h"
+#include "backend/dealerships.h"
+#include "backend/user_rules.h"
 
 #include "cloud_server.h"
 
@@ -14,6 +18,8 @@ namespace velmorant::server {
 
 void installVelmorantBackend(CloudServer& server) {
     // Each area of the app adds its functions, rules and duties here, one line each.
+    server.accessRules().add(userRules());
+    addAppStorageRules(server.storageRules());
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
     installDealershipDuties(server);

@@ -2,6 +2,7 @@
 
 #include "auth/auth_failure.h"
 #include "auth/auth_service.h"
+#include "documents/recording_reader.h"
 #include "documents/store_service.h"
 #include "http/http_types.h"
 #include "util/json_input.h"
@@ -37,16 +38,10 @@ std::int64_t targetIdOf(const json& value) {
 
 ListenSession::ListenSession(StoreService& store, AuthService& auth) : store_(store), auth_(auth) {}
 
-void ListenSession::onOpen(std::shared_ptr<WebSocketChannel> channel) {
-    channel_ = channel;
-    std::weak_ptr<ListenSession> self = weak_from_this();
-    observation_ = store_.observeCommits([self](const store::CommitResult& result) {
-        if (const auto session = self.lock()) session->onCommit(result);
-    });
-}
+void ListenSession::onOpen(std::shared_ptr<WebSocketChannel> channel) { channel_ = channel; }
 
 void ListenSession::onClose() {
-    observation_.reset();
+    store_.listeners().removeSink(*this);
     targets_.clear();
 }
 
@@ -73,7 +68,9 @@ void ListenSession::handle(const json& message) {
         if (!sync->is_number_integer()) store::fail(store::ErrorCode::invalidArgument, "\"sync\" is an integer.");
         send({{"synced", sync->get<std::int64_t>()}});
     } else if (const auto remove = message.find("removeTarget"); remove != message.end()) {
-        targets_.erase(targetIdOf(*remove));
+        const std::int64_t id = targetIdOf(*remove);
+        targets_.erase(id);
+        store_.listeners().remove(*this, id);
     } else {
         store::fail(store::ErrorCode::invalidArgument, "Unknown listen message.");
     }
@@ -95,17 +92,22 @@ void ListenSession::authenticate(const json& token) {
         store::fail(store::ErrorCode::invalidArgument, "\"auth\" is an ID token or null.");
     }
     send({{"auth", {{"uid", caller_ ? json(caller_->uid) : json(nullptr)}}}});
-    for (auto it = targets_.begin(); it != targets_.end();) {
-        const auto id = it->first;
-        ++it;  // stillAllowed may erase the current entry
-        stillAllowed(id, targets_.at(id));
-    }
+    decideAllAgain();
 }
 
 void ListenSession::expireToken() {
     if (caller_ && auth_.now() >= tokenExpiresAt_) {
         caller_.reset();
         send({{"auth", {{"uid", nullptr}}}});
+        decideAllAgain();
+    }
+}
+
+void ListenSession::decideAllAgain() {
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        const auto id = it->first;
+        ++it;  // stillAllowed may erase the current entry
+        stillAllowed(id);
     }
 }
 
@@ -117,22 +119,28 @@ void ListenSession::addTarget(const json& spec) {
     try {
         if (targets_.contains(id))
             store::fail(store::ErrorCode::invalidArgument, "Target " + std::to_string(id) + " is already listened to.");
+        RecordingReader reader(store_.reader());
         if (const auto document = spec.find("document"); document != spec.end() && document->is_string()) {
-            DocumentTarget target{store::ResourcePath::parseDocument(document->get<std::string>())};
-            const auto stored = store_.store().get(target.path);
-            if (!store_.rules().allowGet(caller_, target.path, stored, store_.reader()))
+            const Target target = DocumentTarget{store::ResourcePath::parseDocument(document->get<std::string>())};
+            const auto& path = std::get<DocumentTarget>(target).path;
+            const auto stored = store_.store().get(path);
+            if (!store_.rules().allowGet(caller_, path, stored, reader))
                 store::fail(store::ErrorCode::permissionDenied,
-                            "Missing or insufficient permissions to read " + store::quoted(target.path.toString()) + ".");
+                            "Missing or insufficient permissions to read " + store::quoted(path.toString()) + ".");
             const auto& added = std::get<DocumentTarget>(targets_.emplace(id, target).first->second);
+            store_.listeners().addDocument(*this, id, added.path);
+            store_.listeners().setDecisionReads(*this, id, reader.takePaths());
             sendSnapshot(id, added, stored);
         } else if (const auto query = spec.find("query"); query != spec.end()) {
             store::QueryView view(store::queryFromJson(*query));
             store::checkQuery(view.query());
-            if (!store_.rules().allowQuery(caller_, view.query(), store_.reader()))
+            if (!store_.rules().allowQuery(caller_, view.query(), reader))
                 store::fail(store::ErrorCode::permissionDenied,
                             "Missing or insufficient permissions to query " + store::quoted(view.query().collection.toString()) + ".");
             auto first = view.reset(store_.store().runQuery(view.query()));
-            targets_.emplace(id, std::move(view));
+            const auto& added = std::get<store::QueryView>(targets_.emplace(id, std::move(view)).first->second);
+            store_.listeners().addQuery(*this, id, added.query());
+            store_.listeners().setDecisionReads(*this, id, reader.takePaths());
             sendSnapshot(id, first, true);
         } else {
             store::fail(store::ErrorCode::invalidArgument, "A target names a \"document\" or a \"query\".");
@@ -142,30 +150,39 @@ void ListenSession::addTarget(const json& spec) {
     }
 }
 
-bool ListenSession::stillAllowed(std::int64_t targetId, const Target& target) {
-    bool allowed = false;
+bool ListenSession::decide(const Target& target, store::DocumentReader& reader) {
     if (const auto* document = std::get_if<DocumentTarget>(&target)) {
-        allowed = store_.rules().allowGet(caller_, document->path, store_.store().get(document->path), store_.reader());
-    } else {
-        allowed = store_.rules().allowQuery(caller_, std::get<store::QueryView>(target).query(), store_.reader());
+        return store_.rules().allowGet(caller_, document->path, store_.store().get(document->path), reader);
     }
-    if (!allowed) endTarget(targetId, "permission-denied", "Missing or insufficient permissions to go on listening.");
-    return allowed;
+    return store_.rules().allowQuery(caller_, std::get<store::QueryView>(target).query(), reader);
+}
+
+bool ListenSession::stillAllowed(std::int64_t targetId) {
+    const auto target = targets_.find(targetId);
+    if (target == targets_.end()) return false;
+    RecordingReader reader(store_.reader());
+    if (!decide(target->second, reader)) {
+        endTarget(targetId, "permission-denied", "Missing or insufficient permissions to go on listening.");
+        return false;
+    }
+    store_.listeners().setDecisionReads(*this, targetId, reader.takePaths());
+    return true;
 }
 
 void ListenSession::endTarget(std::int64_t targetId, const std::string& code, const std::string& message) {
     targets_.erase(targetId);
+    store_.listeners().remove(*this, targetId);
     send({{"targetError", {{"targetId", targetId}, {"error", errorJson(code, message)}}}});
 }
 
-void ListenSession::onCommit(const store::CommitResult& result) {
+void ListenSession::onCommit(const store::CommitResult& result, const std::map<std::int64_t, TargetConcern>& concerned) {
     expireToken();
-    for (auto it = targets_.begin(); it != targets_.end();) {
-        const auto id = it->first;
-        Target& target = it->second;
-        ++it;
-        // Access may rest on stored documents (a revoked member), so every commit decides again.
-        if (!stillAllowed(id, target)) continue;
+    for (const auto& [id, concern] : concerned) {
+        if (!targets_.contains(id)) continue;  // ended meanwhile
+        // Access may rest on stored documents (a revoked member): it ends on the commit that changes them.
+        if (concern.decision && !stillAllowed(id)) continue;
+        if (!concern.result) continue;
+        Target& target = targets_.at(id);
         if (auto* document = std::get_if<DocumentTarget>(&target)) {
             for (const auto& change : result.changes) {
                 if (change.path == document->path) sendSnapshot(id, *document, change.after);

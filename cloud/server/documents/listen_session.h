@@ -16,6 +16,7 @@
 //   {"targetError": {"targetId", "error": {"code", "status", "message"}}}            the target ended
 //   {"error": {"code", "status", "message"}}                                          a bad message
 
+#include "documents/listen_index.h"
 #include "http/websocket_route.h"
 
 #include <velmorant/store/access_rules.h>
@@ -31,13 +32,18 @@ namespace velmorant::server {
 class AuthService;
 class StoreService;
 
-class ListenSession final : public WebSocketHandler, public std::enable_shared_from_this<ListenSession> {
+// Each target's access is decided when it is added, when the caller changes (a new token, or the
+// token expiring), and when a commit changes a document that decision read; a commit reaches
+// only the targets whose result it may change (see ListenIndex).
+class ListenSession final : public WebSocketHandler, public ListenSink, public std::enable_shared_from_this<ListenSession> {
 public:
     ListenSession(StoreService& store, AuthService& auth);
 
     void onOpen(std::shared_ptr<WebSocketChannel> channel) override;
     void onMessage(const std::string& text) override;
+    // Leaves the store's listeners: a socket's handler always hears onClose while the service runs.
     void onClose() override;
+    void onCommit(const store::CommitResult& result, const std::map<std::int64_t, TargetConcern>& targets) override;
 
 private:
     struct DocumentTarget {
@@ -48,9 +54,11 @@ private:
     void handle(const nlohmann::json& message);
     void authenticate(const nlohmann::json& token);
     void addTarget(const nlohmann::json& spec);
-    void onCommit(const store::CommitResult& result);
-    // Ends every target the rules no longer allow; true when the target stays.
-    bool stillAllowed(std::int64_t targetId, const Target& target);
+    // Whether the rules allow the target for the current caller; they read documents through `reader`.
+    bool decide(const Target& target, store::DocumentReader& reader);
+    // Decides the target again and ends it when the rules no longer allow it; true when it stays.
+    bool stillAllowed(std::int64_t targetId);
+    void decideAllAgain();
     void expireToken();
     void endTarget(std::int64_t targetId, const std::string& code, const std::string& message);
     void sendSnapshot(std::int64_t targetId, const DocumentTarget& target, const std::optional<store::Document>& document);
@@ -60,7 +68,6 @@ private:
     StoreService& store_;
     AuthService& auth_;
     std::weak_ptr<WebSocketChannel> channel_;
-    std::shared_ptr<void> observation_;
     store::Auth caller_;
     std::int64_t tokenExpiresAt_ = 0;
     std::map<std::int64_t, Target> targets_;

@@ -1,9 +1,5 @@
 #include "documents/store_service.h"
 
-#include "util/log.h"
-
-#include <algorithm>
-
 namespace velmorant::server {
 
 StoreService::StoreService(std::unique_ptr<store::StorageEngine> engine, store::AccessRules rules)
@@ -21,27 +17,9 @@ store::CommitResult StoreService::commitAsServer(const store::CommitRequest& req
     return publish(store_.commit(request));
 }
 
-std::shared_ptr<void> StoreService::observeCommits(CommitObserver observer) {
-    auto held = std::make_shared<CommitObserver>(std::move(observer));
-    observers_.push_back(held);
-    return held;
-}
-
 store::CommitResult StoreService::publish(store::CommitResult result) {
     if (result.changes.empty()) return result;
-    std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
-    // A copy: an observer may add or drop listeners while it runs.
-    const auto observers = observers_;
-    for (const auto& weak : observers) {
-        if (const auto observer = weak.lock()) {
-            try {
-                (*observer)(result);
-            } catch (const std::exception& error) {
-                // The commit stands; one failing listener must not hide it from the others.
-                logError(std::string("a live listener failed: ") + error.what());
-            }
-        }
-    }
+    listeners_.dispatch(result);
     return result;
 }
 

@@ -2,6 +2,8 @@
 // The document store as the service runs it: one store on the I/O thread, the access rules, and
 // the live listeners that hear of every commit (the clients' and the server's own).
 
+#include "documents/listen_index.h"
+
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/document_store.h>
 
@@ -24,16 +26,16 @@ public:
     // The server's own commit (functions, claims): no rules apply.
     store::CommitResult commitAsServer(const store::CommitRequest& request);
 
-    // Told of every commit after it is durable, in commit order. Dropped when the token is destroyed.
-    using CommitObserver = std::function<void(const store::CommitResult&)>;
-    std::shared_ptr<void> observeCommits(CommitObserver observer);
+    // The live targets of every listen socket: each commit, once durable and in commit order, is
+    // told to the targets it concerns.
+    ListenIndex& listeners() { return listeners_; }
 
 private:
     store::CommitResult publish(store::CommitResult result);
 
     store::DocumentStore store_;
     store::AccessRules rules_;
-    std::vector<std::weak_ptr<CommitObserver>> observers_;
+    ListenIndex listeners_;
 };
 
 }  // namespace velmorant::server

@@ -21,12 +21,19 @@ struct StoredFile {
     std::string uploaderUid;  // who uploaded the current bytes
 };
 
+// Stored files' metadata by checked path, for rules that check a download address.
+class StoredFileReader {
+public:
+    virtual ~StoredFileReader() = default;
+    virtual std::optional<StoredFile> find(const std::string& path) = 0;
+};
+
 // Files by checked path: metadata and the download token in the service database, bytes in
 // <folder>/<digest of the path> (so no path text ever reaches the file system). A file is written
 // whole to a temporary name; its metadata commits, then the bytes are renamed into place, so a
 // failed upload never leaves a file half written nor new bytes under old metadata. Belongs to the
 // I/O thread.
-class FileStorage {
+class FileStorage final : public StoredFileReader {
 public:
     FileStorage(SqliteDatabase& db, std::filesystem::path folder);
 
@@ -34,7 +41,7 @@ public:
     // so addresses already handed out stay valid.
     StoredFile put(const std::string& path, const std::string& contentType, const std::string& bytes,
                    const nlohmann::json& customMetadata, const std::string& uploaderUid, std::int64_t nowMicros);
-    std::optional<StoredFile> find(const std::string& path);
+    std::optional<StoredFile> find(const std::string& path) override;
     // The bytes when the token is the file's download token; none otherwise, also for a missing file.
     std::optional<std::string> readWithToken(const std::string& path, const std::string& token, StoredFile& file);
 

@@ -1,51 +1,8 @@
 #include "storage/storage_rules.h"
 
 #include "velmorant/store/path_pattern.h"
-#include "velmorant/store/staff_access.h"
-
-#include <algorithm>
 
 namespace velmorant::server {
-
-namespace {
-
-std::vector<std::string> segmentsOf(const std::string& path) { return store::splitPathPattern(path); }
-
-bool isJpegPhoto(const StorageAccess& access) {
-    const std::string& bytes = *access.bytes;
-    const bool jpegBytes = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
-    return *access.contentType == "image/jpeg" && jpegBytes && static_cast<std::int64_t>(bytes.size()) <= maxPhotoBytes &&
-           access.path.ends_with(".jpg");
-}
-
-bool isStaff(const StorageAccess& access) {
-    return access.auth && store::isActiveStaff(access.reader, access.auth, access.parameters.at("dealershipId"));
-}
-
-bool isChatParticipant(const StorageAccess& access) {
-    if (!access.auth) return false;
-    const auto chat = access.reader.get(store::ResourcePath::parseDocument("chats/" + access.parameters.at("chatId")));
-    if (!chat) return false;
-    const auto dealership = chat->fields.find("dealershipId");
-    if (dealership == chat->fields.end() || dealership->second.kind() != store::Value::Kind::string ||
-        dealership->second.asString() != access.parameters.at("dealershipId"))
-        return false;
-    const auto participants = chat->fields.find("participantUids");
-    if (participants == chat->fields.end() || participants->second.kind() != store::Value::Kind::array) return false;
-    const auto& uids = participants->second.asArray();
-    const bool listed = std::any_of(uids.begin(), uids.end(), [&](const store::Value& v) {
-        return v.kind() == store::Value::Kind::string && v.asString() == access.auth->uid;
-    });
-    if (!listed) return false;
-    // A listed participant other than the customer must still be an active member of the dealership.
-    const auto owner = chat->fields.find("ownerUid");
-    const bool isOwner = owner != chat->fields.end() && owner->second.kind() == store::Value::Kind::string &&
-                         owner->second.asString() == access.auth->uid;
-    return isOwner || store::isActiveStaff(access.reader, access.auth, dealership->second.asString());
-}
-
-}  // namespace
 
 void StorageRules::add(StorageRule rule) {
     auto pattern = store::splitPathPattern(rule.pattern);
@@ -53,7 +10,7 @@ void StorageRules::add(StorageRule rule) {
 }
 
 bool StorageRules::decide(const StorageAccess& access, bool write) const {
-    const auto segments = segmentsOf(access.path);
+    const auto segments = store::splitPathPattern(access.path);
     for (const auto& [pattern, rule] : rules_) {
         const auto parameters = store::matchPathPattern(pattern, segments);
         if (!parameters) continue;
@@ -67,24 +24,5 @@ bool StorageRules::decide(const StorageAccess& access, bool write) const {
 
 bool StorageRules::allowRead(const StorageAccess& access) const { return decide(access, false); }
 bool StorageRules::allowWrite(const StorageAccess& access) const { return decide(access, true); }
-
-StorageRules appStorageRules() {
-    StorageRules rules;
-    rules.add({"dealerships/{dealershipId}/orders/{orderId}/{phase}/{file}",
-               [](const StorageAccess& a) { return isStaff(a); },
-               [](const StorageAccess& a) {
-                   const std::string& phase = a.parameters.at("phase");
-                   return (phase == "before" || phase == "after") && isJpegPhoto(a) && isStaff(a);
-               }});
-    rules.add({"dealerships/{dealershipId}/chats/{chatId}/{file}",
-               [](const StorageAccess& a) { return isStaff(a) || isChatParticipant(a); },
-               [](const StorageAccess& a) { return isJpegPhoto(a) && (isStaff(a) || isChatParticipant(a)); }});
-    rules.add({"dealerships/{dealershipId}/faults/{faultId}/{file}",
-               [](const StorageAccess& a) {
-                   return isStaff(a) || (a.auth && a.existing && a.existing->uploaderUid == a.auth->uid);
-               },
-               [](const StorageAccess& a) { return isJpegPhoto(a) && a.auth && (!a.existing || isStaff(a)); }});
-    return rules;
-}
 
 }  // namespace velmorant::server

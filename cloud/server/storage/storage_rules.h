@@ -23,7 +23,7 @@ struct StorageAccess {
 };
 
 struct StorageRule {
-    std::string pattern;  // "dealerships/{dealershipId}/chats/{chatId}/{file}"
+    std::string pattern;  // "reports/{reportId}/{file}"
     std::function<bool(const StorageAccess&)> read;
     std::function<bool(const StorageAccess&)> write;
 };
@@ -40,13 +40,5 @@ private:
     bool decide(const StorageAccess& access, bool write) const;
     std::vector<std::pair<std::vector<std::string>, StorageRule>> rules_;
 };
-
-inline constexpr std::int64_t maxPhotoBytes = 5 << 20;
-
-// The app's photos: JPEG ("image/jpeg" and JPEG bytes) of at most 5 MiB. Order photos belong to the
-// dealership's active staff; chat photos also to the chat's participants; fault-report photos are
-// uploaded by the reporting user before the report exists, so any signed-in user may add a new one
-// (never replace one); staff and the uploader may read them.
-StorageRules appStorageRules();
 
 }  // namespace velmorant::server

@@ -2,7 +2,6 @@
 #include "core/router/app_router.h"
 #include "core/router/routes.h"
 #include "core/shell/shell_seams.h"
-#include "features/chat/data/chat_providers.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
 #include "support/test_support.h"
@@ -28,7 +27,7 @@ QList<QQuickItem*> itemsBelow(QQuickItem* root) {
 struct ShellFixture {
     ShellFixture(SessionState session, const QString& location, int width, int unreadTotal = 0)
         : container({sessionSeamProvider.overrideWithValue(session),
-                     unreadTotalProvider.overrideWithValue(unreadTotal)}),
+                     unreadTotalSeamProvider.overrideWithValue(unreadTotal)}),
           router(appRouteTable(), {}, location) {
         ProviderScope::install(harness.engine(), container);
         window = harness.show(QUrl("qrc:/Velmorant/RouterOutlet.qml"), {width, 700},

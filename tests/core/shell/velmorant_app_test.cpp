@@ -6,7 +6,6 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_mode_controller.h"
 #include "root/app_router_provider.h"
-#include "features/chat/data/chat_providers.h"
 #include "root/pending_route.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
@@ -102,7 +101,7 @@ private slots:
     void compactStaffFrameShowsTheInboxBadge() {
         AppFixture app("/staff", {500, 700},
                        {sessionSeamProvider.overrideWithValue(SessionState(SessionStaff{"s1", "d1", StaffRole::admin})),
-                        unreadTotalProvider.overrideWithValue(3)});
+                        unreadTotalSeamProvider.overrideWithValue(3)});
         QVERIFY2(app.window, qPrintable(app.harness.warningText()));
         QVERIFY2(app.driver->waitForObject("shellBottomBar"), qPrintable(app.driver->lastError()));
         auto shownBadge = [&] {

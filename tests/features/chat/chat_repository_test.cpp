@@ -14,6 +14,7 @@
 #include "velmorant/cloud/cloud_failure.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <QUrl>
 #include <QtTest>
 
 using namespace velmorant;
@@ -114,6 +115,18 @@ class ChatRepositoryTest : public QObject {
         });
     }
 
+    // Stores a photo in the conversation's folder as the staff member's app does and gives its
+    // download address, as the client builds it.
+    QString storedPhoto(const QString& chatId, const QString& name) {
+        const QString path = "dealerships/d1/chats/" + chatId + "/" + name;
+        const QByteArray token = waitTask(staff_->auth->getIdTokenResult()).token.toUtf8();
+        const auto stored = service_->post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)),
+                                           QByteArray("\xFF\xD8\xFF\xE0 photo"), "image/jpeg", token);
+        if (stored.status != 200) qFatal("the photo was not stored: %s", stored.raw.constData());
+        return service_->baseUrl() + "/v0/b/default/o/" + QString::fromLatin1(QUrl::toPercentEncoding(path)) +
+               "?alt=media&token=" + stored.body.value("downloadTokens").toString();
+    }
+
     store::Document storedChat(const QString& chatId) {
         return *service_->server().onIoThread(
             [&] { return service_->server().documents().store().get(store::ResourcePath::parseDocument("chats/" + chatId.toStdString())); });
@@ -150,7 +163,8 @@ private slots:
         QCOMPARE(owner_->unreadTotal(), 0);
 
         waitTask(staff_->chats()->sendMessage(id, "d1", staff_->uid, "  Su vehículo está listo.\n"));
-        waitTask(staff_->chats()->sendImage(id, "d1", "https://files.example/photo.jpg", staff_->uid));
+        const QString photo = storedPhoto(id, "photo.jpg");
+        waitTask(staff_->chats()->sendImage(id, "d1", photo, staff_->uid));
         QTRY_COMPARE(owner_->unreadTotal(), 2);
         QTRY_COMPARE(staff_->chat(id).value_or(Chat{}).lastMessage.value_or(LastMessage{}).type, MessageType::image);
         QCOMPARE(staff_->unreadTotal(), 0);  // never for the sender
@@ -165,7 +179,7 @@ private slots:
                          owner_->container->read(chatMessagesProvider(id)).valueOrNull()->size() : 0,
                      qsizetype{2});
         const QList<ChatMessage> newestFirst = *owner_->container->read(chatMessagesProvider(id)).valueOrNull();
-        QCOMPARE(newestFirst[0].imageUrl, std::optional<QString>("https://files.example/photo.jpg"));
+        QCOMPARE(newestFirst[0].imageUrl, std::optional<QString>(photo));
         QCOMPARE(newestFirst[1].text, "Su vehículo está listo.");  // stored trimmed
         QVERIFY(newestFirst[1].createdAt);
 
@@ -221,6 +235,8 @@ private slots:
         };
         auto chatUpdate = [&](QVariantMap fields) { return outcome(FirestoreRefs::chatsRef(own).doc(id).update(fields)); };
         const QDateTime deviceTime = QDateTime::currentDateTimeUtc();
+        const QString ownPhoto = storedPhoto(id, "own.jpg");
+        const QString otherChatPhoto = storedPhoto(seedChat(), "other.jpg");
 
         const QList<std::pair<const char*, QString>> denied{
             {"an outsider gets the conversation", readOutcome(FirestoreRefs::chatsRef(other).doc(id).get())},
@@ -232,6 +248,10 @@ private slots:
             {"a message at the device's time", message({{"createdAt", deviceTime}})},
             {"a message for another dealership", message({{"dealershipId", "d2"}})},
             {"a message with a key of its own", message({{"pinned", true}})},
+            {"a photo from elsewhere", message({{"type", "image"}, {"imageUrl", "https://files.example/photo.jpg"}})},
+            {"a photo of another conversation", message({{"type", "image"}, {"imageUrl", otherChatPhoto}})},
+            {"a stored photo with a made-up token",
+             message({{"type", "image"}, {"imageUrl", ownPhoto.section("token=", 0, 0) + "token=made-up"}})},
             {"another's unread counter", chatUpdate({{"unreadCount." + staffUid, qint64{0}}})},
             {"raising one's own counter", chatUpdate({{"unreadCount." + ownerUid, qint64{5}}})},
             {"another's last-read time", chatUpdate({{"lastReadAt." + staffUid, cloud::FieldValue::serverTimestamp()}})},
@@ -247,6 +267,7 @@ private slots:
         QCOMPARE(storedMessages(id).size(), std::size_t{0});
 
         QCOMPARE(readOutcome(FirestoreRefs::messagesRef(own, id).get()), "ok");
+        QCOMPARE(message({{"type", "image"}, {"imageUrl", ownPhoto}}), "ok");
         QCOMPARE(outcome(owner_->chats()->markRead(id, ownerUid)), "ok");
         QCOMPARE(outcome(owner_->chats()->markRead("no-such-chat", ownerUid)).section(u' ', 0, 0), "NotFoundException");
     }

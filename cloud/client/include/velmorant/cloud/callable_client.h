@@ -1,7 +1,8 @@
 #pragma once
 // The server-function client of the SDK: calls a function of region "us-central1" by name with the
-// signed-in user's ID token. Failures are CloudFailure with origin functions, carrying the code of
-// the service's "error"."status" (lower case, hyphens) and its "details".
+// signed-in user's ID token, over the protocol of callable_http.h. Failures are CloudFailure with
+// origin functions, carrying the code of the service's "error"."status" (lower case, hyphens) and
+// its "details", or the code of the HTTP status.
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
@@ -25,7 +26,7 @@ public:
 private:
     std::shared_ptr<CloudCore> core_;
     std::shared_ptr<AuthClient> auth_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<QNetworkAccessManager> network_;
 };
 
 }  // namespace velmorant::cloud

@@ -1,7 +1,9 @@
 #pragma once
 // The cloud core: which service the clients talk to. Its initialise call takes the address the
 // build or the environment (VELMORANT_CLOUD_URL) names; when neither names one it starts the
-// embedded service on its own thread, on 127.0.0.1, with its data in "<per-user folder>/cloud".
+// embedded service on its own thread, on 127.0.0.1, with its data in "<per-user folder>/cloud". The
+// host hands it the per-user folder (the engine's perUserApplicationFolder, the folder the one
+// running instance is claimed for), so the service never opens another run's data.
 // Published by the host under the plugin name "cloud_core" as a std::shared_ptr<CloudCore>.
 
 #include <QObject>
@@ -24,14 +26,14 @@ struct CloudOptions {
 class CloudCore final : public QObject {
     Q_OBJECT
 public:
-    explicit CloudCore(QObject* parent = nullptr);
+    // Without a per-user folder the embedded service cannot start (a named address still works).
+    explicit CloudCore(QString perUserFolder = {}, QObject* parent = nullptr);
     ~CloudCore() override;
 
     // The address the build (compile definition VELMORANT_CLOUD_URL) or the environment names; the
     // environment wins. Empty when neither does.
     static QUrl configuredServiceUrl();
-    // roaming application data\com.velmorant\Velmorant on Windows; $XDG_DATA_HOME/com.velmorant/Velmorant here.
-    static QString perUserApplicationFolder();
+    QString perUserFolder() const { return perUserFolder_; }
 
     // Once per run; a second call changes nothing. Throws CloudFailure (origin core) when the
     // embedded service cannot start or the address is not http(s).
@@ -50,6 +52,7 @@ signals:
     void initialized();
 
 private:
+    QString perUserFolder_;
     bool initialized_ = false;
     QUrl serviceUrl_;
     QString projectId_;

@@ -6,7 +6,7 @@
 
 namespace velmorant::store {
 
-// Wire forms of queries and commits (docs/cloud-protocol.md, "Store"). Decoding throws
+// Wire forms of queries and commits (docs/cloud-store.md). Decoding throws
 // invalid-argument with a sentence naming what is wrong.
 
 // {"parent": "dealerships/d1", "structuredQuery": {"from": [{"collectionId": "members"}],

@@ -1,13 +1,19 @@
-#include "velmorant/store/staff_access.h"
-#include "velmorant/store/user_documents.h"
-#include "velmorant/store/user_rules.h"
+#include "backend/download_address.h"
+#include "backend/staff_access.h"
+#include "backend/user_rules.h"
+#include "store/store_fixture.h"
 
-#include "store_fixture.h"
+#include <velmorant/store/user_documents.h>
+
+#include <map>
 
 #include <QtTest>
 
 using namespace velmorant::store;
 using namespace velmorant::store::testing;
+using velmorant::server::activeMembership;
+using velmorant::server::isActiveStaff;
+using velmorant::server::isStaffScopedQuery;
 
 namespace {
 
@@ -86,18 +92,40 @@ Query vehiclesOf(std::optional<std::string> dealershipId) {
     return query;
 }
 
+// The rules the app installs for its user documents, alone.
+AccessRules userDocumentRules() {
+    AccessRules rules;
+    rules.add(velmorant::server::userRules());
+    return rules;
+}
+
+// Two stored chat photos and one order photo, each with its download token.
+struct FakeStoredFiles final : velmorant::server::StoredFileReader {
+    std::optional<velmorant::server::StoredFile> find(const std::string& path) override {
+        static const std::map<std::string, std::string> tokens{{"dealerships/d1/chats/c1/a b.jpg", "tok-1"},
+                                                               {"dealerships/d1/chats/c2/b.jpg", "tok-2"},
+                                                               {"dealerships/d1/orders/o1/before/c.jpg", "tok-3"}};
+        const auto found = tokens.find(path);
+        if (found == tokens.end()) return std::nullopt;
+        velmorant::server::StoredFile file;
+        file.path = path;
+        file.downloadToken = found->second;
+        return file;
+    }
+};
+
 Write member(const std::string& dealershipId, const std::string& uid, Map fields) {
     return Write::set(docPath("dealerships/" + dealershipId + "/members/" + uid), std::move(fields));
 }
 
 }  // namespace
 
-class StoreAccessRulesTest : public QObject {
+class CloudAppRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
     void userDocumentWrites() {
-        const AccessRules rules = defaultAccessRules();
+        const AccessRules rules = userDocumentRules();
         StoreFixture fixture;
         const ResourcePath path = docPath("users/u1");
         for (const auto& c : userWriteCases()) {
@@ -109,7 +137,7 @@ private slots:
     }
 
     void userDocumentReads() {
-        const AccessRules rules = defaultAccessRules();
+        const AccessRules rules = userDocumentRules();
         StoreFixture fixture;
         DocumentReader& reader = fixture.store().engine();
         const auto stored = doc("users/u1", {{"role", "owner"}});
@@ -130,7 +158,7 @@ private slots:
 
     // The app's own writes pass through a commit; a forbidden key fails the whole commit.
     void rulesGuardCommits() {
-        const AccessRules rules = defaultAccessRules();
+        const AccessRules rules = userDocumentRules();
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
         const ResourcePath path = docPath("users/u1");
@@ -153,7 +181,7 @@ private slots:
 
     // Only the server raises claimsVersion; it keeps every other field and makes a missing document.
     void claimsVersionRisesOnTheServer() {
-        const AccessRules rules = defaultAccessRules();
+        const AccessRules rules = userDocumentRules();
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
         QCOMPARE(failureCode([&] { store.commit({{raiseClaimsVersion("u1")}, {}}, rules.writeCheck(signedIn("u1"))); }),
@@ -166,6 +194,49 @@ private slots:
         QCOMPARE(fields.at("claimsVersion").asInteger(), 2);
         QCOMPARE(fields.at("displayName").asString(), std::string("Ana"));
         QCOMPARE(failureCode([&] { raiseClaimsVersion("a/b"); }), std::string("invalid-argument"));
+    }
+
+    // A download address names a file stored under the prefix and carries that file's token; the
+    // host is whatever the client knows the service by.
+    void downloadAddresses() {
+        FakeStoredFiles files;
+        const std::string prefix = "dealerships/d1/chats/c1/";
+        const std::string media = "/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg";
+        const struct {
+            const char* name;
+            std::string url;
+            bool allowed;
+        } cases[] = {
+            {"as the client builds it", "http://127.0.0.1:8080" + media + "?alt=media&token=tok-1", true},
+            {"another host, https", "https://cloud.example.com" + media + "?alt=media&token=tok-1", true},
+            {"parameters the other way round", "http://h" + media + "?token=tok-1&alt=media", true},
+            {"slashes left unencoded", "http://h/v0/b/default/o/dealerships/d1/chats/c1/a%20b.jpg?alt=media&token=tok-1", true},
+            {"wrong token", "http://h" + media + "?alt=media&token=tok-2", false},
+            {"no token", "http://h" + media + "?alt=media", false},
+            {"empty token", "http://h" + media + "?alt=media&token=", false},
+            {"metadata, not media", "http://h" + media + "?token=tok-1", false},
+            {"a parameter more", "http://h" + media + "?alt=media&token=tok-1&x=1", false},
+            {"two tokens", "http://h" + media + "?alt=media&token=tok-2&token=tok-1", false},
+            {"a fragment", "http://h" + media + "?alt=media&token=tok-1#x", false},
+            {"another chat's photo with its own token",
+             "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc2%2Fb.jpg?alt=media&token=tok-2", false},
+            {"an order photo with its own token",
+             "http://h/v0/b/default/o/dealerships%2Fd1%2Forders%2Fo1%2Fbefore%2Fc.jpg?alt=media&token=tok-3", false},
+            {"a path that climbs out of another chat",
+             "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2F..%2Fc2%2Fb.jpg?alt=media&token=tok-2", false},
+            {"a file that is not stored", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fz.jpg?alt=media&token=tok-1", false},
+            {"another bucket", "http://h/v0/b/other/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1", false},
+            {"a prefix before the route", "http://h/x/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1", false},
+            {"no host", "http:///v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1", false},
+            {"another scheme", "file://h" + media + "?alt=media&token=tok-1", false},
+            {"a bad escape", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%2.jpg?alt=media&token=tok-1", false},
+            {"the folder itself", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2F?alt=media&token=tok-1", false},
+            {"a foreign site", "https://files.example/photo.jpg", false},
+            {"empty", "", false},
+        };
+        for (const auto& c : cases) {
+            QVERIFY2(velmorant::server::isDownloadAddressUnder(files, c.url, prefix) == c.allowed, c.name);
+        }
     }
 
     // Staff access follows the member document, not the token's claims.
@@ -207,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StoreAccessRulesTest)
-#include "access_rules_test.moc"
+QTEST_GUILESS_MAIN(CloudAppRulesTest)
+#include "cloud_app_rules_test.moc"

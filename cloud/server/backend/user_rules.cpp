@@ -1,10 +1,19 @@
-#include "velmorant/store/user_rules.h"
+#include "backend/user_rules.h"
 
 #include <set>
 
-namespace velmorant::store {
+namespace velmorant::server {
 
 namespace {
+
+using store::Auth;
+using store::CollectionRules;
+using store::Document;
+using store::GetRequest;
+using store::Map;
+using store::PathParameters;
+using store::Value;
+using store::WriteRequest;
 
 const std::set<std::string, std::less<>> plainKeys{"role", "displayName", "phone", "locale", "updatedAt"};
 
@@ -26,7 +35,7 @@ const Value* fieldOf(const std::optional<Document>& document, const std::string&
     return it == document->fields.end() ? nullptr : &it->second;
 }
 
-bool same(const Value* a, const Value* b) { return (!a && !b) || (a && b && identical(*a, *b)); }
+bool same(const Value* a, const Value* b) { return (!a && !b) || (a && b && store::identical(*a, *b)); }
 
 // A map field whose changed entries must each pass: entries may be added, changed or removed.
 bool entriesChangeOnly(const Value* before, const Value* after, const std::function<bool(const std::string&, const Value&)>& entryAllowed) {
@@ -37,7 +46,7 @@ bool entriesChangeOnly(const Value* before, const Value* after, const std::funct
     const Map& now = after->asMap();
     for (const auto& [key, value] : now) {
         const auto previous = old.find(key);
-        if (previous != old.end() && identical(previous->second, value)) continue;
+        if (previous != old.end() && store::identical(previous->second, value)) continue;
         if (!entryAllowed(key, value)) return false;
     }
     return true;
@@ -84,10 +93,4 @@ CollectionRules userRules() {
     return rules;
 }
 
-AccessRules defaultAccessRules() {
-    AccessRules rules;
-    rules.add(userRules());
-    return rules;
-}
-
-}  // namespace velmorant::store
+}  // namespace velmorant::server

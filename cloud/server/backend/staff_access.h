@@ -1,10 +1,14 @@
 #pragma once
-#include "velmorant/store/access_rules.h"
+// Staff access to a dealership's data, decided by the caller's member document there.
 
+#include <velmorant/store/access_rules.h>
+
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
-namespace velmorant::store {
+namespace velmorant::server {
 
 // A caller's membership of a dealership, read from dealerships/{dealershipId}/members/{uid}.
 // Only the server writes member documents, so this holds from the moment a function creates one,
@@ -15,14 +19,15 @@ struct Membership {
 
 // The caller's membership when the member document exists and is active ("active" absent or
 // null counts as active, false or any other kind as revoked).
-std::optional<Membership> activeMembership(DocumentReader& reader, const Auth& auth, const std::string& dealershipId);
+std::optional<Membership> activeMembership(store::DocumentReader& reader, const store::Auth& auth,
+                                           const std::string& dealershipId);
 
 // Whether the caller is an active member, optionally with one of the given roles.
-bool isActiveStaff(DocumentReader& reader, const Auth& auth, const std::string& dealershipId,
+bool isActiveStaff(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId,
                    std::initializer_list<std::string_view> roles = {});
 
 // For dealership-scoped collections: a query is allowed for active staff of the dealership its
 // "dealershipId" equality names; the documents it returns all belong to that dealership.
-bool isStaffScopedQuery(const QueryRequest& request, std::initializer_list<std::string_view> roles = {});
+bool isStaffScopedQuery(const store::QueryRequest& request, std::initializer_list<std::string_view> roles = {});
 
-}  // namespace velmorant::store
+}  // namespace velmorant::server
