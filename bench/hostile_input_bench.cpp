@@ -2,6 +2,7 @@
 // and listen socket as the HTTP layer would, and timed until it is answered (refused). Bodies that
 // parse are printed beside a plain parse of the same bytes.
 
+#include "backend/user_rules.h"
 #include "auth/auth_routes.h"
 #include "auth/auth_service.h"
 #include "auth/user_records.h"
@@ -11,7 +12,6 @@
 #include "util/sqlite.h"
 
 #include <velmorant/store/sqlite_engine.h>
-#include <velmorant/store/user_rules.h>
 
 #include <nlohmann/json.hpp>
 
@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
     unlimited.attemptsPerAddress = 1u << 30;
     server::AuthService auth(db, server::IdTokens(server::SigningKey::generate(), "bench"), users,
                              server::MailOutbox(folder / "outbox"), unlimited, [] { return std::int64_t(1'800'000'000); });
+    store::AccessRules rules;
+    rules.add(server::userRules());
     server::StoreService documents(std::make_unique<store::SqliteEngine>((folder / "store.sqlite3").string()),
-                                   store::defaultAccessRules());
+                                   std::move(rules));
     server::PasswordHasher hasher(server::PasswordCost::minimal());
     std::map<std::string, server::RouteHandler> routes;
     server::Executors inline_{[](std::function<void()> work) { work(); }, [](std::function<void()> work) { work(); }};

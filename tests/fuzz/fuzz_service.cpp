@@ -2,8 +2,9 @@
 
 #include "fuzz_support.h"
 
+#include "backend/user_rules.h"
+
 #include <velmorant/store/sqlite_engine.h>
-#include <velmorant/store/user_rules.h>
 
 namespace velmorant::fuzz {
 
@@ -14,7 +15,8 @@ FuzzService::FuzzService() {
     auth = std::make_unique<server::AuthService>(*db, server::IdTokens(server::SigningKey::generate(), "fuzz"), *users,
                                                  server::MailOutbox(folder / "outbox"), server::AuthLimits{},
                                                  [] { return std::int64_t(1'800'000'000); });
-    store::AccessRules rules = store::defaultAccessRules();
+    store::AccessRules rules;
+    rules.add(server::userRules());
     const auto anyone = [](const auto&) { return true; };
     rules.add({"open/{id}", anyone, anyone, anyone});
     documents = std::make_unique<server::StoreService>(

@@ -221,7 +221,7 @@ bool allowQuery(const store::QueryRequest& r) {
     if (!signedIn(r.auth)) return false;
     const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
     if (owner && textIs(owner, r.auth->uid)) return true;
-    return store::isStaffScopedQuery(r);
+    return isStaffScopedQuery(r);
 }
 
 }  // namespace

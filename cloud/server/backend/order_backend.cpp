@@ -12,7 +12,7 @@ using store::IndexOrder;
 using store::TriggerEvent;
 
 void installOrderBackend(CloudServer& server) {
-    server.accessRules().add(serviceOrderRules());
+    server.accessRules().add(serviceOrderRules(server.storedFiles()));
     server.accessRules().add(orderItemRules());
     server.accessRules().add(orderPaymentRules());
 

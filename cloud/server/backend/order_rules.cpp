@@ -1,6 +1,7 @@
 #include "backend/order_rules.h"
 
 #include "backend/document_fields.h"
+#include "backend/download_address.h"
 
 #include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
@@ -113,7 +114,7 @@ bool historyGainsOneEntry(const Document& before, const Document& after, const s
 
 // The photo list holds texts only, and every address not there before is a stored file of this
 // order's `phase` folder.
-bool photosGainOnlyOwnAddresses(const Value* before, const Value* after, const std::string& prefix) {
+bool photosGainOnlyOwnAddresses(StoredFileReader& files, const Value* before, const Value* after, const std::string& prefix) {
     if (isNull(after)) return isNull(before);
     if (after->kind() != Value::Kind::array) return false;
     std::set<std::string> known;
@@ -122,17 +123,17 @@ bool photosGainOnlyOwnAddresses(const Value* before, const Value* after, const s
             if (entry.kind() == Value::Kind::string) known.insert(entry.asString());
     for (const Value& entry : after->asArray()) {
         if (entry.kind() != Value::Kind::string) return false;
-        if (!known.contains(entry.asString()) && !isStoredFileAddressUnder(entry.asString(), prefix)) return false;
+        if (!known.contains(entry.asString()) && !isDownloadAddressUnder(files, entry.asString(), prefix)) return false;
     }
     return true;
 }
 
-bool photosValid(const std::optional<Document>& before, const Document& after, const std::string& dealershipId,
+bool photosValid(StoredFileReader& files, const std::optional<Document>& before, const Document& after, const std::string& dealershipId,
                  const std::string& orderId) {
     const std::string folder = "dealerships/" + dealershipId + "/orders/" + orderId + "/";
     const auto old = [&](const char* key) { return before ? fieldOf(*before, key) : nullptr; };
-    return photosGainOnlyOwnAddresses(old("photosBefore"), fieldOf(after, "photosBefore"), folder + "before/") &&
-           photosGainOnlyOwnAddresses(old("photosAfter"), fieldOf(after, "photosAfter"), folder + "after/");
+    return photosGainOnlyOwnAddresses(files, old("photosBefore"), fieldOf(after, "photosBefore"), folder + "before/") &&
+           photosGainOnlyOwnAddresses(files, old("photosAfter"), fieldOf(after, "photosAfter"), folder + "after/");
 }
 
 // The kinds every written order holds, whoever writes it.
@@ -149,7 +150,7 @@ bool orderFieldsValid(const Document& order) {
     return isMileageOrNull(fieldOf(order, "kmIn")) && isMileageOrNull(fieldOf(order, "kmOut"));
 }
 
-bool allowOrderCreate(const store::WriteRequest& request) {
+bool allowOrderCreate(const store::WriteRequest& request, StoredFileReader& files) {
     const Document& order = *request.after;
     if (!orderFieldsValid(order)) return false;
     const std::string dealershipId = textOf(order, "dealershipId");
@@ -181,10 +182,10 @@ bool allowOrderCreate(const store::WriteRequest& request) {
     if (!history || history->kind() != Value::Kind::array || history->asArray().size() != 1 ||
         !isHistoryEntry(history->asArray().front(), "abierta", request.auth))
         return false;
-    return photosValid(std::nullopt, order, dealershipId, request.parameters.at("orderId"));
+    return photosValid(files, std::nullopt, order, dealershipId, request.parameters.at("orderId"));
 }
 
-bool allowStaffUpdate(const store::WriteRequest& request) {
+bool allowStaffUpdate(const store::WriteRequest& request, StoredFileReader& files) {
     const Document& before = *request.before;
     const Document& after = *request.after;
     if (!orderFieldsValid(after)) return false;
@@ -197,7 +198,7 @@ bool allowStaffUpdate(const store::WriteRequest& request) {
                                                                           fieldOf(after, "statusHistory"))))
         return false;
     if (!historyGainsOneEntry(before, after, status, request.auth, !statusChanged)) return false;
-    return photosValid(before, after, textOf(after, "dealershipId"), request.parameters.at("orderId"));
+    return photosValid(files, before, after, textOf(after, "dealershipId"), request.parameters.at("orderId"));
 }
 
 // The owner's one write: the answer to a pending quote, with the status it implies and its entry.
@@ -224,10 +225,10 @@ bool allowOwnerAnswer(const store::WriteRequest& request) {
     return historyGainsOneEntry(before, after, status, request.auth, false);
 }
 
-bool allowOrderWrite(const store::WriteRequest& request) {
+bool allowOrderWrite(const store::WriteRequest& request, StoredFileReader& files) {
     if (!signedIn(request.auth) || !request.after) return false;  // no deletes
-    if (!request.before) return allowOrderCreate(request);
-    if (isOrderStaff(request.reader, request.auth, *request.before)) return allowStaffUpdate(request);
+    if (!request.before) return allowOrderCreate(request, files);
+    if (isOrderStaff(request.reader, request.auth, *request.before)) return allowStaffUpdate(request, files);
     if (isOrderOwner(request.auth, *request.before)) return allowOwnerAnswer(request);
     return false;
 }
@@ -275,42 +276,7 @@ bool allowPaymentCreate(const store::WriteRequest& request) {
 
 }  // namespace
 
-bool isStoredFileAddressUnder(const std::string& url, const std::string& pathPrefix) {
-    // Until the service checks the token against the stored file, the address must at least name
-    // a file in the right folder, with a token, and nothing that could climb out of it.
-    static const std::string marker = "/o/";
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos || (url.compare(0, scheme, "http") != 0 && url.compare(0, scheme, "https") != 0)) return false;
-    const std::size_t bucket = url.find("/v0/b/", scheme + 3);
-    if (bucket == std::string::npos) return false;
-    const std::size_t object = url.find(marker, bucket + 6);
-    if (object == std::string::npos) return false;
-    const std::size_t query = url.find('?', object);
-    if (query == std::string::npos) return false;
-    std::string path;
-    const std::string encoded = url.substr(object + marker.size(), query - object - marker.size());
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '%' && i + 2 < encoded.size()) {
-            const int high = std::isxdigit(static_cast<unsigned char>(encoded[i + 1]));
-            const int low = std::isxdigit(static_cast<unsigned char>(encoded[i + 2]));
-            if (!high || !low) return false;
-            path += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else if (encoded[i] == '%') {
-            return false;
-        } else {
-            path += encoded[i];
-        }
-    }
-    if (path.compare(0, pathPrefix.size(), pathPrefix) != 0 || path.size() == pathPrefix.size()) return false;
-    const std::string name = path.substr(pathPrefix.size());
-    if (name.find('/') != std::string::npos || name == "." || name == ".." || name.find('\0') != std::string::npos) return false;
-    const std::string parameters = url.substr(query + 1);
-    return parameters.find("alt=media") != std::string::npos && parameters.find("token=") != std::string::npos &&
-           parameters.find("token=") + 6 < parameters.size();
-}
-
-store::CollectionRules serviceOrderRules() {
+store::CollectionRules serviceOrderRules(StoredFileReader& files) {
     store::CollectionRules rules;
     rules.pattern = "serviceOrders/{orderId}";
     rules.get = [](const store::GetRequest& r) {
@@ -321,9 +287,9 @@ store::CollectionRules serviceOrderRules() {
         if (!signedIn(r.auth)) return false;
         const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
-        return store::isStaffScopedQuery(r);
+        return isStaffScopedQuery(r);
     };
-    rules.write = allowOrderWrite;
+    rules.write = [&files](const store::WriteRequest& r) { return allowOrderWrite(r, files); };
     return rules;
 }
 

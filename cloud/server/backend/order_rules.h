@@ -3,6 +3,8 @@
 // Staff access comes from the caller's active member document of the order's dealership; the
 // owner's from the order's stored "ownerUid".
 
+#include "storage/file_storage.h"
+
 #include <velmorant/store/access_rules.h>
 
 #include <string>
@@ -15,15 +17,11 @@ namespace velmorant::server {
 // that dealership; updated by active staff without touching who and what it is for, the owner's
 // answer or the server's fields, never out of a final state; the owner only answers the pending
 // quote. No deletes.
-store::CollectionRules serviceOrderRules();
+store::CollectionRules serviceOrderRules(StoredFileReader& files);
 // "serviceOrders/{orderId}/items/{itemId}": read by the order's staff and owner, written by its staff.
 store::CollectionRules orderItemRules();
 // "serviceOrders/{orderId}/payments/{paymentId}": read like items; created by its staff as
 // themselves at the server's time; never changed or deleted.
 store::CollectionRules orderPaymentRules();
-
-// Whether `url` reads as a download address of a stored file under `pathPrefix`
-// ("…/v0/b/<bucket>/o/<encoded path>?alt=media&token=…"). Checks the shape and the path only.
-bool isStoredFileAddressUnder(const std::string& url, const std::string& pathPrefix);
 
 }  // namespace velmorant::server

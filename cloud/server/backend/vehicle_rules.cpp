@@ -228,7 +228,7 @@ store::CollectionRules vehicleRules() {
         if (!signedIn(r.auth)) return false;
         const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
-        return store::isStaffScopedQuery(r);
+        return isStaffScopedQuery(r);
     };
     rules.write = allowVehicleWrite;
     return rules;
@@ -256,7 +256,7 @@ store::CollectionRules vehicleLinkRequestRules() {
         if (!signedIn(r.auth)) return false;
         const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
-        return store::isStaffScopedQuery(r);
+        return isStaffScopedQuery(r);
     };
     rules.write = allowLinkRequestCreate;
     return rules;
