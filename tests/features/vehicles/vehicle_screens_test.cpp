@@ -2,6 +2,8 @@
 // search and pending requests, in the three languages.
 #include "core/auth/session_providers.h"
 #include "core/l10n/localization_scope.h"
+#include "core/router/app_router.h"
+#include "core/state/provider_scope.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
@@ -9,11 +11,18 @@
 #include "features/vehicles/presentation/screens/vehicle_form_model.h"
 #include "features/vehicles/presentation/widgets/link_status_label.h"
 #include "l10n/generated/app_localizations.h"
+#include "features/chat/data/chat_providers.h"
+#include "features/dealership/data/dealership_providers.h"
+#include "root/app_router_provider.h"
 #include "support/test_support.h"
+#include "support/ui_driver.h"
 
 #include <QtTest>
 
+#include <QQuickItem>
+
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 using namespace velmorant;
@@ -62,6 +71,32 @@ struct CustomersFixture {
     ProviderContainer container;
     SnackBarHost host;
     StaffCustomersScreenModel* model = nullptr;
+};
+
+// The application on a wide window at `location`, for an asesor whose register holds `vehicles`.
+struct AppFixture {
+    AppFixture(const QString& location, QList<Vehicle> vehicles)
+        : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location)),
+          container({appRouterProvider.overrideWithValue(router),
+                     sessionProvider.overrideWithValue(SessionStaff{"u1", "d1", StaffRole::asesor}),
+                     dealershipVehiclesProvider.overrideWith(
+                         [vehicles](Ref&) { return Stream<QList<Vehicle>>::just(vehicles); }),
+                     unreadTotalProvider.overrideWithValue(0),
+                     currentDealershipProvider.overrideWith([](Ref&) {
+                         return Stream<std::optional<Dealership>>::just(std::nullopt);
+                     }),
+                     pendingLinkRequestsProvider.overrideWith([](Ref&) {
+                         return Stream<QList<VehicleLinkRequest>>::just({request("r1")});
+                     })}) {
+        ProviderScope::install(harness.engine(), container);
+        window = harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), {1000, 700});
+        driver = std::make_unique<testing::UiDriver>(window);
+    }
+    std::shared_ptr<AppRouter> router;
+    ProviderContainer container;
+    testing::QmlHarness harness;
+    QQuickWindow* window = nullptr;
+    std::unique_ptr<testing::UiDriver> driver;
 };
 
 // A registration that passes every check.
@@ -327,6 +362,34 @@ private slots:
         const QVariantMap filtered = form.filterVin("1hg-cm 82633a004352", 6);
         QCOMPARE(filtered["text"].toString(), "1HGCM82633A004352");
         QCOMPARE(filtered["cursor"].toInt(), 5);
+    }
+
+    // The pages build without QML warnings: the list with its banner and tiles, the highlight of
+    // the open vehicle, and the registration form reached from the list.
+    void pagesBuildWithoutWarnings() {
+        AppFixture app("/staff/customers", {vehicle("v1", "ABC123", "Nissan", "Versa"),
+                                            vehicle("v2", "XYZ987", "Ford", "Ranger")});
+        QVERIFY2(app.window, qPrintable(app.harness.warningText()));
+        QVERIFY2(app.driver->waitForObject("vehicleTile_1"), qPrintable(app.driver->lastError()));
+        QVERIFY(testing::isShown(app.driver->findItem("linkRequestsBanner")));
+        QVERIFY(app.driver->click("vehicleTile_1"));
+        QVERIFY2(app.driver->waitForRoute("/staff/vehicles/v2"), qPrintable(app.driver->lastError()));
+        QVERIFY(app.driver->waitForProperty("vehicleTile_1", "selected", true));
+        QVERIFY(!app.driver->findItem("vehicleTile_0")->property("selected").toBool());
+
+        app.router->go("/staff/vehicles/new");
+        QVERIFY2(app.driver->waitForObject("vinField"), qPrintable(app.driver->lastError()));
+        QVERIFY(app.driver->typeText("vinField", "1hg-cm"));
+        QTRY_COMPARE(app.driver->findItem("vinField")->property("text").toString(), "1HGCM");
+        // The button is below the fold: scroll the form to its end first.
+        QQuickItem* form = app.driver->findItem("vehicleSubmit");
+        while (form && !form->inherits("QQuickFlickable")) form = form->parentItem();
+        QVERIFY(form);
+        form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
+        QVERIFY(app.driver->click("vehicleSubmit"));
+        QTRY_COMPARE(app.driver->findItem("plateField")->property("errorText").toString(),
+                     "Enter a valid plate (4 to 10 characters).");
+        QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
     }
 };
 
