@@ -27,7 +27,7 @@ public:
     explicit StaffCustomersScreenModel(QObject* parent = nullptr);
 
     // The lines of a vehicle tile: "plate", "title" (make and model, " · " and the year when known),
-    // "owner" (or "No customer assigned"), "mileage", "status" (stored value), "statusLabel", "icon".
+    // "owner" (or "No customer assigned"), "mileage", "status" (its stored value), "statusLabel", "icon".
     static QVariantMap tileFor(const AppLocalizations& texts, const Vehicle& vehicle, const QString& localeName);
     // "1 link request", "2 link requests"; empty (no banner) for none.
     static QString bannerTextFor(const AppLocalizations& texts, int pendingRequests);

@@ -4,7 +4,7 @@ import Velmorant
 // A small pill holding the shown name of a vehicle's link status, in the status's colours.
 Rectangle {
     id: chip
-    // The stored status value: "linked", "unlinked" or "pendingDealership".
+    // The stored status value: "linked", "unlinked" or "pending_dealership".
     property string status: "unlinked"
     property string label: ""
 
@@ -12,7 +12,7 @@ Rectangle {
     implicitHeight: labelText.implicitHeight + 8
     radius: 20
     color: status === "linked" ? AppTheme.colors.primaryContainer
-         : status === "pendingDealership" ? AppTheme.colors.tertiaryContainer
+         : status === "pending_dealership" ? AppTheme.colors.tertiaryContainer
          : AppTheme.colors.surfaceContainerHighest
 
     Text {
@@ -21,7 +21,7 @@ Rectangle {
         text: chip.label
         font: AppTheme.labelSmall
         color: chip.status === "linked" ? AppTheme.colors.onPrimaryContainer
-             : chip.status === "pendingDealership" ? AppTheme.colors.onTertiaryContainer
+             : chip.status === "pending_dealership" ? AppTheme.colors.onTertiaryContainer
              : AppTheme.colors.onSurfaceVariant
     }
 }
