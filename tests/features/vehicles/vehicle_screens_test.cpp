@@ -391,6 +391,24 @@ private slots:
                      "Enter a valid plate (4 to 10 characters).");
         QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
     }
+
+    // The vehicle handed over with the navigation opens the edit form at once, filled from it.
+    void editFormTakesTheHandedOverVehicle() {
+        Vehicle stored = vehicle("v1", "ABC123", "Nissan", "Versa");
+        stored.vin = "1HGCM82633A004352";
+        stored.year = 2020;
+        AppFixture app("/staff/customers", {stored});
+        QVERIFY2(app.window, qPrintable(app.harness.warningText()));
+        app.router->go("/staff/vehicles/v1/edit", QVariant::fromValue(stored));
+        QVERIFY2(app.driver->waitForObject("vinField"), qPrintable(app.driver->lastError()));
+        QQuickItem* vin = app.driver->findItem("vinField");
+        QCOMPARE(vin->property("text").toString(), "1HGCM82633A004352");
+        QVERIFY(vin->property("readOnly").toBool());
+        QCOMPARE(app.driver->findItem("yearField")->property("text").toString(), "2020");
+        QVERIFY(!testing::isShown(app.driver->findItem("odometerField")));
+        QCOMPARE(app.driver->findItem("vehicleSubmit")->property("text").toString(), "Save");
+        QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
+    }
 };
 
 QTEST_MAIN(VehicleScreensTest)
