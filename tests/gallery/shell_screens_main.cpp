@@ -4,6 +4,8 @@
 // With --shot it saves the window once everything has settled and ends.
 #include "features/dealership/data/dealership_providers.h"
 #include "features/dealership/data/workshop_repository.h"
+#include "features/vehicles/data/vehicle_link_providers.h"
+#include "features/vehicles/data/vehicle_providers.h"
 #include "core/l10n/localization_scope.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_seams.h"
@@ -49,6 +51,36 @@ QList<MaintenancePlan> samplePlans() {
             {"p2", "Carga pesada", VehicleType::camion, {{10000, 12, std::nullopt}, {0, 1, std::nullopt}}}};
 }
 
+// A register with a linked, an unlinked and a pending vehicle, for the customers list.
+QList<Vehicle> sampleVehicles() {
+    QList<Vehicle> vehicles;
+    const struct {
+        const char* id;
+        const char* plate;
+        const char* brand;
+        const char* model;
+        VehicleType type;
+        VehicleLinkStatus status;
+        const char* owner;
+    } rows[] = {{"v1", "ABC123", "Nissan", "Versa", VehicleType::auto_, VehicleLinkStatus::linked, "Ana López"},
+                {"v2", "MTO77", "Honda", "CB500", VehicleType::moto, VehicleLinkStatus::unlinked, nullptr},
+                {"v3", "TRK9001", "Ford", "F-350", VehicleType::camion, VehicleLinkStatus::pendingDealership, "Luis Prado"}};
+    for (const auto& row : rows) {
+        Vehicle vehicle;
+        vehicle.id = row.id;
+        vehicle.plate = row.plate;
+        vehicle.brand = row.brand;
+        vehicle.model = row.model;
+        vehicle.type = row.type;
+        vehicle.linkStatus = row.status;
+        vehicle.currentKm = 48250;
+        if (row.owner) vehicle.ownerName = QString::fromUtf8(row.owner);
+        if (row.type != VehicleType::moto) vehicle.year = 2021;
+        vehicles << vehicle;
+    }
+    return vehicles;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +124,15 @@ int main(int argc, char** argv) {
                                  }),
                                  maintenancePlansProvider.overrideWith([](Ref&) {
                                      return Stream<QList<MaintenancePlan>>::just(samplePlans());
+                                 }),
+                                 dealershipVehiclesProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<Vehicle>>::just(sampleVehicles());
+                                 }),
+                                 pendingLinkRequestsProvider.overrideWith([](Ref&) {
+                                     VehicleLinkRequest request;
+                                     request.id = "r1";
+                                     request.plate = "ABC123";
+                                     return Stream<QList<VehicleLinkRequest>>::just({request, request});
                                  })});
     const QStringList size = parser.value("size").split(QLatin1Char('x'));
     testing::QmlHarness harness;

@@ -2,26 +2,14 @@
 
 #include "core/router/app_router_providers.h"
 #include "core/state/providers.h"
+#include "core/utils/code_filter.h"
 #include "core/utils/guarded.h"
 #include "features/onboarding/presentation/controllers/onboarding_controller.h"
 
 namespace velmorant {
-namespace {
 
-bool isCodeCharacter(QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-}
-
-}  // namespace
-
-DealershipJoinScreenModel::FilteredCode DealershipJoinScreenModel::filterCode(const QString& text, int cursor) {
-    FilteredCode filtered;
-    for (qsizetype i = 0; i < text.size() && filtered.text.size() < kCodeLength; ++i) {
-        if (!isCodeCharacter(text[i])) continue;
-        filtered.text += text[i].toUpper();
-        if (i < cursor) filtered.cursor = int(filtered.text.size());
-    }
-    return filtered;
+FilteredCode DealershipJoinScreenModel::filterCode(const QString& text, int cursor) {
+    return velmorant::filterCode(text, cursor, kCodeLength);
 }
 
 std::optional<QString> DealershipJoinScreenModel::codeKey(const QString& code) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/utils/code_filter.h"
 #include "core/widgets/feedback_screen_model.h"
 
 #include <QString>
@@ -21,12 +22,7 @@ public:
 
     static constexpr int kCodeLength = 8;
 
-    struct FilteredCode {
-        QString text;
-        int cursor = 0;
-    };
-    // What the field shows after an edit: the letters A-Z and a-z (in capitals) and the digits 0-9,
-    // at most 8 of them, with the cursor after the same kept characters it followed before.
+    // The shared code filter, at most 8 characters.
     static FilteredCode filterCode(const QString& text, int cursor);
     // Exactly 8 characters after trimming; else "INVITE_INVALID".
     static std::optional<QString> codeKey(const QString& code);

@@ -42,10 +42,8 @@ AdaptiveSheetBody {
                     objectName: "vehiclePick_" + modelData.id
                     x: 16
                     width: ListView.view.width - 32
-                    plate: modelData.plate
-                    title: modelData.title
-                    subtitle: modelData.subtitle
-                    onClicked: body.sheet.close(picker.vehicleAt(index))
+                    tile: modelData
+                    onTapped: body.sheet.close(picker.vehicleAt(index))
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "core/state/providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 #include "features/vehicles/domain/vehicle_search.h"
+#include "features/vehicles/presentation/screens/staff_customers_screen_model.h"
 
 #include "l10n/generated/app_localizations.h"
 
@@ -19,14 +20,12 @@ void VehiclePickerSheetModel::setSearch(const QString& text) {
 }
 
 QVariantList VehiclePickerSheetModel::rows() const {
-    const AppLocalizations& texts = LocalizationScope::instance().texts();
+    const LocalizationScope& scope = LocalizationScope::instance();
     QVariantList rows;
     for (const Vehicle& v : shown_) {
-        rows.append(QVariantMap{{QStringLiteral("id"), v.id},
-                                {QStringLiteral("plate"), v.plate},
-                                {QStringLiteral("title"), v.year ? v.displayName() + QStringLiteral(" · ") + QString::number(*v.year)
-                                                                 : v.displayName()},
-                                {QStringLiteral("subtitle"), v.ownerName.value_or(texts.appointmentNoCustomer())}});
+        QVariantMap tile = StaffCustomersScreenModel::tileFor(scope.texts(), v, scope.localeName());
+        tile.insert(QStringLiteral("id"), v.id);
+        rows.append(tile);
     }
     return rows;
 }
