@@ -95,7 +95,9 @@ private slots:
         owner_ = std::make_unique<App>(url, nextFolder(), QStringLiteral("owner@example.com"));
         putDocument(*cloud_, "dealerships/d1/members/" + staff_->uid, {{"role", "mecanico"}, {"active", true}});
         putDocument(*cloud_, QStringLiteral("chats/c1"),
-                    {{"dealershipId", "d1"}, {"participantUids", store::Array{owner_->uid.toStdString()}}});
+                    {{"dealershipId", "d1"},
+                     {"ownerUid", owner_->uid.toStdString()},
+                     {"participantUids", store::Array{owner_->uid.toStdString()}}});
     }
     void cleanupTestCase() {
         staff_.reset();

@@ -30,12 +30,12 @@ LocalNotifications::~LocalNotifications() {
 }
 
 std::unique_ptr<DesktopNotifier> LocalNotifications::loadDesktopNotifier(QString& error) {
-    // The library stays loaded for the run: its notifier's code lives there.
-    auto* library = new QLibrary(libraryFolder() + QStringLiteral("/desktop_notifications.so"));
+    // The library stays loaded for the run (its notifier's code lives there): one loader, held for
+    // the whole process, serves every call.
+    static QLibrary* const library = new QLibrary(libraryFolder() + QStringLiteral("/desktop_notifications.so"));
     auto create = reinterpret_cast<VelmorantDesktopNotifierCreate>(library->resolve("velmorant_desktop_notifier_create"));
     if (!create) {
         error = library->errorString();
-        delete library;
         return nullptr;
     }
     return std::unique_ptr<DesktopNotifier>(create());

@@ -1,5 +1,6 @@
 // The view models of the administration pages and the "More" hubs: what they show for each
 // session, dealership and input, in the three languages.
+#include "core/platform/preference_store_provider.h"
 #include "core/auth/session_providers.h"
 #include "core/l10n/localization_scope.h"
 #include "core/state/providers.h"
@@ -17,6 +18,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "support/test_support.h"
 
+#include <QCoroTimer>
 #include <QtTest>
 
 using namespace velmorant;
@@ -154,12 +156,20 @@ private slots:
         QCOMPARE(ThemeTileModel::labelOf(texts("pt"), ThemeMode::dark), "Escuro");
         QCOMPARE(ThemeTileModel::iconOf(ThemeMode::light), "light_mode");
 
-        ProviderContainer container;
+        // A store that answers at once, so the language's restore has ended before the scope goes.
+        struct EmptyStore : PreferenceStore {
+            Task<std::optional<QString>> getString(QString) override { co_return std::nullopt; }
+            Task<> setString(QString, QString) override { co_return; }
+            Task<> remove(QString) override { co_return; }
+        };
+        ProviderContainer container(
+            {preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(std::make_shared<EmptyStore>()))});
         SnackBarHost host;
         auto* model = new LanguageTileModel(&host);
         model->attach(container);
         QTRY_COMPARE(model->choices().size(), 4);
         QCOMPARE(model->choices().first().toMap().value("selected").toBool(), true);  // nothing stored: the system
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(0)));  // the restore reads on the next turn
     }
 
     void pointsWarningFollowsTheWorkingSettings() {

@@ -1,4 +1,4 @@
-# Vehicle widgets shared by the pages of other features: the tile and the picker sheet.
+# The vehicle picker sheet that other features' forms open (the tile is with the vehicle pages).
 target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_picker_sheet_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_picker_sheet_model.h
@@ -6,5 +6,4 @@ target_sources(app PRIVATE
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/VehiclePickerSheet.qml
-  ${CMAKE_CURRENT_LIST_DIR}/VehicleTile.qml
 )
