@@ -217,29 +217,22 @@ void planEdit(const std::filesystem::path& folder) {
     };
     while (pending()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
-    // Counted on the I/O thread as each commit is published; the bench thread waits for the count.
-    auto updated = std::make_shared<std::atomic<int>>(0);
-    auto finished = std::make_shared<std::atomic<std::int64_t>>(0);
-    const auto started = BenchClock::now();
-    auto observer = cloud.onIoThread([&] {
-        return cloud.documents().observeCommits([updated, finished, started](const CommitResult& result) {
-            for (const auto& change : result.changes) {
-                if (!change.after || change.path.segments().front() != "vehicles") continue;
-                const auto next = change.after->fields.find("nextService");
-                if (next == change.after->fields.end() || next->second.kind() != Value::Kind::map) continue;
-                if (next->second.asMap().at("dueKm").asInteger() != 8000) continue;
-                if (++*updated == vehicles)
-                    finished->store(std::chrono::duration_cast<std::chrono::microseconds>(BenchClock::now() - started).count());
-            }
+    // The vehicles whose next service already follows the new intervals, counted on the I/O thread.
+    const auto rewritten = [&] {
+        return cloud.onIoThread([&] {
+            Query query{ResourcePath::parseCollection("vehicles"), {{FieldPath::parse("nextService.dueKm"), FilterOp::equal, Value{8000}}},
+                        {}, std::nullopt};
+            return int(cloud.documents().store().runQuery(query).size());
         });
-    });
+    };
     const auto editStart = BenchClock::now();
     cloud.onIoThread([&] { return cloud.documents().commitAsServer({{Write::set(plan, intervals(8000))}, {}}); });
-    while (finished->load() == 0 && millisecondsSince(editStart) < 60'000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double ms = double(finished->load()) / 1000.0 - std::chrono::duration<double, std::milli>(editStart - started).count();
+    int updated = 0;
+    while ((updated = rewritten()) < vehicles && millisecondsSince(editStart) < 60'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const double ms = millisecondsSince(editStart);
     std::printf("plan edit: %d vehicles' next service rewritten %.0f ms after the plan's commit (%d written)\n", vehicles, ms,
-                updated->load());
-    cloud.onIoThread([&] { observer.reset(); });
+                updated);
     cloud.stop();
 }
 
