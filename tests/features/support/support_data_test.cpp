@@ -316,6 +316,13 @@ private slots:
         };
         for (const Case& c : refused)
             QVERIFY2(outcome(add(c.user->store->collection("ratings"), c.fields)) == "permission-denied", c.name);
+        // Two ratings of one order in one commit: the second sees the first, and neither is stored.
+        const auto twice = [](std::shared_ptr<cloud::StoreClient> store, QVariantMap fields) -> QCoro::Task<> {
+            cloud::WriteBatch batch = store->batch();
+            batch.set(store->collection("ratings").doc(), fields).set(store->collection("ratings").doc(), fields);
+            co_await batch.commit();
+        };
+        QCOMPARE(outcome(twice(owner_->store, rating(delivered))), "permission-denied");
         QCOMPARE(outcome(add(owner_->store->collection("ratings"), rating(delivered))), "ok");
 
         // Reads: the owner's own, by a query pinned to them; nobody changes or deletes one.
