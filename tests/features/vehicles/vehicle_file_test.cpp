@@ -13,6 +13,7 @@
 #include "core/state/providers.h"
 #include "features/chat/data/chat_providers.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
+#include "core/widgets/error_value.h"
 #include "core/widgets/snack_bar_host.h"
 #include "documents/store_service.h"
 #include "features/dealership/data/dealership_providers.h"
@@ -92,6 +93,12 @@ Stream<T> silent() {
     return Stream<T>([](auto, auto) { return Subscription(); });
 }
 
+std::optional<QString> uidOf(const SessionState& session) {
+    if (const auto* staff = std::get_if<SessionStaff>(&session)) return staff->uid;
+    if (const auto* owner = std::get_if<SessionOwner>(&session)) return owner->uid;
+    return std::nullopt;
+}
+
 // A page model on a container with a fixed session, vehicle, plans, orders and dealership.
 template <typename Model>
 struct PageFixture {
@@ -99,6 +106,7 @@ struct PageFixture {
                 std::optional<Dealership> dealership = std::nullopt, bool dealershipFails = false)
         : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, QStringLiteral("/staff/customers"))),
           container({appRouterProvider.overrideWithValue(router), sessionProvider.overrideWithValue(session),
+                     currentUidProvider.overrideWithValue(uidOf(session)),
                      vehicleProvider.overrideWith([shown](Ref&, const QString&) {
                          return Stream<std::optional<Vehicle>>::just(shown);
                      }),
@@ -217,6 +225,7 @@ class VehicleFileTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
+    void initTestCase() { ScreenModel::setErrorText(errorMessageFor); }
     void init() { LocalizationScope::instance().apply(QStringLiteral("en")); }
 
     // The staff file looks at the due distance and date, the owner's page at the distance left and
@@ -393,6 +402,26 @@ private slots:
         QVERIFY(!sheet.submit());
         QCOMPARE(sheet.errorText(), "The odometer cannot be lower than the last reading.");
         QCOMPARE(sheet.reading(), "99");
+    }
+
+    // A refused reading leaves the sheet open as typed; the page shows why.
+    void aRefusedReadingKeepsTheSheetOpen() {
+        PageFixture<OwnerVehicleScreenModel> page(SessionSignedOut{}, vehicle());
+        QTRY_COMPARE(page.model->title(), "ABC123");
+        QSignalSpy shown(page.model, &ScreenModel::errorRaised);
+        auto* sheet = new OdometerSheetModel(&page.host);
+        QSignalSpy saved(sheet, &OdometerSheetModel::saved);
+        sheet->setVehicleId("v1");
+        sheet->setSource("owner");
+        sheet->setCurrentKm(page.model->currentKm());
+        sheet->attach(page.container);
+        sheet->setReading("12500");
+        QVERIFY(sheet->submit());
+        QTRY_COMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toString(), "You don't have permission to do this.");
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(sheet->reading(), "12500");
+        QCOMPARE(sheet->errorText(), QString());
     }
 
     void ordersSectionStates() {
