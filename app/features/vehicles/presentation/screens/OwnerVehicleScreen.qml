@@ -134,7 +134,7 @@ AppScaffold {
 
                         VehicleFileSection {
                             width: parent.width
-                            title: Localization.texts.vehicleFileNextService
+                            title: Localization.texts.ownerNextServiceLabel
                             Repeater {
                                 model: viewModel.nextServiceRows
                                 delegate: Line {

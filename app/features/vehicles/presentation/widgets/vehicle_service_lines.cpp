@@ -1,27 +1,21 @@
 #include "features/vehicles/presentation/widgets/vehicle_service_lines.h"
 
 #include "core/utils/formatters.h"
+#include "features/vehicles/presentation/widgets/owner_next_service_lines.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {
 
-QStringList nextServiceLines(const AppLocalizations& texts, const NextService& next, const QString& localeName) {
-    QStringList lines;
-    if (next.kmRemaining) lines << texts.vehicleFileNextServiceIn(Formatters::km(*next.kmRemaining, localeName));
-    if (next.dueDate) lines << texts.vehicleFileNextServiceOn(Formatters::dateMedium(*next.dueDate, localeName));
-    return lines;
-}
-
 QStringList staffNextServiceRows(const AppLocalizations& texts, const std::optional<NextService>& next,
                                  const QString& localeName) {
     if (!next || (!next->dueKm && !next->dueDate)) return {texts.vehicleFileNoPlan()};
-    return nextServiceLines(texts, *next, localeName);
+    return ownerNextServiceLines(texts, next, localeName);
 }
 
 QStringList ownerNextServiceRows(const AppLocalizations& texts, const std::optional<NextService>& next,
                                  const QString& localeName) {
     if (!next || (!next->kmRemaining && !next->dueDate)) return {texts.vehicleFileNoPlan()};
-    return nextServiceLines(texts, *next, localeName);
+    return ownerNextServiceLines(texts, next, localeName);
 }
 
 QStringList warrantyRows(const AppLocalizations& texts, const std::optional<VehicleWarranty>& warranty,

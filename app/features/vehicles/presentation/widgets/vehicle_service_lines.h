@@ -12,12 +12,11 @@ class AppLocalizations;
 // The lines a vehicle page shows for its next service and warranty, in the language of `texts`
 // (`localeName` formats the numbers and dates).
 
-// "Next service in " and the distance left when `kmRemaining` is set, then "Next service on " and
-// the due date when `dueDate` is set; nothing else is consulted.
-QStringList nextServiceLines(const AppLocalizations& texts, const NextService& next, const QString& localeName);
+// Both pages show the owner home's lines (`ownerNextServiceLines`: the distance left, then the due
+// date); they differ in when "No maintenance plan assigned" stands in their place.
 
 // The staff file: "No maintenance plan assigned" unless a due distance or a due date is set, else
-// the lines above — none at all for a record that has only a due distance.
+// the lines — none at all for a record that has only a due distance.
 QStringList staffNextServiceRows(const AppLocalizations& texts, const std::optional<NextService>& next,
                                  const QString& localeName);
 // The owner's page: "No maintenance plan assigned" unless the distance left or a due date is set.
