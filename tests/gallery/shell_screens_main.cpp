@@ -1,11 +1,16 @@
 // The application's root with a seeded session, as a program for screenshots under Xvfb:
 //   velmorant_shells [--session=owner|admin|asesor|mecanico|recepcion|grua] [--location=/staff]
 //                    [--unread=N] [--dark] [--lang=es|en|pt] [--size=WxH] [--shot=file.png]
-// With --shot it saves the window once everything has settled and ends.
+//                    [--act=click:objectName] [--act=type:objectName:text] ...
+// With --shot it saves the window once everything has settled and ends; the actions run before,
+// in order (opening a sheet, typing a workshop code, ...).
 #include "features/dealership/data/dealership_providers.h"
 #include "features/dealership/data/workshop_repository.h"
+#include "features/orders/data/service_order_providers.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
+#include "core/firebase/functions_client.h"
+#include "core/firebase/functions_client_provider.h"
 #include "core/l10n/localization_scope.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_seams.h"
@@ -81,6 +86,87 @@ QList<Vehicle> sampleVehicles() {
     return vehicles;
 }
 
+// One vehicle of the register as its file shows it: v1 with a plan, a warranty and its dates.
+std::optional<Vehicle> sampleVehicleFile(const QString& id) {
+    for (Vehicle vehicle : sampleVehicles()) {
+        if (vehicle.id != id) continue;
+        vehicle.dealershipId = "dealership-1";
+        vehicle.vin = "3N1CN7AP0HL800001";
+        vehicle.color = QStringLiteral("Gris");
+        vehicle.ownerPhone = QStringLiteral("+52 55 1234 5678");
+        vehicle.currentKmAt = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
+        vehicle.purchaseDate = QDateTime(QDate(2021, 5, 3), QTime(10, 0));
+        if (id == QLatin1String("v1")) {
+            vehicle.lastServiceAt = QDateTime(QDate(2026, 6, 2), QTime(10, 0));
+            vehicle.maintenancePlanId = QStringLiteral("p1");
+            vehicle.nextService = NextService{53000, QDateTime(QDate(2027, 6, 2), QTime(10, 0)), 4750, std::nullopt};
+            vehicle.warranty = VehicleWarranty{QDateTime(QDate(2021, 5, 3), QTime(10, 0)),
+                                               QDateTime(QDate(2027, 5, 3), QTime(10, 0)), 100000,
+                                               QStringLiteral("Tren motriz")};
+        }
+        return vehicle;
+    }
+    return std::nullopt;
+}
+
+// The service orders of a vehicle: one delivered, one waiting on its quote, one not numbered yet.
+QList<ServiceOrder> sampleOrders(const QString& vehicleId) {
+    QList<ServiceOrder> orders;
+    const struct {
+        const char* id;
+        int number;
+        OrderStatus status;
+        int day;
+    } rows[] = {{"o3", 0, OrderStatus::abierta, 12}, {"o2", 118, OrderStatus::cotizada, 9}, {"o1", 87, OrderStatus::entregada, 2}};
+    for (const auto& row : rows) {
+        ServiceOrder order;
+        order.id = row.id;
+        order.vehicleId = vehicleId;
+        order.status = row.status;
+        if (row.number) order.number = row.number;
+        order.createdAt = QDateTime(QDate(2026, 12, row.day), QTime(10, 0));
+        orders << order;
+    }
+    return orders;
+}
+
+// The owner's pending link requests and the staff list's, with and without a name.
+QList<VehicleLinkRequest> sampleRequests() {
+    VehicleLinkRequest named;
+    named.id = "r1";
+    named.plate = "ABC123";
+    named.ownerName = QStringLiteral("Ana López");
+    named.ownerPhone = QStringLiteral("+52 55 1234 5678");
+    named.dealershipName = QStringLiteral("Taller Mora");
+    named.createdAt = QDateTime(QDate(2026, 12, 14), QTime(10, 30));
+    VehicleLinkRequest blank;
+    blank.id = "r2";
+    blank.plate = "ZZZ999";
+    return {named, blank};
+}
+
+// The owner's vehicles: one with a next service by distance and date, one overdue, one without.
+QList<Vehicle> sampleOwnerVehicles() {
+    QList<Vehicle> vehicles = sampleVehicles();
+    NextService both;
+    both.kmRemaining = 1750;
+    both.dueDate = QDateTime(QDate(2027, 3, 9), QTime(12, 0));
+    vehicles[0].nextService = both;
+    NextService overdue;
+    overdue.kmRemaining = -320;
+    vehicles[1].nextService = overdue;
+    return vehicles;
+}
+
+// Answers the workshop-code lookup with the sample workshop.
+class SampleFunctions final : public FunctionsClient {
+public:
+    Task<QVariantMap> call(QString, QVariantMap) override {
+        co_return QVariantMap{{"dealershipId", "dealership-1"}, {"name", "Taller Mora"},
+                              {"address", "Av. Juárez 10, Ciudad de México"}};
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +178,8 @@ int main(int argc, char** argv) {
                        {"dark", "dark theme"},
                        {"lang", "language of the texts", "code", "en"},
                        {"size", "window size", "WxH", "1300x800"},
-                       {"shot", "screenshot file", "file"}});
+                       {"shot", "screenshot file", "file"},
+                       {"act", "an action before the shot", "click:name or type:name:text"}});
     parser.process(app);
 
     testing::IsolatedFolders folders;
@@ -128,12 +215,26 @@ int main(int argc, char** argv) {
                                  dealershipVehiclesProvider.overrideWith([](Ref&) {
                                      return Stream<QList<Vehicle>>::just(sampleVehicles());
                                  }),
+                                 vehicleProvider.overrideWith([](Ref&, const QString& id) {
+                                     return Stream<std::optional<Vehicle>>::just(sampleVehicleFile(id));
+                                 }),
+                                 vehicleOrdersProvider.overrideWith([](Ref&, const QString& id) {
+                                     return Stream<QList<ServiceOrder>>::just(sampleOrders(id));
+                                 }),
+                                 dealershipByIdProvider.overrideWith([](Ref&, const QString&) {
+                                     return Stream<std::optional<Dealership>>::just(sampleDealership());
+                                 }),
                                  pendingLinkRequestsProvider.overrideWith([](Ref&) {
-                                     VehicleLinkRequest request;
-                                     request.id = "r1";
-                                     request.plate = "ABC123";
-                                     return Stream<QList<VehicleLinkRequest>>::just({request, request});
-                                 })});
+                                     return Stream<QList<VehicleLinkRequest>>::just(sampleRequests());
+                                 }),
+                                 myLinkRequestsProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<VehicleLinkRequest>>::just({sampleRequests().first()});
+                                 }),
+                                 myVehiclesProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<Vehicle>>::just(sampleOwnerVehicles());
+                                 }),
+                                 functionsClientProvider.overrideWithValue(
+                                     std::shared_ptr<FunctionsClient>(std::make_shared<SampleFunctions>()))});
     const QStringList size = parser.value("size").split(QLatin1Char('x'));
     testing::QmlHarness harness;
     ProviderScope::install(harness.engine(), container);
@@ -143,8 +244,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
         return 1;
     }
+    testing::UiDriver driver(window);
+    const QStringList actions = parser.values("act");
+    for (int i = 0; i < actions.size(); ++i) {
+        QTimer::singleShot(800 + 400 * i, &app, [&driver, action = actions[i]] {
+            const QStringList parts = action.split(QLatin1Char(':'));
+            const bool done = parts.value(0) == QLatin1String("click") ? driver.click(parts.value(1))
+                                                                       : driver.typeText(parts.value(1), parts.mid(2).join(':'));
+            if (!done) std::fprintf(stderr, "%s: %s\n", qPrintable(action), qPrintable(driver.lastError()));
+        });
+    }
     if (parser.isSet("shot")) {
-        QTimer::singleShot(1200, &app, [&] {
+        QTimer::singleShot(1200 + 400 * int(actions.size()), &app, [&] {
             window->grabWindow().save(parser.value("shot"));
             app.quit();
         });
