@@ -1,9 +1,11 @@
 #include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
 #include "core/auth/session_providers.h"
+#include "core/config/platform_capabilities_provider.h"
 #include "core/errors/localized_error.h"
 #include "core/firebase/firebase_providers.h"
 #include "core/l10n/localization_scope.h"
+#include "core/photos/platform_image_picker.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
 #include "core/state/providers.h"
@@ -18,10 +20,13 @@
 #include "util/log.h"
 
 #include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 
 #include "l10n/generated/app_localizations.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmorant;
@@ -33,16 +38,36 @@ namespace {
 
 const QDateTime kAt = QDateTime::fromString("2026-12-14T10:05:00Z", Qt::ISODate);
 
+// The platform picker stand-in: answers with a file, nothing, or a platform failure, and notes
+// what the thread was doing when it was asked.
+class StandInPicker final : public PlatformImagePicker {
+public:
+    std::optional<QString> picked;
+    bool fail = false;
+    QList<ImagePickRequest> requests;
+    std::function<void()> whileOpen;
+    Task<std::optional<QString>> pickImage(ImagePickRequest request) override {
+        requests << request;
+        if (whileOpen) whileOpen();
+        if (fail) throw PlatformPickerError("the picker is gone");
+        co_return picked;
+    }
+    Task<std::optional<QString>> retrieveLostImage() override { co_return std::nullopt; }
+};
+
 // One signed-in user with their own clients and scope, showing pages on a snack-bar host.
 struct User {
     std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
     std::shared_ptr<cloud::AuthClient> auth;
     std::shared_ptr<cloud::StoreClient> store;
+    std::shared_ptr<StandInPicker> picker = std::make_shared<StandInPicker>();
+    std::vector<ProviderOverride> overrides;
     QString uid;
     std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff/inbox");
     std::unique_ptr<ProviderContainer> container;
     SnackBarHost host;
 
+    // Owners here have a camera (the source sheet asks first); staff pick from files at once.
     User(testing::CloudTestServer& service, const QString& folder, const QString& email, bool staff) {
         core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
         auth = std::make_shared<cloud::AuthClient>(core, folder);
@@ -50,9 +75,16 @@ struct User {
         if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
         uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
         const SessionState session = staff ? SessionState(SessionStaff{uid, "d1", StaffRole::asesor}) : SessionState(SessionOwner{uid});
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            firestoreProvider.overrideWithValue(store), currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
-            sessionProvider.overrideWithValue(session), appRouterProvider.overrideWithValue(router)});
+        PlatformCapabilities capabilities;
+        capabilities.hasCamera = !staff;
+        overrides = {firestoreProvider.overrideWithValue(store),
+                     firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
+                     platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker)),
+                     platformCapabilitiesProvider.overrideWithValue(capabilities),
+                     currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
+                     sessionProvider.overrideWithValue(session),
+                     appRouterProvider.overrideWithValue(router)};
+        container = std::make_unique<ProviderContainer>(overrides);
     }
 
     template <typename Model>
@@ -68,12 +100,22 @@ QVariantMap itemAt(QAbstractListModel* rows, int row) {
     return rows->index(row).data(LiveListModel::ItemRole).toMap();
 }
 
+QString writeImage(const QTemporaryDir& dir, const QString& name) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = dir.filePath(name);
+    if (!image.save(path, "PNG")) qFatal("could not write %s", qPrintable(name));
+    return path;
+}
+
+
 }  // namespace
 
 class ChatScreensTest : public QObject {
     Q_OBJECT
 
     testing::IsolatedFolders folders_;
+    QTemporaryDir files_;
     std::unique_ptr<testing::CloudTestServer> service_;
     std::unique_ptr<User> owner_, staff_, outsider_;
     int chats_ = 0;
@@ -267,6 +309,142 @@ private slots:
         QTRY_COMPARE(thread->messages()->rowCount(), 2);
         QTRY_VERIFY(!itemAt(thread->messages(), 0).value("time").toString().isEmpty());
         delete thread;
+    }
+
+    // A photo: the source sheet first (where there is a camera), then the picker, and only with
+    // bytes in hand is the composer busy; the upload comes before the message, which shows as a
+    // photo. Nothing else starts meanwhile, and the typed text stays.
+    void photoMessages() {
+        const QString id = seedChat();
+        auto* thread = owner_->open<ChatThreadScreenModel>(id);
+        QTRY_VERIFY(!thread->loading() && !thread->hasError());
+        QSignalSpy sheets(thread->sourceSheet(), &PhotoSourceSheetHost::opened);
+        QSignalSpy errors(thread, &ScreenModel::errorRaised);
+        StandInPicker& picker = *owner_->picker;
+        thread->setDraft("A medio escribir");
+
+        // Dismissing the sheet picks nothing; choosing gallery with a cancelled pick sends nothing.
+        thread->sendPhoto();
+        QCOMPARE(sheets.count(), 1);
+        thread->sendPhoto();  // the sheet is already open
+        QCOMPARE(sheets.count(), 1);
+        QVERIFY(thread->picking());
+        thread->sourceSheet()->dismiss();
+        QTRY_VERIFY(!thread->picking());
+        QVERIFY(!thread->busy());
+        thread->sendPhoto();
+        QTRY_COMPARE(sheets.count(), 2);
+        QVERIFY(picker.requests.isEmpty());
+        thread->sourceSheet()->choose(1);
+        QTRY_COMPARE(picker.requests.size(), 1);
+        QCOMPARE(picker.requests.last().source, PhotoSource::gallery);
+
+        // A photo: not busy while choosing; busy from the upload until the message is written.
+        picker.picked = writeImage(files_, "engine.png");
+        bool busyWhilePicking = true;
+        picker.whileOpen = [&] { busyWhilePicking = thread->busy(); };
+        QList<bool> busy;
+        connect(thread, &ScreenModel::changed, thread, [&] {
+            if (thread->busy() == (!busy.isEmpty() && busy.last())) return;
+            busy << thread->busy();
+            if (!thread->busy()) return;
+            thread->sendPhoto();  // a second photo cannot start
+            thread->send();       // nor a text
+        });
+        thread->sendPhoto();
+        QTRY_COMPARE(sheets.count(), 3);
+        thread->sourceSheet()->choose(1);
+        QTRY_COMPARE(thread->messages()->rowCount(), 1);
+        QTRY_VERIFY(!thread->busy());
+        QVERIFY(!busyWhilePicking);
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QCOMPARE(sheets.count(), 3);
+        QCOMPARE(thread->messages()->rowCount(), 1);
+        QCOMPARE(picker.requests.size(), 2);
+        const QVariantMap row = itemAt(thread->messages(), 0);
+        QVERIFY(row.value("photo").toBool());
+        QVERIFY(row.value("own").toBool());
+        QVERIFY(!row.value("imageUrl").toString().isEmpty());
+        QCOMPARE(thread->draft(), "A medio escribir");
+        QCOMPARE(errors.count(), 0);
+        disconnect(thread, &ScreenModel::changed, thread, nullptr);
+        picker.whileOpen = nullptr;
+
+        // The staff member reads it as the customer's photo.
+        auto* staffThread = staff_->open<ChatThreadScreenModel>(id);
+        QTRY_COMPARE(staffThread->messages()->rowCount(), 1);
+        QVERIFY(itemAt(staffThread->messages(), 0).value("customerLabel").toBool());
+        QCOMPARE(itemAt(staffThread->messages(), 0).value("imageUrl"), row.value("imageUrl"));
+        delete staffThread;
+        delete thread;
+    }
+
+    // A failed pick or upload shows its sentence, writes no message and frees the composer.
+    void photoFailures() {
+        const QString id = seedChat();
+        // The file service is out of reach while the documents are not.
+        auto unreachable = std::make_shared<cloud::CloudCore>();
+        unreachable->initialize({QStringLiteral("velmorant"), QUrl(QStringLiteral("http://127.0.0.1:1"))});
+        std::vector<ProviderOverride> overrides = staff_->overrides;
+        overrides.push_back(firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(unreachable, staff_->auth)));
+        ProviderContainer scope(overrides);
+        auto* thread = new ChatThreadScreenModel(&staff_->host);
+        thread->setChatId(id);
+        thread->attach(scope);
+        QTRY_VERIFY(!thread->loading() && !thread->hasError());
+        QSignalSpy errors(thread, &ScreenModel::errorRaised);
+        QSignalSpy sheets(thread->sourceSheet(), &PhotoSourceSheetHost::opened);
+        StandInPicker& picker = *staff_->picker;
+        thread->setDraft("Hola");
+
+        picker.fail = true;
+        thread->sendPhoto();  // no camera: the files at once
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(sheets.count(), 0);
+        QVERIFY(!errors.last().at(0).toString().isEmpty());
+        QVERIFY(!thread->busy());
+
+        picker.fail = false;
+        picker.picked = writeImage(files_, "brake.png");
+        thread->sendPhoto();
+        QTRY_COMPARE(errors.count(), 2);
+        QCOMPARE(errors.last().at(0).toString(), LocalizationScope::instance().texts().errorNetwork());
+        QVERIFY(!thread->busy());
+        QCOMPARE(thread->messages()->rowCount(), 0);
+        QCOMPARE(thread->draft(), "Hola");
+
+        // A file that is not an image is never uploaded.
+        QFile notImage(files_.filePath("notes.png"));
+        QVERIFY(notImage.open(QIODevice::WriteOnly));
+        notImage.write("not an image");
+        notImage.close();
+        picker.picked = notImage.fileName();
+        const int asked = picker.requests.size();
+        thread->sendPhoto();
+        QTRY_COMPARE(picker.requests.size(), asked + 1);
+        QTRY_VERIFY(!thread->picking());
+        QVERIFY(!thread->busy());
+        thread->sendPhoto();  // the composer is free again
+        QTRY_COMPARE(picker.requests.size(), asked + 2);
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(thread->messages()->rowCount(), 0);
+        delete thread;
+    }
+
+    // The page closes while its source sheet is open: the flow ends without picking, and the
+    // sheet goes with it.
+    void thePageGoesWhileTheSheetIsOpen() {
+        const QString id = seedChat();
+        auto* thread = owner_->open<ChatThreadScreenModel>(id);
+        QTRY_VERIFY(!thread->loading() && !thread->hasError());
+        const int asked = owner_->picker->requests.size();
+        QPointer<PhotoSourceSheetHost> sheet = thread->sourceSheet();
+        QSignalSpy sheets(sheet.data(), &PhotoSourceSheetHost::opened);
+        thread->sendPhoto();
+        QCOMPARE(sheets.count(), 1);
+        delete thread;
+        QTRY_VERIFY(sheet.isNull());
+        QCOMPARE(owner_->picker->requests.size(), asked);
     }
 
     void aConversationOfOthersShowsTheError() {

@@ -28,6 +28,23 @@ AppScaffold {
         }
     ]
 
+    // Where there is a camera, the source sheet asks first; without one the gallery opens at once.
+    Connections {
+        target: viewModel.sourceSheet
+        function onOpened() {
+            AdaptiveSheets.showAdaptiveSheet(page, sourceSheetComponent, 520).then(choice => {
+                if (choice === undefined)
+                    viewModel.sourceSheet.dismiss();
+                else
+                    viewModel.sourceSheet.choose(choice);
+            });
+        }
+    }
+    Component {
+        id: sourceSheetComponent
+        PhotoSourceSheet {}
+    }
+
     AsyncView {
         anchors.fill: parent
         screenModel: viewModel
@@ -113,6 +130,15 @@ AppScaffold {
                                 font.bold: true
                                 color: AppTheme.colors.primary
                             }
+                            ChatPhoto {
+                                objectName: "chatPhoto_" + message.documentId
+                                visible: message.item.photo
+                                // Narrow windows shrink the photo to the bubble, keeping its shape.
+                                width: visible ? Math.min(implicitWidth, bubble.maxWidth - 24) : 0
+                                height: visible ? implicitHeight * width / implicitWidth : 0
+                                url: message.item.imageUrl
+                                backdrop: bubble.color
+                            }
                             Text {
                                 id: messageText
                                 visible: !message.item.photo
@@ -156,7 +182,8 @@ AppScaffold {
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "photo_camera"
                     toolTip: Localization.texts.chatSendPhoto
-                    enabled: false
+                    enabled: !viewModel.busy && !viewModel.picking
+                    onClicked: viewModel.sendPhoto()
                 }
                 Rectangle {
                     id: field

@@ -1,8 +1,11 @@
 #include "features/chat/presentation/screens/chat_thread_screen_model.h"
 
 #include "core/auth/session_providers.h"
+#include "core/config/platform_capabilities_provider.h"
 #include "core/firebase/firebase_providers.h"
 #include "core/l10n/localization_scope.h"
+#include "core/photos/image_picker_service.h"
+#include "core/photos/media_repository.h"
 #include "core/router/routes.h"
 #include "core/state/owner_guard.h"
 #include "core/state/providers.h"
@@ -15,10 +18,43 @@
 #include "app_localizations.h"
 
 namespace velmorant {
+namespace {
+
+// Waits for a message write. `queued` runs as soon as the write waits in the store's offline queue
+// (the service cannot be reached), so the composer need not wait for the reconnection; it may run
+// more than once.
+Task<> awaitWrite(std::shared_ptr<cloud::StoreClient> store, Task<> write, std::function<void()> queued) {
+    QMetaObject::Connection offline;
+    if (store && !write.isReady()) {
+        if (!store->isListening()) queued();
+        else offline = QObject::connect(store.get(), &cloud::StoreClient::listenConnectionChanged, store.get(), [queued](bool open) {
+                 if (!open) queued();
+             });
+    }
+    std::exception_ptr failure;
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QObject::disconnect(offline);
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
 
 ChatThreadScreenModel::ChatThreadScreenModel(QObject* parent)
-    : RoutedScreenModel(parent), rows_(handToQml(new LiveListModel({}, this))) {
+    : RoutedScreenModel(parent), rows_(handToQml(new LiveListModel({}, this))), sourceSheet_(new PhotoSourceSheetHost) {
+    QQmlEngine::setObjectOwnership(sourceSheet_, QQmlEngine::CppOwnership);
     connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, [this] { requestUpdate(); });
+}
+
+ChatThreadScreenModel::~ChatThreadScreenModel() {
+    // A photo flow waiting on the sheet is answered "dismissed" and ends once it sees the page gone;
+    // the sheet lives until that answer is delivered (a waiting flow is resumed through the event
+    // loop, never for an object already deleted).
+    sourceSheet_->dismiss();
+    sourceSheet_->deleteLater();
 }
 
 QVariantMap ChatThreadScreenModel::rowFor(const ChatMessage& message, const std::optional<QString>& uid,
@@ -71,6 +107,12 @@ void ChatThreadScreenModel::setBusy(bool busy) {
     emit changed();
 }
 
+void ChatThreadScreenModel::setPicking(bool picking) {
+    if (picking_ == picking) return;
+    picking_ = picking;
+    emit changed();
+}
+
 void ChatThreadScreenModel::update(Ref& ref) {
     if (chatId_.isEmpty()) return;
     uid_ = ref.watch(currentUidProvider);
@@ -114,7 +156,7 @@ Task<> ChatThreadScreenModel::markRead(QString chatId, QString uid) {
 
 void ChatThreadScreenModel::send() {
     guarded([&] {
-        if (!container() || !uid_ || !chat_ || busy_ || draft_.trimmed().isEmpty()) return;
+        if (!container() || !uid_ || !chat_ || busy_ || picking_ || draft_.trimmed().isEmpty()) return;
         setBusy(true);
         spawn(sendText(draft_, *chat_, *uid_));
     });
@@ -125,8 +167,7 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
     const auto repository = container()->read(chatRepositoryProvider);
     const std::shared_ptr<cloud::StoreClient> store = container()->read(firestoreProvider);
 
-    // The composer is free again once the write is done, or as soon as it is queued while the
-    // service cannot be reached (it is sent on reconnection and shows meanwhile without a time).
+    // The composer is free again once the write is done, or as soon as it is queued.
     auto released = std::make_shared<bool>(false);
     auto release = [this, guard, released, text] {
         if (*released || !guard) return;
@@ -134,21 +175,12 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
         if (draft_ == text) setDraft(QString());
         setBusy(false);
     };
-    Task<> sending = repository->sendMessage(chat.id, chat.dealershipId, uid, text);
-    QMetaObject::Connection offline;
-    if (store && !sending.isReady()) {
-        if (!store->isListening()) release();
-        else offline = connect(store.get(), &cloud::StoreClient::listenConnectionChanged, this, [release](bool open) {
-                 if (!open) release();
-             });
-    }
     std::exception_ptr failure;
     try {
-        co_await std::move(sending);
+        co_await awaitWrite(store, repository->sendMessage(chat.id, chat.dealershipId, uid, text), release);
     } catch (...) {
         failure = std::current_exception();
     }
-    QObject::disconnect(offline);
     if (!guard) co_return;
     if (!failure) {
         release();
@@ -158,6 +190,63 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
     if (*released && draft_.isEmpty()) setDraft(text);
     setBusy(false);
     emit errorRaised(errorText(failure));
+}
+
+void ChatThreadScreenModel::sendPhoto() {
+    guarded([&] {
+        if (!container() || !uid_ || !chat_ || busy_ || picking_) return;
+        setPicking(true);
+        spawn(sendImage(*chat_, *uid_));
+    });
+}
+
+Task<std::optional<QByteArray>> ChatThreadScreenModel::pickImage() {
+    OwnerGuard guard(this);
+    ProviderContainer* scope = container();
+    if (!scope) co_return std::nullopt;
+    const auto picker = scope->read(imagePickerServiceProvider);
+    const std::optional<PhotoSource> source = co_await showPhotoSourceSheet(scope->read(platformCapabilitiesProvider), sourceSheet_);
+    if (!source || !guard) co_return std::nullopt;
+    std::optional<QByteArray> bytes = co_await picker->pick(*source);
+    if (!guard) co_return std::nullopt;
+    co_return bytes;
+}
+
+Task<> ChatThreadScreenModel::sendImage(Chat chat, QString uid) {
+    OwnerGuard guard(this);
+    const auto repository = container()->read(chatRepositoryProvider);
+    const auto media = container()->read(mediaRepositoryProvider);
+    const std::shared_ptr<cloud::StoreClient> store = container()->read(firestoreProvider);
+
+    std::optional<QByteArray> bytes;
+    std::exception_ptr failure;
+    try {
+        bytes = co_await pickImage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard) co_return;
+    setPicking(false);
+    if (failure) {
+        emit errorRaised(errorText(failure));
+        co_return;
+    }
+    if (!bytes) co_return;
+
+    setBusy(true);
+    // The message is written only for a photo that is stored; a photo already uploaded is still
+    // sent when the page has gone meanwhile.
+    try {
+        const QString url = co_await media->uploadChatPhoto(std::move(*bytes), chat.id, chat.dealershipId);
+        co_await awaitWrite(store, repository->sendImage(chat.id, chat.dealershipId, url, uid), [this, guard] {
+            if (guard) setBusy(false);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard) co_return;
+    setBusy(false);
+    if (failure) emit errorRaised(errorText(failure));
 }
 
 }  // namespace velmorant

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/photos/photo_source_sheet.h"
 #include "core/state/live_list_model.h"
 #include "core/widgets/routed_screen_model.h"
 #include "features/chat/domain/chat.h"
@@ -9,7 +10,8 @@ namespace velmorant {
 // One conversation: its title and order link, its newest 100 messages (newest first: the page
 // draws them from the bottom up) and the composer. Opening it clears the user's unread counter
 // once. One send runs at a time; a send clears the field only when it still holds the sent text,
-// and a write that waits offline frees the composer as soon as it is queued.
+// and a write that waits offline frees the composer as soon as it is queued. A photo goes through
+// the source sheet and the picker, is uploaded, and only then becomes a message.
 class ChatThreadScreenModel : public RoutedScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -23,12 +25,17 @@ class ChatThreadScreenModel : public RoutedScreenModel {
     Q_PROPERTY(QAbstractListModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool noMessages READ noMessages NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // A photo is being chosen (the source sheet or the picker is open).
+    Q_PROPERTY(bool picking READ picking NOTIFY changed)
     // The composer's text, at most maxLength UTF-16 units.
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
+    // Where the photo source sheet shows (only where there is a camera to choose).
+    Q_PROPERTY(velmorant::PhotoSourceSheetHost* sourceSheet READ sourceSheet CONSTANT)
 
 public:
     explicit ChatThreadScreenModel(QObject* parent = nullptr);
+    ~ChatThreadScreenModel() override;
 
     // What one bubble shows to `uid`; `ownerUid` is the conversation's owner (the customer).
     static QVariantMap rowFor(const ChatMessage& message, const std::optional<QString>& uid,
@@ -44,12 +51,16 @@ public:
     QAbstractListModel* messages() const { return rows_; }
     bool noMessages() const { return noMessages_; }
     bool busy() const { return busy_; }
+    bool picking() const { return picking_; }
     QString draft() const { return draft_; }
     void setDraft(const QString& text);
     int maxLength() const;
+    PhotoSourceSheetHost* sourceSheet() const { return sourceSheet_; }
 
     // Sends the composer's text.
     Q_INVOKABLE void send();
+    // Asks for a photo and sends it; ignored while a send runs or a photo is being chosen.
+    Q_INVOKABLE void sendPhoto();
 
 signals:
     void draftChanged();
@@ -59,10 +70,16 @@ protected:
 
 private:
     Task<> sendText(QString text, Chat chat, QString uid);
+    Task<> sendImage(Chat chat, QString uid);
+    // The compressed bytes of the photo chosen; none when the sheet was dismissed, nothing was
+    // picked or the page has gone.
+    Task<std::optional<QByteArray>> pickImage();
     Task<> markRead(QString chatId, QString uid);
     void setBusy(bool busy);
+    void setPicking(bool picking);
 
     LiveListModel* rows_;
+    PhotoSourceSheetHost* sourceSheet_;
     QString chatId_;
     std::optional<Chat> chat_;
     std::optional<QString> uid_;
@@ -72,6 +89,8 @@ private:
     bool missing_ = false;
     bool noMessages_ = true;
     bool busy_ = false;
+    // No second send starts while a photo is being chosen.
+    bool picking_ = false;
 };
 
 }  // namespace velmorant
