@@ -8,6 +8,9 @@ target_sources(app PRIVATE
 # The generated QML type registration includes headers by bare name.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 velmorant_qml(
+  ${CMAKE_CURRENT_LIST_DIR}/PhotoPicker.qml
   ${CMAKE_CURRENT_LIST_DIR}/SeverityChip.qml
   ${CMAKE_CURRENT_LIST_DIR}/StatusChip.qml
+  ${CMAKE_CURRENT_LIST_DIR}/SupportTabBar.qml
+  ${CMAKE_CURRENT_LIST_DIR}/SupportTextArea.qml
 )

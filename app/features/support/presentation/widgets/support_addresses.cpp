@@ -2,7 +2,7 @@
 
 #include "core/platform/url_launcher.h"
 
-#include <QUrlQuery>
+#include <QLocale>
 
 namespace velmorant {
 namespace {
