@@ -9,6 +9,8 @@
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
 #include "core/router/route_table.h"
+#include "core/shell/shell_seams.h"
+#include "root/app_router_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/state/providers.h"
 #include "core/widgets/snack_bar_host.h"
@@ -128,6 +130,90 @@ engine::PositionOutcome outcome(engine::PositionOutcome::Kind kind, double latit
     o.message = "no fix";
     return o;
 }
+
+FaultReport sampleFault(const QString& id, FaultSeverity severity) {
+    FaultReport report;
+    report.id = id;
+    report.dealershipId = "d1";
+    report.vehicleLabel = "Nissan Versa ABC123";
+    report.description = "Hace un ruido metálico al frenar, sobre todo en bajada.";
+    report.severity = severity;
+    report.ownerName = "Ana López";
+    report.createdAt = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
+    return report;
+}
+
+AssistanceRequest sampleRequest(const QString& id, AssistanceStatus status, std::optional<QString> phone) {
+    AssistanceRequest request;
+    request.id = id;
+    request.dealershipId = "d1";
+    request.vehicleLabel = "Ford F-350 TRK9001";
+    request.status = status;
+    request.latitude = 19.5;
+    request.longitude = -99.0;
+    request.notes = "Se apagó en el periférico";
+    request.ownerPhone = std::move(phone);
+    return request;
+}
+
+// The application at `location` for `session`, with the support lists, the vehicle, its workshop, a
+// fixed position and a recording launcher in place of the service and the desktop.
+struct AppFixture {
+    AppFixture(const QString& location, SessionState session, QSize size = {1000, 700})
+        : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location)),
+          launcher(std::make_shared<RecordingLauncher>()),
+          geolocation(std::make_shared<FixedGeolocation>()),
+          container([&] {
+              geolocation->outcome = outcome(engine::PositionOutcome::Kind::position, 19.4326077, -99.133208);
+              std::vector<ProviderOverride> overrides = ownerOverrides(geolocation, true);
+              const std::vector<ProviderOverride> more = {
+                  appRouterProvider.overrideWithValue(router),
+                  sessionSeamProvider.overrideWithValue(session),
+                  unreadTotalSeamProvider.overrideWithValue(0),
+                  urlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncherService>(launcher)),
+                  currentDealershipProvider.overrideWith(
+                      [](Ref&) { return Stream<std::optional<Dealership>>::just(dealership(true, true)); }),
+                  dealershipFaultsProvider.overrideWith([](Ref&) {
+                      return Stream<QList<FaultReport>>::just(
+                          {sampleFault("f1", FaultSeverity::high), sampleFault("f2", FaultSeverity::low)});
+                  }),
+                  dealershipAssistanceProvider.overrideWith([](Ref&) {
+                      return Stream<QList<AssistanceRequest>>::just(
+                          {sampleRequest("a1", AssistanceStatus::solicitada, "+52 55 1234 5678"),
+                           sampleRequest("a2", AssistanceStatus::aceptada, std::nullopt)});
+                  }),
+              };
+              overrides.erase(overrides.begin());  // the session comes from here
+              overrides.push_back(sessionProvider.overrideWithValue(session));
+              overrides.insert(overrides.end(), more.begin(), more.end());
+              return overrides;
+          }()) {
+        ProviderScope::install(harness.engine(), container);
+        window = harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), size);
+        driver = std::make_unique<testing::UiDriver>(window);
+    }
+    // Saves the window when VELMORANT_SHOTS names a folder (screenshots for people, under Xvfb).
+    void shoot(const QString& name) {
+        const QString folder = qEnvironmentVariable("VELMORANT_SHOTS");
+        if (folder.isEmpty()) return;
+        QTest::qWait(800);
+        window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+    // Our own pages' warnings; Qt's font and platform chatter is not ours.
+    QString pageWarnings() const {
+        QStringList ours;
+        for (const QQmlError& warning : harness.warnings())
+            if (warning.url().toString().contains(QStringLiteral("Velmorant"))) ours << warning.toString();
+        return ours.join(u'\n');
+    }
+    std::shared_ptr<AppRouter> router;
+    std::shared_ptr<RecordingLauncher> launcher;
+    std::shared_ptr<FixedGeolocation> geolocation;
+    ProviderContainer container;
+    testing::QmlHarness harness;
+    QQuickWindow* window = nullptr;
+    std::unique_ptr<testing::UiDriver> driver;
+};
 
 }  // namespace
 
@@ -395,6 +481,85 @@ private slots:
         QCOMPARE(f.model->descriptionError(), QStringLiteral("This field is required."));
         QVERIFY(!f.container.read(supportControllerProvider).isLoading());
         QVERIFY(!f.container.read(supportControllerProvider).hasError());
+    }
+
+    // Each page draws at a compact and a wide width without warnings of ours.
+    void pagesDraw_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("staff");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("rating") << "/owner/orders/o1/rate" << false << "rateSend";
+        QTest::newRow("fault") << "/owner/vehicles/v1/fault" << false << "faultSubmit";
+        QTest::newRow("towing") << "/owner/vehicles/v1/assistance" << false << "assistanceSubmit";
+        QTest::newRow("inbox") << "/staff/support" << true << "supportTabBar";
+    }
+    void pagesDraw() {
+        QFETCH(QString, location);
+        QFETCH(bool, staff);
+        QFETCH(QString, shown);
+        const SessionState session = staff ? SessionState(SessionStaff{"s1", "d1", StaffRole::admin}) : SessionOwner{"o1"};
+        for (const QSize size : {QSize(400, 760), QSize(1280, 800)}) {
+            AppFixture app(location, session, size);
+            QVERIFY2(app.window, qPrintable(app.harness.warningText()));
+            QVERIFY2(app.driver->waitForVisible(shown), qPrintable(app.driver->lastError()));
+            QVERIFY2(app.pageWarnings().isEmpty(), qPrintable(app.pageWarnings()));
+            app.shoot(QStringLiteral("%1-%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(size.width()));
+        }
+    }
+
+    // The towing page finds the position and sends nothing without one.
+    void towingPageShowsThePosition() {
+        AppFixture app("/owner/vehicles/v1/assistance", SessionOwner{"o1"});
+        QVERIFY(app.driver->waitForProperty("assistanceLocation", "text", QStringLiteral("19.43261, -99.13321")));
+        QVERIFY(app.driver->waitForProperty("assistanceSubmit", "enabled", true));
+        app.geolocation->outcome = outcome(engine::PositionOutcome::Kind::timedOut);
+        QVERIFY(app.driver->click("assistanceRefresh"));
+        QVERIFY(app.driver->waitForProperty("assistanceLocation", "text",
+                                            QStringLiteral("We need your location to send the tow truck.")));
+        QVERIFY(app.driver->waitForProperty("assistanceSubmit", "enabled", false));
+        QVERIFY(app.driver->waitForVisible("assistanceRefresh"));
+    }
+
+    // The map and the phone open outside; when nothing takes them the page says so, in the language.
+    void inboxOpensMapAndPhone() {
+        AppFixture app("/staff/support", SessionStaff{"s1", "d1", StaffRole::admin});
+        QVERIFY(app.driver->waitForVisible("supportTabBar"));
+        QVERIFY(app.driver->click("supportTab_1"));
+        QVERIFY(app.driver->waitForVisible("assistanceMap_a1"));
+        QVERIFY(app.driver->waitUntil(
+            [&] {
+                QQuickItem* page = app.driver->findItem("supportAssistanceTab");
+                QQuickItem* view = app.driver->findItem("supportTabs");
+                return page && view && qFuzzyCompare(1 + page->mapToScene({0, 0}).x(), 1 + view->mapToScene({0, 0}).x());
+            },
+            "the towing tab in view"));
+        QVERIFY(!app.driver->findItem("assistanceCall_a2")->isVisible());  // no phone, no button
+
+        QVERIFY(app.driver->click("assistanceMap_a1"));
+        QTRY_COMPARE(app.launcher->opened, QStringList{"geo:19.5,-99.0?q=19.5,-99.0"});
+        QVERIFY(app.driver->click("assistanceCall_a1"));
+        QTRY_COMPARE(app.launcher->opened.last(), QStringLiteral("tel:+525512345678"));
+
+        LocalizationScope::instance().apply(QStringLiteral("es"));
+        app.launcher->failing = {"tel", "geo", "https"};
+        QVERIFY(app.driver->click("assistanceCall_a1"));
+        QVERIFY(app.driver->waitUntil(
+            [&] {
+                for (QObject* bar : app.driver->findAll("snackBar"))
+                    if (bar->property("text").toString() == u"Ninguna aplicación de esta computadora puede llamar a este número.")
+                        return true;
+                return false;
+            },
+            "the call error"));
+        QVERIFY(app.driver->click("assistanceMap_a1"));
+        QVERIFY(app.driver->waitUntil(
+            [&] {
+                for (QObject* bar : app.driver->findAll("snackBar"))
+                    if (bar->property("text").toString() == u"Ninguna aplicación de esta computadora puede abrir el mapa.")
+                        return true;
+                return false;
+            },
+            "the map error"));
     }
 };
 

@@ -57,7 +57,11 @@ QString StaffSupportScreenModel::title() const {
 void StaffSupportScreenModel::update(Ref& ref) {
     const AsyncValue<std::optional<Dealership>> dealership = ref.watch(currentDealershipProvider);
     const std::optional<Dealership>* known = dealership.valueOrNull();
-    tabs_ = supportTabs(known && *known ? std::optional((*known)->features) : std::nullopt);
+    const QStringList tabs = supportTabs(known && *known ? std::optional((*known)->features) : std::nullopt);
+    if (tabs != tabs_) {
+        tabs_ = tabs;
+        emit tabsChanged();
+    }
     listenForErrors(ref, supportControllerProvider);
 }
 

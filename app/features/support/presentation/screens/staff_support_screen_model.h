@@ -13,8 +13,9 @@ namespace velmorant {
 class StaffSupportScreenModel : public RoutedScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    // "faults" and/or "assistance", in that order.
-    Q_PROPERTY(QStringList tabs READ tabs NOTIFY changed)
+    // "faults" and/or "assistance", in that order. Its own signal: the tab pages are rebuilt only when
+    // the set changes, not on every change of language.
+    Q_PROPERTY(QStringList tabs READ tabs NOTIFY tabsChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
 
@@ -25,6 +26,9 @@ public:
     QStringList tabTitles() const;
     // The only tab's title; "Fault reports" with two tabs or none.
     QString title() const;
+
+signals:
+    void tabsChanged();
 
 protected:
     void update(Ref& ref) override;

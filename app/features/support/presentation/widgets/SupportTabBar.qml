@@ -22,16 +22,16 @@ T.TabBar {
         interactive: false
     }
 
+    // Counted, so a change of language renames the tabs without rebuilding them (the chosen one stays).
     Repeater {
-        model: bar.titles
+        model: bar.titles.length
         T.TabButton {
             id: tab
             objectName: "supportTab_" + index
-            required property string modelData
             required property int index
             width: bar.width / Math.max(1, bar.titles.length)
             height: bar.height
-            text: modelData
+            text: bar.titles[index] || ""
             font: AppTheme.titleSmall
             hoverEnabled: true
             contentItem: Text {
