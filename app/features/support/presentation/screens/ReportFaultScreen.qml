@@ -37,10 +37,8 @@ AppScaffold {
 
             AppCard {
                 Layout.fillWidth: true
-                implicitHeight: 72
                 ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: 16
+                    spacing: 2
                     Text { text: vm.vehiclePlate; font: AppTheme.titleMedium; color: AppTheme.colors.onSurface }
                     Text { text: vm.vehicleName; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant }
                 }

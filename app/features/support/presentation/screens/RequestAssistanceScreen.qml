@@ -49,20 +49,16 @@ AppScaffold {
 
             AppCard {
                 Layout.fillWidth: true
-                implicitHeight: 72
                 ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: 16
+                    spacing: 2
                     Text { text: vm.vehiclePlate; font: AppTheme.titleMedium; color: AppTheme.colors.onSurface }
                     Text { text: vm.vehicleName; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant }
                 }
             }
             AppCard {
                 Layout.fillWidth: true
-                implicitHeight: 72
+                padding: 12
                 RowLayout {
-                    anchors.fill: parent
-                    anchors.margins: 12
                     spacing: 16
                     Rectangle {
                         width: 44

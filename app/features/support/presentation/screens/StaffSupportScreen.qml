@@ -23,7 +23,7 @@ AppScaffold {
         visible: vm.tabs.length > 1
         height: visible ? implicitHeight : 0
         titles: vm.tabTitles
-        currentIndex: pages.currentIndex
+        onCurrentIndexChanged: pages.currentIndex = currentIndex
     }
 
     T.SwipeView {
@@ -35,7 +35,7 @@ AppScaffold {
         anchors.bottom: parent.bottom
         clip: true
         interactive: count > 1
-        currentIndex: tabBar.currentIndex
+        onCurrentIndexChanged: tabBar.currentIndex = currentIndex
         contentItem: ListView {
             model: pages.contentModel
             interactive: pages.interactive

@@ -1,59 +1,62 @@
 import QtQuick
-import QtQuick.Templates as T
 import Velmorant
 
 // Primary tabs under an app bar: equal-width titles, the chosen one in the primary colour over a
-// three-pixel indicator.
-T.TabBar {
+// three-pixel indicator, a divider below.
+Rectangle {
     id: bar
     property var titles: []
+    property int currentIndex: 0
 
     implicitWidth: 360
     implicitHeight: 48
-    background: Rectangle {
-        color: AppTheme.colors.surface
-        AppDivider { anchors.bottom: parent.bottom; width: parent.width }
-    }
-    contentItem: ListView {
-        model: bar.contentModel
-        currentIndex: bar.currentIndex
-        orientation: ListView.Horizontal
-        boundsBehavior: Flickable.StopAtBounds
-        interactive: false
-    }
+    color: AppTheme.colors.surface
 
-    // Counted, so a change of language renames the tabs without rebuilding them (the chosen one stays).
-    Repeater {
-        model: bar.titles.length
-        T.TabButton {
-            id: tab
-            objectName: "supportTab_" + index
-            required property int index
-            width: bar.width / Math.max(1, bar.titles.length)
-            height: bar.height
-            text: bar.titles[index] || ""
-            font: AppTheme.titleSmall
-            hoverEnabled: true
-            contentItem: Text {
-                text: tab.text
-                font: tab.font
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                color: tab.checked ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
-            }
-            background: Item {
-                StateLayer { anchors.fill: parent; hovered: tab.hovered; pressed: tab.pressed }
+    Row {
+        anchors.fill: parent
+        // Counted, so a change of language renames the tabs without rebuilding them.
+        Repeater {
+            model: bar.titles.length
+            delegate: Item {
+                id: tab
+                required property int index
+                readonly property bool selected: bar.currentIndex === index
+                objectName: "supportTab_" + index
+                width: bar.width / Math.max(1, bar.titles.length)
+                height: bar.height
+                Accessible.role: Accessible.PageTab
+                Accessible.name: label.text
+
                 Rectangle {
-                    visible: tab.checked
+                    anchors.fill: parent
+                    color: AppTheme.stateLayer(bar.color, AppTheme.colors.primary, hover.hovered, tap.pressed)
+                }
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, tab.width - 16)
+                    text: bar.titles[tab.index] || ""
+                    font: AppTheme.titleSmall
+                    color: tab.selected ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
+                    elide: Text.ElideRight
+                }
+                Rectangle {
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(parent.width - 16, tab.contentItem.implicitWidth + 16)
+                    visible: tab.selected
+                    width: label.width + 8
                     height: 3
                     radius: 1.5
                     color: AppTheme.colors.primary
                 }
+                HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+                TapHandler { id: tap; onTapped: bar.currentIndex = tab.index }
             }
         }
+    }
+    AppDivider {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
     }
 }
