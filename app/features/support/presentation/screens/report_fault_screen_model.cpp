@@ -92,7 +92,9 @@ void ReportFaultScreenModel::submit(const QString& description) {
         const std::optional<QString> problem = Validators::required(description);
         descriptionError_ = sentenceFor(problem);
         emit changed();
-        if (problem || busy_ || !vehicle_ || !container()) return;
+        if (problem || busy_ || sending_ || !vehicle_ || !container()) return;
+        sending_ = true;
+        emit changed();
         spawn(submitNow(description, photos_, severity_, *vehicle_));
     });
 }
@@ -102,7 +104,10 @@ Task<> ReportFaultScreenModel::submitNow(QString description, QList<QByteArray> 
     ProviderContainer* scope = container();
     const bool sent =
         co_await scope->notifier(supportControllerProvider).reportFault(description, photos, severity, vehicle);
-    if (!guard || !sent) co_return;
+    if (!guard) co_return;
+    sending_ = false;
+    emit changed();
+    if (!sent) co_return;
     showMessage(LocalizationScope::instance().texts().reportFaultSent());
     scope->read(appRouterProvider)->pop();
 }

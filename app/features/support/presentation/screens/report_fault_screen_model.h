@@ -42,9 +42,10 @@ public:
     QString severity() const { return faultSeverityValue(severity_); }
     QStringList photoSources() const;
     const QList<QByteArray>& photos() const { return photos_; }
-    bool photoRowEnabled() const { return !busy_ && !picking_; }
+    bool photoRowEnabled() const { return !busy() && !picking_; }
     QString descriptionError() const { return descriptionError_; }
-    bool busy() const { return busy_; }
+    // The controller works, or this page's send has not ended yet.
+    bool busy() const { return busy_ || sending_; }
     PhotoSourceSheetHost* sourceSheet() const { return sourceSheet_; }
 
     Q_INVOKABLE void setSeverity(const QString& word);
@@ -69,6 +70,7 @@ private:
     QString descriptionError_;
     bool busy_ = false;
     bool picking_ = false;
+    bool sending_ = false;  // from the tap on send until its outcome, before the controller's state shows it
     PhotoSourceSheetHost* sourceSheet_;
 };
 
