@@ -316,6 +316,13 @@ private slots:
         };
         for (const Case& c : refused)
             QVERIFY2(outcome(add(c.user->store->collection("ratings"), c.fields)) == "permission-denied", c.name);
+        // Two ratings of one order in one commit: the second sees the first, and neither is stored.
+        const auto twice = [](std::shared_ptr<cloud::StoreClient> store, QVariantMap fields) -> QCoro::Task<> {
+            cloud::WriteBatch batch = store->batch();
+            batch.set(store->collection("ratings").doc(), fields).set(store->collection("ratings").doc(), fields);
+            co_await batch.commit();
+        };
+        QCOMPARE(outcome(twice(owner_->store, rating(delivered))), "permission-denied");
         QCOMPARE(outcome(add(owner_->store->collection("ratings"), rating(delivered))), "ok");
 
         // Reads: the owner's own, by a query pinned to them; nobody changes or deletes one.
@@ -398,6 +405,14 @@ private slots:
         // A report without photos uploads nothing and stores an empty list.
         QVERIFY(waitTask(owner_->support().reportFault("Luz de motor", {}, FaultSeverity::low, vehicle)));
         QCOMPARE(storedFileCount(), files + 3);
+        // The newest report leads the list.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto value = staff.read(dealershipFaultsProvider);
+                const auto* list = value.valueOrNull();
+                return list && !list->isEmpty() && list->front().description == "Luz de motor";
+            }(),
+            10000);
         bool foundEmpty = false;
         for (const auto& stored : storedIn("faultReports"))
             if (field(stored, "description")->asString() == "Luz de motor")
@@ -474,7 +489,7 @@ private slots:
             const bool done = c.report ? waitTask(user.support().reportFault("x", {photoBytes(1)}, FaultSeverity::low, vehicle))
                                        : waitTask(user.support().requestAssistance("x", vehicle, 1.0, 2.0));
             QVERIFY2(!done, c.name);
-            QVERIFY2(states.size() == 2 && states[0] == "loading" && states[1] != "data", qPrintable(states.join(", ")));
+            QVERIFY2(states == (QStringList{"loading", "UnknownException"}), qPrintable(states.join(", ")));
         }
         QCOMPARE(storedIn("faultReports").size(), reports);
         QCOMPARE(storedIn("assistanceRequests").size(), requests);
