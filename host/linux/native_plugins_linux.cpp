@@ -1,6 +1,8 @@
 #include "common/native_plugins.h"
 
 #include "linux/file_dialog_linux.h"
+#include "linux/geolocation_linux.h"
+#include "linux/url_launcher_linux.h"
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
@@ -57,6 +59,14 @@ void registerFileDialog(engine::PluginRegistrar* registrar) {
     registrar->publish(std::make_shared<LinuxFileDialog>());
 }
 
+void registerGeolocation(engine::PluginRegistrar* registrar) {
+    registrar->publish(std::make_shared<LinuxGeolocation>());
+}
+
+void registerUrlLauncher(engine::PluginRegistrar* registrar) {
+    registrar->publish(std::make_shared<LinuxUrlLauncher>());
+}
+
 void registerCloudCore(engine::PluginRegistrar* registrar) {
     registrar->publish(sharedCloudCore());
 }
@@ -72,8 +82,8 @@ std::span<const NativePlugin> nativePlugins() {
         {plugins::kAuthentication, &registerAuthentication},
         {plugins::kCloudCore, &registerCloudCore},
         {plugins::kStorage, &registerStorage},
-        {plugins::kGeolocation, nullptr},
-        {plugins::kUrlLauncher, nullptr},
+        {plugins::kGeolocation, &registerGeolocation},
+        {plugins::kUrlLauncher, &registerUrlLauncher},
     }};
     static_assert(table.size() == plugins::kRegistrationOrder.size());
     return table;
