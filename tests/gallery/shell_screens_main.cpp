@@ -6,6 +6,7 @@
 // in order (opening a sheet, typing a workshop code, ...).
 #include "features/dealership/data/dealership_providers.h"
 #include "features/dealership/data/workshop_repository.h"
+#include "features/orders/data/service_order_providers.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 #include "core/firebase/functions_client.h"
@@ -83,6 +84,50 @@ QList<Vehicle> sampleVehicles() {
         vehicles << vehicle;
     }
     return vehicles;
+}
+
+// One vehicle of the register as its file shows it: v1 with a plan, a warranty and its dates.
+std::optional<Vehicle> sampleVehicleFile(const QString& id) {
+    for (Vehicle vehicle : sampleVehicles()) {
+        if (vehicle.id != id) continue;
+        vehicle.dealershipId = "dealership-1";
+        vehicle.vin = "3N1CN7AP0HL800001";
+        vehicle.color = QStringLiteral("Gris");
+        vehicle.ownerPhone = QStringLiteral("+52 55 1234 5678");
+        vehicle.currentKmAt = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
+        vehicle.purchaseDate = QDateTime(QDate(2021, 5, 3), QTime(10, 0));
+        if (id == QLatin1String("v1")) {
+            vehicle.lastServiceAt = QDateTime(QDate(2026, 6, 2), QTime(10, 0));
+            vehicle.maintenancePlanId = QStringLiteral("p1");
+            vehicle.nextService = NextService{53000, QDateTime(QDate(2027, 6, 2), QTime(10, 0)), 4750, std::nullopt};
+            vehicle.warranty = VehicleWarranty{QDateTime(QDate(2021, 5, 3), QTime(10, 0)),
+                                               QDateTime(QDate(2027, 5, 3), QTime(10, 0)), 100000,
+                                               QStringLiteral("Tren motriz")};
+        }
+        return vehicle;
+    }
+    return std::nullopt;
+}
+
+// The service orders of a vehicle: one delivered, one waiting on its quote, one not numbered yet.
+QList<ServiceOrder> sampleOrders(const QString& vehicleId) {
+    QList<ServiceOrder> orders;
+    const struct {
+        const char* id;
+        int number;
+        OrderStatus status;
+        int day;
+    } rows[] = {{"o3", 0, OrderStatus::abierta, 12}, {"o2", 118, OrderStatus::cotizada, 9}, {"o1", 87, OrderStatus::entregada, 2}};
+    for (const auto& row : rows) {
+        ServiceOrder order;
+        order.id = row.id;
+        order.vehicleId = vehicleId;
+        order.status = row.status;
+        if (row.number) order.number = row.number;
+        order.createdAt = QDateTime(QDate(2026, 12, row.day), QTime(10, 0));
+        orders << order;
+    }
+    return orders;
 }
 
 // The owner's pending link requests and the staff list's, with and without a name.
@@ -169,6 +214,15 @@ int main(int argc, char** argv) {
                                  }),
                                  dealershipVehiclesProvider.overrideWith([](Ref&) {
                                      return Stream<QList<Vehicle>>::just(sampleVehicles());
+                                 }),
+                                 vehicleProvider.overrideWith([](Ref&, const QString& id) {
+                                     return Stream<std::optional<Vehicle>>::just(sampleVehicleFile(id));
+                                 }),
+                                 vehicleOrdersProvider.overrideWith([](Ref&, const QString& id) {
+                                     return Stream<QList<ServiceOrder>>::just(sampleOrders(id));
+                                 }),
+                                 dealershipByIdProvider.overrideWith([](Ref&, const QString&) {
+                                     return Stream<std::optional<Dealership>>::just(sampleDealership());
                                  }),
                                  pendingLinkRequestsProvider.overrideWith([](Ref&) {
                                      return Stream<QList<VehicleLinkRequest>>::just(sampleRequests());
