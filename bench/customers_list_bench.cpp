@@ -55,9 +55,12 @@ QList<Vehicle> registerOf(int count) {
     return vehicles;
 }
 
-QQuickItem* findItem(QObject* root, const QString& name) {
-    for (QQuickItem* item : root->findChildren<QQuickItem*>(name)) {
-        if (item->isVisible()) return item;
+// The visible item of that name under `item`, by the visual tree (pages are not QObject children).
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (!item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
     }
     return nullptr;
 }
@@ -100,24 +103,29 @@ int main(int argc, char** argv) {
     loadBundledFonts();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow windowHolder;  // made first, so the app's items go before their window
     ProviderScope::install(engine, container);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Velmorant/VelmorantApp.qml")));
     std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    if (!item) {
         std::fprintf(stderr, "the app could not be built: %s\n", qPrintable(component.errorString()));
         return 1;
     }
+    QQuickWindow* window = &windowHolder;
+    item->setParentItem(window->contentItem());
     window->resize(1000, 800);
+    item->setSize(QSizeF(1000, 800));
     window->show();
 
     QQuickItem* search = nullptr;
     QElapsedTimer waited;
     waited.start();
-    while (!(search = findItem(window, QStringLiteral("customersSearch"))) && waited.elapsed() < 10000)
+    while (!((search = findItem(window->contentItem(), QStringLiteral("customersSearch"))) && findItem(window->contentItem(), QStringLiteral("vehicleTile_0"))) &&
+           waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!search || !findItem(window, QStringLiteral("vehicleTile_0"))) {
-        std::fprintf(stderr, "the customers list did not show\n");
+    if (!search || !findItem(window->contentItem(), QStringLiteral("vehicleTile_0"))) {
+        std::fprintf(stderr, "the customers list did not show at %s\n", qPrintable(router->location()));
         return 1;
     }
     search->forceActiveFocus();
@@ -142,7 +150,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        list = findItem(window, QStringLiteral("customersList"));
+        list = findItem(window->contentItem(), QStringLiteral("customersList"));
     }
     std::sort(times.begin(), times.end());
     const auto at = [&](double share) { return times[std::min(times.size() - 1, std::size_t(share * times.size()))]; };

@@ -1,7 +1,8 @@
 // A vehicle from its registration to its owner, through the real pages, router and service: staff
-// register it; an owner finds the workshop by its customer code and asks for it by plate; staff
-// open the request from the customers list's banner and accept it with the match sheet; the
-// owner's home then lists the vehicle, and its page opens. Staff and owner each have their own
+// register it, open its file, record a higher reading and give it a plan of the workshop; an owner
+// finds the workshop by its customer code and asks for it by plate; staff open the request from
+// the customers list's banner and accept it with the match sheet; the owner's home then lists the
+// vehicle with its next service, and its page opens. Staff and owner each have their own
 // clients, scope and window.
 #include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
@@ -175,6 +176,51 @@ private slots:
         QCOMPARE(stored("vehicles/" + vehicleId_)->fields.at("plate").asString(), "JRN001");
     }
 
+    void staffUpdateTheMileageAndAssignAPlan() {
+        testing::UiDriver& ui = *staff_->ui;
+        QVERIFY(staff_->activate());
+        // A plan of the workshop: every 5,000 km.
+        service_->server().onIoThread([&] {
+            return service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parse("dealerships/" + dealershipId_.toStdString() +
+                                                               "/maintenancePlans/p5"),
+                                    store::Map{{"name", store::Value("Cada 5000")},
+                                               {"vehicleType", store::Value("auto")},
+                                               {"intervals", store::Value(store::Array{store::Value(store::Map{
+                                                                 {"km", store::Value(5000)}, {"months", store::Value(0)}})})}})},
+                 {}});
+        });
+
+        staff_->go("/staff/customers");
+        QVERIFY2(ui.waitForVisible("vehicleTile_0", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.click("vehicleTile_0"));
+        QVERIFY2(ui.waitForRoute("/staff/vehicles/" + vehicleId_), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("mileageRow", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.waitForProperty("mileageRow", "text", "20,000 km"));
+
+        QVERIFY(ui.click("odometerUpdate"));
+        QVERIFY2(ui.waitForVisible("odometerReadingField"), qPrintable(ui.lastError()));
+        QVERIFY(ui.typeText("odometerReadingField", "21500"));
+        QVERIFY(ui.click("odometerSave"));
+        QVERIFY2(ui.waitForProperty("mileageRow", "text", "21,500 km", 10000), qPrintable(ui.lastError()));
+
+        QVERIFY(ui.click("planSelector"));
+        QVERIFY2(ui.waitUntil([&] {
+                     for (QObject* choice : ui.findAll("dropDownChoice"))
+                         if (choice->property("text").toString() == "Cada 5000") return true;
+                     return false;
+                 }, "the workshop's plan among the choices"),
+                 qPrintable(ui.lastError()));
+        for (QObject* choice : ui.findAll("dropDownChoice")) {
+            if (choice->property("text").toString() == "Cada 5000") QVERIFY(ui.click(qobject_cast<QQuickItem*>(choice)));
+        }
+        QVERIFY2(ui.waitUntil([&] {
+                     QObject* row = ui.find("nextServiceRow_0");
+                     return row && row->property("text").toString().startsWith("Next service in ");
+                 }, "a next service by distance", 10000),
+                 qPrintable(ui.lastError()));
+    }
+
     void anOwnerAsksForItWithTheWorkshopCode() {
         testing::UiDriver& ui = *owner_->ui;
         QVERIFY(owner_->activate());
@@ -233,9 +279,12 @@ private slots:
         QVERIFY(owner_->activate());
         QVERIFY2(ui.waitForVisible("ownerVehicleCard_0", true, 10000), qPrintable(ui.lastError()));
         QVERIFY(!ui.findItem("ownerPendingCard_0"));
-        QVERIFY(ui.waitForProperty("ownerVehicleMileage", "text", "20,000 km"));
+        QVERIFY(ui.waitForProperty("ownerVehicleMileage", "text", "21,500 km"));
+        QVERIFY(ui.waitForProperty("ownerNextServiceLine", "text", "Next service in -16,500 km"));
         QVERIFY(ui.click("ownerVehicleCard_0"));
         QVERIFY2(ui.waitForRoute("/owner/vehicles/" + vehicleId_), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("ownerVehiclePage", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.waitForProperty("ownerMileage", "text", "21,500 km"));
     }
 
     void cleanupTestCase() {

@@ -111,26 +111,31 @@ AppScaffold {
                 Layout.fillWidth: true
                 visible: vehicle.card.nextService.length > 0
             }
-            Text {
+            ColumnLayout {
                 Layout.fillWidth: true
                 visible: vehicle.card.nextService.length > 0
-                text: Localization.texts.ownerNextServiceLabel
-                font.family: AppTheme.labelSmall.family
-                font.pixelSize: AppTheme.labelSmall.pixelSize
-                font.bold: true
-                font.capitalization: Font.AllUppercase
-                color: AppTheme.colors.primary
-            }
-            Repeater {
-                model: vehicle.card.nextService
+                spacing: 2
                 Text {
-                    required property string modelData
                     Layout.fillWidth: true
-                    objectName: "ownerNextServiceLine"
-                    text: modelData
-                    font: AppTheme.bodyMedium
-                    color: AppTheme.colors.onSurface
-                    wrapMode: Text.Wrap
+                    Layout.bottomMargin: 2
+                    text: Localization.texts.ownerNextServiceLabel
+                    font.family: AppTheme.labelSmall.family
+                    font.pixelSize: AppTheme.labelSmall.pixelSize
+                    font.bold: true
+                    font.capitalization: Font.AllUppercase
+                    color: AppTheme.colors.primary
+                }
+                Repeater {
+                    model: vehicle.card.nextService
+                    Text {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        objectName: "ownerNextServiceLine"
+                        text: modelData
+                        font: AppTheme.bodyMedium
+                        color: AppTheme.colors.onSurface
+                        wrapMode: Text.Wrap
+                    }
                 }
             }
         }
