@@ -40,10 +40,10 @@ AppScaffold {
         clip: true
         ColumnLayout {
             id: form
-            readonly property var inset: WindowSize.readablePadding(16, 16, 16, 16, 720)
-            x: inset.left
-            y: inset.top
-            width: flick.width - inset.left - inset.right
+            // A readable column: at most 720 wide, centred in the page.
+            x: 16 + Math.max(0, (flick.width - 32 - 720) / 2)
+            y: 16
+            width: flick.width - 2 * x
             spacing: 16
 
             VehicleChoiceRow {

@@ -36,14 +36,15 @@ Item {
                 ListView {
                     id: cards
                     objectName: "ordersCards"
-                    readonly property var inset: WindowSize.readablePadding(0, 0, 0, 88, 960)
+                    // At most 960 wide, centred; room at the end for the floating button.
+                    readonly property real side: Math.max(0, (parent.width - 960) / 2)
                     anchors.fill: parent
-                    anchors.leftMargin: inset.left
-                    anchors.rightMargin: inset.right
+                    anchors.leftMargin: side
+                    anchors.rightMargin: side
                     visible: !listModel.empty && !WindowSize.isThreePane
                     clip: true
                     model: listModel.tiles
-                    footer: Item { width: 1; height: cards.inset.bottom }
+                    footer: Item { width: 1; height: 88 }
                     delegate: OrderTile {
                         required property string documentId
                         required property var item

@@ -18,8 +18,8 @@ Item {
 
     // Fixed widths for number, status, promised date and total; the rest shared by the text columns.
     readonly property real innerWidth: width - 32
-    readonly property real flexible: Math.max(0, innerWidth - 592)
-    readonly property var columnWidths: [96, flexible * 0.4, flexible * 0.3, flexible * 0.3, 184, 176, 136]
+    readonly property real flexible: Math.max(0, innerWidth - 536)
+    readonly property var columnWidths: [80, flexible * 0.4, flexible * 0.3, flexible * 0.3, 160, 168, 128]
     readonly property var headings: [
         Localization.texts.ordersColumnOrder, Localization.texts.ordersColumnVehicle,
         Localization.texts.ordersColumnCustomer, Localization.texts.ordersColumnMechanic,
