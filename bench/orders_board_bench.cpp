@@ -227,7 +227,18 @@ int main(int argc, char** argv) {
                 percentile(shows, 0.5), percentile(shows, 0.99));
 
     const QStringList headings{"ordersHeading_1", "ordersHeading_6", "ordersHeading_5", "ordersHeading_0"};
+    // What one frame costs here with nothing changed: the floor under both figures.
+    std::vector<double> idle;
+    for (int run = 0; run < 20; ++run) {
+        QTest::qWait(20);
+        start = BenchClock::now();
+        if (!waitForFrame([] { return true; })) return 1;
+        idle.push_back(millisecondsSince(start));
+    }
+    std::printf("an unchanged frame: p50 %.2f ms\n", percentile(idle, 0.5));
+
     std::vector<double> sorts;
+    std::vector<double> handling;
     QObject* model = tableModel();
     for (int run = 0; run < 40; ++run) {
         QQuickItem* heading = driver.findItem(headings[run % headings.size()]);
@@ -244,6 +255,7 @@ int main(int argc, char** argv) {
         condition = [] { return true; };
         start = BenchClock::now();
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        handling.push_back(millisecondsSince(start));
         const bool sorted = model->property("sortColumn").toInt() != column || model->property("ascending").toBool() != ascending;
         if (!sorted || !QTest::qWaitFor([&] { return swapped; }, 10'000)) {
             std::fprintf(stderr, "the click did not sort\n");
@@ -252,8 +264,9 @@ int main(int argc, char** argv) {
         sorts.push_back(millisecondsSince(start));
         condition = nullptr;
     }
-    std::printf("heading click to the next frame: p50 %.2f ms, p99 %.2f ms (goal p50 <= 16 ms)\n", percentile(sorts, 0.5),
-                percentile(sorts, 0.99));
+    std::printf("heading click to the next frame: p50 %.2f ms, p99 %.2f ms (goal p50 <= 16 ms); the click itself "
+                "(sort and rows) p50 %.2f ms\n",
+                percentile(sorts, 0.5), percentile(sorts, 0.99), percentile(handling, 0.5));
     if (!harness.warnings().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
     return 0;
 }

@@ -51,6 +51,8 @@ Item {
         bottomMargin: 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // A new sort moves most rows out of view and others in: rows are reused, not rebuilt.
+        reuseItems: true
         headerPositioning: ListView.OverlayHeader
         model: tableModel.rows
         T.ScrollBar.vertical: AppScrollBar {}
