@@ -10,6 +10,7 @@
 #include "backend/app_storage_rules.h"
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
+#include "backend/support_backend.h"
 #include "backend/user_rules.h"
 
 #include "cloud_server.h"
@@ -29,6 +30,7 @@ void installVelmorantBackend(CloudServer& server) {
     installOrderBackend(server);
     installAppIndexes(server);
     installNotificationBackend(server);
+    installSupportBackend(server);
 }
 
 }  // namespace velmorant::server

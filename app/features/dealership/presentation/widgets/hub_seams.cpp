@@ -1,7 +1,9 @@
 #include "features/dealership/presentation/widgets/hub_seams.h"
 
+#include "core/auth/session_providers.h"
 #include "core/state/providers.h"
 #include "features/notifications/data/notification_providers.h"
+#include "features/support/data/support_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 
 namespace velmorant {
@@ -21,8 +23,14 @@ const Provider<OwnerVehiclesSummary> ownerVehiclesSummaryProvider(
     },
     AutoDispose::yes);
 
-// Stand-in until the support feature lands and fills it from loyaltyPointsProvider.
-const Family<Provider<qint64>, QString> loyaltyPointsForDealershipProvider =
-    Provider<qint64>::family<QString>([](Ref&, const QString&) { return qint64(0); }, AutoDispose::yes);
+const Family<Provider<qint64>, QString> loyaltyPointsForDealershipProvider = Provider<qint64>::family<QString>(
+    [](Ref& ref, const QString& dealershipId) {
+        const std::optional<QString> uid = ref.watch(currentUidProvider);
+        if (!uid) return qint64(0);
+        const AsyncValue<qint64> points = ref.watch(loyaltyPointsProvider(LoyaltyAccountKey{dealershipId, *uid}));
+        const qint64* value = points.valueOrNull();
+        return value ? *value : qint64(0);
+    },
+    AutoDispose::yes);
 
 }  // namespace velmorant

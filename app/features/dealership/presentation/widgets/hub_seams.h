@@ -1,8 +1,8 @@
 #pragma once
 // Values the "More" hubs and their tiles show that other features own, each in one provider here
 // (hub_seams.cpp) filled from its owner's provider: unreadNotificationsCountProvider from the alerts'
-// unreadNotificationsProvider, ownerVehiclesSummaryProvider from myVehiclesProvider; still a stand-in:
-// - loyaltyPointsForDealershipProvider: the support feature, from loyaltyPointsProvider.
+// unreadNotificationsProvider, ownerVehiclesSummaryProvider from myVehiclesProvider,
+// loyaltyPointsForDealershipProvider from the support feature's loyaltyPointsProvider.
 
 #include "core/state/provider.h"
 

@@ -1,0 +1,48 @@
+#include "features/support/domain/support_statuses.h"
+
+#include "core/utils/stored_words.h"
+
+namespace velmorant {
+namespace {
+
+constexpr StoredWords<FaultSeverity, 3> kSeverityWords(
+    {{{FaultSeverity::low, "low"}, {FaultSeverity::medium, "medium"}, {FaultSeverity::high, "high"}}}, FaultSeverity::medium);
+
+constexpr StoredWords<FaultStatus, 4> kFaultWords({{{FaultStatus::nuevo, "nuevo"},
+                                                    {FaultStatus::enRevision, "en_revision"},
+                                                    {FaultStatus::resuelto, "resuelto"},
+                                                    {FaultStatus::descartado, "descartado"}}},
+                                                  FaultStatus::nuevo);
+
+constexpr StoredWords<AssistanceStatus, 5> kAssistanceWords({{{AssistanceStatus::solicitada, "solicitada"},
+                                                              {AssistanceStatus::aceptada, "aceptada"},
+                                                              {AssistanceStatus::enCamino, "en_camino"},
+                                                              {AssistanceStatus::completada, "completada"},
+                                                              {AssistanceStatus::cancelada, "cancelada"}}},
+                                                            AssistanceStatus::solicitada);
+
+template <typename E, std::size_t N>
+QList<E> membersOf(const StoredWords<E, N>& words) {
+    const auto members = words.members();
+    return QList<E>(members.begin(), members.end());
+}
+
+}  // namespace
+
+QString faultSeverityValue(FaultSeverity severity) { return kSeverityWords.value(severity); }
+FaultSeverity faultSeverityFromValue(const std::optional<QString>& word) { return kSeverityWords.fromValue(word); }
+QList<FaultSeverity> allFaultSeverities() { return membersOf(kSeverityWords); }
+
+QString faultStatusValue(FaultStatus status) { return kFaultWords.value(status); }
+FaultStatus faultStatusFromValue(const std::optional<QString>& word) { return kFaultWords.fromValue(word); }
+QList<FaultStatus> allFaultStatuses() { return membersOf(kFaultWords); }
+const QStringList kOpenFaultStatuses{faultStatusValue(FaultStatus::nuevo), faultStatusValue(FaultStatus::enRevision)};
+
+QString assistanceStatusValue(AssistanceStatus status) { return kAssistanceWords.value(status); }
+AssistanceStatus assistanceStatusFromValue(const std::optional<QString>& word) { return kAssistanceWords.fromValue(word); }
+QList<AssistanceStatus> allAssistanceStatuses() { return membersOf(kAssistanceWords); }
+const QStringList kOpenAssistanceStatuses{assistanceStatusValue(AssistanceStatus::solicitada),
+                                          assistanceStatusValue(AssistanceStatus::aceptada),
+                                          assistanceStatusValue(AssistanceStatus::enCamino)};
+
+}  // namespace velmorant

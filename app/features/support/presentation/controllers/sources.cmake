@@ -1,0 +1,3 @@
+target_sources(app PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/support_controller.cpp
+)

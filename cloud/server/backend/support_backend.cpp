@@ -1,0 +1,37 @@
+#include "backend/support_backend.h"
+
+#include "backend/support_duties.h"
+#include "backend/support_rules.h"
+#include "cloud_server.h"
+#include "documents/store_service.h"
+
+namespace velmorant::server {
+
+using store::IndexDefinition;
+using store::IndexOrder;
+using store::TriggerEvent;
+
+std::vector<IndexDefinition> supportIndexes() {
+    return {
+        // Whether an owner rated an order (the order page's banner and the one-rating check).
+        IndexDefinition{"ratings", {{"serviceOrderId"}, {"ownerUid"}}},
+        // The staff inbox: a dealership's open reports and requests, newest first.
+        IndexDefinition{"faultReports", {{"dealershipId"}, {"status"}, {"createdAt", IndexOrder::descending}}},
+        IndexDefinition{"assistanceRequests", {{"dealershipId"}, {"status"}, {"createdAt", IndexOrder::descending}}},
+    };
+}
+
+void installSupportBackend(CloudServer& server) {
+    server.accessRules().add(ratingRules());
+    server.accessRules().add(faultReportRules(server.storedFiles()));
+    server.accessRules().add(assistanceRequestRules());
+    server.accessRules().add(loyaltyAccountRules());
+
+    server.onDocumentWrite("ratingStats", "ratings/{ratingId}", {TriggerEvent::create}, countRating);
+    server.onDocumentWrite("assistanceAlerts", "assistanceRequests/{requestId}", {TriggerEvent::create, TriggerEvent::update},
+                           assistanceAlerts);
+
+    server.declareIndexes(supportIndexes());
+}
+
+}  // namespace velmorant::server

@@ -1,0 +1,115 @@
+#include "backend/support_duties.h"
+
+#include "backend/alert_write.h"
+#include "backend/document_fields.h"
+
+#include <velmorant/store/store_error.h>
+
+#include <map>
+#include <set>
+
+namespace velmorant::server {
+namespace {
+
+using store::Document;
+using store::FieldPath;
+using store::ResourcePath;
+using store::Value;
+
+const AlertText kAssistanceTitle{"Asistencia y grúa", "Assistance and towing", "Assistência e guincho"};
+
+std::optional<Document> documentIn(store::DocumentReader& reader, const char* collection, const std::string& id) {
+    if (id.empty()) return std::nullopt;
+    try {
+        return reader.get(ResourcePath::parseCollection(collection).child(id));
+    } catch (const store::StoreError&) {
+        return std::nullopt;
+    }
+}
+
+const AlertText& assistanceStateLabel(const std::string& word) {
+    static const std::map<std::string, AlertText, std::less<>> labels{
+        {"solicitada", {"Solicitada", "Requested", "Solicitado"}},
+        {"aceptada", {"Aceptada", "Accepted", "Aceito"}},
+        {"en_camino", {"En camino", "On the way", "A caminho"}},
+        {"completada", {"Completada", "Completed", "Concluído"}},
+        {"cancelada", {"Cancelada", "Cancelled", "Cancelado"}}};
+    const auto found = labels.find(word);
+    return found != labels.end() ? found->second : labels.at("solicitada");
+}
+
+// "<vehicle>: <owner>" from what the request names, each part only when present.
+AlertText newRequestBody(const Document& request) {
+    const std::string vehicle = textOf(request, "vehicleLabel");
+    const std::string owner = textOf(request, "ownerName");
+    const auto join = [&](const std::string& fallback) {
+        std::string text = vehicle.empty() ? fallback : vehicle;
+        if (!owner.empty()) text += ": " + owner;
+        return text;
+    };
+    return {join("Nueva solicitud"), join("New request"), join("Nova solicitação")};
+}
+
+// The active members of the dealership with one of these roles.
+std::vector<std::string> activeMembers(store::DocumentReader& reader, const std::string& dealershipId,
+                                       const std::set<std::string, std::less<>>& roles) {
+    std::vector<std::string> uids;
+    store::Query members;
+    try {
+        members.collection = ResourcePath::parseCollection("dealerships").child(dealershipId).child("members");
+    } catch (const store::StoreError&) {
+        return uids;
+    }
+    members.limit = store::maxCheckQueryLimit;
+    for (const Document& member : reader.boundedQuery(members)) {
+        const Value* active = fieldOf(member, "active");
+        const bool isActive = !active || active->isNull() || (active->kind() == Value::Kind::boolean && active->asBool());
+        if (isActive && roles.contains(textOf(member, "role"))) uids.push_back(member.path.lastSegment());
+    }
+    return uids;
+}
+
+void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert) {
+    if (auto write = alertWrite(reader, alert)) commit.writes.push_back(std::move(*write));
+}
+
+}  // namespace
+
+store::CommitRequest countRating(const store::TriggerContext& context) {
+    store::CommitRequest commit;
+    if (!context.after || context.before) return commit;
+    const Value* score = fieldOf(*context.after, "score");
+    if (!score || score->kind() != Value::Kind::integer) return commit;
+    const auto order = documentIn(context.reader, "serviceOrders", textOf(*context.after, "serviceOrderId"));
+    if (!order) return commit;
+    const auto dealership = documentIn(context.reader, "dealerships", textOf(*order, "dealershipId"));
+    if (!dealership) return commit;
+    store::Write totals = store::Write::update(dealership->path, {}, {});
+    totals.transforms.push_back({FieldPath({"ratingStats", "count"}), store::TransformKind::increment, Value{std::int64_t{1}}});
+    totals.transforms.push_back({FieldPath({"ratingStats", "sum"}), store::TransformKind::increment, *score});
+    commit.writes.push_back(std::move(totals));
+    return commit;
+}
+
+store::CommitRequest assistanceAlerts(const store::TriggerContext& context) {
+    store::CommitRequest commit;
+    if (!context.after) return commit;
+    const Document& request = *context.after;
+    const std::string dealershipId = textOf(request, "dealershipId");
+    if (!context.before) {
+        if (dealershipId.empty()) return commit;
+        const AlertText body = newRequestBody(request);
+        for (const std::string& uid : activeMembers(context.reader, dealershipId, {"admin", "asesor", "recepcion", "grua"}))
+            addAlert(commit, context.reader, {uid, "assistance", kAssistanceTitle, body, "/staff/support", dealershipId});
+        return commit;
+    }
+    const std::string status = textOf(request, "status");
+    if (status == textOf(*context.before, "status")) return commit;
+    const std::string vehicleId = textOf(request, "vehicleId");
+    addAlert(commit, context.reader,
+             {textOf(request, "ownerUid"), "assistance", kAssistanceTitle, assistanceStateLabel(status),
+              vehicleId.empty() ? "" : "/owner/vehicles/" + vehicleId, dealershipId});
+    return commit;
+}
+
+}  // namespace velmorant::server

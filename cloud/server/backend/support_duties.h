@@ -1,0 +1,16 @@
+#pragma once
+// What the service does after customer-support documents change: keeps each dealership's rating
+// totals and raises the assistance alerts.
+
+#include <velmorant/store/triggers.h>
+
+namespace velmorant::server {
+
+// A new rating: "ratingStats" of the rated order's dealership (taken from the stored order, not
+// from the rating) gains 1 in "count" and the score in "sum".
+store::CommitRequest countRating(const store::TriggerContext& context);
+// A new assistance request alerts the dealership's active admin, asesor, recepcion and grua
+// members ("/staff/support"); a changed state alerts the owner (their vehicle's page), naming it.
+store::CommitRequest assistanceAlerts(const store::TriggerContext& context);
+
+}  // namespace velmorant::server
