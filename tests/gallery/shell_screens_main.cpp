@@ -1,9 +1,10 @@
 // The application's root with a seeded session, as a program for screenshots under Xvfb:
 //   velmorant_shells [--session=owner|admin|asesor|mecanico|recepcion|grua] [--location=/staff]
-//                    [--unread=N] [--dark] [--lang=es|en|pt] [--size=WxH] [--shot=file.png]
+//                    [--unread=N] [--dark] [--lang=es|en|pt] [--size=WxH] [--shot=file.png] [--with-vehicle]
 // With --shot it saves the window once everything has settled and ends.
 #include "features/dealership/data/dealership_providers.h"
 #include "features/dealership/data/workshop_repository.h"
+#include "features/orders/data/service_order_providers.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 #include "core/l10n/localization_scope.h"
@@ -81,6 +82,45 @@ QList<Vehicle> sampleVehicles() {
     return vehicles;
 }
 
+// Service orders in every state, for the orders board: numbered and not, with and without a
+// customer, a mechanic, a promised date and a total.
+QList<ServiceOrder> sampleOrders() {
+    QList<ServiceOrder> orders;
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* id;
+        int number;  // 0: not numbered yet
+        OrderStatus status;
+        const char* vehicle;
+        const char* owner;
+        const char* mechanic;
+        int promisedInDays;  // -1: none
+        double total;
+    } rows[] = {{"o1", 128, OrderStatus::cotizada, "Nissan Versa ABC123", "Ana López", "staff-2", 2, 4850.5},
+                {"o2", 127, OrderStatus::enProceso, "Ford F-350 TRK9001", "Luis Prado", "staff-1", 1, 12300},
+                {"o3", 0, OrderStatus::abierta, "Honda CB500 MTO77", nullptr, nullptr, -1, 0},
+                {"o4", 125, OrderStatus::lista, "Toyota Hilux JKL456", "Marta Ruiz", "staff-2", 0, 2200},
+                {"o5", 124, OrderStatus::diagnostico, "Chevrolet Aveo QWE789", "Pedro Gil", nullptr, 3, 0},
+                {"o6", 120, OrderStatus::entregada, "Kia Rio ZXC321", "Sofía Vega", "staff-2", -1, 1800},
+                {"o7", 118, OrderStatus::cancelada, "Mazda 3 POI654", "Jorge Sáenz", nullptr, -1, 0}};
+    for (const auto& row : rows) {
+        ServiceOrder order;
+        order.id = row.id;
+        order.dealershipId = "dealership-1";
+        if (row.number) order.number = row.number;
+        order.status = row.status;
+        order.vehicleLabel = QString::fromUtf8(row.vehicle);
+        if (row.owner) order.ownerName = QString::fromUtf8(row.owner);
+        if (row.mechanic) order.mechanicUid = QString::fromUtf8(row.mechanic);
+        if (row.promisedInDays >= 0) order.promisedAt = QDateTime(now.date().addDays(row.promisedInDays), QTime(0, 0));
+        order.estimate.total = row.total;
+        order.estimate.currency = "MXN";
+        order.updatedAt = now.addSecs(-3600 * (orders.size() + 1));
+        orders << order;
+    }
+    return orders;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +132,8 @@ int main(int argc, char** argv) {
                        {"dark", "dark theme"},
                        {"lang", "language of the texts", "code", "en"},
                        {"size", "window size", "WxH", "1300x800"},
-                       {"shot", "screenshot file", "file"}});
+                       {"shot", "screenshot file", "file"},
+                       {"with-vehicle", "hand the first sample vehicle to the location (the forms' extra)"}});
     parser.process(app);
 
     testing::IsolatedFolders folders;
@@ -111,6 +152,7 @@ int main(int argc, char** argv) {
     if (location.isEmpty()) location = kind == QLatin1String("owner") ? "/owner" : "/staff";
 
     auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location);
+    if (parser.isSet("with-vehicle")) router->go(location, QVariant::fromValue(sampleVehicles().first()));
     ProviderContainer container({sessionSeamProvider.overrideWithValue(session), sessionProvider.overrideWithValue(session),
                                  unreadTotalSeamProvider.overrideWithValue(parser.value("unread").toInt()),
                                  appRouterProvider.overrideWithValue(router),
@@ -127,6 +169,12 @@ int main(int argc, char** argv) {
                                  }),
                                  dealershipVehiclesProvider.overrideWith([](Ref&) {
                                      return Stream<QList<Vehicle>>::just(sampleVehicles());
+                                 }),
+                                 ordersByStatusProvider.overrideWith([](Ref&, const QStringList& statuses) {
+                                     QList<ServiceOrder> shown;
+                                     for (const ServiceOrder& order : sampleOrders())
+                                         if (statuses.contains(orderStatusValue(order.status))) shown << order;
+                                     return Stream<QList<ServiceOrder>>::just(shown);
                                  }),
                                  pendingLinkRequestsProvider.overrideWith([](Ref&) {
                                      VehicleLinkRequest request;

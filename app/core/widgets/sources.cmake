@@ -45,6 +45,9 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppTopBar.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/Elevation.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/StateLayer.qml
+  ${CMAKE_CURRENT_LIST_DIR}/controls/AppTabBar.qml
+  ${CMAKE_CURRENT_LIST_DIR}/controls/AppScrollBar.qml
+  ${CMAKE_CURRENT_LIST_DIR}/controls/AppTextArea.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/AppSnackBarHost.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/AsyncView.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/EmptyState.qml

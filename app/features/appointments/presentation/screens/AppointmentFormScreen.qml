@@ -14,17 +14,6 @@ AppScaffold {
         active: page.visible
     }
 
-    Component {
-        id: vehicleSheet
-        VehiclePickerSheet {}
-    }
-    function openVehicleSheet() {
-        AdaptiveSheets.showAdaptiveSheet(page, vehicleSheet, 560, false).then(chosen => {
-            if (chosen !== undefined && chosen !== null)
-                vm.pickVehicle(chosen);
-        });
-    }
-
     AppDatePicker {
         id: dayPicker
         firstDate: vm.pickerFirst
@@ -44,35 +33,13 @@ AppScaffold {
             width: page.width - 2 * x
             spacing: 16
 
-            AppButton {
-                objectName: "formWhichVehicle"
-                visible: !vm.hasVehicle
-                variant: "outlined"
-                iconName: "directions_car"
-                text: Localization.texts.appointmentWhichVehicle
-                onClicked: page.openVehicleSheet()
-            }
-            AppCard {
-                objectName: "formVehicleCard"
-                visible: vm.hasVehicle
+            VehicleChoiceRow {
                 Layout.fillWidth: true
-                implicitHeight: 72
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        Text { text: vm.vehiclePlate; font: AppTheme.titleMedium; color: AppTheme.colors.onSurface }
-                        Text { text: vm.vehicleName; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant }
-                    }
-                    AppButton {
-                        objectName: "formEditVehicle"
-                        visible: vm.canEditVehicle
-                        variant: "text"
-                        text: Localization.texts.appointmentEdit
-                        onClicked: page.openVehicleSheet()
-                    }
-                }
+                hasVehicle: vm.hasVehicle
+                plate: vm.vehiclePlate
+                name: vm.vehicleName
+                canEdit: vm.canEditVehicle
+                onPicked: vehicle => vm.pickVehicle(vehicle)
             }
             AppTextField {
                 objectName: "formDay"

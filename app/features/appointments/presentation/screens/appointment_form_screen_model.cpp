@@ -18,8 +18,7 @@ namespace velmorant {
 AppointmentFormScreenModel::AppointmentFormScreenModel(QObject* parent) : FeedbackScreenModel(parent) {}
 
 void AppointmentFormScreenModel::setVehicle(const QVariant& vehicle) {
-    routeVehicle_ = vehicle.canConvert<Vehicle>() && vehicle.isValid() ? std::optional(vehicle.value<Vehicle>()) : std::nullopt;
-    if (routeVehicle_) chosenVehicle_ = routeVehicle_;
+    vehicle_.setFixed(vehicle);
     emit changed();
 }
 
@@ -29,9 +28,7 @@ QString AppointmentFormScreenModel::dayText() const {
 
 void AppointmentFormScreenModel::pickVehicle(const QVariant& vehicle) {
     guarded([&] {
-        if (routeVehicle_ || !vehicle.canConvert<Vehicle>() || !vehicle.isValid()) return;
-        chosenVehicle_ = vehicle.value<Vehicle>();
-        emit changed();
+        if (vehicle_.pick(vehicle)) emit changed();
     });
 }
 
@@ -49,8 +46,8 @@ void AppointmentFormScreenModel::chooseSlot(const QString& key) {
 
 void AppointmentFormScreenModel::submit(const QString& notes) {
     guarded([&] {
-        if (!container() || !chosenVehicle_ || !choice_.chosen) return;
-        spawn(submitNow(notes, *choice_.chosen, day_, *chosenVehicle_));
+        if (!container() || !vehicle_.hasVehicle() || !choice_.chosen) return;
+        spawn(submitNow(notes, *choice_.chosen, day_, *vehicle_.chosen()));
     });
 }
 

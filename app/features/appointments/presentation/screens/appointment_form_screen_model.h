@@ -1,7 +1,7 @@
 #pragma once
 #include "core/widgets/feedback_screen_model.h"
 #include "features/appointments/presentation/screens/slot_choice.h"
-#include "features/vehicles/domain/vehicle.h"
+#include "features/vehicles/presentation/widgets/vehicle_choice.h"
 
 #include <QVariant>
 #include <optional>
@@ -31,18 +31,18 @@ class AppointmentFormScreenModel : public FeedbackScreenModel {
 public:
     explicit AppointmentFormScreenModel(QObject* parent = nullptr);
 
-    QVariant vehicle() const { return routeVehicle_ ? QVariant::fromValue(*routeVehicle_) : QVariant(); }
+    QVariant vehicle() const { return vehicle_.fixedValue(); }
     void setVehicle(const QVariant& vehicle);
-    bool hasVehicle() const { return chosenVehicle_.has_value(); }
-    QString vehiclePlate() const { return chosenVehicle_ ? chosenVehicle_->plate : QString(); }
-    QString vehicleName() const { return chosenVehicle_ ? chosenVehicle_->displayName() : QString(); }
-    bool canEditVehicle() const { return !routeVehicle_ && chosenVehicle_; }
+    bool hasVehicle() const { return vehicle_.hasVehicle(); }
+    QString vehiclePlate() const { return vehicle_.plate(); }
+    QString vehicleName() const { return vehicle_.name(); }
+    bool canEditVehicle() const { return vehicle_.canEdit(); }
     QString dayText() const;
     QDate pickerFirst() const { return range_.first; }
     QDate pickerLast() const { return range_.last; }
     QDate pickerInitial() const { return range_.initial; }
     QVariantList slotChips() const { return choice_.chips(); }
-    bool canSubmit() const { return !busy_ && chosenVehicle_ && choice_.chosen; }
+    bool canSubmit() const { return !busy_ && vehicle_.hasVehicle() && choice_.chosen; }
     bool busy() const { return busy_; }
 
     // The sheet closed with a vehicle (a Vehicle); the chosen slot stays.
@@ -57,8 +57,7 @@ protected:
 private:
     Task<> submitNow(QString notes, Slot slot, QDate day, Vehicle vehicle);
 
-    std::optional<Vehicle> routeVehicle_;
-    std::optional<Vehicle> chosenVehicle_;
+    VehicleChoice vehicle_;
     QDate day_;
     SlotChoice choice_;
     DayPickerRange range_;

@@ -8,7 +8,7 @@ Rectangle {
     readonly property string family: OrderStatusStyle.family(status)
     readonly property var scheme: AppTheme.colors
 
-    implicitWidth: label.implicitWidth + 24
+    implicitWidth: label.implicitWidth + 20
     implicitHeight: label.implicitHeight + 8
     radius: 20
     color: family === "tertiary" ? scheme.tertiaryContainer

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Templates as T
+import Velmorant
+
+// The orders of a board tab as a table sorted by a column: number, vehicle, customer, mechanic,
+// status, promised date and total. Tapping the heading of a sortable column sorts by it; tapping a
+// row opens the order.
+Item {
+    id: table
+    property QtObject source
+    objectName: "ordersTable"
+
+    OrdersTableModel {
+        id: tableModel
+        objectName: "ordersTableModel"
+        source: table.source
+    }
+
+    // Fixed widths for number, status, promised date and total; the rest shared by the text columns.
+    readonly property real innerWidth: width - 32
+    readonly property real flexible: Math.max(0, innerWidth - 536)
+    readonly property var columnWidths: [80, flexible * 0.4, flexible * 0.3, flexible * 0.3, 160, 168, 128]
+    readonly property var headings: [
+        Localization.texts.ordersColumnOrder, Localization.texts.ordersColumnVehicle,
+        Localization.texts.ordersColumnCustomer, Localization.texts.ordersColumnMechanic,
+        Localization.texts.ordersColumnStatus, Localization.texts.ordersColumnPromised,
+        Localization.texts.ordersColumnTotal
+    ]
+    readonly property var sortable: [true, true, false, false, false, true, true]
+
+    component Cell: Text {
+        property int column
+        width: table.columnWidths[column]
+        height: parent.height
+        leftPadding: 12
+        rightPadding: 12
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: column === 6 ? Text.AlignRight : Text.AlignLeft
+        font: AppTheme.bodyMedium
+        color: AppTheme.colors.onSurface
+        elide: Text.ElideRight
+    }
+
+    ListView {
+        id: rowsView
+        objectName: "ordersTableRows"
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        topMargin: 8
+        bottomMargin: 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        headerPositioning: ListView.OverlayHeader
+        model: tableModel.rows
+        T.ScrollBar.vertical: AppScrollBar {}
+
+        header: Rectangle {
+            z: 2
+            width: rowsView.width
+            height: 48
+            color: AppTheme.colors.surfaceContainerHigh
+            Row {
+                anchors.fill: parent
+                Repeater {
+                    model: table.headings
+                    delegate: Item {
+                        id: heading
+                        required property string modelData
+                        required property int index
+                        objectName: "ordersHeading_" + index
+                        width: table.columnWidths[index]
+                        height: parent.height
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.left: heading.index === 6 ? undefined : parent.left
+                            anchors.right: heading.index === 6 ? parent.right : undefined
+                            leftPadding: 12
+                            rightPadding: 12
+                            spacing: 4
+                            layoutDirection: heading.index === 6 ? Qt.RightToLeft : Qt.LeftToRight
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: heading.modelData
+                                font: AppTheme.titleSmall
+                                color: AppTheme.colors.onSurface
+                            }
+                            AppIcon {
+                                objectName: "ordersSortArrow"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: tableModel.sortColumn === heading.index
+                                name: tableModel.ascending ? "arrow_upward" : "arrow_downward"
+                                size: 18
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                        }
+                        HoverHandler {
+                            enabled: table.sortable[heading.index]
+                            cursorShape: Qt.PointingHandCursor
+                        }
+                        TapHandler {
+                            enabled: table.sortable[heading.index]
+                            onTapped: tableModel.tapHeading(heading.index)
+                        }
+                    }
+                }
+            }
+        }
+
+        delegate: Rectangle {
+            id: row
+            required property string documentId
+            required property var item
+            objectName: "ordersRow_" + documentId
+            width: rowsView.width
+            height: 52
+            color: AppTheme.stateLayer(AppTheme.colors.surface, AppTheme.colors.onSurface, rowHover.hovered, rowTap.pressed)
+            Row {
+                anchors.fill: parent
+                Cell { column: 0; text: row.item.folio; font.weight: Font.DemiBold }
+                Cell { column: 1; text: row.item.vehicle }
+                Cell { column: 2; text: row.item.customer }
+                Cell {
+                    column: 3
+                    text: row.item.mechanic
+                    color: row.item.noMechanic ? AppTheme.colors.onSurfaceVariant : AppTheme.colors.onSurface
+                }
+                Item {
+                    width: table.columnWidths[4]
+                    height: parent.height
+                    OrderStatusChip {
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        status: row.item.status
+                    }
+                }
+                Cell { column: 5; text: row.item.promised }
+                Cell { column: 6; text: row.item.total }
+            }
+            AppDivider {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+            }
+            HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
+            TapHandler { id: rowTap; onTapped: AdaptiveNavigation.openDetail(table, "/staff/orders/" + row.documentId) }
+        }
+    }
+}
