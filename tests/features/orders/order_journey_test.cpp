@@ -135,8 +135,7 @@ class OrderJourneyTest : public QObject {
     std::unique_ptr<testing::CloudTestServer> service_;
     std::unique_ptr<Client> admin_, desk_, owner_;
     std::shared_ptr<StandInPicker> picker_ = std::make_shared<StandInPicker>();
-    QString dealershipId_, orderId_;
-    Vehicle vehicle_;
+    QString dealershipId_, orderId_, ownerUid_;
 
     std::optional<store::Document> stored(const QString& path) {
         return service_->server().onIoThread([&] {
@@ -175,13 +174,12 @@ private slots:
 
         owner_ = client("owner");
         const QString ownerUid = testing::waitTask(owner_->auth->createUserWithEmailAndPassword("ana@example.com", "secret1")).uid;
+        ownerUid_ = ownerUid;
         testing::waitTask(owner_->container->read(authRepositoryProvider)->persistRole(false, ownerUid));
         testing::waitTask(owner_->container->read(profileRepositoryProvider)->saveOwnerProfile("Ana Ruiz", "en", "+52 55 1234 5678", ownerUid));
         QTRY_COMPARE_WITH_TIMEOUT(owner_->sessionKind(), "SessionOwner", 10000);
 
         // The owner's car, linked to the workshop.
-        const QVariantMap car{{"dealershipId", dealershipId_}, {"plate", "ABC123"}, {"brand", "Nissan"},
-                              {"model", "Versa"}, {"currentKm", 40'000}, {"ownerUid", ownerUid}, {"ownerName", "Ana Ruiz"}};
         service_->server().onIoThread([&] {
             store::Map fields{{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
                               {"model", "Versa"}, {"currentKm", std::int64_t{40'000}}, {"ownerUid", ownerUid.toStdString()},
@@ -189,7 +187,6 @@ private slots:
             return service_->server().documents().commitAsServer(
                 {{store::Write::set(store::ResourcePath::parse("vehicles/v1"), fields)}, {}});
         });
-        vehicle_ = Vehicle::fromDoc("v1", car);
 
         QImage photo(320, 240, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
@@ -206,16 +203,22 @@ private slots:
                  qPrintable(owner_->ui->lastError()));
     }
 
+    // The desk opens an order for the owner's car (the board and form have their own tests).
     void theDeskOpensAnOrder() {
         QVERIFY(desk_->activate());
-        const std::optional<QString> id = testing::waitTask(
-            desk_->container->notifier(serviceOrderControllerProvider).create("Ruido al frenar", 40'100, std::nullopt, std::nullopt, vehicle_));
+        auto& ui = *desk_->ui;
+        const QVariantMap car{{"dealershipId", dealershipId_}, {"plate", "ABC123"}, {"brand", "Nissan"}, {"model", "Versa"},
+                              {"currentKm", 40'000}, {"ownerUid", ownerUid_}, {"ownerName", "Ana Ruiz"}};
+        const std::optional<QString> id = testing::waitTask(desk_->container->notifier(serviceOrderControllerProvider)
+                                                                .create("Ruido al frenar", 40'100, std::nullopt, std::nullopt,
+                                                                        Vehicle::fromDoc("v1", car)));
         QVERIFY(id);
         orderId_ = *id;
         desk_->go(Routes::staffOrder(orderId_));
-        QVERIFY2(desk_->ui->waitForProperty("orderVehicle", "text", "Nissan Versa ABC123", 10000), qPrintable(desk_->ui->lastError()));
+        QVERIFY2(ui.waitForProperty("orderVehicle", "text", "Nissan Versa ABC123", 10000), qPrintable(ui.lastError()));
         QCOMPARE(desk_->textOf("orderCustomer"), "Ana Ruiz");
-        QVERIFY(desk_->ui->waitForVisible("orderItemsEmpty"));
+        QCOMPARE(desk_->textOf("orderComplaint"), "Ruido al frenar");
+        QVERIFY(ui.waitForVisible("orderItemsEmpty"));
     }
 
     void itemsAreAddedAndTheOrderIsQuoted() {
@@ -336,6 +339,16 @@ private slots:
         QVERIFY2(ui.waitForVisible("deliveryMileageField", false), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("orderChangeStatus", false, 10000), qPrintable(ui.lastError()));
         QCOMPARE(stored("serviceOrders/" + orderId_)->fields.at("kmOut").asInteger(), 40'100);
+    }
+
+    // Ratings are on by default: the owner is invited to rate the delivered order.
+    void theOwnerIsAskedHowItWent() {
+        QVERIFY(owner_->activate());
+        auto& ui = *owner_->ui;
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderRateBanner", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(!testing::isShown(ui.findItem("orderChangeStatus")));
+        QVERIFY(!testing::isShown(ui.findItem("orderRecordPayment")));
     }
 
     // For people: with VELMORANT_SHOTS set to a folder, both views at three widths, light and dark.

@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
 #include "core/router/app_router_setup.h"
+#include "core/router/routes.h"
 #include "core/state/providers.h"
 #include "core/widgets/error_value.h"
 #include "core/widgets/photos/photo_strip_model.h"
@@ -18,6 +19,7 @@
 #include "features/orders/presentation/widgets/order_item_sheet_model.h"
 #include "features/orders/presentation/widgets/order_number_text.h"
 #include "features/orders/presentation/widgets/order_payment_sheet_model.h"
+#include "features/support/data/support_providers.h"
 #include "support/test_support.h"
 
 #include "l10n/generated/app_localizations.h"
@@ -69,6 +71,7 @@ struct PageData {
     QList<OrderPayment> payments;
     std::optional<QList<Member>> mechanics = QList<Member>{};  // none: failing, as for an owner
     bool ratings = true;
+    bool rated = false;
 };
 
 // Cloud clients whose service cannot be reached: every write fails.
@@ -112,6 +115,8 @@ struct Fixture {
         const Dealership d = dealership(data.ratings);
         list.push_back(dealershipByIdProvider.overrideWith(
             [d](Ref&, const QString&) { return Stream<std::optional<Dealership>>::just(d); }));
+        const bool rated = data.rated;
+        list.push_back(hasRatedProvider.overrideWith([rated](Ref&, const RatingKey&) { return Stream<bool>::just(rated); }));
         list.push_back(currentUidProvider.overrideWithValue(sessionUid(session)));
         list.push_back(sessionProvider.overrideWithValue(std::move(session)));
         list.push_back(appRouterProvider.overrideWithValue(router));
@@ -186,6 +191,42 @@ private slots:
                               : ApprovalStatus(approval) == ApprovalStatus::rejected ? "Quote rejected by the customer"
                                                                                      : "Quote not answered yet";
         QCOMPARE(f.model->quoteText(), quote);
+    }
+
+    // The rating banner: owner view, delivered, ratings on, not rated yet.
+    void rateBanner_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ratings");
+        QTest::addColumn<bool>("rated");
+        QTest::addColumn<bool>("shown");
+        using S = OrderStatus;
+        QTest::newRow("owner, delivered, not rated") << true << int(S::entregada) << true << false << true;
+        QTest::newRow("owner, delivered, ratings off") << true << int(S::entregada) << false << false << false;
+        QTest::newRow("owner, delivered, rated") << true << int(S::entregada) << true << true << false;
+        QTest::newRow("owner, ready, not rated") << true << int(S::lista) << true << false << false;
+        QTest::newRow("staff, delivered, not rated") << false << int(S::entregada) << true << false << false;
+    }
+    void rateBanner() {
+        QFETCH(bool, owner);
+        QFETCH(int, status);
+        QFETCH(bool, ratings);
+        QFETCH(bool, rated);
+        QFETCH(bool, shown);
+        PageData data;
+        data.shown = order(OrderStatus(status), ApprovalStatus::approved);
+        data.ratings = ratings;
+        data.rated = rated;
+        PageFixture f(owner ? kOwner : kDesk, data);
+        open(f);
+        if (shown) {
+            QTRY_VERIFY(f.model->showRateBanner());
+            f.model->openRating();
+            QCOMPARE(f.router->location(), Routes::ownerRateOrder("o1"));
+        } else {
+            for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();  // every query has answered
+            QVERIFY(!f.model->showRateBanner());
+        }
     }
 
     void missingOrder() {

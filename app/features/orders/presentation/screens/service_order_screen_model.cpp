@@ -14,6 +14,7 @@
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/orders/presentation/widgets/order_labels.h"
 #include "features/orders/presentation/widgets/order_number_text.h"
+#include "features/support/data/support_providers.h"
 
 #include "l10n/generated/app_localizations.h"
 
@@ -284,13 +285,18 @@ void ServiceOrderScreenModel::update(Ref& ref) {
         }
     }
 
+    // The banner's checks in order; each query starts only once the checks before it hold.
     rateBanner_ = false;
     if (order_ && !staffView_ && order_->status == OrderStatus::entregada) {
         const auto dealership = ref.watch(dealershipByIdProvider(order_->dealershipId));
         const bool ratingsOn = dealership.valueOrNull() && *dealership.valueOrNull() &&
                                (*dealership.valueOrNull())->features.ratings;
-        const std::optional<QString> uid = ref.watch(currentUidProvider);
-        if (ratingsOn && uid) rateBanner_ = false;  // the rated check follows
+        const std::optional<QString> uid = ratingsOn ? ref.watch(currentUidProvider) : std::nullopt;
+        if (uid) {
+            // While it loads or fails nothing is shown.
+            const AsyncValue<bool> rated = ref.watch(hasRatedProvider(RatingKey{order_->id, *uid}));
+            rateBanner_ = !rated.isLoading() && !rated.hasError() && rated.hasValue() && !*rated.valueOrNull();
+        }
     }
 
     busy_ = ref.watch(serviceOrderControllerProvider).isLoading();
