@@ -110,7 +110,10 @@ AppScaffold {
                     anchors.fill: parent
                     visible: vm.exists
                     clip: true
-                    readonly property var insets: WindowSize.readablePadding(16, 8, 16, 32, 720)
+                    // The readable column: at most 720 wide and centred, around 16 / 8 / 16 / 32; bound to
+                    // the width so it follows every resize.
+                    readonly property real side: 16 + Math.max(0, (width - 32 - 720) / 2)
+                    readonly property var insets: ({ left: side, top: 8, right: side, bottom: 32 })
                     contentHeight: body.implicitHeight + insets.top + insets.bottom
                     Component.onCompleted: page.scrollTarget = flick
 
