@@ -410,6 +410,33 @@ private slots:
         QCOMPARE(field(*stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_), "points")->asInteger(), 25);
     }
 
+    // A payment made while the service cannot be reached fails at once as offline and is never sent
+    // later: money received must not appear on the order after the person who typed it moved on.
+    void anOfflinePaymentIsRefusedNotQueued() {
+        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        const auto pay = [this, id](qint64 amount) {
+            return waitTask([](auto repository, QString id, QString uid, qint64 amount) -> QCoro::Task<bool> {
+                co_await repository->addPayment(Number(amount), "MXN", PaymentMethod::efectivo, "", id, uid);
+                co_return true;
+            }(admin_->repository(), id, admin_->uid, amount));
+        };
+        service_->stop();
+        bool offline = false;
+        try {
+            pay(150);
+        } catch (const NetworkException&) {
+            offline = true;
+        }
+        service_->restart();
+        QVERIFY(offline);
+        QVERIFY(pay(20));
+        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        const auto payments = storedIn("serviceOrders/" + id + "/payments");
+        QCOMPARE(payments.size(), std::size_t{1});
+        QCOMPARE(field(payments.front(), "amount")->asInteger(), 20);
+    }
+
     void quoteAnswers() {
         const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
         QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);

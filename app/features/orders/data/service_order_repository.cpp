@@ -259,8 +259,16 @@ Task<> ServiceOrderRepository::addPayment(Number amount, QString currency, Payme
                                           QString receivedBy) const {
     auto store = store_;
     try {
-        QVariantMap fields = paymentDocument(amount, currency, method, note, receivedBy);
-        co_await FirestoreRefs::orderPaymentsRef(*store, orderId).add(std::move(fields));
+        // Money is never left waiting offline to be sent later: a transaction that reads is not
+        // queued, so an unreachable service fails the payment at once and the sheet keeps it as typed.
+        const cloud::DocumentReference orderRef = FirestoreRefs::serviceOrdersRef(*store).doc(orderId);
+        const cloud::DocumentReference paymentRef = FirestoreRefs::orderPaymentsRef(*store, orderId).doc();
+        const QVariantMap fields = paymentDocument(amount, currency, method, note, receivedBy);
+        cloud::StoreClient::TransactionBody body = [orderRef, paymentRef, fields](cloud::Transaction& transaction) -> QCoro::Task<> {
+            if (!(co_await transaction.get(orderRef)).exists) throw NotFoundException();
+            transaction.set(paymentRef, fields);
+        };
+        co_await store->runTransaction(std::move(body));
     } catch (...) {
         rethrowMapped();
     }

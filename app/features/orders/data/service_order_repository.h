@@ -48,7 +48,8 @@ public:
     Task<> saveItem(QString description, std::optional<QString> itemId, OrderItemKind kind, QString orderId, Number quantity,
                     Number unitPrice) const;
     Task<> deleteItem(QString itemId, QString orderId) const;
-    // A payment (negative: a refund); the server keeps the order's paid total.
+    // A payment (negative: a refund); the server keeps the order's paid total. Never queued: while the
+    // service cannot be reached it fails (NetworkException) and nothing is sent later.
     Task<> addPayment(Number amount, QString currency, PaymentMethod method, QString note, QString orderId,
                       QString receivedBy) const;
 

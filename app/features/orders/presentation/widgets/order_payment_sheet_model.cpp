@@ -1,0 +1,85 @@
+#include "order_payment_sheet_model.h"
+
+#include "core/auth/session_providers.h"
+#include "core/l10n/localization_scope.h"
+#include "core/state/owner_guard.h"
+#include "core/state/providers.h"
+#include "core/utils/guarded.h"
+#include "features/orders/data/service_order_providers.h"
+#include "order_labels.h"
+#include "order_number_text.h"
+
+#include "l10n/generated/app_localizations.h"
+
+namespace velmorant {
+namespace {
+
+const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
+
+constexpr PaymentMethod kMethods[] = {PaymentMethod::efectivo, PaymentMethod::tarjeta, PaymentMethod::transferencia,
+                                      PaymentMethod::otro};
+
+// The trimmed amount as a number other than 0.
+std::optional<Number> paymentAmount(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.contains(QLatin1Char(','))) return std::nullopt;
+    const std::optional<Number> value = parseAmount(trimmed);
+    if (!value || value->toDouble() == 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+OrderPaymentSheetModel::OrderPaymentSheetModel(QObject* parent) : FeedbackScreenModel(parent) {}
+
+void OrderPaymentSheetModel::setOrderId(const QString& id) {
+    orderId_ = id;
+    emit changed();
+}
+
+void OrderPaymentSheetModel::setCurrency(const QString& code) {
+    currency_ = code;
+    emit changed();
+}
+
+QStringList OrderPaymentSheetModel::methodLabels() const {
+    QStringList labels;
+    for (PaymentMethod method : kMethods) labels << paymentMethodLabel(texts(), method);
+    return labels;
+}
+
+QString OrderPaymentSheetModel::filterAmount(const QString& text) const { return signedAmountInput(text); }
+
+void OrderPaymentSheetModel::save(const QString& amount, int method, const QString& note) {
+    guarded([&] {
+        amountError_ = paymentAmount(amount) ? QString() : texts().errorValidation();
+        emit changed();
+        if (!amountError_.isEmpty() || saving_ || !container()) return;
+        const std::optional<QString> uid = container()->read(currentUidProvider);
+        if (!uid) return;
+        saving_ = true;
+        emit changed();
+        spawn(saveNow(amount, std::clamp(method, 0, 3), note, *uid));
+    });
+}
+
+Task<> OrderPaymentSheetModel::saveNow(QString amount, int method, QString note, QString uid) {
+    OwnerGuard guard(this);
+    const auto repository = container()->read(serviceOrderRepositoryProvider);
+    std::exception_ptr failure;
+    try {
+        co_await repository->addPayment(*paymentAmount(amount), currency_, kMethods[method], note, orderId_, uid);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!guard) co_return;
+    if (!failure) {
+        emit saved();
+        co_return;
+    }
+    saving_ = false;
+    emit changed();
+    emit errorRaised(errorText(failure));
+}
+
+}  // namespace velmorant

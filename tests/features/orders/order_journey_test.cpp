@@ -1,0 +1,387 @@
+// A service order through the real pages, router and service with two people at once: the front
+// desk fills it in and quotes it, the owner accepts on their own client, the desk takes payments
+// (one of them while offline), adds a photo through a stand-in file dialog and delivers.
+#include "cloud/cloud_test_server.h"
+#include "cloud/wait_task.h"
+#include "core/auth/session_providers.h"
+#include "core/firebase/firebase_providers.h"
+#include "core/l10n/localization_scope.h"
+#include "core/photos/platform_image_picker.h"
+#include "core/platform/engine_binding.h"
+#include "core/router/app_router.h"
+#include "core/router/app_router_providers.h"
+#include "core/router/router_notifier.h"
+#include "core/router/routes.h"
+#include "core/state/provider_container.h"
+#include "core/state/provider_scope.h"
+#include "core/state/providers.h"
+#include "core/state/screen_model.h"
+#include "core/theme/theme_mode_controller.h"
+#include "core/widgets/error_value.h"
+#include "documents/store_service.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/dealership/data/dealership_repository.h"
+#include "features/dealership/data/invite_service.h"
+#include "features/onboarding/data/profile_repository.h"
+#include "features/orders/presentation/controllers/service_order_controller.h"
+#include "features/vehicles/domain/vehicle.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+#include "util/log.h"
+
+#include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/storage_client.h"
+#include "velmorant/cloud/store_client.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace velmorant;
+
+namespace {
+
+// The file dialog's stand-in: answers with the file the test prepared.
+class StandInPicker final : public PlatformImagePicker {
+public:
+    QString picked;
+    Task<std::optional<QString>> pickImage(ImagePickRequest) override { co_return picked; }
+    Task<std::optional<QString>> retrieveLostImage() override { co_return std::nullopt; }
+};
+
+// One person's app: clients, provider scope and, once shown, a window of the application.
+struct Client {
+    Client(testing::CloudTestServer& service, const QString& folder, std::shared_ptr<PlatformImagePicker> picker) {
+        core = std::make_shared<cloud::CloudCore>();
+        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
+        QDir(folder).removeRecursively();
+        auth = std::make_shared<cloud::AuthClient>(core, folder);
+        store = std::make_shared<cloud::StoreClient>(core, auth);
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
+            firestoreProvider.overrideWithValue(store),
+            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
+            platformImagePickerProvider.overrideWithValue(std::move(picker))});
+        session = container->listen(sessionProvider, [](const auto&, const auto&) {});
+    }
+    QString sessionKind() const { return sessionKindName(container->read(sessionProvider)); }
+    bool show(QSize size) {
+        harness = std::make_unique<testing::QmlHarness>();
+        EngineBinding::attachForTests(&harness->engine(), nullptr);
+        ProviderScope::install(harness->engine(), *container);
+        QQuickWindow* window = harness->show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), size);
+        if (!window) return false;
+        ui = std::make_unique<testing::UiDriver>(window);
+        container->read(routerNotifierProvider)->firstFrameShown();
+        return true;
+    }
+    void go(const QString& location) { container->read(appRouterProvider)->go(location); }
+    // Two windows are shown: keys go to the active one.
+    bool activate() {
+        ui->window()->requestActivate();
+        return QTest::qWaitForWindowActive(ui->window());
+    }
+    bool snackBarSays(const QString& text) {
+        return ui->waitUntil([&] {
+            for (QObject* bar : ui->findAll("snackBar"))
+                if (bar->property("text").toString() == text) return true;
+            return false;
+        }, "a snack bar saying " + text, 10000);
+    }
+    // A field emptied, then typed into as a person would.
+    bool retype(const QString& objectName, const QString& text) {
+        QObject* field = ui->find(objectName);
+        if (!field) return false;
+        field->setProperty("text", QString());
+        return ui->typeText(objectName, text);
+    }
+    QString snackTexts() const {
+        QStringList texts;
+        for (QObject* bar : ui->findAll("snackBar")) texts << bar->property("text").toString();
+        return texts.join(" | ");
+    }
+    QString textOf(const QString& objectName) const {
+        QObject* item = ui->find(objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    std::shared_ptr<cloud::CloudCore> core;
+    std::shared_ptr<cloud::AuthClient> auth;
+    std::shared_ptr<cloud::StoreClient> store;
+    std::unique_ptr<ProviderContainer> container;
+    Subscription session;
+    std::unique_ptr<testing::QmlHarness> harness;
+    std::unique_ptr<testing::UiDriver> ui;
+};
+
+// The first item named `objectName` inside `scope` (a strip among several).
+QQuickItem* inside(QObject* scope, const QString& objectName) {
+    auto* item = qobject_cast<QQuickItem*>(scope);
+    if (!item) return nullptr;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == objectName) return child;
+        if (QQuickItem* found = inside(child, objectName)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class OrderJourneyTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+    std::unique_ptr<testing::CloudTestServer> service_;
+    std::unique_ptr<Client> admin_, desk_, owner_;
+    std::shared_ptr<StandInPicker> picker_ = std::make_shared<StandInPicker>();
+    QString dealershipId_, orderId_, ownerUid_;
+
+    std::optional<store::Document> stored(const QString& path) {
+        return service_->server().onIoThread([&] {
+            return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
+        });
+    }
+    std::vector<store::Document> storedIn(const QString& collection) {
+        return service_->server().onIoThread([&] {
+            store::Query query;
+            query.collection = store::ResourcePath::parse(collection.toStdString());
+            return service_->server().documents().store().runQuery(query);
+        });
+    }
+    std::unique_ptr<Client> client(const QString& name) {
+        return std::make_unique<Client>(*service_, folders_.applicationFolder() + "/" + name, picker_);
+    }
+
+private slots:
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+        ScreenModel::setErrorText(errorMessageFor);
+        LocalizationScope::instance().apply(QStringLiteral("en"));
+        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
+
+        admin_ = client("admin");
+        testing::waitTask(admin_->auth->createUserWithEmailAndPassword("luis@example.com", "secret1"));
+        dealershipId_ = testing::waitTask(admin_->container->read(dealershipRepositoryProvider)
+                                              ->createDealership("MXN", "", "en", "Taller Mora", "", "America/Mexico_City"));
+        QTRY_COMPARE_WITH_TIMEOUT(admin_->sessionKind(), "SessionStaff", 10000);
+        const QString code = testing::waitTask(admin_->container->read(inviteServiceProvider)->createInvite(StaffRole::recepcion));
+
+        desk_ = client("desk");
+        testing::waitTask(desk_->auth->createUserWithEmailAndPassword("rita@example.com", "secret1"));
+        testing::waitTask(desk_->container->read(dealershipRepositoryProvider)->redeemInvite(code));
+        QTRY_COMPARE_WITH_TIMEOUT(desk_->sessionKind(), "SessionStaff", 10000);
+
+        owner_ = client("owner");
+        const QString ownerUid = testing::waitTask(owner_->auth->createUserWithEmailAndPassword("ana@example.com", "secret1")).uid;
+        ownerUid_ = ownerUid;
+        testing::waitTask(owner_->container->read(authRepositoryProvider)->persistRole(false, ownerUid));
+        testing::waitTask(owner_->container->read(profileRepositoryProvider)->saveOwnerProfile("Ana Ruiz", "en", "+52 55 1234 5678", ownerUid));
+        QTRY_COMPARE_WITH_TIMEOUT(owner_->sessionKind(), "SessionOwner", 10000);
+
+        // The owner's car, linked to the workshop.
+        service_->server().onIoThread([&] {
+            store::Map fields{{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
+                              {"model", "Versa"}, {"currentKm", std::int64_t{40'000}}, {"ownerUid", ownerUid.toStdString()},
+                              {"ownerName", "Ana Ruiz"}};
+            return service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parse("vehicles/v1"), fields)}, {}});
+        });
+
+        QImage photo(320, 240, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        picker_->picked = folders_.applicationFolder() + "/arrival.jpg";
+        QVERIFY(photo.save(picker_->picked, "JPG"));
+
+        QVERIFY2(desk_->show({1000, 1400}), qPrintable(desk_->harness->warningText()));
+        QVERIFY2(owner_->show({800, 1400}), qPrintable(owner_->harness->warningText()));
+        QVERIFY2(desk_->ui->waitUntil([&] { return desk_->container->read(appRouterProvider)->location().startsWith("/staff"); },
+                                      "the staff shell", 10000),
+                 qPrintable(desk_->ui->lastError()));
+        QVERIFY2(owner_->ui->waitUntil([&] { return owner_->container->read(appRouterProvider)->location().startsWith("/owner"); },
+                                       "the owner shell", 10000),
+                 qPrintable(owner_->ui->lastError()));
+    }
+
+    // The desk opens an order for the owner's car (the board and form have their own tests).
+    void theDeskOpensAnOrder() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        const QVariantMap car{{"dealershipId", dealershipId_}, {"plate", "ABC123"}, {"brand", "Nissan"}, {"model", "Versa"},
+                              {"currentKm", 40'000}, {"ownerUid", ownerUid_}, {"ownerName", "Ana Ruiz"}};
+        const std::optional<QString> id = testing::waitTask(desk_->container->notifier(serviceOrderControllerProvider)
+                                                                .create("Ruido al frenar", 40'100, std::nullopt, std::nullopt,
+                                                                        Vehicle::fromDoc("v1", car)));
+        QVERIFY(id);
+        orderId_ = *id;
+        desk_->go(Routes::staffOrder(orderId_));
+        QVERIFY2(ui.waitForProperty("orderVehicle", "text", "Nissan Versa ABC123", 10000), qPrintable(ui.lastError()));
+        QCOMPARE(desk_->textOf("orderCustomer"), "Ana Ruiz");
+        QCOMPARE(desk_->textOf("orderComplaint"), "Ruido al frenar");
+        QVERIFY(ui.waitForVisible("orderItemsEmpty"));
+    }
+
+    void itemsAreAddedAndTheOrderIsQuoted() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        QVERIFY2(ui.click("orderAddItem"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("itemDescriptionField"), qPrintable(ui.lastError()));
+        // Nothing is sent while a field breaks its rule; the sheet stays as typed.
+        QVERIFY2(desk_->retype("itemQuantityField", "0"), qPrintable(desk_->ui->lastError()));
+        QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("itemDescriptionField", "errorText", "This field is required."), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("itemQuantityField", "errorText", "Check the information and try again."), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText("itemDescriptionField", "Cambio de aceite"), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->retype("itemQuantityField", "2"), qPrintable(desk_->ui->lastError()));
+        QVERIFY2(desk_->retype("itemUnitPriceField", "450.555"), qPrintable(desk_->ui->lastError()));
+        QCOMPARE(desk_->textOf("itemUnitPriceField"), "450.55");
+        QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderItem_0", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("itemDescriptionField", false), qPrintable(ui.lastError()));
+
+        QVERIFY2(ui.click("orderAddItem"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("itemDescriptionField"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText("itemDescriptionField", "Filtro"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("itemKind_1"), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->retype("itemUnitPriceField", "149,9"), qPrintable(desk_->ui->lastError()));
+        QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderItem_1", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("orderSubtotal", "text", "MX$1,051.00", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("itemDescriptionField", false), qPrintable(ui.lastError()));
+
+        QVERIFY2(ui.click("orderChangeStatus"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_cotizada"), qPrintable(ui.lastError()));
+        QVERIFY(!ui.find("statusOption_abierta"));
+        QVERIFY2(ui.click("statusOption_cotizada"), qPrintable(ui.lastError()));
+        QVERIFY(desk_->snackBarSays("Status updated"));
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "cotizada"), qPrintable(ui.lastError()));
+    }
+
+    void theOwnerAccepts() {
+        QVERIFY(owner_->activate());
+        auto& ui = *owner_->ui;
+        owner_->go(Routes::ownerOrder(orderId_));
+        QVERIFY2(ui.waitForVisible("orderAccept", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(!ui.find("orderAddItem") || !ui.findItem("orderAddItem")->isVisible());
+        QCOMPARE(owner_->textOf("orderSubtotal"), "MX$1,051.00");
+        QVERIFY2(ui.click("orderAccept"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderAnswerRow", false, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "aprobada", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->ui->waitForProperty("orderQuoteText", "text", "Quote approved by the customer", 10000),
+                 qPrintable(desk_->ui->lastError()));
+    }
+
+    void paymentsAndARefundAreRecorded() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        for (const char* amount : {"500", "-200"}) {
+            QVERIFY2(ui.click("orderRecordPayment"), qPrintable(ui.lastError()));
+            QVERIFY2(ui.waitForVisible("paymentAmountField"), qPrintable(ui.lastError()));
+            QCOMPARE(ui.find("paymentAmountField")->property("suffixText").toString(), "MXN");
+            QVERIFY2(ui.typeText("paymentAmountField", amount), qPrintable(ui.lastError()));
+            QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
+            QVERIFY2(ui.waitForVisible("paymentAmountField", false, 10000), qPrintable(ui.lastError()));
+        }
+        QVERIFY2(ui.waitForProperty("orderPaid", "text", "MX$300.00", 10000), qPrintable(ui.lastError()));
+        QCOMPARE(desk_->textOf("orderOutstanding"), "MX$751.00");
+        QVERIFY2(ui.waitForVisible("orderPayment_1"), qPrintable(ui.lastError()));
+        QCOMPARE(desk_->textOf("orderPaymentLabel_0"), "Refund");
+        QCOMPARE(desk_->textOf("orderPaymentLabel_1"), "Cash");
+    }
+
+    // Offline, a payment is refused at once and the sheet keeps what was typed; it is never sent later.
+    void anOfflinePaymentIsNotQueued() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        QVERIFY2(ui.click("orderRecordPayment"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("paymentAmountField"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText("paymentAmountField", "12,"), qPrintable(ui.lastError()));
+        QCOMPARE(desk_->textOf("paymentAmountField"), "12");
+        service_->stop();
+        QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
+        QVERIFY(desk_->snackBarSays("You're offline. Check your connection and try again."));
+        service_->restart();
+        QCOMPARE(desk_->textOf("paymentAmountField"), "12");
+        QVERIFY2(ui.waitForProperty("paymentSaveButton", "enabled", true), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("paymentAmountField", false, 15000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("orderPaid", "text", "MX$312.00", 15000), qPrintable(ui.lastError()));
+        QCOMPARE(storedIn("serviceOrders/" + orderId_ + "/payments").size(), std::size_t{3});
+    }
+
+    void aPhotoIsAdded() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        QQuickItem* add = inside(ui.find("orderPhotosBefore"), "photoStripAdd");
+        QVERIFY(add);
+        QVERIFY2(ui.click(add), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return inside(ui.find("orderPhotosBefore"), "photoThumbnail0") != nullptr; },
+                              "the arrival photo", 15000),
+                 qPrintable(ui.lastError() + " " + desk_->snackTexts()));
+        QTRY_COMPARE_WITH_TIMEOUT(stored("serviceOrders/" + orderId_)->fields.at("photosBefore").asArray().size(), std::size_t{1}, 10000);
+    }
+
+    void theVehicleIsDelivered() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        QVERIFY2(ui.click("orderChangeStatus"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_entregada"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("statusOption_entregada"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("deliveryMileageField"), qPrintable(ui.lastError()));
+        QCOMPARE(desk_->textOf("deliveryMileageField"), "40100");
+        QVERIFY2(desk_->retype("deliveryMileageField", "40099"), qPrintable(desk_->ui->lastError()));
+        QVERIFY2(ui.click("deliveryConfirmButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("deliveryMileageField", "errorText", "The odometer cannot be lower than the last reading."), qPrintable(ui.lastError()));
+        QCOMPARE(stored("serviceOrders/" + orderId_)->fields.at("status").asString(), "aprobada");
+        QVERIFY2(desk_->retype("deliveryMileageField", "40100"), qPrintable(desk_->ui->lastError()));
+        QVERIFY2(ui.click("deliveryConfirmButton"), qPrintable(ui.lastError()));
+        QVERIFY(desk_->snackBarSays("Status updated"));
+        QVERIFY2(ui.waitForVisible("deliveryMileageField", false), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderChangeStatus", false, 10000), qPrintable(ui.lastError()));
+        QCOMPARE(stored("serviceOrders/" + orderId_)->fields.at("kmOut").asInteger(), 40'100);
+    }
+
+    // Ratings are on by default: the owner is invited to rate the delivered order.
+    void theOwnerIsAskedHowItWent() {
+        QVERIFY(owner_->activate());
+        auto& ui = *owner_->ui;
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderRateBanner", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(!testing::isShown(ui.findItem("orderChangeStatus")));
+        QVERIFY(!testing::isShown(ui.findItem("orderRecordPayment")));
+    }
+
+    // For people: with VELMORANT_SHOTS set to a folder, both views at three widths, light and dark.
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("VELMORANT_SHOTS");
+        if (folder.isEmpty()) QSKIP("VELMORANT_SHOTS is not set");
+        QDir().mkpath(folder);
+        for (Client* who : {desk_.get(), owner_.get()}) {
+            const QString name = who == desk_.get() ? "staff" : "owner";
+            for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+                testing::waitTask(who->container->notifier(themeModeControllerProvider).setThemeMode(mode));
+                for (const int width : {500, 900, 1300}) {
+                    QVERIFY(who->ui->resize({width, 1500}));
+                    QSignalSpy swapped(who->ui->window(), &QQuickWindow::frameSwapped);
+                    who->ui->window()->requestUpdate();
+                    QVERIFY(swapped.wait(5000));
+                    const QString file = QString("%1/order-%2-%3-%4.png").arg(folder, name).arg(width).arg(themeModeName(mode));
+                    QVERIFY(who->ui->window()->grabWindow().save(file));
+                }
+            }
+        }
+    }
+
+    void cleanupTestCase() {
+        if (desk_ && desk_->harness) QVERIFY2(desk_->harness->warnings().isEmpty(), qPrintable(desk_->harness->warningText()));
+        if (owner_ && owner_->harness) QVERIFY2(owner_->harness->warnings().isEmpty(), qPrintable(owner_->harness->warningText()));
+        desk_.reset();
+        owner_.reset();
+        admin_.reset();
+        service_.reset();
+        server::setLogSink(nullptr);
+    }
+};
+
+QTEST_MAIN(OrderJourneyTest)
+#include "order_journey_test.moc"

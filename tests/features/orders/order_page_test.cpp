@@ -1,0 +1,504 @@
+// The order page and its sheets as view models, over data the test chooses (no service): what each
+// view offers by status and answer, the section texts, and the sheets' input rules.
+#include "core/auth/session_providers.h"
+#include "core/firebase/firebase_providers.h"
+#include "core/l10n/localization_scope.h"
+#include "core/router/app_router.h"
+#include "core/router/app_router_providers.h"
+#include "core/router/app_router_setup.h"
+#include "core/router/routes.h"
+#include "core/state/providers.h"
+#include "core/widgets/error_value.h"
+#include "core/widgets/photos/photo_strip_model.h"
+#include "core/widgets/snack_bar_host.h"
+#include "features/dealership/data/dealership_providers.h"
+#include "features/orders/data/service_order_providers.h"
+#include "features/orders/presentation/controllers/service_order_controller.h"
+#include "features/orders/presentation/screens/service_order_screen_model.h"
+#include "features/orders/presentation/widgets/order_delivery_sheet_model.h"
+#include "features/orders/presentation/widgets/order_item_sheet_model.h"
+#include "features/orders/presentation/widgets/order_number_text.h"
+#include "features/orders/presentation/widgets/order_payment_sheet_model.h"
+#include "features/support/data/support_providers.h"
+#include "support/test_support.h"
+
+#include "l10n/generated/app_localizations.h"
+
+#include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/store_client.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace velmorant;
+
+namespace {
+
+ServiceOrder order(OrderStatus status, ApprovalStatus approval = ApprovalStatus::pending) {
+    ServiceOrder o;
+    o.id = "o1";
+    o.dealershipId = "d1";
+    o.status = status;
+    o.approvalStatus = approval;
+    o.number = 12;
+    o.estimate.currency = "MXN";
+    return o;
+}
+
+Member member(const QString& uid, const QString& name) {
+    Member m;
+    m.uid = uid;
+    m.role = StaffRole::mecanico;
+    m.displayName = name;
+    return m;
+}
+
+Dealership dealership(bool ratings) {
+    Dealership d;
+    d.id = "d1";
+    d.features.ratings = ratings;
+    return d;
+}
+
+const SessionState kDesk = SessionStaff{"desk", "d1", StaffRole::recepcion};
+const SessionState kTowDriver = SessionStaff{"tow", "d1", StaffRole::grua};
+const SessionState kOwner = SessionOwner{"owner"};
+
+// The data an order page watches; each test changes what it needs.
+struct PageData {
+    std::optional<ServiceOrder> shown = order(OrderStatus::abierta);
+    QList<OrderItem> items;
+    QList<OrderPayment> payments;
+    std::optional<QList<Member>> mechanics = QList<Member>{};  // none: failing, as for an owner
+    bool ratings = true;
+    bool rated = false;
+};
+
+// Cloud clients whose service cannot be reached: every write fails.
+struct Unreachable {
+    Unreachable() {
+        core->initialize({QStringLiteral("velmorant"), QUrl(QStringLiteral("http://127.0.0.1:9"))});
+        auth = std::make_shared<cloud::AuthClient>(core, folder.path());
+        store = std::make_shared<cloud::StoreClient>(core, auth);
+    }
+    QTemporaryDir folder;
+    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
+    std::shared_ptr<cloud::AuthClient> auth;
+    std::shared_ptr<cloud::StoreClient> store;
+};
+
+// A model in a container whose session and data the test chooses, over a service it cannot reach.
+template <typename Model>
+struct Fixture {
+    Fixture(SessionState session, const PageData& data)
+        : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/owner")),
+          container(overrides(std::move(session), data, router, clients)) {
+        model = new Model(&host);
+        model->attach(container);
+    }
+    static std::vector<ProviderOverride> overrides(SessionState session, const PageData& data,
+                                                   std::shared_ptr<AppRouter> router, const Unreachable& clients) {
+        std::vector<ProviderOverride> list{cloudCoreProvider.overrideWithValue(clients.core),
+                                           firebaseAuthProvider.overrideWithValue(clients.auth),
+                                           firestoreProvider.overrideWithValue(clients.store)};
+        const auto shown = data.shown;
+        list.push_back(serviceOrderProvider.overrideWith(
+            [shown](Ref&, const QString&) { return Stream<std::optional<ServiceOrder>>::just(shown); }));
+        const auto items = data.items;
+        list.push_back(orderItemsProvider.overrideWith([items](Ref&, const QString&) { return Stream<QList<OrderItem>>::just(items); }));
+        const auto payments = data.payments;
+        list.push_back(orderPaymentsProvider.overrideWith(
+            [payments](Ref&, const QString&) { return Stream<QList<OrderPayment>>::just(payments); }));
+        list.push_back(mechanicsProvider.overrideWithValue(
+            data.mechanics ? AsyncValue<QList<Member>>::data(*data.mechanics)
+                           : AsyncValue<QList<Member>>::error(std::make_exception_ptr(std::logic_error("not staff")))));
+        const Dealership d = dealership(data.ratings);
+        list.push_back(dealershipByIdProvider.overrideWith(
+            [d](Ref&, const QString&) { return Stream<std::optional<Dealership>>::just(d); }));
+        const bool rated = data.rated;
+        list.push_back(hasRatedProvider.overrideWith([rated](Ref&, const RatingKey&) { return Stream<bool>::just(rated); }));
+        list.push_back(currentUidProvider.overrideWithValue(sessionUid(session)));
+        list.push_back(sessionProvider.overrideWithValue(std::move(session)));
+        list.push_back(appRouterProvider.overrideWithValue(router));
+        return list;
+    }
+    std::shared_ptr<AppRouter> router;
+    Unreachable clients;
+    ProviderContainer container;
+    SnackBarHost host;
+    Model* model = nullptr;
+};
+
+using PageFixture = Fixture<ServiceOrderScreenModel>;
+
+void open(PageFixture& f) {
+    f.model->setOrderId("o1");
+    QTRY_VERIFY(!f.model->loading());
+}
+
+const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
+
+}  // namespace
+
+class OrderPageTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+
+private slots:
+    void initTestCase() { ScreenModel::setErrorText(errorMessageFor); }
+    void init() { LocalizationScope::instance().apply(QStringLiteral("en")); }
+
+    // Which controls each view gets, by the order's state and the customer's answer.
+    void visibility_data() {
+        QTest::addColumn<int>("view");  // 0 front desk, 1 tow driver, 2 owner
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("approval");
+        QTest::addColumn<bool>("changeStatus");
+        QTest::addColumn<bool>("answerRow");
+        using S = OrderStatus;
+        using A = ApprovalStatus;
+        QTest::newRow("desk, open") << 0 << int(S::abierta) << int(A::pending) << true << false;
+        QTest::newRow("tow driver, open: full staff view") << 1 << int(S::abierta) << int(A::pending) << true << false;
+        QTest::newRow("desk, quoted and pending: no answer row") << 0 << int(S::cotizada) << int(A::pending) << true << false;
+        QTest::newRow("desk, delivered") << 0 << int(S::entregada) << int(A::approved) << false << false;
+        QTest::newRow("desk, cancelled") << 0 << int(S::cancelada) << int(A::pending) << false << false;
+        QTest::newRow("owner, quoted and pending") << 2 << int(S::cotizada) << int(A::pending) << false << true;
+        QTest::newRow("owner, quoted and rejected") << 2 << int(S::cotizada) << int(A::rejected) << false << false;
+        QTest::newRow("owner, approved") << 2 << int(S::aprobada) << int(A::approved) << false << false;
+        QTest::newRow("owner, diagnosing and pending") << 2 << int(S::diagnostico) << int(A::pending) << false << false;
+    }
+    void visibility() {
+        QFETCH(int, view);
+        QFETCH(int, status);
+        QFETCH(int, approval);
+        QFETCH(bool, changeStatus);
+        QFETCH(bool, answerRow);
+        PageData data;
+        data.shown = order(OrderStatus(status), ApprovalStatus(approval));
+        PageFixture f(view == 0 ? kDesk : view == 1 ? kTowDriver : kOwner, data);
+        open(f);
+        QCOMPARE(f.model->staffView(), view != 2);
+        QCOMPARE(f.model->showChangeStatus(), changeStatus);
+        QCOMPARE(f.model->showAnswerRow(), answerRow);
+        QCOMPARE(f.model->title(), "Order #12");
+        // Staff add and remove photos; the owner only looks.
+        QCOMPARE(f.model->beforeActions()->add != nullptr, view != 2);
+        QCOMPARE(f.model->afterActions()->remove != nullptr, view != 2);
+        QCOMPARE(f.model->beforeActions()->pendingMarker.has_value(), view != 2);
+        if (view != 2) QCOMPARE(*f.model->afterActions()->pendingMarker, (PendingPhoto{"d1", "o1", false}));
+        const QString quote = ApprovalStatus(approval) == ApprovalStatus::approved ? "Quote approved by the customer"
+                              : ApprovalStatus(approval) == ApprovalStatus::rejected ? "Quote rejected by the customer"
+                                                                                     : "Quote not answered yet";
+        QCOMPARE(f.model->quoteText(), quote);
+    }
+
+    // The rating banner: owner view, delivered, ratings on, not rated yet.
+    void rateBanner_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ratings");
+        QTest::addColumn<bool>("rated");
+        QTest::addColumn<bool>("shown");
+        using S = OrderStatus;
+        QTest::newRow("owner, delivered, not rated") << true << int(S::entregada) << true << false << true;
+        QTest::newRow("owner, delivered, ratings off") << true << int(S::entregada) << false << false << false;
+        QTest::newRow("owner, delivered, rated") << true << int(S::entregada) << true << true << false;
+        QTest::newRow("owner, ready, not rated") << true << int(S::lista) << true << false << false;
+        QTest::newRow("staff, delivered, not rated") << false << int(S::entregada) << true << false << false;
+    }
+    void rateBanner() {
+        QFETCH(bool, owner);
+        QFETCH(int, status);
+        QFETCH(bool, ratings);
+        QFETCH(bool, rated);
+        QFETCH(bool, shown);
+        PageData data;
+        data.shown = order(OrderStatus(status), ApprovalStatus::approved);
+        data.ratings = ratings;
+        data.rated = rated;
+        PageFixture f(owner ? kOwner : kDesk, data);
+        open(f);
+        if (shown) {
+            QTRY_VERIFY(f.model->showRateBanner());
+            f.model->openRating();
+            QCOMPARE(f.router->location(), Routes::ownerRateOrder("o1"));
+        } else {
+            for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();  // every query has answered
+            QVERIFY(!f.model->showRateBanner());
+        }
+    }
+
+    void missingOrder() {
+        PageData data;
+        data.shown = std::nullopt;
+        PageFixture f(kDesk, data);
+        open(f);
+        QVERIFY(!f.model->exists());
+        QCOMPARE(f.model->title(), "Order —");
+        QVERIFY(!f.model->showChangeStatus());
+    }
+
+    // The "Vehicle" card: each line only when its value exists.
+    void vehicleLines_data() {
+        QTest::addColumn<bool>("kmIn");
+        QTest::addColumn<bool>("kmOut");
+        QTest::addColumn<bool>("promised");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("none") << false << false << false << QStringList();
+        QTest::newRow("in only") << true << false << false << QStringList{"Mileage in: 41,000 km"};
+        QTest::newRow("all") << true << true << true
+                             << QStringList{"Mileage in: 41,000 km", "Mileage out: 41,250 km", "Promised date: Fri, Mar 5, 2027"};
+        QTest::newRow("promised only") << false << false << true << QStringList{"Promised date: Fri, Mar 5, 2027"};
+    }
+    void vehicleLines() {
+        QFETCH(bool, kmIn);
+        QFETCH(bool, kmOut);
+        QFETCH(bool, promised);
+        QFETCH(QStringList, lines);
+        PageData data;
+        if (kmIn) data.shown->kmIn = 41'000;
+        if (kmOut) data.shown->kmOut = 41'250;
+        if (promised) data.shown->promisedAt = QDateTime(QDate(2027, 3, 5), QTime(12, 0));
+        PageFixture f(kOwner, data);
+        open(f);
+        QCOMPARE(f.model->vehicleLines(), lines);
+    }
+
+    // Quantities as stored: integers as digits, reals with their point.
+    void itemRows_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("integer") << QVariant(qint64(2)) << "Labour · 2 × MX$150.00" << "MX$300.00";
+        QTest::newRow("whole real") << QVariant(2.0) << "Labour · 2.0 × MX$150.00" << "MX$300.00";
+        QTest::newRow("real") << QVariant(1.5) << "Labour · 1.5 × MX$150.00" << "MX$225.00";
+    }
+    void itemRows() {
+        QFETCH(QVariant, stored);
+        const Number quantity = stored.typeId() == QMetaType::Double ? Number(stored.toDouble()) : Number(stored.toLongLong());
+        QFETCH(QString, subtitle);
+        QFETCH(QString, total);
+        PageData data;
+        OrderItem item;
+        item.id = "i1";
+        item.description = "Cambio de aceite";
+        item.quantity = quantity;
+        item.unitPrice = Number(qint64(150));
+        data.items = {item};
+        PageFixture f(kDesk, data);
+        open(f);
+        QTRY_COMPARE(f.model->itemsState(), "list");
+        const QVariantMap row = f.model->items().value(0).toMap();
+        QCOMPARE(row.value("subtitle").toString(), subtitle);
+        QCOMPARE(row.value("total").toString(), total);
+        // The edit sheet starts from the same plain text.
+        QCOMPARE(f.model->itemFor("i1").value("quantity").toString(), subtitle.section(" · ", 1).section(" × ", 0, 0));
+    }
+
+    void emptyItems() {
+        PageFixture f(kOwner, PageData{});
+        open(f);
+        QTRY_COMPARE(f.model->itemsState(), "empty");
+    }
+
+    // Outstanding reads in the error colour only while something is owed; refunds read as such.
+    void payments_data() {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<QString>("outstanding");
+        QTest::addColumn<bool>("owed");
+        QTest::newRow("owed") << qint64(1000) << qint64(400) << "MX$600.00" << true;
+        QTest::newRow("settled") << qint64(1000) << qint64(1000) << "MX$0.00" << false;
+        QTest::newRow("overpaid") << qint64(1000) << qint64(1200) << "-MX$200.00" << false;
+    }
+    void payments() {
+        QFETCH(qint64, total);
+        QFETCH(qint64, paid);
+        QFETCH(QString, outstanding);
+        QFETCH(bool, owed);
+        PageData data;
+        data.shown->estimate.total = Number(total);
+        data.shown->paidTotal = Number(paid);
+        OrderPayment cash;
+        cash.amount = Number(qint64(500));
+        cash.method = PaymentMethod::tarjeta;
+        cash.createdAt = QDateTime(QDate(2027, 3, 1), QTime(10, 0));
+        OrderPayment refund;
+        refund.amount = Number(qint64(-200));
+        refund.method = PaymentMethod::tarjeta;  // not shown: a refund reads "Refund"
+        data.payments = {refund, cash};  // newest first; the refund's server time is not known yet
+        PageFixture f(kDesk, data);
+        open(f);
+        QTRY_VERIFY(f.model->paymentsShown());
+        QCOMPARE(f.model->outstandingText(), outstanding);
+        QCOMPARE(f.model->outstandingOwed(), owed);
+        const QVariantMap first = f.model->payments().value(0).toMap();
+        QCOMPARE(first.value("icon").toString(), "keyboard_return");
+        QCOMPARE(first.value("amount").toString(), "-MX$200.00");
+        QCOMPARE(first.value("label").toString(), "Refund");
+        QCOMPARE(first.value("date").toString(), "");
+        const QVariantMap second = f.model->payments().value(1).toMap();
+        QCOMPARE(second.value("icon").toString(), "payments");
+        QCOMPARE(second.value("label").toString(), "Card");
+        QCOMPARE(second.value("date").toString(), "Mon, Mar 1, 2027");
+    }
+
+    // Staff pick from the mechanics; the owner reads the name when it can be looked up, "Unassigned"
+    // only when nobody is assigned, and a dash for an assigned mechanic they cannot look up.
+    void mechanic_data() {
+        QTest::addColumn<bool>("staff");
+        QTest::addColumn<QString>("assigned");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("ownerText");
+        QTest::newRow("staff, none") << true << "" << true << 0 << "";
+        QTest::newRow("staff, Eva") << true << "m2" << true << 2 << "";
+        QTest::newRow("staff, list failing") << true << "m2" << false << -1 << "";
+        QTest::newRow("owner, none") << false << "" << false << 0 << "Unassigned";
+        QTest::newRow("owner, not resolvable") << false << "m2" << false << -1 << "—";
+        QTest::newRow("owner, found") << false << "m2" << true << 2 << "Eva Ruiz";
+    }
+    void mechanic() {
+        QFETCH(bool, staff);
+        QFETCH(QString, assigned);
+        QFETCH(bool, listed);
+        QFETCH(int, index);
+        QFETCH(QString, ownerText);
+        PageData data;
+        if (!assigned.isEmpty()) data.shown->mechanicUid = assigned;
+        if (listed) data.mechanics = QList<Member>{member("m1", "Ana Díaz"), member("m2", "  Eva Ruiz ")};
+        else data.mechanics.reset();
+        PageFixture f(staff ? kDesk : kOwner, data);
+        open(f);
+        QCOMPARE(f.model->mechanicIndex(), index);
+        QCOMPARE(f.model->mechanicLabels().value(0), "Unassigned");
+        QCOMPARE(f.model->mechanicLabels().size(), listed ? 3 : 1);
+        if (!staff) QCOMPARE(f.model->ownerMechanicText(), ownerText);
+    }
+
+    // Number texts of the sheets.
+    void numberTexts() {
+        QCOMPARE(plainNumberText(Number(qint64(2))), "2");
+        QCOMPARE(plainNumberText(Number(2.0)), "2.0");
+        QCOMPARE(plainNumberText(Number(1.5)), "1.5");
+        QCOMPARE(plainNumberText(Number(0.1 + 0.2)), "0.30000000000000004");
+        QCOMPARE(plainNumberText(Number(1e21)), "1000000000000000000000.0");
+
+        QCOMPARE(parseAmount(" 2,5 "), std::optional(Number(2.5)));
+        QCOMPARE(parseAmount("-150"), std::optional(Number(qint64(-150))));
+        QCOMPARE(parseAmount("3."), std::optional(Number(3.0)));
+        for (const char* bad : {"", " ", ".", "-", "1.2.3", "abc", "1e5"})
+            QVERIFY2(!parseAmount(bad), bad);
+
+        const struct { const char* typed; const char* kept; } decimals[] = {
+            {"3.456", "3.45"}, {"12.345", "12.34"}, {"1.2.3", "1.2"}, {"abc", ""}, {"2,5", "2,5"}, {"-1", ""}};
+        for (const auto& c : decimals) QCOMPARE(decimalInput(c.typed), QString(c.kept));
+        const struct { const char* typed; const char* kept; } amounts[] = {
+            {"-150", "-150"}, {"12,5", "12"}, {"1.2.3", "1.2"}, {"--1", "-"}, {"x", ""}};
+        for (const auto& c : amounts) QCOMPARE(signedAmountInput(c.typed), QString(c.kept));
+        QCOMPARE(digitsInput("4a1 000-"), "41000");
+    }
+
+    // The item sheet refuses what breaks a rule and says which field.
+    void itemSheet_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("unitPrice");
+        QTest::addColumn<QString>("descriptionError");
+        QTest::addColumn<QString>("quantityError");
+        QTest::addColumn<QString>("unitPriceError");
+        const QString required = "This field is required.";
+        const QString check = "Check the information and try again.";
+        QTest::newRow("blank description") << "   " << "1" << "0" << required << "" << "";
+        QTest::newRow("quantity 0") << "Aceite" << "0" << "10" << "" << check << "";
+        QTest::newRow("lone points") << "Aceite" << "." << "." << "" << check << check;
+        QTest::newRow("empty numbers") << "Aceite" << "" << "" << "" << check << check;
+        QTest::newRow("price 0 and a comma") << "Aceite" << "2,5" << "0" << "" << "" << "";
+    }
+    void itemSheet() {
+        QFETCH(QString, description);
+        QFETCH(QString, quantity);
+        QFETCH(QString, unitPrice);
+        QFETCH(QString, descriptionError);
+        QFETCH(QString, quantityError);
+        QFETCH(QString, unitPriceError);
+        Fixture<OrderItemSheetModel> f(kDesk, PageData{});
+        f.model->setOrderId("o1");
+        QCOMPARE(f.model->title(), "Add line item");
+        f.model->save(description, 0, quantity, unitPrice);
+        QCOMPARE(f.model->descriptionError(), descriptionError);
+        QCOMPARE(f.model->quantityError(), quantityError);
+        QCOMPARE(f.model->unitPriceError(), unitPriceError);
+        if (descriptionError.isEmpty() && quantityError.isEmpty() && unitPriceError.isEmpty()) {
+            // Sent; the service cannot be reached, so the sheet stays (the page shows the error).
+            QSignalSpy saved(f.model, &OrderItemSheetModel::saved);
+            QTRY_VERIFY_WITH_TIMEOUT(f.container.read(serviceOrderControllerProvider).hasError(), 10000);
+            QVERIFY(!f.model->busy());
+            QCOMPARE(saved.count(), 0);
+        } else {
+            QVERIFY(!f.container.read(serviceOrderControllerProvider).isLoading());  // nothing sent
+        }
+        f.model->setItemId("i1");
+        QCOMPARE(f.model->title(), "Edit line item");
+    }
+
+    // The payment amount: a non-zero number, sign allowed; nothing is written while it is wrong.
+    void paymentSheet() {
+        Fixture<OrderPaymentSheetModel> f(kDesk, PageData{});
+        f.model->setOrderId("o1");
+        f.model->setCurrency("MXN");
+        QCOMPARE(f.model->methodLabels(), (QStringList{"Cash", "Card", "Transfer", "Other"}));
+        for (const char* bad : {"0", "-", ".", "", "-0.0", "12,5"}) {
+            f.model->save(bad, 0, "");
+            QCOMPARE(f.model->amountError(), texts().errorValidation());
+            QVERIFY(!f.model->saving());
+        }
+        // A refund while offline: refused at once with the offline sentence, the flag cleared for
+        // another try, nothing closed.
+        QSignalSpy saved(f.model, &OrderPaymentSheetModel::saved);
+        QSignalSpy failed(f.model, &ScreenModel::errorRaised);
+        f.model->save("-150", 0, "");
+        QCOMPARE(f.model->amountError(), "");
+        QVERIFY(f.model->saving());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+        QCOMPARE(failed.at(0).at(0).toString(), "You're offline. Check your connection and try again.");
+        QVERIFY(!f.model->saving());
+        QCOMPARE(saved.count(), 0);
+    }
+
+    // The mileage out: a whole number, not below the mileage in (equal is fine).
+    void deliverySheet_data() {
+        QTest::addColumn<QString>("kmIn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        const QString invalid = "Enter a valid odometer reading.";
+        const QString lower = "The odometer cannot be lower than the last reading.";
+        QTest::newRow("empty") << "41000" << "" << invalid;
+        QTest::newRow("too large") << "41000" << "99999999999999999999" << invalid;
+        QTest::newRow("below") << "41000" << "40999" << lower;
+        QTest::newRow("equal") << "41000" << " 41000 " << "";
+        QTest::newRow("no mileage in, zero") << "" << "0" << "";
+    }
+    void deliverySheet() {
+        QFETCH(QString, kmIn);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        Fixture<OrderDeliverySheetModel> f(kDesk, PageData{});
+        f.model->setKmInText(kmIn);
+        f.model->setOrderId("o1");
+        QSignalSpy delivered(f.model, &OrderDeliverySheetModel::delivered);
+        f.model->submit(typed);
+        QCOMPARE(f.model->mileageError(), error);
+        if (error.isEmpty()) {
+            // Sent; the failure leaves the sheet open as typed.
+            QTRY_VERIFY_WITH_TIMEOUT(f.container.read(serviceOrderControllerProvider).hasError(), 10000);
+        } else {
+            QVERIFY(!f.container.read(serviceOrderControllerProvider).isLoading());
+        }
+        QCOMPARE(delivered.count(), 0);
+    }
+};
+
+QTEST_MAIN(OrderPageTest)
+#include "order_page_test.moc"
