@@ -140,6 +140,7 @@ AppScaffold {
                 spacing: 12
                 AppIcon { name: "mark_email_unread"; color: AppTheme.colors.onTertiaryContainer }
                 Text {
+                    objectName: "agendaBannerText"
                     Layout.fillWidth: true
                     text: vm.bannerText
                     font: AppTheme.bodyMedium
