@@ -56,14 +56,24 @@ AppScaffold {
                 objectName: "formVehicleCard"
                 visible: vm.hasVehicle
                 Layout.fillWidth: true
-                implicitHeight: 72
                 RowLayout {
                     anchors.fill: parent
-                    anchors.margins: 16
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Text { text: vm.vehiclePlate; font: AppTheme.titleMedium; color: AppTheme.colors.onSurface }
-                        Text { text: vm.vehicleName; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant }
+                        Text {
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            text: vm.vehiclePlate
+                            font: AppTheme.titleMedium
+                            color: AppTheme.colors.onSurface
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            text: vm.vehicleName
+                            font: AppTheme.bodyMedium
+                            color: AppTheme.colors.onSurfaceVariant
+                        }
                     }
                     AppButton {
                         objectName: "formEditVehicle"
