@@ -2,8 +2,11 @@
 //   items       saveItem on an order that already holds 100 items (the item and the estimate in one
 //               transaction that reads the order and sums the items), p50 and p99 of 30 edits;
 //   revocation  from setMemberActive completing to the removed member's session leaving staff, p50
-//               and p99 over 30 removals.
-// Optional arguments: a part (items or revocation), then a scratch folder.
+//               and p99 over 30 removals;
+//   appointments  capacity-checked bookings among 100,000 appointments of one dealership (the
+//               commit's time, p50 and p99 of 100), then a second client's booking until a
+//               300-appointment agenda shows it (p50 and p99 of 50).
+// Optional arguments: a part (items, revocation or appointments), then a scratch folder.
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 #include "cloud/wait_task.h"
@@ -12,6 +15,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/providers.h"
 #include "documents/store_service.h"
+#include "features/appointments/data/appointment_providers.h"
 #include "features/dealership/data/dealership_repository.h"
 #include "features/dealership/data/invite_service.h"
 #include "features/dealership/data/workshop_repository.h"
@@ -23,6 +27,8 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_core.h"
 #include "velmorant/cloud/store_client.h"
+
+#include <velmorant/store/triggers.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,6 +176,112 @@ void revocation(const QString& folder) {
                 percentile(samples, 0.5), percentile(samples, 0.99));
 }
 
+store::Value timestampOf(const QDateTime& at) { return store::Timestamp{at.toMSecsSinceEpoch() * 1000}; }
+
+// A confirmed appointment as the service stores it, its reminders already sent.
+store::Write seededAppointment(const QString& dealershipId, const QDateTime& start, int number) {
+    const QString key = start.toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
+    return store::Write::set(store::ResourcePath::parse("appointments/seed" + std::to_string(number)),
+                             {{"dealershipId", dealershipId.toStdString()}, {"vehicleId", "v1"},
+                              {"vehicleLabel", "Nissan Versa ABC123"}, {"status", "confirmada"},
+                              {"requestedStart", timestampOf(start)}, {"confirmedStart", timestampOf(start)},
+                              {"slotKey", key.toStdString()}, {"notes", store::Value()},
+                              {"remindersSent", store::Map{{"h24", true}, {"h2", true}}}, {"createdBy", "seed"},
+                              {"statusHistory", store::Array{}}, {"createdAt", timestampOf(start)},
+                              {"updatedAt", timestampOf(start)}});
+}
+
+void waitForDuties(server::CloudServer& cloud) {
+    const auto pending = [&] {
+        return cloud.onIoThread([&] {
+            store::Query query{store::Triggers::pendingCollection(), {}, {}, 1};
+            return !cloud.documents().store().runQuery(query).empty();
+        });
+    };
+    runUntil([&] { return !pending(); }, 600'000);
+}
+
+void appointments(const QString& folder) {
+    Service service(folder);
+    Client desk(*service.cloud, folder + "/desk", "desk@example.com");
+    const QString dealershipId = openDealership(desk);
+    const Vehicle vehicle = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", dealershipId}, {"plate", "ABC123"},
+                                                               {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", 40'000}});
+    service.cloud->onIoThread([&] {
+        return service.cloud->documents().commitAsServer(
+            {{store::Write::set(store::ResourcePath::parse("vehicles/v1"),
+                                {{"dealershipId", dealershipId.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
+                                 {"model", "Versa"}, {"currentKm", 40'000}})},
+             {}});
+    });
+
+    // Today: 300 appointments, one every 4 minutes. Then 250 a day, one every 5 minutes, on the
+    // next 399 days: 100,000 in all, one of each slot's two places taken.
+    const QDate today = QDate::currentDate();
+    QElapsedTimer loading;
+    loading.start();
+    std::vector<store::Write> writes;
+    int number = 0;
+    const auto flush = [&] {
+        service.cloud->onIoThread([&] { return service.cloud->documents().commitAsServer({std::move(writes), {}}); });
+        writes.clear();
+    };
+    const auto add = [&](const QDateTime& start) {
+        writes.push_back(seededAppointment(dealershipId, start, number++));
+        if (writes.size() == store::maxWritesPerCommit) flush();
+    };
+    for (int i = 0; i < 300; ++i) add(QDateTime(today, QTime(0, 0)).addSecs(i * 240));
+    for (int day = 1; number < 100'000; ++day)
+        for (int i = 0; i < 250 && number < 100'000; ++i) add(QDateTime(today.addDays(day), QTime(0, 0)).addSecs(i * 300));
+    if (!writes.empty()) flush();
+    waitForDuties(*service.cloud);
+    std::printf("appointments: %d stored in %.1f s\n", number, double(loading.elapsed()) / 1000);
+
+    const auto repository = desk.container->read(appointmentRepositoryProvider);
+    std::vector<double> commits;
+    for (int i = 0; i < 100; ++i) {
+        const QDateTime start = QDateTime(today.addDays(1), QTime(0, 0)).addSecs(i * 300);
+        QElapsedTimer timer;
+        timer.start();
+        waitTask(repository->createAppointment(desk.uid, QString(), start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")), start,
+                                               vehicle));
+        commits.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("capacity-checked booking among 100,000 appointments: p50 %.2f ms, p99 %.2f ms (100 commits)\n",
+                percentile(commits, 0.5), percentile(commits, 0.99));
+    waitForDuties(*service.cloud);
+
+    // The desk's agenda shows today (300 appointments); a colleague books on a second client.
+    const QString code = waitTask(desk.container->read(inviteServiceProvider)->createInvite(StaffRole::recepcion));
+    Client colleague(*service.cloud, folder + "/colleague", "colleague@example.com");
+    waitTask(colleague.container->read(dealershipRepositoryProvider)->redeemInvite(code));
+    if (!runUntil([&] { return colleague.isStaff(); }, 15000)) qFatal("the colleague never became staff");
+    qsizetype shown = 0;
+    qint64 shownAt = 0;
+    QElapsedTimer clock;
+    clock.start();
+    Subscription agenda = desk.container->listen(dayAppointmentsProvider, [&](const auto&, const AsyncValue<QList<Appointment>>& next) {
+        if (const QList<Appointment>* list = next.valueOrNull(); list && list->size() != shown) {
+            shown = list->size();
+            shownAt = clock.nsecsElapsed();
+        }
+    });
+    if (!runUntil([&] { return shown == 300; }, 30000)) qFatal("the agenda never showed the day");
+    const auto colleagueBookings = colleague.container->read(appointmentRepositoryProvider);
+    std::vector<double> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QDateTime start = QDateTime(today, QTime(0, 2)).addSecs(i * 240);
+        const qsizetype before = shown;
+        const qint64 started = clock.nsecsElapsed();
+        waitTask(colleagueBookings->createAppointment(colleague.uid, QString(),
+                                                      start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")), start, vehicle));
+        if (!runUntil([&] { return shown > before; }, 10000)) qFatal("the agenda never showed the booking");
+        seen.push_back(double(shownAt - started) / 1e6);
+    }
+    std::printf("a second client's booking until a 300-appointment agenda shows it: p50 %.1f ms, p99 %.1f ms (50 bookings)\n",
+                percentile(seen, 0.5), percentile(seen, 0.99));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +291,6 @@ int main(int argc, char** argv) {
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path();
     if (part.isEmpty() || part == "items") items(folder + "/items");
     if (part.isEmpty() || part == "revocation") revocation(folder + "/revocation");
+    if (part.isEmpty() || part == "appointments") appointments(folder + "/appointments");
     return 0;
 }
