@@ -4,7 +4,7 @@
 //   revocation  from setMemberActive completing to the removed member's session leaving staff, p50
 //               and p99 over 30 removals;
 //   appointments  capacity-checked bookings among 100,000 appointments of one dealership (the
-//               commit's time, p50 and p99 of 100), then a second client's booking until a
+//               commit's time, p50 and p99 of 100 after one untimed booking), then a second client's booking until a
 //               300-appointment agenda shows it (p50 and p99 of 50).
 // Optional arguments: a part (items, revocation or appointments), then a scratch folder.
 #include "backend/velmorant_backend.h"
@@ -238,6 +238,11 @@ void appointments(const QString& folder) {
     std::printf("appointments: %d stored in %.1f s\n", number, double(loading.elapsed()) / 1000);
 
     const auto repository = desk.container->read(appointmentRepositoryProvider);
+    // One booking first, untimed: the client's first write also opens its connection and the
+    // service's first look at the slot index pages it in.
+    const QDateTime warmUp = QDateTime(today.addDays(2), QTime(0, 0));
+    waitTask(repository->createAppointment(desk.uid, QString(), warmUp.toString(QStringLiteral("yyyy-MM-ddTHH:mm")), warmUp,
+                                           vehicle));
     std::vector<double> commits;
     for (int i = 0; i < 100; ++i) {
         const QDateTime start = QDateTime(today.addDays(1), QTime(0, 0)).addSecs(i * 300);
@@ -247,8 +252,10 @@ void appointments(const QString& folder) {
                                                vehicle));
         commits.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("capacity-checked booking among 100,000 appointments: p50 %.2f ms, p99 %.2f ms (100 commits)\n",
-                percentile(commits, 0.5), percentile(commits, 0.99));
+    const auto slowest = std::max_element(commits.begin(), commits.end());
+    std::printf("capacity-checked booking among 100,000 appointments: p50 %.2f ms, p99 %.2f ms (100 commits; the "
+                "slowest, %.0f ms, was number %d)\n",
+                percentile(commits, 0.5), percentile(commits, 0.99), *slowest, int(slowest - commits.begin()) + 1);
     waitForDuties(*service.cloud);
 
     // The desk's agenda shows today (300 appointments); a colleague books on a second client.
@@ -278,6 +285,8 @@ void appointments(const QString& folder) {
         if (!runUntil([&] { return shown > before; }, 10000)) qFatal("the agenda never showed the booking");
         seen.push_back(double(shownAt - started) / 1e6);
     }
+    const auto slowestSeen = std::max_element(seen.begin(), seen.end());
+    std::printf("(the slowest booking to show, %.0f ms, was number %d)\n", *slowestSeen, int(slowestSeen - seen.begin()) + 1);
     std::printf("a second client's booking until a 300-appointment agenda shows it: p50 %.1f ms, p99 %.1f ms (50 bookings)\n",
                 percentile(seen, 0.5), percentile(seen, 0.99));
 }
