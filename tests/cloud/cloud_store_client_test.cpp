@@ -311,10 +311,6 @@ private slots:
     // A listener whose socket falls behind (the service closes it rather than hold what it has not
     // read) opens another and shows every change it missed, without an error.
     void aListenerThatFellBehindResumes() {
-        // Seen to stall intermittently on a loaded machine (the resumed listener did not reach the last
-        // written state within a minute) while passing in 30 s otherwise; skipped until the stall is
-        // understood. The service's side of a slow reader is covered by cloud_hostile_input_test.
-        QSKIP("intermittent stall of the resumed listener under load; under investigation");
         cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false, [](server::ServerConfig& config) {
             config.maxWebSocketQueuedBytes = 256 << 10;
         });
@@ -361,10 +357,12 @@ private slots:
         writer.join();
         server::setLogSink([](const std::string&) {});
         QVERIFY(fellBehind);
-        // The ten documents with the last ten numbers written, as the server has them.
+        // The documents with the last numbers written, as the server has them: ten once ten were
+        // written, fewer when a small socket buffer let the reader fall behind sooner.
         const int last = written;
-        QTRY_VERIFY_WITH_TIMEOUT(log.snapshots.last().documents.size() == 10 &&
-                                     log.snapshots.last().documents.first().data.value("n").toInt() == last - 9 &&
+        const int kept = std::min(last, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(log.snapshots.last().documents.size() == kept &&
+                                     log.snapshots.last().documents.first().data.value("n").toInt() == last - kept + 1 &&
                                      log.snapshots.last().documents.last().data.value("n").toInt() == last &&
                                      !log.snapshots.last().metadata.fromCache,
                                  60000);

@@ -2,8 +2,12 @@
 //   velmorant_shells [--session=owner|admin|asesor|mecanico|recepcion|grua] [--location=/staff]
 //                    [--unread=N] [--dark] [--lang=es|en|pt] [--size=WxH] [--shot=file.png] [--with-vehicle]
 //                    [--act=click:objectName] [--act=type:objectName:text] ...
+// "Today" is Tuesday 2 March 2027, 08:00, so the agenda's samples fall on it
+// (/staff, /staff/appointments/new, /staff/appointments/a1 or a3, /owner/appointments).
 // With --shot it saves the window once everything has settled and ends; the actions run before,
 // in order (opening a sheet, typing a workshop code, ...).
+#include "core/utils/clock.h"
+#include "features/appointments/data/appointment_providers.h"
 #include "features/dealership/data/dealership_providers.h"
 #include "features/dealership/data/workshop_repository.h"
 #include "features/orders/data/service_order_providers.h"
@@ -79,6 +83,7 @@ QList<Vehicle> sampleVehicles() {
         vehicle.type = row.type;
         vehicle.linkStatus = row.status;
         vehicle.currentKm = 48250;
+        vehicle.dealershipId = "dealership-1";
         if (row.owner) vehicle.ownerName = QString::fromUtf8(row.owner);
         if (row.type != VehicleType::moto) vehicle.year = 2021;
         vehicles << vehicle;
@@ -206,6 +211,47 @@ public:
     }
 };
 
+// The sample "today".
+const QDate kToday(2027, 3, 2);
+
+// Two confirmed visits today, a request waiting and a cancelled one in the owner's list.
+QList<Appointment> sampleAppointments() {
+    const struct {
+        const char* id;
+        AppointmentStatus status;
+        int hour;
+        const char* vehicle;
+        const char* owner;
+        const char* notes;
+    } rows[] = {{"a1", AppointmentStatus::confirmada, 9, "Nissan Versa ABC123", "Ana López", "Cambio de aceite y revisión de frenos"},
+                {"a2", AppointmentStatus::enTaller, 11, "Ford F-350 TRK9001", "Luis Prado", nullptr},
+                {"a3", AppointmentStatus::solicitada, 15, "Honda CB500 MTO77", nullptr, "Ruido en la cadena"},
+                {"a4", AppointmentStatus::cancelada, 16, "Nissan Versa ABC123", "Ana López", nullptr}};
+    QList<Appointment> appointments;
+    for (const auto& row : rows) {
+        Appointment appointment;
+        appointment.id = row.id;
+        appointment.dealershipId = "dealership-1";
+        appointment.vehicleId = "v1";
+        appointment.status = row.status;
+        appointment.requestedStart = QDateTime(kToday, QTime(row.hour, 0));
+        if (row.status != AppointmentStatus::solicitada) appointment.confirmedStart = appointment.requestedStart;
+        appointment.slotKey = kToday.toString(Qt::ISODate) + QStringLiteral("T%1:00").arg(row.hour, 2, 10, QLatin1Char('0'));
+        appointment.vehicleLabel = QString::fromUtf8(row.vehicle);
+        if (row.owner) appointment.ownerName = QString::fromUtf8(row.owner);
+        if (row.notes) appointment.notes = QString::fromUtf8(row.notes);
+        appointments << appointment;
+    }
+    return appointments;
+}
+
+QList<Appointment> withStatus(std::initializer_list<AppointmentStatus> statuses) {
+    QList<Appointment> chosen;
+    for (const Appointment& appointment : sampleAppointments())
+        if (std::find(statuses.begin(), statuses.end(), appointment.status) != statuses.end()) chosen << appointment;
+    return chosen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +269,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     testing::IsolatedFolders folders;
+    Clock::setForTesting([] { return QDateTime(kToday, QTime(8, 0)); });
     LocalizationScope::instance().apply(parser.value("lang"));
     const QString kind = parser.value("session");
     SessionState session = SessionOwner{"owner-1"};
@@ -261,6 +308,22 @@ int main(int argc, char** argv) {
                                  }),
                                  vehicleOrdersProvider.overrideWith([](Ref&, const QString& id) {
                                      return Stream<QList<ServiceOrder>>::just(sampleOrders(id));
+                                 }),
+                                 dayAppointmentsProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<Appointment>>::just(
+                                         withStatus({AppointmentStatus::confirmada, AppointmentStatus::enTaller}));
+                                 }),
+                                 pendingRequestsProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<Appointment>>::just(withStatus({AppointmentStatus::solicitada}));
+                                 }),
+                                 myAppointmentsProvider.overrideWith([](Ref&) {
+                                     return Stream<QList<Appointment>>::just(sampleAppointments());
+                                 }),
+                                 appointmentProvider.overrideWith([](Ref&, const QString& id) {
+                                     std::optional<Appointment> found;
+                                     for (const Appointment& appointment : sampleAppointments())
+                                         if (appointment.id == id) found = appointment;
+                                     return Stream<std::optional<Appointment>>::just(found);
                                  }),
                                  dealershipByIdProvider.overrideWith([](Ref&, const QString&) {
                                      return Stream<std::optional<Dealership>>::just(sampleDealership());

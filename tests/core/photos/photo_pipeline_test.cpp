@@ -156,6 +156,52 @@ private slots:
         QCOMPARE(output.size(), stored);
     }
 
+    // A large JPEG is decoded at a reduced scale before averaging: the stored photo still matches
+    // a full decode averaged down to 1600 x 1200, and it is written at quality 80 (its size falls
+    // between the same picture written at 70 and at 90).
+    void reducedDecodingKeepsThePictureAndQuality() {
+        QImage picture(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = qRgb(x * 255 / 4000, y * 255 / 3000, ((x / 40 + y / 40) % 2) ? 220 : 40);
+        }
+        QByteArray source;
+        QBuffer buffer(&source);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(90);
+        QVERIFY(writer.write(picture));
+
+        const QByteArray stored = reencodeAsJpeg(source);
+        const QImage output = decoded(stored).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(output.size(), QSize(1600, 1200));
+        const QImage reference = decoded(source).scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_RGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < output.height(); ++y) {
+            const auto* shown = reinterpret_cast<const QRgb*>(output.constScanLine(y));
+            const auto* expected = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+            for (int x = 0; x < output.width(); ++x)
+                difference += std::abs(qRed(shown[x]) - qRed(expected[x])) + std::abs(qGreen(shown[x]) - qGreen(expected[x])) +
+                              std::abs(qBlue(shown[x]) - qBlue(expected[x]));
+        }
+        const double meanDifference = double(difference) / (3.0 * output.width() * output.height());
+        QVERIFY2(meanDifference < 4.0, qPrintable(QString::number(meanDifference)));
+
+        const auto sizeAt = [&](int quality) {
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            QImageWriter atQuality(&out, "jpeg");
+            atQuality.setQuality(quality);
+            atQuality.write(reference);
+            return bytes.size();
+        };
+        QVERIFY2(sizeAt(70) < stored.size() && stored.size() < sizeAt(90),
+                 qPrintable(QStringLiteral("%1 between %2 and %3").arg(stored.size()).arg(sizeAt(70)).arg(sizeAt(90))));
+    }
+
     void orientationIsApplied() {
         // The bright half is on the left as stored; turned a quarter clockwise it is on top.
         const QImage output = decoded(reencodeAsJpeg(encoded({400, 200}, "jpeg", 90, QImageIOHandler::TransformationRotate90)));

@@ -8,10 +8,12 @@
 #include "core/firebase/firebase_providers.h"
 #include "core/firebase/functions_client_provider.h"
 #include "core/config/platform_capabilities_provider.h"
+#include "core/utils/clock.h"
 #include "core/photos/lost_photo_recovery.h"
 #include "core/platform/preference_store_provider.h"
 #include "core/state/providers.h"
 #include "documents/store_service.h"
+#include "features/dealership/data/dealership_providers.h"
 #include "features/orders/data/service_order_providers.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/vehicles/domain/vehicle.h"
@@ -55,17 +57,19 @@ struct User {
         uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
         setSession(SessionOwner{uid});
     }
-    void setSession(SessionState session) {
+    void setSession(SessionState session, std::vector<ProviderOverride> extra = {}) {
         const std::optional<QString> signedIn = std::visit(
             [](const auto& s) -> std::optional<QString> {
                 if constexpr (requires { s.uid; }) return s.uid;
                 return std::nullopt;
             },
             session);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
             firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(std::move(session)),
-            currentUidProvider.overrideWithValue(signedIn)});
+            currentUidProvider.overrideWithValue(signedIn)};
+        for (ProviderOverride& added : extra) overrides.push_back(std::move(added));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
     QVariantMap call(const QString& name, const QVariantMap& data) {
         return waitTask(container->read(functionsClientProvider)->call(name, data));
@@ -120,6 +124,25 @@ public:
     QString lost;
     Task<std::optional<QString>> pickImage(ImagePickRequest) override { co_return std::nullopt; }
     Task<std::optional<QString>> retrieveLostImage() override { co_return lost; }
+};
+
+// The current dealership's value, handed over when the test chooses.
+struct DealershipGate {
+    using Values = Stream<std::optional<Dealership>>;
+    Values::OnData deliver;
+    Values::OnError fail;
+    ProviderOverride override() {
+        return currentDealershipProvider.overrideWith([this](Ref&) {
+            return Values([this](Values::OnData onData, Values::OnError onError) {
+                deliver = std::move(onData);
+                fail = std::move(onError);
+                return Subscription([this] {
+                    deliver = {};
+                    fail = {};
+                });
+            });
+        });
+    }
 };
 
 }  // namespace
@@ -286,6 +309,76 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
         QCOMPARE(field(*stored("chats/" + QString::fromStdString(field(document, "chatId")->asString())), "participantUids")->asArray().size(),
                  std::size_t{4});
+    }
+
+    // Opening an order waits for the dealership's value (on the device clock) and takes its
+    // currency; a dealership without a document gives "USD"; nothing within 10 s or a failed read
+    // writes nothing.
+    void openingWaitsForTheCurrency_data() {
+        QTest::addColumn<QString>("outcome");  // what happens once 9.9 s have passed
+        QTest::addColumn<QString>("currency");  // the stored order's, or none
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("arrives late") << "EUR" << "EUR" << "data";
+        QTest::newRow("no document") << "none" << "USD" << "data";
+        QTest::newRow("10 s pass") << "timeout" << "" << "NetworkException";
+        QTest::newRow("read fails") << "error" << "" << "PermissionDeniedException";
+    }
+    void openingWaitsForTheCurrency() {
+        QFETCH(QString, outcome);
+        QFETCH(QString, currency);
+        QFETCH(QString, failure);
+        DealershipGate gate;
+        const int number = ++users_;
+        User advisor(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(number),
+                     QStringLiteral("wait%1@example.com").arg(number));
+        advisor.call("redeemStaffInvite", {{"code", join("asesor")}});
+        advisor.setSession(SessionStaff{advisor.uid, dealershipId_, StaffRole::asesor}, {gate.override()});
+        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+
+        const QDateTime start = QDateTime::currentDateTime();
+        qint64 offset = 0;
+        int reads = 0;
+        Clock::setForTesting([&] {
+            ++reads;
+            return start.addMSecs(offset);
+        });
+        const auto restoreClock = qScopeGuard([] { Clock::setForTesting(nullptr); });
+
+        QCoro::Task<std::optional<QString>> opening =
+            advisor.orders().create(QStringLiteral("Frenos"), 1, std::nullopt, std::nullopt, vehicle);
+        QVERIFY(gate.deliver);
+        // Just before the limit the wait goes on: the clock is read again and nothing settles.
+        offset = 9'900;
+        const int readsBefore = reads;
+        QTRY_VERIFY(reads >= readsBefore + 2);
+        QVERIFY(!opening.isReady());
+        QVERIFY(advisor.orders().state().isLoading());
+
+        if (outcome == "EUR") {
+            Dealership dealership;
+            dealership.id = dealershipId_;
+            dealership.currency = "EUR";
+            gate.deliver(dealership);
+        } else if (outcome == "none") {
+            gate.deliver(std::nullopt);
+        } else if (outcome == "error") {
+            gate.fail(std::make_exception_ptr(PermissionDeniedException()));
+        } else {
+            offset = 10'000;
+        }
+        const std::optional<QString> opened = waitTask(std::move(opening));
+        QCOMPARE(kindOf(advisor.orders().state()), failure);
+        std::vector<store::Document> orders;
+        for (const auto& document : storedIn("serviceOrders"))
+            if (field(document, "vehicleId")->asString() == vehicle.id.toStdString()) orders.push_back(document);
+        if (currency.isEmpty()) {
+            QCOMPARE(opened, std::nullopt);
+            QVERIFY(orders.empty());
+        } else {
+            QVERIFY(opened.has_value());
+            QCOMPARE(orders.size(), std::size_t{1});
+            QCOMPARE(field(orders.front(), "estimate")->asMap().at("currency").asString(), currency.toStdString());
+        }
     }
 
     void onlyStaffOpenOrders() {

@@ -57,10 +57,8 @@ AppScaffold {
             AppCard {
                 visible: vm.vehicleCount === 1
                 Layout.fillWidth: true
-                implicitHeight: 72
                 ColumnLayout {
                     anchors.fill: parent
-                    anchors.margins: 16
                     Text { text: vm.vehiclePlate; font: AppTheme.titleMedium; color: AppTheme.colors.onSurface }
                     Text { text: vm.vehicleName; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant }
                 }

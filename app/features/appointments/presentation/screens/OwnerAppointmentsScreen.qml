@@ -79,11 +79,10 @@ AppScaffold {
                         objectName: "ownerAppointment_" + modelData.id
                         x: 16
                         width: ListView.view.width - 32
-                        implicitHeight: cardColumn.implicitHeight + 24
+                        padding: 12
                         ColumnLayout {
                             id: cardColumn
                             anchors.fill: parent
-                            anchors.margins: 12
                             spacing: 4
                             RowLayout {
                                 Layout.fillWidth: true

@@ -73,18 +73,21 @@ AppScaffold {
                 onClicked: vm.next()
             }
         }
-        GridLayout {
+        // Seven equal columns: the weekday names, then the days of the week or month.
+        Grid {
+            id: calendar
+            readonly property real cellWidth: width / 7
             Layout.fillWidth: true
             Layout.leftMargin: 8
             Layout.rightMargin: 8
+            Layout.bottomMargin: 4
             columns: 7
             rowSpacing: 2
-            columnSpacing: 0
             Repeater {
                 model: vm.weekdayNames
                 delegate: Text {
                     required property string modelData
-                    Layout.fillWidth: true
+                    width: calendar.cellWidth
                     horizontalAlignment: Text.AlignHCenter
                     text: modelData
                     font: AppTheme.labelSmall
@@ -96,15 +99,17 @@ AppScaffold {
                 delegate: Item {
                     id: cell
                     required property var modelData
-                    Layout.fillWidth: true
-                    implicitHeight: 40
+                    width: calendar.cellWidth
+                    height: 40
                     objectName: "agendaDay_" + Qt.formatDate(modelData.date, "yyyy-MM-dd")
                     Rectangle {
                         anchors.centerIn: parent
                         width: 36
                         height: 36
                         radius: 18
-                        color: cell.modelData.selected ? AppTheme.colors.primary : "transparent"
+                        color: cell.modelData.selected ? AppTheme.colors.primary
+                            : dayArea.containsMouse && cell.modelData.enabled ? AppTheme.withAlpha(AppTheme.colors.onSurface, 0.08)
+                            : "transparent"
                         border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
                         border.color: AppTheme.colors.primary
                         Text {
@@ -117,8 +122,11 @@ AppScaffold {
                         }
                     }
                     MouseArea {
+                        id: dayArea
                         anchors.fill: parent
                         enabled: cell.modelData.enabled
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
                         onClicked: vm.selectDay(cell.modelData.date)
                     }
                 }
@@ -140,6 +148,7 @@ AppScaffold {
                 spacing: 12
                 AppIcon { name: "mark_email_unread"; color: AppTheme.colors.onTertiaryContainer }
                 Text {
+                    objectName: "agendaBannerText"
                     Layout.fillWidth: true
                     text: vm.bannerText
                     font: AppTheme.bodyMedium

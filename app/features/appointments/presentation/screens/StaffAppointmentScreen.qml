@@ -77,12 +77,26 @@ AppScaffold {
                                 spacing: 4
                                 Text {
                                     objectName: "appointmentWhen"
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.Wrap
                                     text: vm.when
                                     font: AppTheme.titleLarge
                                     color: AppTheme.colors.onSurface
                                 }
-                                Text { text: vm.vehicleText; font: AppTheme.bodyLarge; color: AppTheme.colors.onSurface }
-                                Text { text: vm.customerText; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant }
+                                Text {
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    text: vm.vehicleText
+                                    font: AppTheme.bodyLarge
+                                    color: AppTheme.colors.onSurface
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    text: vm.customerText
+                                    font: AppTheme.bodyMedium
+                                    color: AppTheme.colors.onSurfaceVariant
+                                }
                             }
                             AppointmentStatusChip {
                                 objectName: "appointmentStatusChip"
@@ -94,11 +108,9 @@ AppScaffold {
                             visible: vm.showRequestCard
                             Layout.fillWidth: true
                             color: AppTheme.colors.tertiaryContainer
-                            implicitHeight: requestColumn.implicitHeight + 32
                             ColumnLayout {
                                 id: requestColumn
                                 anchors.fill: parent
-                                anchors.margins: 16
                                 spacing: 12
                                 Text {
                                     Layout.fillWidth: true
@@ -118,11 +130,9 @@ AppScaffold {
                         AppCard {
                             visible: vm.notes !== ""
                             Layout.fillWidth: true
-                            implicitHeight: notesColumn.implicitHeight + 32
                             ColumnLayout {
                                 id: notesColumn
                                 anchors.fill: parent
-                                anchors.margins: 16
                                 Text { text: Localization.texts.appointmentNotes; font: AppTheme.titleSmall; color: AppTheme.colors.onSurface }
                                 Text {
                                     Layout.fillWidth: true

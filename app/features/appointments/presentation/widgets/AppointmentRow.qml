@@ -21,10 +21,18 @@ T.ItemDelegate {
     contentItem: RowLayout {
         spacing: 16
         Text {
+            id: time
+            // One width for every row, so the titles line up whatever the hour.
+            Layout.preferredWidth: Math.max(implicitWidth, widest.advanceWidth)
             text: row.leadingText
             font.bold: true
             font.pixelSize: AppTheme.bodyLarge.pixelSize
             color: AppTheme.colors.onSurface
+            TextMetrics {
+                id: widest
+                font: time.font
+                text: "00:00 AM"
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true

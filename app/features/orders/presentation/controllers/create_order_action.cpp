@@ -1,17 +1,22 @@
 #include "core/auth/session_providers.h"
 #include "core/errors/app_exception.h"
 #include "core/state/providers.h"
+#include "core/utils/clock.h"
 #include "features/dealership/data/dealership_providers.h"
 #include "features/orders/data/service_order_providers.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/vehicles/domain/vehicle.h"
 
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 namespace velmorant {
 namespace {
+
+// How often the currency wait looks at the clock.
+constexpr int kCurrencyWaitTickMilliseconds = 100;
 
 // Settles once with the dealership's first settled value, or with nothing when the wait ends.
 class CurrencyWait : public QObject {
@@ -42,10 +47,16 @@ Task<QString> currentCurrency(ProviderContainer* container, int waitMilliseconds
         [settleWith](const std::optional<AsyncValue<std::optional<Dealership>>>&,
                      const AsyncValue<std::optional<Dealership>>& next) { settleWith(next); });
     settleWith(container->read(currentDealershipProvider));
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, wait.get(), [wait] { wait->settle(std::nullopt); });
-    timeout.start(waitMilliseconds);
+    // The wait ends when either the device clock (which tests move) or the real time elapsed passes
+    // it: a clock set back while waiting never stretches the wait.
+    const QDateTime deadline = Clock::now().addMSecs(waitMilliseconds);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, wait.get(), [wait, deadline, elapsed, waitMilliseconds] {
+        if (Clock::now() >= deadline || elapsed.hasExpired(waitMilliseconds)) wait->settle(std::nullopt);
+    });
+    ticks.start(kCurrencyWaitTickMilliseconds);
     if (!wait->settled) co_await qCoro(wait.get(), &CurrencyWait::done);
     listening.cancel();
     if (!wait->value) throw NetworkException();
