@@ -319,9 +319,13 @@ private slots:
 
         router.go("/owner/orders/o1");
         page = router.pagesForQml().front().toMap();
+        QCOMPARE(page.value("source").toUrl(), QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"));
+
+        // A route whose screen has no page file shows the placeholder, told which screen and where.
+        AppRouter unbuilt(redirectFixture(), {}, "/r0");
+        page = unbuilt.pagesForQml().front().toMap();
         QCOMPARE(page.value("source").toUrl(), QUrl("qrc:/Velmorant/PlaceholderPage.qml"));
-        QCOMPARE(page.value("properties").toMap(),
-                 (QVariantMap{{"screen", "ServiceOrderScreen"}, {"location", "/owner/orders/o1"}}));
+        QCOMPARE(page.value("properties").toMap(), (QVariantMap{{"screen", "Page"}, {"location", "/r0"}}));
     }
 };
 
