@@ -524,7 +524,7 @@ private slots:
     void inboxOpensMapAndPhone() {
         AppFixture app("/staff/support", SessionStaff{"s1", "d1", StaffRole::admin});
         QVERIFY(app.driver->waitForVisible("supportTabBar"));
-        QVERIFY(app.driver->click("supportTab_1"));
+        QVERIFY(app.driver->click("tab_1"));
         QVERIFY(app.driver->waitForVisible("assistanceMap_a1"));
         QVERIFY(app.driver->waitUntil(
             [&] {

@@ -22,6 +22,8 @@ Rectangle {
                 required property int index
                 readonly property bool selected: bar.currentIndex === index
                 objectName: "tab_" + index
+                Accessible.role: Accessible.PageTab
+                Accessible.name: tab.modelData
                 width: bar.width / Math.max(1, bar.titles.length)
                 height: bar.height
 

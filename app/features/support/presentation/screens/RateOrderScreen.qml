@@ -70,11 +70,11 @@ AppScaffold {
                     }
                 }
             }
-            SupportTextArea {
+            AppTextArea {
                 id: comment
                 objectName: "rateComment"
                 Layout.fillWidth: true
-                lines: 4
+                minimumLines: 4
                 label: Localization.texts.rateOrderComment
                 inputMethodHints: Qt.ImhNone
             }

@@ -43,11 +43,11 @@ AppScaffold {
                     Text { text: vm.vehicleName; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant }
                 }
             }
-            SupportTextArea {
+            AppTextArea {
                 id: description
                 objectName: "faultDescription"
                 Layout.fillWidth: true
-                lines: 5
+                minimumLines: 5
                 label: Localization.texts.reportFaultDescription
                 supportingText: Localization.texts.reportFaultDescriptionHelp
                 errorText: vm.descriptionError

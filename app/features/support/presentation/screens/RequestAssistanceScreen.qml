@@ -96,11 +96,11 @@ AppScaffold {
                     }
                 }
             }
-            SupportTextArea {
+            AppTextArea {
                 id: notes
                 objectName: "assistanceNotes"
                 Layout.fillWidth: true
-                lines: 3
+                minimumLines: 3
                 label: Localization.texts.assistanceNotes
             }
             AppButton {

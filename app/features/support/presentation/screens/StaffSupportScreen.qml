@@ -16,7 +16,7 @@ AppScaffold {
         active: page.visible
     }
 
-    SupportTabBar {
+    AppTabBar {
         id: tabBar
         objectName: "supportTabBar"
         width: parent.width

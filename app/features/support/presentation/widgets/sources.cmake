@@ -11,6 +11,4 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/PhotoPicker.qml
   ${CMAKE_CURRENT_LIST_DIR}/SeverityChip.qml
   ${CMAKE_CURRENT_LIST_DIR}/StatusChip.qml
-  ${CMAKE_CURRENT_LIST_DIR}/SupportTabBar.qml
-  ${CMAKE_CURRENT_LIST_DIR}/SupportTextArea.qml
 )
