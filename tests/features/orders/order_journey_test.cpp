@@ -25,6 +25,7 @@
 #include "features/onboarding/data/profile_repository.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/vehicles/domain/vehicle.h"
+#include "support/router_navigator.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 #include "util/log.h"
@@ -79,6 +80,8 @@ struct Client {
     void go(const QString& location) { container->read(appRouterProvider)->go(location); }
     // Two windows are shown: keys go to the active one.
     bool activate() {
+        navigator = std::make_unique<testing::RouterNavigator>(*container);
+        setDetailNavigator(navigator.get());
         ui->window()->requestActivate();
         return QTest::qWaitForWindowActive(ui->window());
     }
@@ -113,6 +116,7 @@ struct Client {
     Subscription session;
     std::unique_ptr<testing::QmlHarness> harness;
     std::unique_ptr<testing::UiDriver> ui;
+    std::unique_ptr<testing::RouterNavigator> navigator;
 };
 
 // The first item named `objectName` inside `scope` (a strip among several).
@@ -183,7 +187,7 @@ private slots:
         service_->server().onIoThread([&] {
             store::Map fields{{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
                               {"model", "Versa"}, {"currentKm", std::int64_t{40'000}}, {"ownerUid", ownerUid.toStdString()},
-                              {"ownerName", "Ana Ruiz"}};
+                              {"ownerName", "Ana Ruiz"}, {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}};
             return service_->server().documents().commitAsServer(
                 {{store::Write::set(store::ResourcePath::parse("vehicles/v1"), fields)}, {}});
         });
@@ -203,22 +207,42 @@ private slots:
                  qPrintable(owner_->ui->lastError()));
     }
 
-    // The desk opens an order for the owner's car (the board and form have their own tests).
+    // The desk opens an order for the owner's car from the board: the form picks the car, and the
+    // order page replaces the form, so going back does not return to it.
     void theDeskOpensAnOrder() {
         QVERIFY(desk_->activate());
         auto& ui = *desk_->ui;
-        const QVariantMap car{{"dealershipId", dealershipId_}, {"plate", "ABC123"}, {"brand", "Nissan"}, {"model", "Versa"},
-                              {"currentKm", 40'000}, {"ownerUid", ownerUid_}, {"ownerName", "Ana Ruiz"}};
-        const std::optional<QString> id = testing::waitTask(desk_->container->notifier(serviceOrderControllerProvider)
-                                                                .create("Ruido al frenar", 40'100, std::nullopt, std::nullopt,
-                                                                        Vehicle::fromDoc("v1", car)));
-        QVERIFY(id);
-        orderId_ = *id;
-        desk_->go(Routes::staffOrder(orderId_));
+        AppRouter& router = *desk_->container->read(appRouterProvider);
+        desk_->go("/staff/orders");
+        QVERIFY2(ui.waitForVisible("primaryActionButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("primaryActionButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return router.location() == "/staff/orders/new"; }, "the order form", 10000),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("formWhichVehicle"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("vehiclePick_v1"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("vehiclePick_v1"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderFormMileage"), qPrintable(ui.lastError()));
+        QVERIFY(desk_->retype("orderFormMileage", "40100"));
+        QVERIFY(ui.typeText("orderFormReason", "Ruido al frenar"));
+        QVERIFY2(ui.click("orderFormSubmit"), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->snackBarSays("Service order opened"), qPrintable(ui.lastError() + " / " + desk_->snackTexts()));
+        QVERIFY2(ui.waitUntil([&] {
+                     const QString at = router.location();
+                     return at.startsWith("/staff/orders/") && at != "/staff/orders/new";
+                 }, "the new order's page", 10000),
+                 qPrintable(ui.lastError()));
+        orderId_ = router.location().section('/', 3, 3);
+        QVERIFY(!orderId_.isEmpty());
         QVERIFY2(ui.waitForProperty("orderVehicle", "text", "Nissan Versa ABC123", 10000), qPrintable(ui.lastError()));
         QCOMPARE(desk_->textOf("orderCustomer"), "Ana Ruiz");
         QCOMPARE(desk_->textOf("orderComplaint"), "Ruido al frenar");
         QVERIFY(ui.waitForVisible("orderItemsEmpty"));
+        const std::optional<store::Document> order = stored("serviceOrders/" + orderId_);
+        QVERIFY(order);
+        QCOMPARE(order->fields.at("kmIn").asInteger(), 40'100);
+        // The form was replaced: the orders branch holds the board and the order, no form.
+        QCOMPARE(router.branchPages(router.currentBranch()).back().screen, "ServiceOrderScreen");
+        for (const RouterPage& page : router.branchPages(router.currentBranch())) QVERIFY(page.screen != "OrderFormScreen");
     }
 
     void itemsAreAddedAndTheOrderIsQuoted() {
@@ -373,6 +397,7 @@ private slots:
     }
 
     void cleanupTestCase() {
+        setDetailNavigator(nullptr);
         if (desk_ && desk_->harness) QVERIFY2(desk_->harness->warnings().isEmpty(), qPrintable(desk_->harness->warningText()));
         if (owner_ && owner_->harness) QVERIFY2(owner_->harness->warnings().isEmpty(), qPrintable(owner_->harness->warningText()));
         desk_.reset();

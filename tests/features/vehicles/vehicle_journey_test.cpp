@@ -21,11 +21,13 @@
 #include "core/widgets/error_value.h"
 #include "documents/store_service.h"
 #include "features/dealership/data/dealership_repository.h"
+#include "support/router_navigator.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 #include "util/log.h"
 
 #include "velmorant/cloud/auth_client.h"
+#include "velmorant/store/value_json.h"
 #include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 
@@ -37,20 +39,7 @@ using namespace velmorant;
 
 namespace {
 
-// Detail navigation goes through one navigator per process, which each app installs for its
-// router; with two apps in this process, the one in front installs its own.
-class RouterNavigator final : public DetailNavigator {
-public:
-    explicit RouterNavigator(ProviderContainer& container) : container_(container) {}
-    void go(const QString& location) override { router().go(location); }
-    void push(const QString& location) override { router().push(location); }
-    bool canPop() const override { return router().canPop(); }
-    void pop() override { router().pop(); }
-
-private:
-    AppRouter& router() const { return *container_.read(appRouterProvider); }
-    ProviderContainer& container_;
-};
+using testing::RouterNavigator;
 
 // One person's app: clients, provider scope and, once shown, a window with its driver.
 struct Person {
@@ -121,6 +110,11 @@ class VehicleJourneyTest : public QObject {
         return service_->server().onIoThread([&] {
             return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
         });
+    }
+    // A stored document as text, for failure messages.
+    QString storedDebug(const QString& path) {
+        const std::optional<store::Document> document = stored(path);
+        return document ? QString::fromStdString(store::fieldsToJson(document->fields).dump()) : QStringLiteral("(none)");
     }
     std::vector<store::Document> storedIn(const QString& collection) {
         return service_->server().onIoThread([&] {
@@ -218,7 +212,12 @@ private slots:
                      QObject* row = ui.find("nextServiceRow_0");
                      return row && row->property("text").toString().startsWith("Next service in ");
                  }, "a next service by distance", 10000),
-                 qPrintable(ui.lastError()));
+                 qPrintable(ui.lastError() + " / " + storedDebug("vehicles/" + vehicleId_).left(600) + " / selector index " +
+                           ui.find("planSelector")->property("currentIndex").toString() + " / snacks: " + [&] {
+                               QStringList texts;
+                               for (QObject* bar : ui.findAll("snackBar")) texts << bar->property("text").toString();
+                               return texts.join(" | ");
+                           }()));
     }
 
     void anOwnerAsksForItWithTheWorkshopCode() {
