@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     QObject* list = nullptr;
     for (const QChar key : script) {
         const bool erase = key == u'\b';
-        const int code = erase ? Qt::Key_Backspace : (key == u' ' ? Qt::Key_Space : key.toUpper().unicode());
+        const int code = erase ? int(Qt::Key_Backspace) : (key == u' ' ? int(Qt::Key_Space) : int(key.toUpper().unicode()));
         const QString text = erase ? QString() : QString(key);
         QElapsedTimer timer;
         timer.start();

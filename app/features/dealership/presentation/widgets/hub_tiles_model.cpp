@@ -69,7 +69,7 @@ QString LanguageTileModel::currentLabel() const {
 QVariantList LanguageTileModel::choices() const {
     QVariantList list;
     const QString current = choiceOf(locale_);
-    for (const QString code : {QString(), QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("pt")}) {
+    for (const QString& code : {QString(), QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("pt")}) {
         list.append(QVariantMap{{"code", code},
                                 {"label", labelOf(LocalizationScope::instance().texts(), code)},
                                 {"selected", code == current}});
