@@ -211,7 +211,7 @@ private slots:
         // Switching cards off and on (a resize across the three-pane size) keeps the one query.
         list->setShowTiles(false);
         list->setShowTiles(true);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();  // anything a rebuild would have asked for is asked by now
         QCOMPARE(asked->size(), 1);
     }
 

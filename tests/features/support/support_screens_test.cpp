@@ -31,6 +31,7 @@
 #include "support/ui_driver.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace velmorant;
@@ -196,7 +197,9 @@ struct AppFixture {
     void shoot(const QString& name) {
         const QString folder = qEnvironmentVariable("VELMORANT_SHOTS");
         if (folder.isEmpty()) return;
-        QTest::qWait(800);
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);  // the page drawn as it stands now
+        window->update();
+        swapped.wait(5000);
         window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png"));
     }
     // Our own pages' warnings; Qt's font and platform chatter is not ours.
