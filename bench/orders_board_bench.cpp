@@ -25,11 +25,13 @@
 #include <velmorant/store/document_store.h>
 #include <velmorant/store/sqlite_engine.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -64,7 +66,8 @@ struct Client {
         core->initialize({QStringLiteral("velmorant"), QUrl(baseUrl)});
         auth = std::make_shared<cloud::AuthClient>(core, folder);
         store = std::make_shared<cloud::StoreClient>(core, auth);
-        QTest::qWaitFor([&] { return auth->isRestored(); }, 5000);
+        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000))
+            std::fprintf(stderr, "the client did not restore its sign-in state\n");
     }
     std::vector<ProviderOverride> overrides(const SessionState& session, const QString& uid) const {
         return {cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
@@ -185,23 +188,47 @@ int main(int argc, char** argv) {
         return shownModel;
     };
 
-    // A frame counts when its scene was synchronised after the condition held.
+    // A frame counts when its scene was synchronised after the condition held; its times are taken
+    // as it happens (not when a polling wait notices), and the wait is the event loop itself.
     std::function<bool()> condition;
     bool frameHasIt = false;
     bool swapped = false;
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
-                     [&] { frameHasIt = condition && condition(); }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (frameHasIt) swapped = true;
+    BenchClock::time_point syncedAt, swappedAt;
+    QEventLoop frameLoop;
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        frameHasIt = condition && condition();
+        if (frameHasIt) syncedAt = BenchClock::now();
     }, Qt::DirectConnection);
-    const auto waitForFrame = [&](std::function<bool()> until) {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (!frameHasIt || swapped) return;
+        swappedAt = BenchClock::now();
+        swapped = true;
+        frameLoop.quit();
+    }, Qt::DirectConnection);
+    const auto expect = [&](std::function<bool()> until) {
         frameHasIt = false;
         swapped = false;
         condition = std::move(until);
-        window->update();
-        const bool ok = QTest::qWaitFor([&] { return swapped; }, 30'000);
+    };
+    // Runs the event loop until the expected frame is swapped or the deadline passes.
+    const auto awaitFrame = [&](int deadlineMs) {
+        if (!swapped) {
+            QTimer deadline;
+            deadline.setSingleShot(true);
+            QObject::connect(&deadline, &QTimer::timeout, &frameLoop, &QEventLoop::quit);
+            deadline.start(deadlineMs);
+            frameLoop.exec();
+        }
         condition = nullptr;
-        return ok;
+        return swapped;
+    };
+    const auto waitForFrame = [&](std::function<bool()> until) {
+        expect(std::move(until));
+        window->update();
+        return awaitFrame(30'000);
+    };
+    const auto ms = [](BenchClock::time_point from, BenchClock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
     };
 
     std::vector<double> shows;
@@ -220,7 +247,7 @@ int main(int argc, char** argv) {
                          qPrintable(harness.warningText()));
             return 1;
         }
-        shows.push_back(millisecondsSince(start));
+        shows.push_back(ms(start, swappedAt));
     }
     std::fflush(stdout);
     std::printf("board shown with the 100 newest orders: p50 %.1f ms, p99 %.1f ms (goal p50 <= 100 ms)\n",
@@ -229,16 +256,21 @@ int main(int argc, char** argv) {
     const QStringList headings{"ordersHeading_1", "ordersHeading_6", "ordersHeading_5", "ordersHeading_0"};
     // What one frame costs here with nothing changed: the floor under both figures.
     std::vector<double> idle;
+    std::vector<double> idleDrawn;
     for (int run = 0; run < 20; ++run) {
         QTest::qWait(20);
         start = BenchClock::now();
         if (!waitForFrame([] { return true; })) return 1;
-        idle.push_back(millisecondsSince(start));
+        idle.push_back(ms(start, swappedAt));
+        idleDrawn.push_back(ms(syncedAt, swappedAt));
     }
-    std::printf("an unchanged frame: p50 %.2f ms\n", percentile(idle, 0.5));
+    std::printf("an unchanged frame: p50 %.2f ms from the request, of which synchronising to swapped %.2f ms\n",
+                percentile(idle, 0.5), percentile(idleDrawn, 0.5));
 
     std::vector<double> sorts;
     std::vector<double> handling;
+    std::vector<double> untilSync;  // the click, the window's wait for its next frame, and polishing
+    std::vector<double> drawn;      // synchronising, rendering and swapping
     QObject* model = tableModel();
     for (int run = 0; run < 40; ++run) {
         QQuickItem* heading = driver.findItem(headings[run % headings.size()]);
@@ -249,24 +281,26 @@ int main(int argc, char** argv) {
         const QPoint at = heading->mapToScene(QPointF(heading->width() / 2, heading->height() / 2)).toPoint();
         const int column = model->property("sortColumn").toInt();
         const bool ascending = model->property("ascending").toBool();
+        const auto sorted = [&] {
+            return model->property("sortColumn").toInt() != column || model->property("ascending").toBool() != ascending;
+        };
         QTest::qWait(20);
-        frameHasIt = false;
-        swapped = false;
-        condition = [] { return true; };
+        expect(sorted);  // a frame drawn between the press and the release does not count
         start = BenchClock::now();
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
         handling.push_back(millisecondsSince(start));
-        const bool sorted = model->property("sortColumn").toInt() != column || model->property("ascending").toBool() != ascending;
-        if (!sorted || !QTest::qWaitFor([&] { return swapped; }, 10'000)) {
+        if (!sorted() || !awaitFrame(10'000)) {
             std::fprintf(stderr, "the click did not sort\n");
             return 1;
         }
-        sorts.push_back(millisecondsSince(start));
-        condition = nullptr;
+        sorts.push_back(ms(start, swappedAt));
+        untilSync.push_back(ms(start, syncedAt));
+        drawn.push_back(ms(syncedAt, swappedAt));
     }
     std::printf("heading click to the next frame: p50 %.2f ms, p99 %.2f ms (goal p50 <= 16 ms); the click itself "
-                "(sort and rows) p50 %.2f ms\n",
-                percentile(sorts, 0.5), percentile(sorts, 0.99), percentile(handling, 0.5));
+                "(sort and rows) p50 %.2f ms; click to synchronising p50 %.2f ms, synchronising to swapped p50 %.2f ms\n",
+                percentile(sorts, 0.5), percentile(sorts, 0.99), percentile(handling, 0.5), percentile(untilSync, 0.5),
+                percentile(drawn, 0.5));
     if (!harness.warnings().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
     return 0;
 }

@@ -348,6 +348,14 @@ private slots:
             QCOMPARE(table->sortColumn(), step.arrowColumn);
             QCOMPARE(table->ascending(), step.ascending);
         }
+
+        // A sort reuses the rows' cells; a new language writes them again, in the sort in force.
+        LocalizationScope::instance().apply(QStringLiteral("es"));
+        QCOMPARE(idsOf(table->tableRows()), steps.last().ids);
+        QCOMPARE(table->tableRows().itemAt(0).toMap().value("mechanic").toString(), "Sin asignar");
+        table->tapHeading(0);
+        QCOMPARE(idsOf(table->tableRows()), (QStringList{"none", "seven", "late", "twelve"}));
+        QCOMPARE(table->tableRows().itemAt(1).toMap().value("mechanic").toString(), "Sin asignar");
     }
 
     // The sort alone, with the orders the board is tried with first: 7, 12 and one without a number.

@@ -28,8 +28,11 @@ Item {
     ]
     readonly property var sortable: [true, true, false, false, false, true, true]
 
+    // The table is most of the page's text. Native glyphs look the same at this unscaled size and
+    // cost a fraction of distance-field ones where the window is drawn by a software rasteriser.
     component Cell: Text {
         property int column
+        renderType: Text.NativeRendering
         width: table.columnWidths[column]
         height: parent.height
         leftPadding: 12
@@ -83,6 +86,7 @@ Item {
                             layoutDirection: heading.index === 6 ? Qt.RightToLeft : Qt.LeftToRight
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
+                                renderType: Text.NativeRendering
                                 text: heading.modelData
                                 font: AppTheme.titleSmall
                                 color: AppTheme.colors.onSurface

@@ -96,7 +96,7 @@ QVariantMap OrdersTableModel::rowFor(const AppLocalizations& texts, const Servic
 
 OrdersTableModel::OrdersTableModel(QObject* parent) : ScreenModel(parent) {
     QQmlEngine::setObjectOwnership(&rows_, QQmlEngine::CppOwnership);
-    connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, [this] { writeRows(); });
+    connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, [this] { rebuildRows(); });
 }
 
 QObject* OrdersTableModel::source() const {
@@ -108,8 +108,8 @@ void OrdersTableModel::setSource(QObject* source) {
     if (list == source_) return;
     if (source_) disconnect(source_, nullptr, this, nullptr);
     source_ = list;
-    if (list) connect(list, &OrdersListModel::ordersChanged, this, [this] { writeRows(); });
-    writeRows();
+    if (list) connect(list, &OrdersListModel::ordersChanged, this, [this] { rebuildRows(); });
+    rebuildRows();
     emit changed();
 }
 
@@ -130,14 +130,21 @@ void OrdersTableModel::sort(OrdersSortBy key) {
     emit changed();
 }
 
-void OrdersTableModel::writeRows() {
+void OrdersTableModel::rebuildRows() {
     const LocalizationScope& scope = LocalizationScope::instance();
-    const QList<ServiceOrder> orders =
-        sorted(source_ ? source_->orders() : QList<ServiceOrder>(), sortBy_, ascending_);
+    orders_ = source_ ? source_->orders() : QList<ServiceOrder>();
+    cells_.clear();
+    cells_.reserve(orders_.size());
+    for (const ServiceOrder& order : orders_)
+        cells_.insert(order.id, rowFor(scope.texts(), order, mechanicLabels_, scope.localeName()));
+    writeRows();
+}
+
+void OrdersTableModel::writeRows() {
+    const QList<ServiceOrder> orders = sorted(orders_, sortBy_, ascending_);
     QList<LiveDocument> documents;
     documents.reserve(orders.size());
-    for (const ServiceOrder& order : orders)
-        documents.append({order.id, rowFor(scope.texts(), order, mechanicLabels_, scope.localeName())});
+    for (const ServiceOrder& order : orders) documents.append({order.id, cells_.value(order.id)});
     rows_.sync(documents);
 }
 
@@ -149,7 +156,7 @@ void OrdersTableModel::update(Ref& ref) {
         for (const Member& member : *mechanics.valueOrNull()) labels.insert(member.uid, member.label());
     if (labels == mechanicLabels_) return;
     mechanicLabels_ = std::move(labels);
-    writeRows();
+    rebuildRows();
 }
 
 }  // namespace velmorant

@@ -62,10 +62,16 @@ protected:
     void update(Ref& ref) override;
 
 private:
+    // Makes the rows' cells again (new orders, mechanics or language), then orders the rows.
+    void rebuildRows();
+    // Orders the rows by the current sort; the cells were made by rebuildRows, so a sort formats
+    // nothing and only moves rows.
     void writeRows();
 
     QPointer<OrdersListModel> source_;
     QHash<QString, QString> mechanicLabels_;
+    QList<ServiceOrder> orders_;
+    QHash<QString, QVariantMap> cells_;  // the row of each order, by id
     OrdersSortBy sortBy_ = OrdersSortBy::folio;
     bool ascending_ = false;
     LiveListModel rows_;
