@@ -87,11 +87,11 @@ struct EngineStore {
         sqlite3_close(db);
         return bytes;
     }
-    std::int64_t entryRows() const {
+    std::int64_t entryRows(const std::string& table = "composite_entries") const {
         sqlite3* db = nullptr;
         sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM composite_entries", -1, &statement, nullptr);
+        sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &statement, nullptr);
         const std::int64_t rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
         sqlite3_finalize(statement);
         sqlite3_close(db);
@@ -214,6 +214,40 @@ private slots:
             QVERIFY2(std::string(e.what()).find(describeIndex(bad)) != std::string::npos, e.what());
         }
         QVERIFY(s.engine->indexUsedBy(on("items", {where("kind", F::equal, "x")}, {desc("at")})));
+    }
+
+    // A collection left without field rows answers every query as an indexed one does.
+    void unindexedCollectionsAnswerTheSame() {
+        EngineStore indexed;
+        EngineStore plain;
+        plain.engine->leaveFieldsUnindexed({ResourcePath::parseCollection("items")});
+        for (EngineStore* s : {&indexed, &plain}) {
+            s->set("items/a", {{"kind", "x"}, {"at", at(1)}, {"tags", Array{"red"}}, {"m", Map{{"k", 3}}}});
+            s->set("items/b", {{"kind", "x"}, {"at", at(4)}, {"tags", Array{"red", "blue"}}, {"m", Map{{"k", 1}}}});
+            s->set("items/c", {{"kind", "y"}, {"at", at(2)}, {"tags", Array{}}, {"m", Map{{"k", 2}}}});
+            s->set("items/d", {{"kind", "x"}, {"at", at(3)}});
+            s->set("items/c", {{"kind", "x"}, {"at", at(5)}, {"tags", Array{"blue"}}, {"m", Map{{"k", 2}}}});
+            CommitRequest remove;
+            remove.writes.push_back(Write::remove(docPath("items/d")));
+            s->store->commit(remove);
+            s->set("others/o", {{"kind", "x"}});
+        }
+        const std::vector<Query> queries{
+            on("items", {where("kind", F::equal, "x")}, {desc("at")}),
+            on("items", {where("kind", F::equal, "x")}, {desc("at")}, 1),
+            on("items", {where("tags", F::arrayContains, "blue")}),
+            on("items", {where("m.k", F::greaterThan, 1)}),
+            on("items", {}, {desc("m.k")}, 2),
+            on("items", {where("kind", F::in, Array{"y", "z"})}),
+            on("items", {}),
+        };
+        for (const Query& query : queries) {
+            QCOMPARE(ids(plain.store->runQuery(query)), ids(indexed.store->runQuery(query)));
+        }
+        QCOMPARE(ids(plain.store->runQuery(on("items", {where("kind", F::equal, "x")}, {desc("at")}))),
+                 (QStringList{"c", "b", "a"}));
+        QCOMPARE(plain.entryRows("field_index"), std::int64_t{1});  // the other collection's one field
+        QCOMPARE(plain.entryRows("array_index"), std::int64_t{0});
     }
 
     // Every kind of value, at its edges, reads back identical after a restart.

@@ -5,6 +5,7 @@
 #include "stored_fields.h"
 #include "velmorant/store/field_path.h"
 #include "velmorant/store/index_key.h"
+#include "velmorant/store/query.h"
 #include "velmorant/store/value_json.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ constexpr const char* deleteEntry = "DELETE FROM composite_entries WHERE index_i
 constexpr const char* scanAscending = VELMORANT_SCAN_ENTRIES("ASC");
 constexpr const char* scanDescending = VELMORANT_SCAN_ENTRIES("DESC");
 #undef VELMORANT_SCAN_ENTRIES
+constexpr const char* scanCollection = "SELECT path, fields, create_time, update_time FROM documents WHERE parent = ?";
 constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO store_meta (name, value) VALUES ('lastCommitTime', ?)";
 constexpr const char* loadCommitTime = "SELECT value FROM store_meta WHERE name = 'lastCommitTime'";
 
@@ -232,9 +234,11 @@ public:
 private:
     IndexRows rowsOf(const Document& document) const {
         IndexRows rows;
-        collectEntries(document.fields, FieldPath{}, rows.values, rows.elements);
-        sortUnique(rows.values);
-        sortUnique(rows.elements);
+        if (!engine_.unindexed_.contains(document.path.parent().toString())) {
+            collectEntries(document.fields, FieldPath{}, rows.values, rows.elements);
+            sortUnique(rows.values);
+            sortUnique(rows.elements);
+        }
         rows.composite = engine_.compositeEntries(document);
         sortUnique(rows.composite);
         return rows;
@@ -265,6 +269,10 @@ SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLi
         execSql(db_, "PRAGMA journal_mode=WAL");
         execSql(db_, "PRAGMA synchronous=NORMAL");
         execSql(db_, ("PRAGMA cache_size=" + std::to_string(-std::max<std::int64_t>(pageCacheKiB, 1))).c_str());
+        // A checkpoint copies the log's pages into the file and syncs both, inside the commit
+        // that crosses the threshold; at 40 MiB of log (SQLite's default is 4 MiB) it comes ten
+        // times more rarely, and a page changed by many commits in between is copied once.
+        execSql(db_, "PRAGMA wal_autocheckpoint=10000");
         execSql(db_, schema);
     } catch (...) {
         sqlite3_close(db_);
@@ -309,6 +317,16 @@ std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return get
 
 std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     checkQuery(query);
+    if ((!query.filters.empty() || !query.orderBy.empty()) && unindexed_.contains(query.collection.toString())) {
+        SqlStatement& scan = cached(scanCollection);
+        scan.bind(1, query.collection.toString());
+        std::vector<Document> documents;
+        while (scan.step()) {
+            documents.push_back(readDocument(ResourcePath::parseDocument(scan.text(0)), scan.view(1), scan.integer(2),
+                                             scan.integer(3)));
+        }
+        return evaluateQuery(query, std::move(documents));
+    }
     if (needsCompositeIndex(query)) {
         if (const auto scan = planIndexScan(query, indexes_)) return runIndexScan(query, *scan);
         const IndexDefinition needed = indexForQuery(query);
@@ -407,6 +425,10 @@ std::vector<Document> SqliteEngine::runIndexScan(const Query& query, const Index
     }
     for (auto& cursor : cursors) giveBack(scan.reverse ? scanDescending : scanAscending, std::move(cursor.statement));
     return documents;
+}
+
+void SqliteEngine::leaveFieldsUnindexed(const std::vector<ResourcePath>& collections) {
+    for (const auto& collection : collections) unindexed_.insert(collection.toString());
 }
 
 std::optional<std::string> SqliteEngine::indexUsedBy(const Query& query) const {

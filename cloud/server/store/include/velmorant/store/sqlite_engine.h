@@ -40,6 +40,12 @@ public:
     void useIndexes(const std::vector<IndexDefinition>& definitions) override;
     void reportMissingIndexes(MissingIndexReporter reporter) override { reporter_ = std::move(reporter); }
 
+    // Collections (full paths) whose documents get no single-field index rows: the server's own
+    // bookkeeping, written and deleted with every commit yet never looked up by field. Queries
+    // on them still answer the same, from a scan of the collection; rows written before stay
+    // until their document is deleted. Call before the first write.
+    void leaveFieldsUnindexed(const std::vector<ResourcePath>& collections);
+
     // Which declared index serves a query, for tests: its name, or none on the fallback plan.
     std::optional<std::string> indexUsedBy(const Query& query) const;
 
@@ -67,6 +73,7 @@ private:
     std::vector<std::int64_t> indexIds_;  // beside indexes_
     std::unordered_map<std::string, std::vector<std::size_t>> indexesByCollection_;
     MissingIndexReporter reporter_;
+    std::set<std::string> unindexed_;
     std::set<std::string> reported_;
 };
 
