@@ -28,6 +28,7 @@
 #include "velmorant/cloud/cloud_core.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <velmorant/store/sqlite_engine.h>
 #include <velmorant/store/triggers.h>
 
 #include <QCoreApplication>
@@ -93,15 +94,37 @@ struct Client {
 struct Service {
     explicit Service(const QString& folder) {
         server::setLogSink([](const std::string&) {});
-        server::ServerConfig config;
         config.dataFolder = (folder + "/service").toStdString();
         config.passwordCost = server::PasswordCost::minimal();
+        open();
+    }
+    ~Service() { cloud->stop(); }
+
+    // Stops the service, hands its store file to `seed` (with the declared indexes kept as
+    // documents are written, and no duty run over them), then starts it again on the same port.
+    void seedStopped(const std::function<void(store::DocumentStore&)>& seed) {
+        const std::vector<store::IndexDefinition> indexes = cloud->indexDefinitions();
+        config.port = cloud->port();
+        cloud->stop();
+        cloud.reset();
+        {
+            store::DocumentStore stored(
+                std::make_unique<store::SqliteEngine>((config.dataFolder / "velmorant-store.sqlite3").string()));
+            stored.engine().useIndexes(indexes);
+            seed(stored);
+        }
+        open();
+    }
+
+    server::ServerConfig config;
+    std::unique_ptr<server::CloudServer> cloud;
+
+private:
+    void open() {
         cloud = std::make_unique<server::CloudServer>(config);
         server::installVelmorantBackend(*cloud);
         cloud->start();
     }
-    ~Service() { cloud->stop(); }
-    std::unique_ptr<server::CloudServer> cloud;
 };
 
 // An administrator with a new dealership, signed in as staff.
@@ -220,20 +243,23 @@ void appointments(const QString& folder) {
     const QDate today = QDate::currentDate();
     QElapsedTimer loading;
     loading.start();
-    std::vector<store::Write> writes;
     int number = 0;
-    const auto flush = [&] {
-        service.cloud->onIoThread([&] { return service.cloud->documents().commitAsServer({std::move(writes), {}}); });
-        writes.clear();
-    };
-    const auto add = [&](const QDateTime& start) {
-        writes.push_back(seededAppointment(dealershipId, start, number++));
-        if (writes.size() == store::maxWritesPerCommit) flush();
-    };
-    for (int i = 0; i < 300; ++i) add(QDateTime(today, QTime(0, 0)).addSecs(i * 240));
-    for (int day = 1; number < 100'000; ++day)
-        for (int i = 0; i < 250 && number < 100'000; ++i) add(QDateTime(today.addDays(day), QTime(0, 0)).addSecs(i * 300));
-    if (!writes.empty()) flush();
+    // Straight into the stopped service's store: as the service's own commits, less the duties,
+    // which have nothing to do for appointments already confirmed and reminded.
+    service.seedStopped([&](store::DocumentStore& stored) {
+        std::vector<store::Write> writes;
+        const auto add = [&](const QDateTime& start) {
+            writes.push_back(seededAppointment(dealershipId, start, number++));
+            if (writes.size() == store::maxWritesPerCommit) {
+                stored.commit({std::move(writes), {}});
+                writes.clear();
+            }
+        };
+        for (int i = 0; i < 300; ++i) add(QDateTime(today, QTime(0, 0)).addSecs(i * 240));
+        for (int day = 1; number < 100'000; ++day)
+            for (int i = 0; i < 250 && number < 100'000; ++i) add(QDateTime(today.addDays(day), QTime(0, 0)).addSecs(i * 300));
+        if (!writes.empty()) stored.commit({std::move(writes), {}});
+    });
     waitForDuties(*service.cloud);
     std::printf("appointments: %d stored in %.1f s\n", number, double(loading.elapsed()) / 1000);
 

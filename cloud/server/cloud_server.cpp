@@ -12,6 +12,7 @@
 #include "util/sqlite.h"
 
 #include <velmorant/store/sqlite_engine.h>
+#include <velmorant/store/triggers.h>
 #include "velmorant/store/sqlite_engine.h"
 #include "velmorant/store/index_plan.h"
 
@@ -101,9 +102,10 @@ void CloudServer::start() {
         };
     try {
         runtime->db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
-        runtime->documents = std::make_unique<StoreService>(
-            std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string()),
-            accessRules_);
+        auto engine = std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string());
+        // A duty's entry carries the changed document twice and lives for one duty run.
+        engine->leaveFieldsUnindexed({store::Triggers::pendingCollection(), store::Triggers::failedCollection()});
+        runtime->documents = std::make_unique<StoreService>(std::move(engine), accessRules_);
         runtime->users = userRecords_ ? userRecords_ : std::make_shared<StoreUserRecords>(*runtime->documents);
         runtime->hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
         runtime->auth = std::make_unique<AuthService>(

@@ -1,14 +1,18 @@
-// Composite indexes: which declared index serves each app query, building and dropping indexes
-// over stored documents, and what a failed commit leaves behind.
+// The SQLite engine's own storage: which declared index serves each app query, building and
+// dropping indexes over stored documents, what a failed commit leaves behind, and the form
+// documents are stored in (rows written as JSON text by earlier versions still read).
 
 #include "backend/app_indexes.h"
 #include "cloud_server.h"
 #include "velmorant/store/index_plan.h"
 #include "velmorant/store/store_json.h"
+#include "velmorant/store/value_json.h"
 
 #include "store_fixture.h"
 
 #include <QtTest>
+#include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 using namespace velmorant::store;
@@ -55,11 +59,39 @@ struct EngineStore {
         request.writes.push_back(Write::set(docPath(path), std::move(fields)));
         store->commit(request);
     }
-    std::int64_t entryRows() const {
+    // Runs one statement on the file beside the engine, with `bytes` bound as a blob or a text.
+    void rewriteStored(const char* sql, const std::string& bytes, bool asText = false) {
+        store.reset();
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
+        if (asText) sqlite3_bind_text(statement, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+        else sqlite3_bind_blob(statement, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        open();
+    }
+    std::string storedFields(const std::string& path) const {
         sqlite3* db = nullptr;
         sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM composite_entries", -1, &statement, nullptr);
+        sqlite3_prepare_v2(db, "SELECT fields FROM documents WHERE path = ?", -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, path.data(), int(path.size()), SQLITE_TRANSIENT);
+        std::string bytes;
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            bytes.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)), std::size_t(sqlite3_column_bytes(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return bytes;
+    }
+    std::int64_t entryRows(const std::string& table = "composite_entries") const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &statement, nullptr);
         const std::int64_t rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
         sqlite3_finalize(statement);
         sqlite3_close(db);
@@ -182,6 +214,113 @@ private slots:
             QVERIFY2(std::string(e.what()).find(describeIndex(bad)) != std::string::npos, e.what());
         }
         QVERIFY(s.engine->indexUsedBy(on("items", {where("kind", F::equal, "x")}, {desc("at")})));
+    }
+
+    // A collection left without field rows answers every query as an indexed one does.
+    void unindexedCollectionsAnswerTheSame() {
+        EngineStore indexed;
+        EngineStore plain;
+        plain.engine->leaveFieldsUnindexed({ResourcePath::parseCollection("items")});
+        for (EngineStore* s : {&indexed, &plain}) {
+            s->set("items/a", {{"kind", "x"}, {"at", at(1)}, {"tags", Array{"red"}}, {"m", Map{{"k", 3}}}});
+            s->set("items/b", {{"kind", "x"}, {"at", at(4)}, {"tags", Array{"red", "blue"}}, {"m", Map{{"k", 1}}}});
+            s->set("items/c", {{"kind", "y"}, {"at", at(2)}, {"tags", Array{}}, {"m", Map{{"k", 2}}}});
+            s->set("items/d", {{"kind", "x"}, {"at", at(3)}});
+            s->set("items/c", {{"kind", "x"}, {"at", at(5)}, {"tags", Array{"blue"}}, {"m", Map{{"k", 2}}}});
+            CommitRequest remove;
+            remove.writes.push_back(Write::remove(docPath("items/d")));
+            s->store->commit(remove);
+            s->set("others/o", {{"kind", "x"}});
+        }
+        const std::vector<Query> queries{
+            on("items", {where("kind", F::equal, "x")}, {desc("at")}),
+            on("items", {where("kind", F::equal, "x")}, {desc("at")}, 1),
+            on("items", {where("tags", F::arrayContains, "blue")}),
+            on("items", {where("m.k", F::greaterThan, 1)}),
+            on("items", {}, {desc("m.k")}, 2),
+            on("items", {where("kind", F::in, Array{"y", "z"})}),
+            on("items", {}),
+        };
+        for (const Query& query : queries) {
+            QCOMPARE(ids(plain.store->runQuery(query)), ids(indexed.store->runQuery(query)));
+        }
+        QCOMPARE(ids(plain.store->runQuery(on("items", {where("kind", F::equal, "x")}, {desc("at")}))),
+                 (QStringList{"c", "b", "a"}));
+        QCOMPARE(plain.entryRows("field_index"), std::int64_t{1});  // the other collection's one field
+        QCOMPARE(plain.entryRows("array_index"), std::int64_t{0});
+    }
+
+    // Every kind of value, at its edges, reads back identical after a restart.
+    void everyValueSurvivesTheStoredForm_data() {
+        QTest::addColumn<Value>("value");
+        Value deep = Map{};
+        for (int i = 1; i < maxValueDepth; ++i) deep = i % 2 ? Value{Map{{"m", deep}}} : Value{Array{deep, i}};
+        QTest::newRow("null") << Value{};
+        QTest::newRow("false") << Value{false};
+        QTest::newRow("true") << Value{true};
+        QTest::newRow("smallest integer") << Value{std::numeric_limits<std::int64_t>::min()};
+        QTest::newRow("largest integer") << Value{std::numeric_limits<std::int64_t>::max()};
+        QTest::newRow("integer that looks real") << Value{1};
+        QTest::newRow("real that looks integer") << Value{1.0};
+        QTest::newRow("negative zero") << Value{-0.0};
+        QTest::newRow("NaN") << Value{std::nan("")};
+        QTest::newRow("infinity") << Value{-std::numeric_limits<double>::infinity()};
+        QTest::newRow("earliest time") << Value{Timestamp{minTimestampMicros}};
+        QTest::newRow("latest time") << Value{Timestamp{maxTimestampMicros}};
+        QTest::newRow("empty text") << Value{""};
+        QTest::newRow("long text with a NUL") << Value{std::string(300, 'x') + std::string(1, '\0') + "ñ"};
+        QTest::newRow("bytes") << Value{Bytes{std::string("\0\xff\x01", 3)}};
+        QTest::newRow("geo point") << Value{GeoPoint{-33.45, -70.66}};
+        QTest::newRow("empty array and map") << Value{Array{Array{}, Map{}}};
+        QTest::newRow("maps and arrays at the deepest level") << deep;
+    }
+    void everyValueSurvivesTheStoredForm() {
+        QFETCH(Value, value);
+        EngineStore s;
+        const Map fields{{"v", value}, {"a.b", Map{{"ü", "x"}}}};
+        s.set("items/a", fields);
+        s.open();
+        const auto stored = s.store->get(docPath("items/a"));
+        QVERIFY(stored);
+        QVERIFY(identical(stored->fields, fields));
+    }
+
+    // A row an earlier version wrote as JSON text reads as before and takes updates, whose index
+    // rows then replace the old ones; a row whose bytes are damaged fails as data loss.
+    void rowsStoredAsJsonTextStillRead() {
+        EngineStore s;
+        s.engine->useIndexes({byKindNewest});
+        const Map fields{{"kind", "x"}, {"at", at(1)}, {"tags", Array{"red", "blue"}}, {"n", 1.5}};
+        s.set("items/a", fields);
+        s.rewriteStored("UPDATE documents SET fields = ? WHERE path = 'items/a'", fieldsToJson(fields).dump(), true);
+        QVERIFY(identical(s.store->get(docPath("items/a"))->fields, fields));
+        const Query byKind = on("items", {where("kind", F::equal, "x")}, {desc("at")});
+        QCOMPARE(ids(s.store->runQuery(byKind)), QStringList{"a"});
+
+        s.set("items/a", {{"kind", "y"}, {"at", at(2)}, {"tags", Array{"blue"}}, {"n", 1.5}});
+        QVERIFY(s.storedFields("items/a").front() != '{');
+        QVERIFY(ids(s.store->runQuery(byKind)).isEmpty());
+        QCOMPARE(ids(s.store->runQuery(on("items", {where("kind", F::equal, "y")}, {desc("at")}))), QStringList{"a"});
+        QVERIFY(ids(s.store->runQuery(on("items", {where("tags", F::arrayContains, "red")}))).isEmpty());
+        QCOMPARE(ids(s.store->runQuery(on("items", {where("tags", F::arrayContains, "blue")}))), QStringList{"a"});
+        QCOMPARE(ids(s.store->runQuery(on("items", {where("n", F::equal, 1.5)}))), QStringList{"a"});
+        QCOMPARE(s.entryRows(), std::int64_t{1});
+    }
+    void damagedStoredFieldsFailAsDataLoss() {
+        EngineStore s;
+        s.set("items/a", {{"name", "Ana"}, {"tags", Array{1, Map{{"x", at(3)}}}}});
+        const std::string good = s.storedFields("items/a");
+        std::vector<std::string> damaged;
+        for (std::size_t size = 0; size < good.size(); ++size) damaged.push_back(good.substr(0, size));
+        damaged.push_back(good + "x");
+        std::string unknownKind = good;
+        unknownKind[7] = '\x7f';  // the first field's kind: after the format byte, the count, 4 and "name"
+        damaged.push_back(unknownKind);
+        damaged.push_back(std::string(1, good.front()) + "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01");
+        for (const auto& bytes : damaged) {
+            s.rewriteStored("UPDATE documents SET fields = ? WHERE path = 'items/a'", bytes);
+            QCOMPARE(failureCode([&] { s.store->get(docPath("items/a")); }), std::string("data-loss"));
+        }
     }
 
     void theServiceRefusesToStartWithAnUnusableIndex() {

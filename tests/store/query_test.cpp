@@ -184,16 +184,23 @@ private slots:
                                       Value{-3}, Value{"a"}, Value{"b"}, Value{at(1)}, Value{at(2)},
                                       Value{Array{1, "a"}}, Value{Map{{"x", 1}}}};
         auto pick = [&] { return pool[random() % pool.size()]; };
+        // Each document is written twice: the index rows of the first version must all give way
+        // to the second's (a field dropped, added, changed or kept; array elements and map fields too).
+        std::vector<std::pair<std::string, Map>> earlier;
         std::vector<std::pair<std::string, Map>> documents;
-        for (int i = 0; i < 120; ++i) {
-            Map fields;
-            for (const char* name : {"p", "q", "r"}) {
-                if (random() % 4 != 0) fields[name] = pick();
+        for (auto* versions : {&earlier, &documents}) {
+            for (int i = 0; i < 120; ++i) {
+                Map fields;
+                for (const char* name : {"p", "q", "r"}) {
+                    if (random() % 4 != 0) fields[name] = pick();
+                }
+                versions->emplace_back("things/t" + std::to_string(i), std::move(fields));
             }
-            documents.emplace_back("things/t" + std::to_string(i), std::move(fields));
         }
-        load(local.store(), documents);
-        load(sampling, documents);
+        for (DocumentStore* store : {&local.store(), &sampling}) {
+            load(*store, earlier);
+            load(*store, documents);
+        }
         std::vector<Document> all;
         for (const auto& [path, fields] : documents) all.push_back(Document{docPath(path), fields, {}, {}});
 
@@ -218,7 +225,8 @@ private slots:
             if (random() % 2) query.limit = 1 + random() % 10;
             queries.push_back(std::move(query));
         }
-        IndexedStore indexed(queries, documents);
+        IndexedStore indexed(queries, earlier);
+        load(*indexed.store, documents);
         for (const auto& query : queries) {
             const QStringList stored = ids(local.store().runQuery(query));
             const QStringList sampled = ids(sampling.runQuery(query));

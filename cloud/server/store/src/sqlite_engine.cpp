@@ -2,8 +2,10 @@
 
 #include "sqlite_query_builder.h"
 #include "sqlite_statement.h"
+#include "stored_fields.h"
 #include "velmorant/store/field_path.h"
 #include "velmorant/store/index_key.h"
+#include "velmorant/store/query.h"
 #include "velmorant/store/value_json.h"
 
 #include <algorithm>
@@ -54,11 +56,17 @@ CREATE INDEX IF NOT EXISTS composite_entries_by_document ON composite_entries(pa
 CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 )sql";
 
-Document readDocument(const ResourcePath& path, const std::string& fields, std::int64_t created, std::int64_t updated) {
+// Rows hold the fields in the binary form; rows written before it hold them as JSON text.
+Map readFields(std::string_view stored) {
+    if (isEncodedFields(stored)) return decodeStoredFields(stored);
+    return fieldsFromJson(nlohmann::json::parse(stored));
+}
+
+Document readDocument(const ResourcePath& path, std::string_view fields, std::int64_t created, std::int64_t updated) {
     Document document;
     document.path = path;
     try {
-        document.fields = fieldsFromJson(nlohmann::json::parse(fields));
+        document.fields = readFields(fields);
     } catch (const nlohmann::json::exception& e) {
         fail(ErrorCode::dataLoss, "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
     } catch (const StoreError& e) {
@@ -71,7 +79,8 @@ Document readDocument(const ResourcePath& path, const std::string& fields, std::
 
 constexpr const char* selectDocument = "SELECT fields, create_time, update_time FROM documents WHERE path = ?";
 constexpr const char* insertDocument =
-    "INSERT OR REPLACE INTO documents (path, parent, fields, create_time, update_time) VALUES (?, ?, ?, ?, ?)";
+    "INSERT INTO documents (path, parent, fields, create_time, update_time) VALUES (?, ?, ?, ?, ?)";
+constexpr const char* updateDocument = "UPDATE documents SET fields = ?, create_time = ?, update_time = ? WHERE path = ?";
 constexpr const char* deleteDocument = "DELETE FROM documents WHERE path = ?";
 constexpr const char* insertValue = "INSERT INTO field_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
 constexpr const char* insertElement = "INSERT INTO array_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
@@ -79,6 +88,9 @@ constexpr const char* deleteValues = "DELETE FROM field_index WHERE path = ?";
 constexpr const char* deleteElements = "DELETE FROM array_index WHERE path = ?";
 constexpr const char* insertEntry = "INSERT INTO composite_entries (index_id, parent, key, path) VALUES (?, ?, ?, ?)";
 constexpr const char* deleteEntries = "DELETE FROM composite_entries WHERE path = ?";
+constexpr const char* deleteValue = "DELETE FROM field_index WHERE parent = ? AND field = ? AND key = ? AND path = ?";
+constexpr const char* deleteElement = "DELETE FROM array_index WHERE parent = ? AND field = ? AND key = ? AND path = ?";
+constexpr const char* deleteEntry = "DELETE FROM composite_entries WHERE index_id = ? AND parent = ? AND key = ?";
 // A key range of one composite index, in key order or against it, with each entry's document.
 #define VELMORANT_SCAN_ENTRIES(direction)                                                                      \
     "SELECT d.path, d.fields, d.create_time, d.update_time, e.key FROM composite_entries e CROSS JOIN documents d " \
@@ -86,21 +98,24 @@ constexpr const char* deleteEntries = "DELETE FROM composite_entries WHERE path 
 constexpr const char* scanAscending = VELMORANT_SCAN_ENTRIES("ASC");
 constexpr const char* scanDescending = VELMORANT_SCAN_ENTRIES("DESC");
 #undef VELMORANT_SCAN_ENTRIES
+constexpr const char* scanCollection = "SELECT path, fields, create_time, update_time FROM documents WHERE parent = ?";
 constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO store_meta (name, value) VALUES ('lastCommitTime', ?)";
 constexpr const char* loadCommitTime = "SELECT value FROM store_meta WHERE name = 'lastCommitTime'";
 
 std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath& path) {
     statement.bind(1, path.toString());
     if (!statement.step()) return std::nullopt;
-    return readDocument(path, statement.text(0), statement.integer(1), statement.integer(2));
+    return readDocument(path, statement.view(0), statement.integer(1), statement.integer(2));
 }
 
+using FieldEntry = std::pair<std::string, std::string>;  // a field path and a value's key
+
 // Every field path (nested map fields too) with its value, and every distinct array element.
-void collectEntries(const Map& fields, const FieldPath& prefix, std::vector<std::pair<std::string, std::string>>& values,
-                    std::vector<std::pair<std::string, std::string>>& elements) {
+void collectEntries(const Map& fields, const FieldPath& prefix, std::vector<FieldEntry>& values,
+                    std::vector<FieldEntry>& elements) {
     for (const auto& [name, value] : fields) {
         const FieldPath path = prefix.child(name);
-        const std::string field = path.toString();
+        std::string field = path.toString();
         values.emplace_back(field, indexKey(value));
         if (value.kind() == Value::Kind::array) {
             std::set<std::string> keys;
@@ -110,6 +125,27 @@ void collectEntries(const Map& fields, const FieldPath& prefix, std::vector<std:
             collectEntries(value.asMap(), path, values, elements);
         }
     }
+}
+
+// The index rows one version of a document has, each list sorted.
+struct IndexRows {
+    std::vector<FieldEntry> values;
+    std::vector<FieldEntry> elements;
+    std::vector<std::pair<std::int64_t, std::string>> composite;  // index id and key
+};
+
+template <typename T>
+void sortUnique(std::vector<T>& rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+}
+
+// The rows of `from` that `other` lacks, in order.
+template <typename T>
+std::vector<T> missingFrom(const std::vector<T>& from, const std::vector<T>& other) {
+    std::vector<T> result;
+    std::set_difference(from.begin(), from.end(), other.begin(), other.end(), std::back_inserter(result));
+    return result;
 }
 
 }  // namespace
@@ -129,29 +165,52 @@ public:
 
     std::optional<Document> get(const ResourcePath& path) override { return engine_.get(path); }
 
+    // Rewrites only the index rows whose key changed: most commits touch a few fields of a
+    // document, and every row written is a page the commit must log.
     void put(const Document& document) override {
         const std::string path = document.path.toString();
         const std::string parent = document.path.parent().toString();
-        removeEntries(path);
-        SqlStatement& insert = engine_.cached(insertDocument);
-        insert.bindAll({path, parent, fieldsToJson(document.fields).dump(), document.createTime.micros,
-                        document.updateTime.micros});
-        insert.run();
+        const std::optional<Document> stored = engine_.get(document.path);
+        const IndexRows before = stored ? rowsOf(*stored) : IndexRows{};
+        const IndexRows after = rowsOf(document);
 
-        std::vector<std::pair<std::string, std::string>> values;
-        std::vector<std::pair<std::string, std::string>> elements;
-        collectEntries(document.fields, FieldPath{}, values, elements);
-        SqlStatement& addValue = engine_.cached(insertValue);
-        for (auto& [field, key] : values) {
-            addValue.bindAll({parent, field, SqlBlob{std::move(key)}, path});
-            addValue.run();
+        const SqlBlob fields{encodeStoredFields(document.fields)};
+        if (stored) {
+            SqlStatement& update = engine_.cached(updateDocument);
+            update.bindAll({fields, document.createTime.micros, document.updateTime.micros, path});
+            update.run();
+        } else {
+            SqlStatement& insert = engine_.cached(insertDocument);
+            insert.bindAll({path, parent, fields, document.createTime.micros, document.updateTime.micros});
+            insert.run();
         }
-        SqlStatement& addElement = engine_.cached(insertElement);
-        for (auto& [field, key] : elements) {
-            addElement.bindAll({parent, field, SqlBlob{std::move(key)}, path});
-            addElement.run();
+
+        const auto writeFieldRows = [&](const char* removeSql, const char* addSql, const std::vector<FieldEntry>& old,
+                                        const std::vector<FieldEntry>& now) {
+            SqlStatement& removeRow = engine_.cached(removeSql);
+            for (const auto& [field, key] : missingFrom(old, now)) {
+                removeRow.bindAll({parent, field, SqlBlob{key}, path});
+                removeRow.run();
+            }
+            SqlStatement& addRow = engine_.cached(addSql);
+            for (const auto& [field, key] : missingFrom(now, old)) {
+                addRow.bindAll({parent, field, SqlBlob{key}, path});
+                addRow.run();
+            }
+        };
+        writeFieldRows(deleteValue, insertValue, before.values, after.values);
+        writeFieldRows(deleteElement, insertElement, before.elements, after.elements);
+
+        SqlStatement& removeEntry = engine_.cached(deleteEntry);
+        for (const auto& [id, key] : missingFrom(before.composite, after.composite)) {
+            removeEntry.bindAll({id, parent, SqlBlob{key}});
+            removeEntry.run();
         }
-        engine_.writeIndexEntries(document);
+        SqlStatement& addEntry = engine_.cached(insertEntry);
+        for (const auto& [id, key] : missingFrom(after.composite, before.composite)) {
+            addEntry.bindAll({id, parent, SqlBlob{key}, path});
+            addEntry.run();
+        }
     }
 
     void remove(const ResourcePath& documentPath) override {
@@ -173,6 +232,18 @@ public:
     }
 
 private:
+    IndexRows rowsOf(const Document& document) const {
+        IndexRows rows;
+        if (!engine_.unindexed_.contains(document.path.parent().toString())) {
+            collectEntries(document.fields, FieldPath{}, rows.values, rows.elements);
+            sortUnique(rows.values);
+            sortUnique(rows.elements);
+        }
+        rows.composite = engine_.compositeEntries(document);
+        sortUnique(rows.composite);
+        return rows;
+    }
+
     void removeEntries(const std::string& path) {
         for (const char* sql : {deleteValues, deleteElements, deleteEntries}) {
             SqlStatement& statement = engine_.cached(sql);
@@ -184,7 +255,7 @@ private:
     SqliteEngine& engine_;
 };
 
-SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit)
+SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit, std::int64_t pageCacheKiB)
     : plannerSampleLimit_(plannerSampleLimit) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -197,6 +268,11 @@ SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLi
         sqlite3_busy_timeout(db_, 5000);
         execSql(db_, "PRAGMA journal_mode=WAL");
         execSql(db_, "PRAGMA synchronous=NORMAL");
+        execSql(db_, ("PRAGMA cache_size=" + std::to_string(-std::max<std::int64_t>(pageCacheKiB, 1))).c_str());
+        // A checkpoint copies the log's pages into the file and syncs both, inside the commit
+        // that crosses the threshold; at 40 MiB of log (SQLite's default is 4 MiB) it comes ten
+        // times more rarely, and a page changed by many commits in between is copied once.
+        execSql(db_, "PRAGMA wal_autocheckpoint=10000");
         execSql(db_, schema);
     } catch (...) {
         sqlite3_close(db_);
@@ -207,6 +283,7 @@ SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLi
 
 SqliteEngine::~SqliteEngine() {
     statements_.clear();  // finalised before the connection closes
+    idle_.clear();
     sqlite3_close(db_);
 }
 
@@ -217,23 +294,53 @@ SqlStatement& SqliteEngine::cached(const char* sql) {
     return *statement;
 }
 
+std::unique_ptr<SqlStatement> SqliteEngine::borrow(const std::string& sql) {
+    const auto found = idle_.find(sql);
+    if (found != idle_.end() && !found->second.empty()) {
+        std::unique_ptr<SqlStatement> statement = std::move(found->second.back());
+        found->second.pop_back();
+        return statement;
+    }
+    return std::make_unique<SqlStatement>(db_, sql);
+}
+
+void SqliteEngine::giveBack(const std::string& sql, std::unique_ptr<SqlStatement> statement) {
+    // Query texts follow the app's query shapes; a client sending endless new shapes only
+    // empties the cache now and then.
+    constexpr std::size_t maxTexts = 512;
+    statement->reset();  // ends its read of the file
+    if (idle_.size() >= maxTexts && !idle_.contains(sql)) idle_.clear();
+    idle_[sql].push_back(std::move(statement));
+}
+
 std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return getDocument(cached(selectDocument), path); }
 
 std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     checkQuery(query);
+    if ((!query.filters.empty() || !query.orderBy.empty()) && unindexed_.contains(query.collection.toString())) {
+        SqlStatement& scan = cached(scanCollection);
+        scan.bind(1, query.collection.toString());
+        std::vector<Document> documents;
+        while (scan.step()) {
+            documents.push_back(readDocument(ResourcePath::parseDocument(scan.text(0)), scan.view(1), scan.integer(2),
+                                             scan.integer(3)));
+        }
+        return evaluateQuery(query, std::move(documents));
+    }
     if (needsCompositeIndex(query)) {
         if (const auto scan = planIndexScan(query, indexes_)) return runIndexScan(query, *scan);
         const IndexDefinition needed = indexForQuery(query);
         if (reported_.insert(describeIndex(needed)).second && reporter_) reporter_(query, needed);
     }
     const SqlQuery sql = buildSqlQuery(query, chooseDriver(query));
-    SqlStatement statement(db_, sql.sql);
-    statement.bindAll(sql.parameters);
+    std::unique_ptr<SqlStatement> statement = borrow(sql.sql);
+    statement->bindAll(sql.parameters);
     std::vector<Document> documents;
-    while (statement.step()) {
-        documents.push_back(readDocument(ResourcePath::parseDocument(statement.text(0)), statement.text(1),
-                                         statement.integer(2), statement.integer(3)));
+    while (statement->step()) {
+        documents.push_back(readDocument(ResourcePath::parseDocument(statement->text(0)), statement->view(1),
+                                         statement->integer(2), statement->integer(3)));
     }
+    giveBack(sql.sql, std::move(statement));
     return documents;
 }
 
@@ -248,9 +355,10 @@ SqlDriver SqliteEngine::chooseDriver(const Query& query) {
     for (const auto& candidate : candidates) {
         if (!candidate.filter) continue;
         const SqlQuery count = buildCountQuery(query, *candidate.filter, plannerSampleLimit_);
-        SqlStatement statement(db_, count.sql);
-        statement.bindAll(count.parameters);
-        const std::int64_t entries = statement.step() ? statement.integer(0) : 0;
+        std::unique_ptr<SqlStatement> statement = borrow(count.sql);
+        statement->bindAll(count.parameters);
+        const std::int64_t entries = statement->step() ? statement->integer(0) : 0;
+        giveBack(count.sql, std::move(statement));
         if (!best || entries < bestCount) {
             best = candidate;
             bestCount = entries;
@@ -280,7 +388,7 @@ std::vector<Document> SqliteEngine::runIndexScan(const Query& query, const Index
         bool live = false;
         void advance() {
             live = statement->step();
-            if (live) suffix = statement->text(4).substr(prefixLength);
+            if (live) suffix.assign(statement->view(4).substr(prefixLength));
         }
     };
     std::vector<Cursor> cursors;
@@ -290,7 +398,7 @@ std::vector<Document> SqliteEngine::runIndexScan(const Query& query, const Index
         // Every key starts with a field's kind tag, plain or inverted, and none of those is 0xFF.
         if (high.empty()) high = "\xFF";
         Cursor cursor;
-        cursor.statement = std::make_unique<SqlStatement>(db_, scan.reverse ? scanDescending : scanAscending);
+        cursor.statement = borrow(scan.reverse ? scanDescending : scanAscending);
         cursor.prefixLength = prefix.size();
         cursor.statement->bindAll({indexIds_[scan.index], parent, SqlBlob{prefix + scan.lower.value_or(std::string())},
                                    SqlBlob{std::move(high)}});
@@ -308,14 +416,19 @@ std::vector<Document> SqliteEngine::runIndexScan(const Query& query, const Index
         if (!next) break;
         std::string path = next->statement->text(0);
         if (seen.insert(path).second) {
-            Document document = readDocument(ResourcePath::parseDocument(path), next->statement->text(1),
+            Document document = readDocument(ResourcePath::parseDocument(path), next->statement->view(1),
                                              next->statement->integer(2), next->statement->integer(3));
             // The range only narrows the scan; "!=", strict bounds and later order fields decide here.
             if (matchesQuery(query, order, document)) documents.push_back(std::move(document));
         }
         next->advance();
     }
+    for (auto& cursor : cursors) giveBack(scan.reverse ? scanDescending : scanAscending, std::move(cursor.statement));
     return documents;
+}
+
+void SqliteEngine::leaveFieldsUnindexed(const std::vector<ResourcePath>& collections) {
+    for (const auto& collection : collections) unindexed_.insert(collection.toString());
 }
 
 std::optional<std::string> SqliteEngine::indexUsedBy(const Query& query) const {
@@ -325,18 +438,23 @@ std::optional<std::string> SqliteEngine::indexUsedBy(const Query& query) const {
     return indexes_[scan->index].name;
 }
 
+std::vector<std::pair<std::int64_t, std::string>> SqliteEngine::compositeEntries(const Document& document) const {
+    std::vector<std::pair<std::int64_t, std::string>> entries;
+    const auto covering = indexesByCollection_.find(document.path.parent().lastSegment());
+    if (covering == indexesByCollection_.end()) return entries;
+    for (const std::size_t i : covering->second) {
+        for (auto& key : indexEntryKeys(indexes_[i], document)) entries.emplace_back(indexIds_[i], std::move(key));
+    }
+    return entries;
+}
+
 void SqliteEngine::writeIndexEntries(const Document& document) {
-    const ResourcePath parent = document.path.parent();
-    const auto covering = indexesByCollection_.find(parent.lastSegment());
-    if (covering == indexesByCollection_.end()) return;
-    const std::string parentText = parent.toString();
+    const std::string parent = document.path.parent().toString();
     const std::string path = document.path.toString();
     SqlStatement& insert = cached(insertEntry);
-    for (const std::size_t i : covering->second) {
-        for (auto& key : indexEntryKeys(indexes_[i], document)) {
-            insert.bindAll({indexIds_[i], parentText, SqlBlob{std::move(key)}, path});
-            insert.run();
-        }
+    for (auto& [id, key] : compositeEntries(document)) {
+        insert.bindAll({id, parent, SqlBlob{std::move(key)}, path});
+        insert.run();
     }
 }
 
@@ -390,7 +508,7 @@ void SqliteEngine::useIndexes(const std::vector<IndexDefinition>& definitions) {
             while (all.step()) {
                 const ResourcePath path = ResourcePath::parseDocument(all.text(0));
                 if (!indexesByCollection_.count(path.parent().lastSegment())) continue;
-                writeIndexEntries(readDocument(path, all.text(1), all.integer(2), all.integer(3)));
+                writeIndexEntries(readDocument(path, all.view(1), all.integer(2), all.integer(3)));
             }
         }
         transaction.commit(lastCommitTime());

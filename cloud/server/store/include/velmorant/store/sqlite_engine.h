@@ -24,8 +24,11 @@ struct SqlDriver;
 class SqliteEngine final : public StorageEngine {
 public:
     // Opens or creates the file. Throws unavailable when it cannot be opened. The planner counts
-    // up to plannerSampleLimit index entries per filter to find the most selective one.
-    explicit SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit = 1000);
+    // up to plannerSampleLimit index entries per filter to find the most selective one. SQLite
+    // keeps up to pageCacheKiB of the file's pages in memory (its own default is 2 MiB, which a
+    // store of 100,000 documents outgrows: every query then reads pages from the kernel again).
+    explicit SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit = 1000,
+                          std::int64_t pageCacheKiB = 64 * 1024);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
     SqliteEngine& operator=(const SqliteEngine&) = delete;
@@ -37,6 +40,12 @@ public:
     void useIndexes(const std::vector<IndexDefinition>& definitions) override;
     void reportMissingIndexes(MissingIndexReporter reporter) override { reporter_ = std::move(reporter); }
 
+    // Collections (full paths) whose documents get no single-field index rows: the server's own
+    // bookkeeping, written and deleted with every commit yet never looked up by field. Queries
+    // on them still answer the same, from a scan of the collection; rows written before stay
+    // until their document is deleted. Call before the first write.
+    void leaveFieldsUnindexed(const std::vector<ResourcePath>& collections);
+
     // Which declared index serves a query, for tests: its name, or none on the fallback plan.
     std::optional<std::string> indexUsedBy(const Query& query) const;
 
@@ -44,19 +53,27 @@ private:
     class Transaction;
     // A prepared statement kept for the engine's life, reset for another use.
     SqlStatement& cached(const char* sql);
+    // A prepared statement of a query plan, from those kept idle or new; several of one text may
+    // be out at once (one per range of an index scan). giveBack resets it and keeps it.
+    std::unique_ptr<SqlStatement> borrow(const std::string& sql);
+    void giveBack(const std::string& sql, std::unique_ptr<SqlStatement> statement);
     SqlDriver chooseDriver(const Query& query);
     std::vector<Document> runIndexScan(const Query& query, const IndexScan& scan);
+    // The composite index entries (index id, key) a document has under the declared indexes.
+    std::vector<std::pair<std::int64_t, std::string>> compositeEntries(const Document& document) const;
     void writeIndexEntries(const Document& document);
 
 
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
+    std::unordered_map<std::string, std::vector<std::unique_ptr<SqlStatement>>> idle_;
     std::int64_t plannerSampleLimit_;
     bool writing_ = false;
     std::vector<PreparedIndex> indexes_;
     std::vector<std::int64_t> indexIds_;  // beside indexes_
     std::unordered_map<std::string, std::vector<std::size_t>> indexesByCollection_;
     MissingIndexReporter reporter_;
+    std::set<std::string> unindexed_;
     std::set<std::string> reported_;
 };
 
