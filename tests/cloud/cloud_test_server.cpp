@@ -2,6 +2,7 @@
 
 #include "backend/user_rules.h"
 #include "backend/velmorant_backend.h"
+#include "documents/store_service.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -96,6 +97,27 @@ QString CloudTestServer::baseUrl() const {
 HttpResult CloudTestServer::post(const QString& path, const QByteArray& body, const QByteArray& contentType,
                                  const QByteArray& bearer) {
     return send("POST", path, body, contentType, bearer);
+}
+
+std::optional<store::Document> CloudTestServer::stored(const QString& path) {
+    return server_->onIoThread(
+        [&] { return server_->documents().store().get(store::ResourcePath::parse(path.toStdString())); });
+}
+
+std::vector<store::Document> CloudTestServer::storedIn(const QString& collection) {
+    return server_->onIoThread([&] {
+        store::Query query;
+        query.collection = store::ResourcePath::parse(collection.toStdString());
+        return server_->documents().store().runQuery(query);
+    });
+}
+
+void CloudTestServer::commitAsServer(std::vector<store::Write> writes) {
+    server_->onIoThread([&] { return server_->documents().commitAsServer({std::move(writes), {}}); });
+}
+
+bool CloudTestServer::dutiesDone() {
+    return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty();
 }
 
 HttpResult CloudTestServer::get(const QString& path, const QByteArray& bearer) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ public:
     // Signs up (or in) and returns the sign-up reply.
     HttpResult signUp(const QString& email, const QString& password = QStringLiteral("secret1"));
     HttpResult signIn(const QString& email, const QString& password = QStringLiteral("secret1"));
+
+    // The stored documents as the service holds them, read and written on its I/O thread; a server
+    // write reaches listeners and duties as the backend's own writes do.
+    std::optional<store::Document> stored(const QString& path);
+    std::vector<store::Document> storedIn(const QString& collection);
+    void commitAsServer(std::vector<store::Write> writes);
+    // No duty is waiting to run.
+    bool dutiesDone();
 
     // The definitions queries needed and no declared index gave, so far.
     std::vector<std::string> missingIndexes() const;

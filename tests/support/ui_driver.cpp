@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <deque>
 
 namespace velmorant::testing {
@@ -143,6 +144,10 @@ bool UiDriver::click(QQuickItem* item) {
     const QString name = item->objectName();
     if (!isShown(item)) return fail(QStringLiteral("\"%1\" is not visible").arg(name));
     if (!item->isEnabled()) return fail(QStringLiteral("\"%1\" is disabled").arg(name));
+    // An item that has just appeared may still sit where its layout had it before; a click at the
+    // stale place lands on its neighbour. Let the window lay out first.
+    if (!QQuickTest::qWaitForPolish(window_, 5000)) return fail(QStringLiteral("the window did not finish its layout"));
+    if (item->width() <= 0 || item->height() <= 0) return fail(QStringLiteral("\"%1\" has no size").arg(name));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;

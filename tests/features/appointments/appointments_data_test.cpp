@@ -9,6 +9,7 @@
 #include "features/appointments/data/appointment_providers.h"
 #include "features/appointments/presentation/controllers/appointment_controller.h"
 #include "features/vehicles/domain/vehicle.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
@@ -23,20 +24,11 @@ using testing::waitTask;
 namespace {
 
 // One user of the app on their own clients, in a session the test chooses.
-struct User {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    QString uid;
+struct User : testing::SignedInClients {
     std::unique_ptr<ProviderContainer> container;
 
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
-    }
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
+        : SignedInClients(service, folder, email) {}
 
     // A provider scope on this user's clients with `session`.
     void enter(SessionState session) {

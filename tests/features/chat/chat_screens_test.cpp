@@ -16,6 +16,7 @@
 #include "features/chat/data/chat_providers.h"
 #include "features/chat/presentation/screens/chat_thread_screen_model.h"
 #include "features/chat/presentation/screens/inbox_screen_model.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
@@ -56,24 +57,16 @@ public:
 };
 
 // One signed-in user with their own clients and scope, showing pages on a snack-bar host.
-struct User {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
+struct User : testing::SignedInClients {
     std::shared_ptr<StandInPicker> picker = std::make_shared<StandInPicker>();
     std::vector<ProviderOverride> overrides;
-    QString uid;
     std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff/inbox");
     std::unique_ptr<ProviderContainer> container;
     SnackBarHost host;
 
     // Owners here have a camera (the source sheet asks first); staff pick from files at once.
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email, bool staff) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email, bool staff)
+        : SignedInClients(service, folder, email) {
         const SessionState session = staff ? SessionState(SessionStaff{uid, "d1", StaffRole::asesor}) : SessionState(SessionOwner{uid});
         PlatformCapabilities capabilities;
         capabilities.hasCamera = !staff;

@@ -7,6 +7,7 @@
 #include "documents/store_service.h"
 #include "features/chat/data/chat_providers.h"
 #include "features/notifications/data/notification_providers.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
@@ -22,20 +23,12 @@ using testing::waitTask;
 namespace {
 
 // One signed-in user of the app: their own clients and provider scope, with the alert list open.
-struct User {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    QString uid;
+struct User : testing::SignedInClients {
     std::unique_ptr<ProviderContainer> container;
     Subscription keepInbox;
 
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
+        : SignedInClients(service, folder, email) {
         waitTask(store->doc("users/" + uid).set({{"role", "owner"}}));
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             firestoreProvider.overrideWithValue(store), currentUidProvider.overrideWithValue(std::optional<QString>(uid))});

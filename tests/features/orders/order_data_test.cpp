@@ -17,6 +17,7 @@
 #include "features/orders/data/service_order_providers.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/vehicles/domain/vehicle.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
@@ -42,28 +43,15 @@ namespace {
 using store::Map;
 using store::Value;
 
-struct User {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    QString uid;
+struct User : testing::SignedInClients {
     std::unique_ptr<ProviderContainer> container;
 
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
+        : SignedInClients(service, folder, email) {
         setSession(SessionOwner{uid});
     }
     void setSession(SessionState session, std::vector<ProviderOverride> extra = {}) {
-        const std::optional<QString> signedIn = std::visit(
-            [](const auto& s) -> std::optional<QString> {
-                if constexpr (requires { s.uid; }) return s.uid;
-                return std::nullopt;
-            },
-            session);
+        const std::optional<QString> signedIn = sessionUid(session);
         std::vector<ProviderOverride> overrides{
             cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
             firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(std::move(session)),
@@ -161,21 +149,6 @@ class OrderDataTest : public QObject {
         return std::make_unique<User>(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(++users_),
                                       name + QStringLiteral("@example.com"));
     }
-    std::optional<store::Document> stored(const QString& path) {
-        return service_->server().onIoThread(
-            [&] { return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString())); });
-    }
-    std::vector<store::Document> storedIn(const QString& collection) {
-        return service_->server().onIoThread([&] {
-            store::Query query;
-            query.collection = store::ResourcePath::parse(collection.toStdString());
-            return service_->server().documents().store().runQuery(query);
-        });
-    }
-    void serverWrite(std::vector<store::Write> writes) {
-        service_->server().onIoThread([&] { return service_->server().documents().commitAsServer({std::move(writes), {}}); });
-    }
-    bool dutiesDone() { return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty(); }
     QString join(const QString& role) {
         return admin_->call("createStaffInvite", {{"role", role}, {"expiresInDays", 7}}).value("code").toString();
     }
@@ -189,7 +162,7 @@ class OrderDataTest : public QObject {
             fields.emplace("ownerUid", ownerUid->toStdString());
             fields.emplace("ownerName", "Ana Ruiz");
         }
-        serverWrite({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), fields)});
+        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), fields)});
         QVariantMap data{{"dealershipId", dealershipId}, {"plate", QString::fromStdString(fields.at("plate").asString())},
                          {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", km}};
         if (ownerUid) {
@@ -204,16 +177,16 @@ class OrderDataTest : public QObject {
         if (!id) qFatal("the order was not opened: %s", qPrintable(kindOf(staff.orders().state())));
         return *id;
     }
-    store::Document order(const QString& id) { return *stored("serviceOrders/" + id); }
+    store::Document order(const QString& id) { return *service_->stored("serviceOrders/" + id); }
     // Puts an order in a state directly, as earlier staff writes would have.
     void setStatus(const QString& id, const std::string& status, const std::string& approval = "pending") {
-        serverWrite({store::Write::update(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
+        service_->commitAsServer({store::Write::update(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
                                           {{"status", status}, {"approval", Map{{"status", approval}, {"at", Value()}, {"byUid", Value()}}}},
                                           {store::FieldPath({"status"}), store::FieldPath({"approval"})})});
     }
     std::vector<store::Document> alertsFor(const QString& uid, const std::string& category) {
         std::vector<store::Document> found;
-        for (const auto& alert : storedIn("notifications"))
+        for (const auto& alert : service_->storedIn("notifications"))
             if (field(alert, "recipientUid")->asString() == uid.toStdString() && field(alert, "category")->asString() == category)
                 found.push_back(alert);
         return found;
@@ -261,7 +234,7 @@ private slots:
         const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
         const QString id = openOrder(*advisor_, vehicle);
         QCOMPARE(kindOf(advisor_->orders().state()), "data");
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
 
         const store::Document document = order(id);
         const Value created = *field(document, "createdAt");
@@ -282,7 +255,7 @@ private slots:
         QCOMPARE(entry.at("at").kind(), Value::Kind::timestamp);
 
         // The conversation: owner, advisor, then the active admin (the mechanic is not a chat role).
-        const store::Document chat = *stored("chats/" + QString::fromStdString(field(document, "chatId")->asString()));
+        const store::Document chat = *service_->stored("chats/" + QString::fromStdString(field(document, "chatId")->asString()));
         store::Array participants;
         for (const QString& uid : {owner_->uid, advisor_->uid, admin_->uid}) participants.emplace_back(uid.toStdString());
         std::vector<std::string> listed;
@@ -298,7 +271,7 @@ private slots:
         // A later order of this dealership is 2; the other dealership counts on its own.
         const QString second = openOrder(*admin_, seedVehicle(dealershipId_, std::nullopt));
         const QString elsewhere = openOrder(*otherAdmin_, seedVehicle(otherDealershipId_, std::nullopt));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         QCOMPARE(field(order(second), "number")->asInteger(), 2);
         QCOMPARE(field(order(second), "ownerUid")->kind(), Value::Kind::null);
         QCOMPARE(field(order(elsewhere), "number")->asInteger(), 1);
@@ -306,8 +279,8 @@ private slots:
 
         // A mechanic assigned later joins the conversation.
         QVERIFY(waitTask(admin_->orders().assignMechanic(mechanic_->uid, id)));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
-        QCOMPARE(field(*stored("chats/" + QString::fromStdString(field(document, "chatId")->asString())), "participantUids")->asArray().size(),
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
+        QCOMPARE(field(*service_->stored("chats/" + QString::fromStdString(field(document, "chatId")->asString())), "participantUids")->asArray().size(),
                  std::size_t{4});
     }
 
@@ -369,7 +342,7 @@ private slots:
         const std::optional<QString> opened = waitTask(std::move(opening));
         QCOMPARE(kindOf(advisor.orders().state()), failure);
         std::vector<store::Document> orders;
-        for (const auto& document : storedIn("serviceOrders"))
+        for (const auto& document : service_->storedIn("serviceOrders"))
             if (field(document, "vehicleId")->asString() == vehicle.id.toStdString()) orders.push_back(document);
         if (currency.isEmpty()) {
             QCOMPARE(opened, std::nullopt);
@@ -383,7 +356,7 @@ private slots:
 
     void onlyStaffOpenOrders() {
         const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
-        const auto before = storedIn("serviceOrders").size();
+        const auto before = service_->storedIn("serviceOrders").size();
         QCOMPARE(waitTask(owner_->orders().create("x", 1, std::nullopt, std::nullopt, vehicle)), std::nullopt);
         QCOMPARE(kindOf(owner_->orders().state()), "PermissionDeniedException");
         // Staff of another dealership pass the session check, and the service refuses.
@@ -391,7 +364,7 @@ private slots:
         QCOMPARE(kindOf(otherAdmin_->orders().state()), "PermissionDeniedException");
         // A mechanic may not open one either.
         QCOMPARE(waitTask(mechanic_->orders().create("x", 1, std::nullopt, std::nullopt, vehicle)), std::nullopt);
-        QCOMPARE(storedIn("serviceOrders").size(), before);
+        QCOMPARE(service_->storedIn("serviceOrders").size(), before);
     }
 
     // The estimate is the exact sum of the items: integers stay integers, reals are not rounded,
@@ -400,7 +373,7 @@ private slots:
         const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
         auto& orders = admin_->orders();
         QVERIFY(waitTask(orders.saveItem(" Balatas ", std::nullopt, OrderItemKind::part, id, Number(2), Number(150))));
-        const auto items = storedIn("serviceOrders/" + id + "/items");
+        const auto items = service_->storedIn("serviceOrders/" + id + "/items");
         QCOMPARE(items.size(), std::size_t{1});
         QCOMPARE(field(items[0], "total")->kind(), Value::Kind::integer);
         QCOMPARE(field(items[0], "total")->asInteger(), 300);
@@ -417,7 +390,7 @@ private slots:
         QCOMPARE(estimate.at("subtotal").kind(), Value::Kind::real);
         QCOMPARE(estimate.at("subtotal").asReal(), 0.1 + 0.2);
 
-        for (const auto& item : storedIn("serviceOrders/" + id + "/items"))
+        for (const auto& item : service_->storedIn("serviceOrders/" + id + "/items"))
             QVERIFY(waitTask(orders.deleteItem(QString::fromStdString(item.path.lastSegment()), id)));
         estimate = field(order(id), "estimate")->asMap();
         QCOMPARE(estimate.at("total").kind(), Value::Kind::integer);
@@ -437,7 +410,7 @@ private slots:
             waitTask(std::move(a));
             waitTask(std::move(b));
         }
-        QCOMPARE(storedIn("serviceOrders/" + id + "/items").size(), std::size_t{6});
+        QCOMPARE(service_->storedIn("serviceOrders/" + id + "/items").size(), std::size_t{6});
         QCOMPARE(field(order(id), "estimate")->asMap().at("total").asInteger(), 660);
     }
 
@@ -452,7 +425,7 @@ private slots:
             refused = true;
         }
         QVERIFY(refused);
-        QVERIFY(storedIn("serviceOrders/" + id + "/items").empty());
+        QVERIFY(service_->storedIn("serviceOrders/" + id + "/items").empty());
         QCOMPARE(field(order(id), "estimate")->asMap().at("total").asInteger(), 0);
     }
 
@@ -460,7 +433,7 @@ private slots:
     // owner's alerts; a second delivery and a late answer are refused.
     void deliveryAndStaleWrites() {
         // Loyalty on: 10 per service, 0.05 per unit paid.
-        serverWrite({store::Write::update(store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
+        service_->commitAsServer({store::Write::update(store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
                                           {{"features", Map{{"loyalty", true}}},
                                            {"loyaltyConfig", Map{{"pointsPerService", 10}, {"pointsPerCurrencyUnit", 0.05}}}},
                                           {store::FieldPath({"features"}), store::FieldPath({"loyaltyConfig"})})});
@@ -473,20 +446,20 @@ private slots:
             co_await repository->addPayment(Number(-200), "MXN", PaymentMethod::efectivo, "devolución", id, uid);
             co_return true;
         }(admin_->repository(), id, admin_->uid)));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         QCOMPARE(field(order(id), "paidTotal")->kind(), Value::Kind::integer);
         QCOMPARE(field(order(id), "paidTotal")->asInteger(), 300);
 
         QVERIFY(waitTask(orders.changeStatus(id, OrderStatus::entregada, qint64{41'250})));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const store::Document delivered = order(id);
         QCOMPARE(field(delivered, "kmOut")->asInteger(), 41'250);
         QCOMPARE(field(delivered, "deliveredAt")->kind(), Value::Kind::timestamp);
-        const store::Document serviced = *stored("vehicles/" + vehicle.id);
+        const store::Document serviced = *service_->stored("vehicles/" + vehicle.id);
         QCOMPARE(field(serviced, "lastServiceKm")->asInteger(), 41'250);
         QCOMPARE(field(serviced, "currentKm")->asInteger(), 41'250);
         QVERIFY(store::identical(*field(serviced, "lastServiceAt"), *field(delivered, "deliveredAt")));
-        const store::Document account = *stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_);
+        const store::Document account = *service_->stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_);
         QCOMPARE(field(account, "points")->asInteger(), 10 + 15);  // 10 + ⌊0.05 × 300⌋
         QCOMPARE(alertsFor(owner_->uid, "loyalty").size(), std::size_t{1});
         const auto statusAlerts = alertsFor(owner_->uid, "orders");
@@ -498,16 +471,16 @@ private slots:
         QCOMPARE(kindOf(orders.state()), "ConflictException");
         QVERIFY(!waitTask(owner_->orders().respondToQuote(true, id)));
         QCOMPARE(kindOf(owner_->orders().state()), "ConflictException");
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         QCOMPARE(field(order(id), "kmOut")->asInteger(), 41'250);
-        QCOMPARE(field(*stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_), "points")->asInteger(), 25);
+        QCOMPARE(field(*service_->stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_), "points")->asInteger(), 25);
     }
 
     // A payment made while the service cannot be reached fails at once as offline and is never sent
     // later: money received must not appear on the order after the person who typed it moved on.
     void anOfflinePaymentIsRefusedNotQueued() {
         const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const auto pay = [this, id](qint64 amount) {
             return waitTask([](auto repository, QString id, QString uid, qint64 amount) -> QCoro::Task<bool> {
                 co_await repository->addPayment(Number(amount), "MXN", PaymentMethod::efectivo, "", id, uid);
@@ -524,15 +497,15 @@ private slots:
         service_->restart();
         QVERIFY(offline);
         QVERIFY(pay(20));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
-        const auto payments = storedIn("serviceOrders/" + id + "/payments");
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
+        const auto payments = service_->storedIn("serviceOrders/" + id + "/payments");
         QCOMPARE(payments.size(), std::size_t{1});
         QCOMPARE(field(payments.front(), "amount")->asInteger(), 20);
     }
 
     void quoteAnswers() {
         const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         // Before the quote: too early.
         QVERIFY(!waitTask(owner_->orders().respondToQuote(true, id)));
         QCOMPARE(kindOf(owner_->orders().state()), "ConflictException");
@@ -549,24 +522,24 @@ private slots:
         QCOMPARE(order(id).updateTime, answered.updateTime);
         QVERIFY(!waitTask(owner_->orders().respondToQuote(true, id)));
         QCOMPARE(kindOf(owner_->orders().state()), "ConflictException");
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const auto advisorAlerts = alertsFor(admin_->uid, "orders");
         QVERIFY(!advisorAlerts.empty());
         QCOMPARE(field(advisorAlerts.back(), "body")->asString(), "Cotización rechazada por el cliente");
     }
 
     void alertsHonourTheOwnersPreference() {
-        serverWrite({store::Write::merge(store::ResourcePath::parse("users").child(otherOwner_->uid.toStdString()),
+        service_->commitAsServer({store::Write::merge(store::ResourcePath::parse("users").child(otherOwner_->uid.toStdString()),
                                          {{"notificationPrefs", Map{{"orders", false}}}})});
         const QString id = openOrder(*admin_, seedVehicle(dealershipId_, otherOwner_->uid));
         QVERIFY(waitTask(admin_->orders().changeStatus(id, OrderStatus::diagnostico)));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         QVERIFY(alertsFor(otherOwner_->uid, "orders").empty());
     }
 
     void rules() {
         const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const auto orderRef = [&](User& user) { return user.store->doc("serviceOrders/" + id); };
         const auto read = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
         QCOMPARE(outcome(read(orderRef(*owner_))), "ok");
@@ -600,7 +573,7 @@ private slots:
         zero.insert("amount", 0);
         QCOMPARE(outcome(add(admin_->store->collection("serviceOrders/" + id + "/payments"), zero)), "permission-denied");
         QCOMPARE(outcome(add(owner_->store->collection("serviceOrders/" + id + "/payments"), payment)), "permission-denied");
-        const auto payments = storedIn("serviceOrders/" + id + "/payments");
+        const auto payments = service_->storedIn("serviceOrders/" + id + "/payments");
         QCOMPARE(payments.size(), std::size_t{1});
         QCOMPARE(outcome(update(admin_->store->doc(QString::fromStdString(payments[0].path.toString())), {{"amount", 5}})),
                  "permission-denied");
@@ -649,7 +622,7 @@ private slots:
     void providersFollowTheSession() {
         const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
         openOrder(*admin_, vehicle);
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         for (User* user : {admin_.get(), owner_.get()}) {
             auto keep = user->container->listen(vehicleOrdersProvider(vehicle.id), [](const auto&, const auto&) {});
             QTRY_VERIFY_WITH_TIMEOUT(user->container->read(vehicleOrdersProvider(vehicle.id)).hasValue() &&

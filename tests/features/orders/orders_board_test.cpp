@@ -22,6 +22,7 @@
 #include "features/orders/presentation/widgets/orders_list_model.h"
 #include "features/orders/presentation/widgets/orders_table_model.h"
 #include "core/state/provider_scope.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 #include "documents/store_service.h"
@@ -470,19 +471,10 @@ private slots:
 class OrderFormServiceTest : public QObject {
     Q_OBJECT
 
-    struct User {
-        std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-        std::shared_ptr<cloud::AuthClient> auth;
-        std::shared_ptr<cloud::StoreClient> store;
-        QString uid;
+    struct User : testing::SignedInClients {
 
-        User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-            core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-            auth = std::make_shared<cloud::AuthClient>(core, folder);
-            store = std::make_shared<cloud::StoreClient>(core, auth);
-            if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-            uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
-        }
+        User(testing::CloudTestServer& service, const QString& folder, const QString& email)
+            : SignedInClients(service, folder, email) {}
         // A scope for one session, with a router on the orders branch showing the form.
         std::unique_ptr<ProviderContainer> scope(SessionState session, std::shared_ptr<AppRouter> router) const {
             return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{

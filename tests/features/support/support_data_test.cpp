@@ -14,6 +14,7 @@
 #include "features/support/data/support_providers.h"
 #include "features/support/presentation/controllers/support_controller.h"
 #include "features/vehicles/domain/vehicle.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
@@ -38,29 +39,16 @@ using store::Value;
 
 const QVariantMap kOwnerDocument{{"displayName", "Ana Ruiz"}, {"phone", "+52 55 1234 5678"}};
 
-struct User {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    QString uid;
+struct User : testing::SignedInClients {
     std::unique_ptr<ProviderContainer> container;
 
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
+        : SignedInClients(service, folder, email) {
         setSession(SessionOwner{uid});
     }
     // The session, and the user document the controller reads (none: not loaded or missing).
     void setSession(SessionState session, std::optional<QVariantMap> userDocument = kOwnerDocument) {
-        const std::optional<QString> signedIn = std::visit(
-            [](const auto& s) -> std::optional<QString> {
-                if constexpr (requires { s.uid; }) return s.uid;
-                return std::nullopt;
-            },
-            session);
+        const std::optional<QString> signedIn = sessionUid(session);
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
             firestoreProvider.overrideWithValue(store),
@@ -116,21 +104,6 @@ class SupportDataTest : public QObject {
         return std::make_unique<User>(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(++users_),
                                       name + QStringLiteral("@example.com"));
     }
-    std::optional<store::Document> stored(const QString& path) {
-        return service_->server().onIoThread(
-            [&] { return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString())); });
-    }
-    std::vector<store::Document> storedIn(const QString& collection) {
-        return service_->server().onIoThread([&] {
-            store::Query query;
-            query.collection = store::ResourcePath::parse(collection.toStdString());
-            return service_->server().documents().store().runQuery(query);
-        });
-    }
-    void serverWrite(std::vector<store::Write> writes) {
-        service_->server().onIoThread([&] { return service_->server().documents().commitAsServer({std::move(writes), {}}); });
-    }
-    bool dutiesDone() { return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty(); }
     QString join(const QString& role) {
         return admin_->call("createStaffInvite", {{"role", role}, {"expiresInDays", 7}}).value("code").toString();
     }
@@ -144,7 +117,7 @@ class SupportDataTest : public QObject {
     Vehicle seedVehicle(const QString& dealershipId, const QString& ownerUid) {
         const QString id = QStringLiteral("v%1").arg(++seeded_);
         const std::string plate = "ABC" + std::to_string(seeded_);
-        serverWrite({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()),
+        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()),
                                        {{"dealershipId", dealershipId.toStdString()}, {"plate", plate}, {"brand", "Nissan"},
                                         {"model", "Versa"}, {"ownerUid", ownerUid.toStdString()}})});
         return Vehicle::fromDoc(id, QVariantMap{{"dealershipId", dealershipId}, {"plate", QString::fromStdString(plate)},
@@ -152,19 +125,19 @@ class SupportDataTest : public QObject {
     }
     QString seedOrder(const QString& dealershipId, const QString& ownerUid, const std::string& status = "entregada") {
         const QString id = QStringLiteral("o%1").arg(++seeded_);
-        serverWrite({store::Write::set(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
+        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
                                        {{"dealershipId", dealershipId.toStdString()}, {"ownerUid", ownerUid.toStdString()},
                                         {"status", status}})});
         return id;
     }
     Map ratingStats(const QString& dealershipId) {
-        const store::Document dealership = *stored("dealerships/" + dealershipId);
+        const store::Document dealership = *service_->stored("dealerships/" + dealershipId);
         const Value* stats = field(dealership, "ratingStats");
         return stats && stats->kind() == Value::Kind::map ? stats->asMap() : Map{};
     }
     std::vector<store::Document> alertsFor(const QString& uid) {
         std::vector<store::Document> found;
-        for (const auto& alert : storedIn("notifications"))
+        for (const auto& alert : service_->storedIn("notifications"))
             if (field(alert, "recipientUid")->asString() == uid.toStdString() && field(alert, "category")->asString() == "assistance")
                 found.push_back(alert);
         return found;
@@ -233,7 +206,7 @@ private slots:
 
             QVERIFY(waitTask(owner_->support().rate(c.comment, dealershipId_, c.score, orderId)));
             std::vector<store::Document> ratings;
-            for (const auto& rating : storedIn("ratings"))
+            for (const auto& rating : service_->storedIn("ratings"))
                 if (field(rating, "serviceOrderId")->asString() == orderId.toStdString()) ratings.push_back(rating);
             QCOMPARE(ratings.size(), std::size_t{1});
             const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"serviceOrderId", orderId.toStdString()},
@@ -248,7 +221,7 @@ private slots:
             QVERIFY(!waitTask(owner_->support().rate("otra", dealershipId_, 4, orderId)));
             QCOMPARE(stateName(owner_->support().state()), "PermissionDeniedException");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const Map after = ratingStats(dealershipId_);
         const auto number = [](const Map& stats, const char* key) {
             return stats.contains(key) ? stats.at(key).asInteger() : std::int64_t{0};
@@ -263,10 +236,10 @@ private slots:
         const QString orderId = seedOrder(otherDealershipId_, owner_->uid);
         const Map before = ratingStats(otherDealershipId_);
         const Map untouched = ratingStats(dealershipId_);
-        serverWrite({store::Write::set(store::ResourcePath::parse("ratings/seeded"),
+        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("ratings/seeded"),
                                        {{"dealershipId", dealershipId_.toStdString()}, {"serviceOrderId", orderId.toStdString()},
                                         {"ownerUid", owner_->uid.toStdString()}, {"score", std::int64_t{4}}})});
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const Map after = ratingStats(otherDealershipId_);
         QCOMPARE(after.at("count").asInteger(), (before.contains("count") ? before.at("count").asInteger() : 0) + 1);
         QCOMPARE(after.at("sum").asInteger(), (before.contains("sum") ? before.at("sum").asInteger() : 0) + 4);
@@ -331,7 +304,7 @@ private slots:
         QCOMPARE(outcome(query(otherOwner_->store->collection("ratings").where("ownerUid", "==", owner_->uid))), "permission-denied");
         QCOMPARE(outcome(query(admin_->store->collection("ratings").where("dealershipId", "==", dealershipId_))), "permission-denied");
         QString id;
-        for (const auto& stored : storedIn("ratings"))
+        for (const auto& stored : service_->storedIn("ratings"))
             if (field(stored, "serviceOrderId")->asString() == delivered.toStdString()) id = QString::fromStdString(stored.path.lastSegment());
         const auto get = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
         QCOMPARE(outcome(get(owner_->store->doc("ratings/" + id))), "ok");
@@ -354,7 +327,7 @@ private slots:
         QCOMPARE(stateName(owner_->support().state()), "data");
 
         std::optional<store::Document> report;
-        for (const auto& stored : storedIn("faultReports"))
+        for (const auto& stored : service_->storedIn("faultReports"))
             if (field(stored, "vehicleId")->asString() == vehicle.id.toStdString()) report = stored;
         QVERIFY(report);
         const std::string id = report->path.lastSegment();
@@ -395,10 +368,10 @@ private slots:
         QCOMPARE(listed()->severity, FaultSeverity::high);
 
         // A resolution written elsewhere survives a state change.
-        serverWrite({store::Write::update(report->path, {{"resolution", "Balatas nuevas"}}, {store::FieldPath({"resolution"})})});
+        service_->commitAsServer({store::Write::update(report->path, {{"resolution", "Balatas nuevas"}}, {store::FieldPath({"resolution"})})});
         QVERIFY(waitTask(admin_->support().resolveFault(QString::fromStdString(id), FaultStatus::enRevision)));
         QTRY_VERIFY_WITH_TIMEOUT(listed() && listed()->status == FaultStatus::enRevision, 10000);
-        QCOMPARE(field(*stored("faultReports/" + QString::fromStdString(id)), "resolution")->asString(), "Balatas nuevas");
+        QCOMPARE(field(*service_->stored("faultReports/" + QString::fromStdString(id)), "resolution")->asString(), "Balatas nuevas");
         QVERIFY(waitTask(tow_->support().resolveFault(QString::fromStdString(id), FaultStatus::resuelto)));
         QTRY_VERIFY_WITH_TIMEOUT(!listed().has_value() && staff.read(dealershipFaultsProvider).hasValue(), 10000);
 
@@ -414,7 +387,7 @@ private slots:
             }(),
             10000);
         bool foundEmpty = false;
-        for (const auto& stored : storedIn("faultReports"))
+        for (const auto& stored : service_->storedIn("faultReports"))
             if (field(stored, "description")->asString() == "Luz de motor")
                 foundEmpty = field(stored, "photos")->asArray().empty() && field(stored, "severity")->asString() == "low";
         QVERIFY(foundEmpty);
@@ -425,7 +398,7 @@ private slots:
         const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
         QVERIFY(waitTask(owner_->support().reportFault("Fuga de aceite", {}, FaultSeverity::medium, vehicle)));
         QString id;
-        for (const auto& stored : storedIn("faultReports"))
+        for (const auto& stored : service_->storedIn("faultReports"))
             if (field(stored, "vehicleId")->asString() == vehicle.id.toStdString()) id = QString::fromStdString(stored.path.lastSegment());
         for (User* user : {owner_.get(), otherAdmin_.get()}) {
             QStringList states;
@@ -434,9 +407,9 @@ private slots:
             QVERIFY(!waitTask(user->support().resolveFault(id, FaultStatus::descartado)));
             QCOMPARE(states, (QStringList{"loading", "PermissionDeniedException"}));
         }
-        QCOMPARE(field(*stored("faultReports/" + id), "status")->asString(), "nuevo");
+        QCOMPARE(field(*service_->stored("faultReports/" + id), "status")->asString(), "nuevo");
         QVERIFY(waitTask(mechanic_->support().resolveFault(id, FaultStatus::descartado)));
-        QCOMPARE(field(*stored("faultReports/" + id), "status")->asString(), "descartado");
+        QCOMPARE(field(*service_->stored("faultReports/" + id), "status")->asString(), "descartado");
     }
 
     // Nobody signed in: the owner actions fail at once, without loading, and write nothing.
@@ -444,9 +417,9 @@ private slots:
         User& user = *otherOwner_;
         user.setSession(SessionSignedOut{}, std::nullopt);
         const Vehicle vehicle = seedVehicle(dealershipId_, user.uid);
-        const std::size_t ratings = storedIn("ratings").size();
-        const std::size_t reports = storedIn("faultReports").size();
-        const std::size_t requests = storedIn("assistanceRequests").size();
+        const std::size_t ratings = service_->storedIn("ratings").size();
+        const std::size_t reports = service_->storedIn("faultReports").size();
+        const std::size_t requests = service_->storedIn("assistanceRequests").size();
         const QList<std::pair<const char*, std::function<Task<bool>(SupportController&)>>> actions{
             {"rate", [&](SupportController& c) { return c.rate("x", dealershipId_, 5, seedOrder(dealershipId_, user.uid)); }},
             {"reportFault", [&](SupportController& c) { return c.reportFault("x", {photoBytes(1)}, FaultSeverity::low, vehicle); }},
@@ -459,9 +432,9 @@ private slots:
             QVERIFY2(!waitTask(action(user.support())), name);
             QVERIFY2(states == QStringList{"PermissionDeniedException"}, qPrintable(QString(name) + ": " + states.join(", ")));
         }
-        QCOMPARE(storedIn("ratings").size(), ratings);
-        QCOMPARE(storedIn("faultReports").size(), reports);
-        QCOMPARE(storedIn("assistanceRequests").size(), requests);
+        QCOMPARE(service_->storedIn("ratings").size(), ratings);
+        QCOMPARE(service_->storedIn("faultReports").size(), reports);
+        QCOMPARE(service_->storedIn("assistanceRequests").size(), requests);
         user.setSession(SessionOwner{user.uid});
     }
 
@@ -470,8 +443,8 @@ private slots:
     void wrongKindUserDocumentFailsTheAction() {
         User& user = *otherOwner_;
         const Vehicle vehicle = seedVehicle(dealershipId_, user.uid);
-        const std::size_t reports = storedIn("faultReports").size();
-        const std::size_t requests = storedIn("assistanceRequests").size();
+        const std::size_t reports = service_->storedIn("faultReports").size();
+        const std::size_t requests = service_->storedIn("assistanceRequests").size();
         const qsizetype files = storedFileCount();
         struct Case {
             const char* name;
@@ -491,8 +464,8 @@ private slots:
             QVERIFY2(!done, c.name);
             QVERIFY2(states == (QStringList{"loading", "UnknownException"}), qPrintable(states.join(", ")));
         }
-        QCOMPARE(storedIn("faultReports").size(), reports);
-        QCOMPARE(storedIn("assistanceRequests").size(), requests);
+        QCOMPARE(service_->storedIn("faultReports").size(), reports);
+        QCOMPARE(service_->storedIn("assistanceRequests").size(), requests);
         QCOMPARE(storedFileCount(), files);
         user.setSession(SessionOwner{user.uid});
     }
@@ -502,7 +475,7 @@ private slots:
     void assistanceRequestsAlertAndLeaveTheList() {
         const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
         // The tow driver turned these alerts off.
-        serverWrite({store::Write::merge(store::ResourcePath::parse("users").child(tow_->uid.toStdString()),
+        service_->commitAsServer({store::Write::merge(store::ResourcePath::parse("users").child(tow_->uid.toStdString()),
                                          {{"notificationPrefs", Map{{"assistance", false}}}})});
         owner_->setSession(SessionOwner{owner_->uid}, QVariantMap{{"displayName", "Ana Ruiz"}});
         const std::size_t adminAlerts = alertsFor(admin_->uid).size();
@@ -510,7 +483,7 @@ private slots:
         owner_->setSession(SessionOwner{owner_->uid});
 
         std::optional<store::Document> request;
-        for (const auto& stored : storedIn("assistanceRequests"))
+        for (const auto& stored : service_->storedIn("assistanceRequests"))
             if (field(stored, "vehicleId")->asString() == vehicle.id.toStdString()) request = stored;
         QVERIFY(request);
         const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", vehicle.id.toStdString()},
@@ -521,7 +494,7 @@ private slots:
         QVERIFY2(store::identical(request->fields, expected), store::documentToJson(*request).dump().c_str());
         const QString id = QString::fromStdString(request->path.lastSegment());
 
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const auto adminNew = alertsFor(admin_->uid);
         QCOMPARE(adminNew.size(), adminAlerts + 1);
         QCOMPARE(field(adminNew.back(), "title")->asString(), "Asistencia y grúa");
@@ -552,7 +525,7 @@ private slots:
         }
         QVERIFY(waitTask(admin_->support().changeAssistanceStatus(id, AssistanceStatus::completada)));
         QTRY_VERIFY_WITH_TIMEOUT(!listed().has_value() && staff.read(dealershipAssistanceProvider).hasValue(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const auto toOwner = alertsFor(owner_->uid);
         QCOMPARE(toOwner.size(), ownerAlerts + 3);
         QStringList bodies;
@@ -651,7 +624,7 @@ private slots:
     // points read as a whole number, 0 without an account, and reach the owner hub's tile.
     void loyaltyAccounts() {
         const QString path = "loyaltyAccounts/" + loyaltyAccountId(dealershipId_, owner_->uid);
-        serverWrite({store::Write::set(store::ResourcePath::parse(path.toStdString()), {{"points", 12.9}})});
+        service_->commitAsServer({store::Write::set(store::ResourcePath::parse(path.toStdString()), {{"points", 12.9}})});
         const auto get = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
         const auto query = [](cloud::Query q) -> QCoro::Task<> { co_await q.get(); };
         const auto set = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.set(fields); };

@@ -13,6 +13,7 @@
 #include "features/vehicles/data/vehicle_providers.h"
 #include "features/vehicles/presentation/controllers/vehicle_form_controller.h"
 #include "features/vehicles/presentation/controllers/vehicle_link_controller.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "util/log.h"
 
@@ -32,19 +33,11 @@ using store::Map;
 using store::Value;
 
 // One user of the app with their own clients and provider scope, in the session the test gives.
-struct User {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    QString uid;
+struct User : testing::SignedInClients {
     std::unique_ptr<ProviderContainer> container;
 
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
+        : SignedInClients(service, folder, email) {
         setSession(SessionOwner{uid});
     }
     void setSession(SessionState session) {
@@ -110,22 +103,7 @@ class VehicleDataTest : public QObject {
         return std::make_unique<User>(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(++users_),
                                       name + QStringLiteral("@example.com"));
     }
-    std::optional<store::Document> stored(const QString& path) {
-        return service_->server().onIoThread(
-            [&] { return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString())); });
-    }
-    std::vector<store::Document> storedIn(const QString& collection) {
-        return service_->server().onIoThread([&] {
-            store::Query query;
-            query.collection = store::ResourcePath::parse(collection.toStdString());
-            return service_->server().documents().store().runQuery(query);
-        });
-    }
-    void serverWrite(std::vector<store::Write> writes) {
-        service_->server().onIoThread([&] { return service_->server().documents().commitAsServer({std::move(writes), {}}); });
-    }
     // Every duty of the commits so far has run.
-    bool dutiesDone() { return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty(); }
     static store::Write vehicleDoc(const QString& id, Map fields) {
         return store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), std::move(fields));
     }
@@ -178,7 +156,7 @@ private slots:
         QVERIFY(id);
         QCOMPARE(kindOf(admin_->form().state()), "data");
 
-        const store::Document document = *stored("vehicles/" + *id);
+        const store::Document document = *service_->stored("vehicles/" + *id);
         const Value now(document.updateTime);
         const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"ownerUid", Value()}, {"ownerName", Value()},
                            {"ownerPhone", "+52 55 1234"}, {"linkStatus", "unlinked"}, {"vin", "3N1CN7AP0HL800001"},
@@ -192,7 +170,7 @@ private slots:
 
     void anEditWritesOnlyTheFormsKeys() {
         const store::Timestamp serviced{1'700'000'000'000'000};
-        serverWrite({vehicleDoc("edited", Map{{"dealershipId", dealershipId_.toStdString()}, {"vin", "VIN1"}, {"plate", "OLD1"},
+        service_->commitAsServer({vehicleDoc("edited", Map{{"dealershipId", dealershipId_.toStdString()}, {"vin", "VIN1"}, {"plate", "OLD1"},
                                               {"color", "rojo"}, {"currentKm", 50'000}, {"ownerUid", owner_->uid.toStdString()},
                                               {"linkStatus", "linked"}, {"maintenancePlanId", "plan1"},
                                               {"lastServiceAt", Value(serviced)}, {"updatedAt", Value(serviced)}})});
@@ -202,7 +180,7 @@ private slots:
         values.warranty = VehicleWarranty{std::nullopt, std::nullopt, std::nullopt, QString("notes only")};
         QVERIFY(waitTask(admin_->form().saveChanges("edited", values)));
 
-        const store::Document document = *stored("vehicles/edited");
+        const store::Document document = *service_->stored("vehicles/edited");
         const Map& f = document.fields;
         QCOMPARE(f.at("plate").asString(), "NEW22");
         QCOMPARE(f.at("ownerName").asString(), "Luis");
@@ -220,16 +198,16 @@ private slots:
 
     void theControllerRefusesAndRecovers() {
         // An owner cannot register: refused at once, nothing written.
-        const auto before = storedIn("vehicles").size();
+        const auto before = service_->storedIn("vehicles").size();
         QVERIFY(!waitTask(owner_->form().create(newVehicle("OWN1"))));
         QCOMPARE(kindOf(owner_->form().state()), "PermissionDeniedException");
-        QCOMPARE(storedIn("vehicles").size(), before);
+        QCOMPARE(service_->storedIn("vehicles").size(), before);
         // Nobody signed in: no reading is logged.
         User& signedOut = *owner_;
         signedOut.setSession(SessionSignedOut{});
         QVERIFY(!waitTask(signedOut.form().recordOdometer(5, "edited")));
         QCOMPARE(kindOf(signedOut.form().state()), "PermissionDeniedException");
-        QVERIFY(storedIn("vehicles/edited/odometerLogs").empty());
+        QVERIFY(service_->storedIn("vehicles/edited/odometerLogs").empty());
         signedOut.setSession(SessionOwner{owner_->uid});
         // A mechanic sees the register read-only: the service refuses the write.
         QVERIFY(!waitTask(mechanic_->form().create(newVehicle("MEC1"))));
@@ -242,7 +220,7 @@ private slots:
         // The default source is the staff's; the owner's sheet says "owner".
         QVERIFY(waitTask(owner_->form().recordOdometer(61'000, "edited", "owner")));
         QStringList sources;
-        for (const auto& log : storedIn("vehicles/edited/odometerLogs")) {
+        for (const auto& log : service_->storedIn("vehicles/edited/odometerLogs")) {
             QCOMPARE(log.fields.at("recordedBy").asString(), log.fields.at("source").asString() == "staff"
                                                                  ? admin_->uid.toStdString()
                                                                  : owner_->uid.toStdString());
@@ -258,26 +236,26 @@ private slots:
         const QString id = *waitTask(admin_->form().create(newVehicle("KM1", 0)));
         const QString path = "vehicles/" + id;
         const auto mileage = [&] {
-            const store::Document vehicle = *stored(path);
+            const store::Document vehicle = *service_->stored(path);
             return std::make_pair(vehicle.fields.at("currentKm").asInteger(), vehicle.fields.at("currentKmAt"));
         };
         const auto logAt = [&](qint64 km) {  // the createdAt of the last log of that reading
             Value found;
-            for (const auto& log : storedIn(path + "/odometerLogs"))
+            for (const auto& log : service_->storedIn(path + "/odometerLogs"))
                 if (log.fields.at("km").asInteger() == km && (found.isNull() || store::compareValues(log.fields.at("createdAt"), found) > 0))
                     found = log.fields.at("createdAt");
             return found;
         };
         for (qint64 km : {10'000, 12'000, 11'000}) QVERIFY(waitTask(admin_->form().recordOdometer(km, id)));
-        QTRY_VERIFY(dutiesDone());
+        QTRY_VERIFY(service_->dutiesDone());
         QCOMPARE(mileage().first, 12'000);
         QVERIFY(store::identical(mileage().second, logAt(12'000)));  // the lower reading moved nothing
 
         QVERIFY(waitTask(admin_->form().recordOdometer(12'000, id)));
-        QTRY_VERIFY(dutiesDone());
+        QTRY_VERIFY(service_->dutiesDone());
         QCOMPARE(mileage().first, 12'000);
         QVERIFY(store::identical(mileage().second, logAt(12'000)));  // the same reading again counts
-        QCOMPARE(storedIn(path + "/odometerLogs").size(), 4u);
+        QCOMPARE(service_->storedIn(path + "/odometerLogs").size(), 4u);
     }
 
     // The register lists the 200 most recently written; a vehicle without "updatedAt" is in no
@@ -298,7 +276,7 @@ private slots:
                                             {"updatedAt", Value(store::Timestamp{1'700'000'000'000'000 + i * 1'000'000LL})}}));
         writes.push_back(vehicleDoc("undated", Map{{"dealershipId", dealership.toStdString()}, {"plate", "UNDATED"},
                                                    {"ownerUid", other.uid.toStdString()}}));
-        serverWrite(std::move(writes));
+        service_->commitAsServer(std::move(writes));
 
         const QList<Vehicle> register_ = *other.valueOf(dealershipVehiclesProvider).valueOrNull();
         QCOMPARE(register_.size(), 200);
@@ -318,7 +296,7 @@ private slots:
         QCOMPARE(other.valueOf(myVehiclesProvider).valueOrNull()->size(), 0);
         QCOMPARE(other.valueOf(myLinkRequestsProvider).valueOrNull()->size(), 0);
 
-        serverWrite({store::Write::remove(store::ResourcePath::parse("vehicles/list5"))});
+        service_->commitAsServer({store::Write::remove(store::ResourcePath::parse("vehicles/list5"))});
         other.setSession(SessionOwner{other.uid});
         const auto deleted = other.valueOf(vehicleProvider("list5"));
         QVERIFY(!deleted.hasError());
@@ -327,18 +305,18 @@ private slots:
 
     // One bad value fails the whole list, as its error.
     void aMalformedVehicleFailsTheList() {
-        serverWrite({vehicleDoc("malformed", Map{{"dealershipId", dealershipId_.toStdString()}, {"plate", 12},
+        service_->commitAsServer({vehicleDoc("malformed", Map{{"dealershipId", dealershipId_.toStdString()}, {"plate", 12},
                                                  {"updatedAt", Value(store::Timestamp{1'900'000'000'000'000})}})});
         const auto list = admin_->valueOf(dealershipVehiclesProvider);
         QVERIFY(list.hasError());
-        serverWrite({store::Write::remove(store::ResourcePath::parse("vehicles/malformed"))});
+        service_->commitAsServer({store::Write::remove(store::ResourcePath::parse("vehicles/malformed"))});
     }
 
     void aLinkRequestIsWrittenFromTheUserDocument() {
         auto newcomer = newUser("newcomer");  // no user document: name "", no phone
         const DealershipPreview preview{dealershipId_, "Taller Sur", std::nullopt, std::nullopt, std::nullopt};
         QVERIFY(waitTask(newcomer->link().sendRequest(preview, " abc-12 3")));
-        const auto requests = storedIn("vehicleLinkRequests");
+        const auto requests = service_->storedIn("vehicleLinkRequests");
         const auto mine = std::find_if(requests.begin(), requests.end(), [&](const store::Document& d) {
             return d.fields.at("ownerUid").asString() == newcomer->uid.toStdString();
         });
@@ -365,7 +343,7 @@ private slots:
         writes.push_back(store::Write::set(store::ResourcePath::parse("vehicleLinkRequests/answered"),
                                            Map{{"dealershipId", dealershipId_.toStdString()}, {"status", "accepted"},
                                                {"createdAt", Value(store::Timestamp{1'900'000'000'000'000})}}));
-        serverWrite(std::move(writes));
+        service_->commitAsServer(std::move(writes));
         const QList<VehicleLinkRequest> pending = *admin_->valueOf(pendingLinkRequestsProvider).valueOrNull();
         QCOMPARE(pending.size(), 50);
         QCOMPARE(pending.first().plate, "P159");
@@ -380,15 +358,15 @@ private slots:
     // next service. The dealership counts every vehicle registered.
     void aVehicleReachesItsOwner() {
         auto driver = newUser("driver");
-        const qint64 countBefore = stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger();
+        const qint64 countBefore = service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger();
         const QString id = *waitTask(admin_->form().create(newVehicle("JRN-001", 20'000)));
         const QString second = *waitTask(admin_->form().create(newVehicle("JRN-002", 5)));
         QVERIFY(!second.isEmpty());
-        QTRY_COMPARE(stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger(), countBefore + 2);
+        QTRY_COMPARE(service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger(), countBefore + 2);
         QVERIFY(waitTask(admin_->form().recordOdometer(21'500, id)));
-        QTRY_COMPARE(stored("vehicles/" + id)->fields.at("currentKm").asInteger(), 21'500);
+        QTRY_COMPARE(service_->stored("vehicles/" + id)->fields.at("currentKm").asInteger(), 21'500);
 
-        const std::string code = stored("dealerships/" + dealershipId_)->fields.at("inviteCodeOwner").asString();
+        const std::string code = service_->stored("dealerships/" + dealershipId_)->fields.at("inviteCodeOwner").asString();
         const auto preview = waitTask(driver->link().resolveCode(" " + QString::fromStdString(code).toLower() + " "));
         QVERIFY(preview);
         QCOMPARE(preview->dealershipId, dealershipId_);
@@ -411,7 +389,7 @@ private slots:
         QTRY_COMPARE(driver->valueOf(myLinkRequestsProvider).valueOrNull()->size(), 0);
 
         // A plan of 5,000 km assigned by staff: due at 5,000 from a start of 0 km, already overdue.
-        serverWrite({store::Write::set(store::ResourcePath::parse("dealerships/" + dealershipId_.toStdString() + "/maintenancePlans/p5"),
+        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("dealerships/" + dealershipId_.toStdString() + "/maintenancePlans/p5"),
                                        Map{{"name", "Cada 5000"}, {"intervals", store::Array{Value(Map{{"km", 5000}, {"months", 0}})}}})});
         waitTask(admin_->store->doc("vehicles/" + id).update({{"maintenancePlanId", "p5"}, {"updatedAt", cloud::FieldValue::serverTimestamp()}}));
         QTRY_VERIFY(driver->valueOf(vehicleProvider(id)).valueOrNull()->value().nextService.has_value());

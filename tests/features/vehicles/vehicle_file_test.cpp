@@ -29,6 +29,7 @@
 #include "features/vehicles/presentation/widgets/vehicle_service_lines.h"
 #include "l10n/generated/app_localizations.h"
 #include "root/app_router_provider.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 #include "util/log.h"
@@ -195,19 +196,11 @@ struct AppFixture {
 };
 
 // One user of the app against the running service, with their own clients and provider scope.
-struct User {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    QString uid;
+struct User : testing::SignedInClients {
     std::unique_ptr<ProviderContainer> container;
 
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
+        : SignedInClients(service, folder, email) {
         setSession(SessionOwner{uid});
     }
     void setSession(SessionState session) {
