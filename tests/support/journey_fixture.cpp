@@ -11,29 +11,20 @@
 #include "core/state/provider_scope.h"
 #include "core/state/screen_model.h"
 #include "core/widgets/error_value.h"
-#include "documents/store_service.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/dealership/data/dealership_repository.h"
 #include "features/onboarding/data/profile_repository.h"
 #include "util/log.h"
 
-#include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/storage_client.h"
-#include "velmorant/cloud/store_client.h"
 #include "velmorant/store/value_json.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace velmorant::testing {
 
-JourneyClient::JourneyClient(CloudTestServer& service, const QString& folder) {
-    core = std::make_shared<cloud::CloudCore>();
-    core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-    QDir(folder).removeRecursively();
-    auth = std::make_shared<cloud::AuthClient>(core, folder);
-    store = std::make_shared<cloud::StoreClient>(core, auth);
-}
+JourneyClient::JourneyClient(CloudTestServer& service, const QString& folder, const QString& email)
+    : SignedInClients(service, folder, email) {}
 
 JourneyClient::~JourneyClient() {
     // The window and its models go before the scope they read.
@@ -50,12 +41,6 @@ void JourneyClient::open(std::vector<ProviderOverride> overrides) {
     for (ProviderOverride& replacement : overrides) all.push_back(std::move(replacement));
     container = std::make_unique<ProviderContainer>(std::move(all));
     session = container->listen(sessionProvider, [](const auto&, const auto&) {});
-}
-
-QString JourneyClient::signUp(const QString& email, const QString& password) {
-    if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 10000)) qFatal("the stored sign-in was never tried");
-    uid = waitTask(auth->createUserWithEmailAndPassword(email, password)).uid;
-    return uid;
 }
 
 QString JourneyClient::createDealership(const QString& name) {
@@ -159,13 +144,13 @@ JourneyService::~JourneyService() {
     server::setLogSink(nullptr);
 }
 
-JourneyClient& JourneyService::unopenedClient(const QString& name) {
-    clients_.push_back(std::make_unique<JourneyClient>(*service_, folders_.applicationFolder() + '/' + name));
+JourneyClient& JourneyService::unopenedClient(const QString& name, const QString& email) {
+    clients_.push_back(std::make_unique<JourneyClient>(*service_, folders_.applicationFolder() + '/' + name, email));
     return *clients_.back();
 }
 
-JourneyClient& JourneyService::client(const QString& name, std::vector<ProviderOverride> overrides) {
-    JourneyClient& made = unopenedClient(name);
+JourneyClient& JourneyService::client(const QString& name, const QString& email, std::vector<ProviderOverride> overrides) {
+    JourneyClient& made = unopenedClient(name, email);
     made.open(std::move(overrides));
     return made;
 }
@@ -177,27 +162,9 @@ QString JourneyService::warningText() const {
     return texts.join('\n');
 }
 
-std::optional<store::Document> JourneyService::stored(const QString& path) {
-    return service_->server().onIoThread([&] {
-        return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
-    });
-}
-
-std::vector<store::Document> JourneyService::storedIn(const QString& collection) {
-    return service_->server().onIoThread([&] {
-        store::Query query;
-        query.collection = store::ResourcePath::parse(collection.toStdString());
-        return service_->server().documents().store().runQuery(query);
-    });
-}
-
 QString JourneyService::storedDebug(const QString& path) {
     const std::optional<store::Document> document = stored(path);
     return document ? QString::fromStdString(store::fieldsToJson(document->fields).dump()) : QStringLiteral("(none)");
-}
-
-void JourneyService::write(std::vector<store::Write> writes) {
-    service_->server().onIoThread([&] { return service_->server().documents().commitAsServer({std::move(writes), {}}); });
 }
 
 }  // namespace velmorant::testing

@@ -6,6 +6,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/providers.h"
 #include "support/router_navigator.h"
+#include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
@@ -20,18 +21,13 @@
 #include <optional>
 #include <vector>
 
-namespace velmorant::cloud {
-class CloudCore;
-class AuthClient;
-class StoreClient;
-}  // namespace velmorant::cloud
-
 namespace velmorant::testing {
 
-class JourneyClient {
+// A person's signed-up clients (see SignedInClients) with the app's state over them.
+class JourneyClient : public SignedInClients {
 public:
-    // The clients only; the sign-in they keep lives in `folder` (emptied first).
-    JourneyClient(CloudTestServer& service, const QString& folder);
+    // The clients, signed up with `email`; the sign-in they keep lives in `folder`.
+    JourneyClient(CloudTestServer& service, const QString& folder, const QString& email);
     ~JourneyClient();
     JourneyClient(const JourneyClient&) = delete;
     JourneyClient& operator=(const JourneyClient&) = delete;
@@ -39,8 +35,6 @@ public:
     // Builds the provider scope over the clients; `overrides` come last and so win (a stand-in
     // picker, a fixed session, …).
     void open(std::vector<ProviderOverride> overrides = {});
-    // Creates the account, signed in on this client; its uid.
-    QString signUp(const QString& email, const QString& password = QStringLiteral("secret1"));
     // A new workshop with this client's account as its admin, once the session says so; its id.
     QString createDealership(const QString& name);
     // Makes the signed-in account an owner with this profile, once the session says so.
@@ -69,10 +63,6 @@ public:
     QString warningText() const;
     bool hasWarnings() const;
 
-    QString uid;
-    std::shared_ptr<cloud::CloudCore> core;
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
     std::unique_ptr<ProviderContainer> container;
     Subscription session;
     std::unique_ptr<QmlHarness> harness;
@@ -92,19 +82,20 @@ public:
 
     CloudTestServer& service() { return *service_; }
     IsolatedFolders& folders() { return folders_; }
-    // A client whose sign-in lives in the app folder's `name`, opened with `overrides`.
-    JourneyClient& client(const QString& name, std::vector<ProviderOverride> overrides = {});
-    // The same, left unopened (its provider scope needs the uid first).
-    JourneyClient& unopenedClient(const QString& name);
+    // A client signed up with `email`, its sign-in kept in the app folder's `name`, opened with
+    // `overrides`.
+    JourneyClient& client(const QString& name, const QString& email, std::vector<ProviderOverride> overrides = {});
+    // The same, left unopened (its provider scope may need the uid first).
+    JourneyClient& unopenedClient(const QString& name, const QString& email);
     // Every shown window's QML warnings; empty when there were none.
     QString warningText() const;
 
-    std::optional<store::Document> stored(const QString& path);
-    std::vector<store::Document> storedIn(const QString& collection);
+    std::optional<store::Document> stored(const QString& path) { return service_->stored(path); }
+    std::vector<store::Document> storedIn(const QString& collection) { return service_->storedIn(collection); }
     // A stored document as text, for failure messages.
     QString storedDebug(const QString& path);
     // Writes as the service itself, past the rules.
-    void write(std::vector<store::Write> writes);
+    void write(std::vector<store::Write> writes) { service_->commitAsServer(std::move(writes)); }
 
 private:
     IsolatedFolders folders_;

@@ -13,8 +13,6 @@
 #include "features/vehicles/domain/vehicle.h"
 #include "support/journey_fixture.h"
 
-#include <velmorant/store/triggers.h>
-
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -54,12 +52,12 @@ class ChatJourneyTest : public QObject {
     std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
     std::vector<store::Document> storedIn(const QString& collection) { return journey_->storedIn(collection); }
     // A person's client, wired as the root scope wires it (the unread total included).
-    testing::JourneyClient& client(const QString& name) {
+    testing::JourneyClient& client(const QString& name, const QString& email) {
         return journey_->client(
-            name, {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
+            name, email, {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
                    unreadTotalSeamProvider.overrideWith([](Ref& ref) { return ref.watch(unreadTotalProvider); })});
     }
-    bool dutiesDone() { return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty(); }
+    bool dutiesDone() { return journey_->service().dutiesDone(); }
     std::vector<store::Document> staffAlerts() {
         std::vector<store::Document> found;
         for (store::Document& alert : storedIn("notifications"))
@@ -101,12 +99,12 @@ private slots:
     void initTestCase() {
         journey_ = std::make_unique<testing::JourneyService>();
 
-        staff_ = &client("staff");
-        staffUid_ = staff_->signUp("luis@example.com");
+        staff_ = &client("staff", "luis@example.com");
+        staffUid_ = staff_->uid;
         dealershipId_ = staff_->createDealership("Taller Mora");
         QVERIFY(!dealershipId_.isEmpty());
-        owner_ = &client("owner");
-        ownerUid_ = owner_->signUp("ana@example.com");
+        owner_ = &client("owner", "ana@example.com");
+        ownerUid_ = owner_->uid;
 
         // The owner's vehicle; the order opened on it brings its conversation.
         const store::Map vehicle{{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Toyota"},

@@ -43,8 +43,7 @@ class AdminJourneyTest : public QObject {
 private slots:
     void initTestCase() {
         journey_ = std::make_unique<testing::JourneyService>();
-        admin_ = &journey_->client("admin");
-        admin_->signUp("luis@example.com");
+        admin_ = &journey_->client("admin", "luis@example.com");
         testing::waitTask(admin_->auth->updateDisplayName("Luis Mora"));
         dealershipId_ = admin_->createDealership("Taller Mora");
         QTRY_COMPARE(sessionText(*admin_), "SessionStaff admin");
@@ -118,8 +117,8 @@ private slots:
         QCOMPARE(code.size(), 8);
         QVERIFY(ui_->click("inviteCopy"));
 
-        testing::JourneyClient& mechanic = journey_->client("mechanic");
-        const QString uid = mechanic.signUp("eva@example.com");
+        testing::JourneyClient& mechanic = journey_->client("mechanic", "eva@example.com");
+        const QString uid = mechanic.uid;
         testing::waitTask(mechanic.container->read(dealershipRepositoryProvider)->redeemInvite(code));
         QTRY_COMPARE(sessionText(mechanic), "SessionStaff mecanico");
 

@@ -54,8 +54,8 @@ class OrderJourneyTest : public QObject {
 
     std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
     std::vector<store::Document> storedIn(const QString& collection) { return journey_->storedIn(collection); }
-    testing::JourneyClient& client(const QString& name) {
-        return journey_->client(name, {platformImagePickerProvider.overrideWithValue(
+    testing::JourneyClient& client(const QString& name, const QString& email) {
+        return journey_->client(name, email, {platformImagePickerProvider.overrideWithValue(
                                           std::static_pointer_cast<PlatformImagePicker>(picker_))});
     }
 
@@ -63,19 +63,17 @@ private slots:
     void initTestCase() {
         journey_ = std::make_unique<testing::JourneyService>();
 
-        admin_ = &client("admin");
-        admin_->signUp("luis@example.com");
+        admin_ = &client("admin", "luis@example.com");
         dealershipId_ = admin_->createDealership("Taller Mora");
         QVERIFY(!dealershipId_.isEmpty());
         const QString code = testing::waitTask(admin_->container->read(inviteServiceProvider)->createInvite(StaffRole::recepcion));
 
-        desk_ = &client("desk");
-        desk_->signUp("rita@example.com");
+        desk_ = &client("desk", "rita@example.com");
         testing::waitTask(desk_->container->read(dealershipRepositoryProvider)->redeemInvite(code));
         QVERIFY(desk_->waitForSession("SessionStaff"));
 
-        owner_ = &client("owner");
-        const QString ownerUid = owner_->signUp("ana@example.com");
+        owner_ = &client("owner", "ana@example.com");
+        const QString ownerUid = owner_->uid;
         ownerUid_ = ownerUid;
         QVERIFY(owner_->becomeOwner("Ana Ruiz", "+52 55 1234 5678"));
 

@@ -105,9 +105,8 @@ private slots:
     void initTestCase() {
         journey_ = std::make_unique<testing::JourneyService>();
 
-        staff_ = &journey_->client("staff", {urlLauncherProvider.overrideWithValue(
-                                                std::static_pointer_cast<UrlLauncherService>(launcher_))});
-        staff_->signUp("luis@example.com");
+        staff_ = &journey_->client("staff", "luis@example.com",
+                                   {urlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncherService>(launcher_))});
         dealershipId_ = staff_->createDealership("Taller Sur");
         QVERIFY(!dealershipId_.isEmpty());
         journey_->write({store::Write::update(
@@ -131,10 +130,10 @@ private slots:
         QVERIFY(image.save(picker_->file));
 
         owner_ = &journey_->client(
-            "owner", {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
+            "owner", "ana@example.com",
+            {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
                       geolocationPluginProvider.overrideWithValue(
                           std::static_pointer_cast<engine::Geolocation>(std::make_shared<host::LinuxGeolocation>()))});
-        owner_->signUp("ana@example.com");
         QVERIFY(owner_->becomeOwner("Ana Ruiz", "+52 55 1234 5678"));
 
         // The owner's car at the workshop, a delivered order on it and points earned before.
