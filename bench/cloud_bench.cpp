@@ -6,6 +6,7 @@
 #include "backend/staff_access.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
+#include "documents/fan_out_trace.h"
 #include "documents/store_service.h"
 #include "util/log.h"
 
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -29,9 +31,11 @@
 #include <atomic>
 #include <thread>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,9 +285,95 @@ struct BenchClient {
     }
 };
 
+// One round of the live query bench: what every listener and the writer share.
+struct LiveRound {
+    LiveRound(int listeners, int messages) : listeners(listeners), messages(messages), sentAt(messages), received(messages) {}
+    const int listeners;
+    const int messages;
+    std::vector<std::atomic<BenchClock::rep>> sentAt;  // since the clock's epoch
+    std::vector<std::atomic<int>> received;
+    std::atomic<int> ready{0};
+    std::mutex mutex;
+    std::vector<double> samples;  // under `mutex`
+};
+
+// Wakes the main thread's event loop, which waits for the listeners' progress.
+void wakeMain() { QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection); }
+
+// A live query on the room (newest 20 messages) whose snapshots count as samples of `round`: the
+// time from the writer's call to the snapshot's arrival, taken on the listener's own thread.
+void listenTo(LiveRound& round, BenchClient& client, QObject* context, const QString& room) {
+    client.store->collection(room).orderBy(QStringLiteral("n"), true).limit(20).onSnapshot(
+        context, [&round, first = true](const cloud::QuerySnapshot& snapshot) mutable {
+            const auto arrived = BenchClock::now();
+            if (first && !snapshot.metadata.fromCache) {
+                first = false;
+                ++round.ready;
+                wakeMain();
+            }
+            for (const auto& change : snapshot.changes) {
+                if (change.type != cloud::DocumentChange::Type::added) continue;
+                const int n = static_cast<int>(change.document.data.value(QStringLiteral("n")).toLongLong());
+                if (n < 0 || n >= round.messages) continue;
+                const auto index = static_cast<std::size_t>(n);
+                const BenchClock::time_point sent{BenchClock::duration{round.sentAt[index].load()}};
+                {
+                    const std::lock_guard lock(round.mutex);
+                    round.samples.push_back(std::chrono::duration<double, std::milli>(arrived - sent).count());
+                }
+                if (++round.received[index] == round.listeners) wakeMain();
+            }
+        });
+}
+
+// A thread with its own event loop holding some of the listening clients, as a separate program
+// would. Its clients are made, used and destroyed on it.
+class ClientThread {
+public:
+    ClientThread() {
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+    }
+    ~ClientThread() {
+        run([this] {
+            clients_.clear();
+            context_.reset();
+            anchor_.moveToThread(QCoreApplication::instance()->thread());  // destroyed on the main thread
+        });
+        thread_.quit();
+        thread_.wait();
+    }
+    ClientThread(const ClientThread&) = delete;
+    ClientThread& operator=(const ClientThread&) = delete;
+
+    // Runs `work` on the thread without waiting for it.
+    void post(std::function<void()> work) { QMetaObject::invokeMethod(&anchor_, std::move(work), Qt::QueuedConnection); }
+    // Runs `work` on the thread and waits for it.
+    void run(std::function<void()> work) { QMetaObject::invokeMethod(&anchor_, std::move(work), Qt::BlockingQueuedConnection); }
+
+    // On the thread: a new client listening to the room.
+    void addListener(LiveRound& round, const QUrl& url, const QString& folder, const QString& email, const QString& room) {
+        if (!context_) context_ = std::make_unique<QObject>();
+        clients_.push_back(std::make_unique<BenchClient>(url, folder, email));
+        listenTo(round, *clients_.back(), context_.get(), room);
+    }
+
+private:
+    QThread thread_;
+    QObject anchor_;
+    std::unique_ptr<QObject> context_;                  // on the thread
+    std::vector<std::unique_ptr<BenchClient>> clients_;  // on the thread
+};
+
+double millisecondsBetween(BenchClock::time_point from, BenchClock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 // Client A sets one message document at a time; every listening client runs a live query on the
 // room (newest 20 messages). A sample is the time from A's call to the snapshot that shows the
-// message at one listener; the next message goes once every listener has it.
+// message at one listener; the next message goes once every listener has it. The listeners share
+// the main thread (with A), or are spread over client threads of their own. Inside the service, a
+// probe times each message's commit until the last frame it caused was written.
 void liveQueryLatency(const std::filesystem::path& folder) {
     server::ServerConfig config;
     config.dataFolder = folder / "live";
@@ -298,59 +388,98 @@ void liveQueryLatency(const std::filesystem::path& folder) {
     const QString clientFolder = QString::fromStdString((folder / "clients").string());
 
     int made = 0;
-    auto newClient = [&] {
-        ++made;
-        return std::make_unique<BenchClient>(url, clientFolder + QStringLiteral("/c%1").arg(made),
-                                             QStringLiteral("bench%1@example.com").arg(made));
+    const auto clientFolderOf = [&](int n) { return clientFolder + QStringLiteral("/c%1").arg(n); };
+    const auto emailOf = [](int n) { return QStringLiteral("bench%1@example.com").arg(n); };
+    const int writerId = ++made;
+    BenchClient writer(url, clientFolderOf(writerId), emailOf(writerId));
+
+    struct Setup {
+        int listeners;
+        int threads;  // 0: the listeners share the main thread with the writer
+        int messages;
     };
-    const auto writer = newClient();
-    std::vector<std::unique_ptr<BenchClient>> listeners;
-    QObject context;
-    for (const auto& [count, messages] : {std::pair{1, 300}, std::pair{200, 40}}) {
-        const QString room = QStringLiteral("rooms/r%1/messages").arg(count);
-        listeners.clear();
-        std::vector<BenchClock::time_point> sentAt(messages);
-        std::vector<int> received(messages, 0);
-        std::vector<double> samples;
-        int ready = 0;
-        for (int i = 0; i < count; ++i) {
-            listeners.push_back(newClient());
-            listeners.back()->store->collection(room).orderBy(QStringLiteral("n"), true).limit(20).onSnapshot(
-                &context, [&, first = true](const cloud::QuerySnapshot& snapshot) mutable {
-                    if (first && !snapshot.metadata.fromCache) {
-                        first = false;
-                        ++ready;
-                    }
-                    for (const auto& change : snapshot.changes) {
-                        if (change.type != cloud::DocumentChange::Type::added) continue;
-                        const int n = static_cast<int>(change.document.data.value(QStringLiteral("n")).toLongLong());
-                        if (n < 0 || n >= messages) continue;
-                        samples.push_back(millisecondsSince(sentAt[static_cast<std::size_t>(n)]));
-                        ++received[static_cast<std::size_t>(n)];
-                    }
-                });
+    for (const auto& setup : {Setup{1, 0, 300}, Setup{200, 0, 40}, Setup{200, 4, 200}}) {
+        const QString room = QStringLiteral("rooms/r%1t%2/messages").arg(setup.listeners).arg(setup.threads);
+        LiveRound round(setup.listeners, setup.messages);
+        std::vector<std::unique_ptr<BenchClient>> mainListeners;
+        QObject mainContext;
+        std::vector<std::unique_ptr<ClientThread>> threads;
+        for (int t = 0; t < setup.threads; ++t) threads.push_back(std::make_unique<ClientThread>());
+        if (setup.threads == 0) {
+            for (int i = 0; i < setup.listeners; ++i) {
+                const int id = ++made;
+                mainListeners.push_back(std::make_unique<BenchClient>(url, clientFolderOf(id), emailOf(id)));
+                listenTo(round, *mainListeners.back(), &mainContext, room);
+            }
         }
-        if (!runUntil([&] { return ready == count; }, 60'000)) {
+        for (int t = 0; t < setup.threads; ++t) {
+            std::vector<int> ids;  // the listeners are dealt to the threads in turn
+            for (int i = t; i < setup.listeners; i += setup.threads) ids.push_back(made + 1 + i);
+            auto& thread = *threads[static_cast<std::size_t>(t)];
+            thread.post([&, ids, &thread = thread] {
+                for (const int id : ids) thread.addListener(round, url, clientFolderOf(id), emailOf(id), room);
+            });
+        }
+        if (setup.threads > 0) made += setup.listeners;
+        if (!runUntil([&] { return round.ready.load() == setup.listeners; }, 120'000)) {
             std::fprintf(stderr, "the listeners never got their first snapshot\n");
             std::exit(1);
         }
+
+        std::mutex timingsMutex;
+        std::vector<server::FanOutTiming> timings;
+        service.onIoThread([&] {
+            service.documents().setFanOutProbe([&](const server::FanOutTiming& timing) {
+                const std::lock_guard lock(timingsMutex);
+                timings.push_back(timing);
+            });
+        });
         const auto start = BenchClock::now();
-        for (int n = 0; n < messages; ++n) {
+        for (int n = 0; n < setup.messages; ++n) {
             const auto index = static_cast<std::size_t>(n);
-            sentAt[index] = BenchClock::now();
-            runToEnd(writer->store->collection(room).doc(QStringLiteral("m%1").arg(n)).set({{QStringLiteral("n"), qint64{n}}}),
+            round.sentAt[index] = BenchClock::now().time_since_epoch().count();
+            runToEnd(writer.store->collection(room).doc(QStringLiteral("m%1").arg(n)).set({{QStringLiteral("n"), qint64{n}}}),
                      "commit");
-            if (!runUntil([&] { return received[index] >= count; }, 30'000)) {
+            if (!runUntil([&] { return round.received[index].load() >= setup.listeners; }, 30'000)) {
                 std::fprintf(stderr, "message %d never reached every listener\n", n);
                 std::exit(1);
             }
         }
+        const double elapsed = millisecondsSince(start);
+        service.onIoThread([&] { service.documents().setFanOutProbe({}); });
+
+        const std::lock_guard samplesLock(round.mutex);
+        const std::string where = setup.threads == 0 ? std::string("on the writer's thread")
+                                                     : "over " + std::to_string(setup.threads) + " client threads";
         std::printf("live query latency, commit at client A to snapshot at client B over loopback, %d listening "
-                    "client(s): %zu samples, p50 %.2f ms, p99 %.2f ms (%d messages in %.0f ms)\n",
-                    count, samples.size(), percentile(samples, 0.5), percentile(samples, 0.99), messages,
-                    millisecondsSince(start));
+                    "client(s) %s: %zu samples, p50 %.2f ms, p99 %.2f ms (%d messages in %.0f ms)\n",
+                    setup.listeners, where.c_str(), round.samples.size(), percentile(round.samples, 0.5),
+                    percentile(round.samples, 0.99), setup.messages, elapsed);
+
+        const std::lock_guard timingsLock(timingsMutex);
+        std::vector<double> fromStart, fromDurable, queuing;
+        std::size_t fewest = SIZE_MAX, most = 0;
+        for (const auto& timing : timings) {
+            if (timing.frames == 0) continue;
+            fromStart.push_back(millisecondsBetween(timing.commitStarted, timing.lastFrameWritten));
+            fromDurable.push_back(millisecondsBetween(timing.commitDurable, timing.lastFrameWritten));
+            queuing.push_back(millisecondsBetween(timing.commitDurable, timing.framesQueued));
+            fewest = std::min(fewest, timing.frames);
+            most = std::max(most, timing.frames);
+        }
+        if (fromStart.empty()) {
+            std::fprintf(stderr, "the service timed no fan-out\n");
+            std::exit(1);
+        }
+        std::printf("  service's own time, commit to the last of its frames written (%zu commits, %zu-%zu frames each): "
+                    "p50 %.2f ms, p99 %.2f ms; from the commit durable: p50 %.2f ms, p99 %.2f ms, of which queuing "
+                    "the frames p50 %.2f ms, p99 %.2f ms\n",
+                    fromStart.size(), fewest, most, percentile(fromStart, 0.5), percentile(fromStart, 0.99),
+                    percentile(fromDurable, 0.5), percentile(fromDurable, 0.99), percentile(queuing, 0.5),
+                    percentile(queuing, 0.99));
+        std::fflush(stdout);
+        threads.clear();  // each destroys its clients on its own thread
     }
-    listeners.clear();
     service.stop();
 }
 

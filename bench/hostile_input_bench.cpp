@@ -73,7 +73,7 @@ std::string manyOrderBys(const std::string& prefix, const std::string& suffix) {
 
 class NullChannel final : public server::WebSocketChannel {
 public:
-    void send(std::string) override {}
+    void send(std::string, std::shared_ptr<void>) override {}
     void close(int, std::string) override {}
 };
 

@@ -1,4 +1,5 @@
 #include "cloud/cloud_test_server.h"
+#include "documents/fan_out_trace.h"
 #include "documents/listen_index.h"
 #include "documents/store_service.h"
 #include "support/test_support.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QtTest>
+
+#include <mutex>
 
 using namespace velmorant;
 using velmorant::testing::CloudTestServer;
@@ -369,6 +372,109 @@ private slots:
         auto removed = listen.next("snapshot");
         QCOMPARE(pick(removed, "changes.0.type").toString(), "removed");
         QCOMPARE(pick(removed, "changes.0.oldIndex").toInt(), 1);
+    }
+
+    // Targets of the same query share its result: each still gets every change under its own id,
+    // one leaving does not stop the others, and one joining later starts from the current result.
+    void targetsOfOneQueryShareItsResult() {
+        CloudTestServer cloud;
+        cloud.restart([](server::CloudServer& server) { server.accessRules().add(staffChats()); });
+        const auto ana = signUp(cloud, "ana@example.com");
+        cloud.server().setCustomClaims(ana.uid.toStdString(), {{"role", "staff"}});
+        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        const auto rank = [&](const QString& name, int value) {
+            return cloud.postJson("/v1/store:commit", commitOf({writeOf(name, {{"rank", QJsonObject{{"integerValue", QString::number(value)}}}})}),
+                                  token).status;
+        };
+        const QJsonObject byRank{{"parent", ""}, {"structuredQuery", QJsonObject{
+            {"from", QJsonArray{QJsonObject{{"collectionId", "chats"}}}},
+            {"orderBy", QJsonArray{QJsonObject{{"field", QJsonObject{{"fieldPath", "rank"}}}}}}, {"limit", 2}}}};
+        ListenClient first(cloud), second(cloud), late(cloud);
+        for (auto* client : {&first, &second, &late}) {
+            QVERIFY(client->connected());
+            client->send({{"auth", QString(token)}});
+        }
+        first.send({{"addTarget", QJsonObject{{"targetId", 3}, {"query", byRank}}}});
+        second.send({{"addTarget", QJsonObject{{"targetId", 4}, {"query", byRank}}}});
+        QCOMPARE(changedTargets(first.untilSynced()), QList<int>{3});
+        QCOMPARE(changedTargets(second.untilSynced()), QList<int>{4});
+
+        QCOMPARE(rank("chats/a", 2), 200);
+        QCOMPARE(rank("chats/b", 1), 200);
+        for (auto [client, id] : {std::pair{&first, 3}, std::pair{&second, 4}}) {
+            const auto messages = client->untilSynced();
+            QCOMPARE(changedTargets(messages), (QList<int>{id, id}));
+            QCOMPARE(pick(messages[1], "snapshot.changes.0.document.name").toString(), "chats/b");
+            QCOMPARE(pick(messages[1], "snapshot.changes.0.newIndex").toInt(), 0);
+        }
+        first.send({{"removeTarget", 3}});
+        QVERIFY(first.untilSynced().isEmpty());
+        late.send({{"addTarget", QJsonObject{{"targetId", 5}, {"query", byRank}}}});
+        const auto joined = late.next("snapshot");
+        QCOMPARE(pick(joined, "changes.0.document.name").toString(), "chats/b");
+        QCOMPARE(pick(joined, "changes.1.document.name").toString(), "chats/a");
+
+        // "c" comes first and pushes "a" out of the limit, for both remaining targets alike.
+        QCOMPARE(rank("chats/c", 0), 200);
+        QVERIFY(first.untilSynced().isEmpty());
+        for (auto [client, id] : {std::pair{&second, 4}, std::pair{&late, 5}}) {
+            const auto messages = client->untilSynced();
+            QCOMPARE(changedTargets(messages), QList<int>{id});
+            QCOMPARE(pick(messages[0], "snapshot.changes.0.type").toString(), "removed");
+            QCOMPARE(pick(messages[0], "snapshot.changes.0.document.name").toString(), "chats/a");
+            QCOMPARE(pick(messages[0], "snapshot.changes.1.type").toString(), "added");
+            QCOMPARE(pick(messages[0], "snapshot.changes.1.newIndex").toInt(), 0);
+        }
+    }
+
+    // With a probe set, each accepted commit reports how many listen frames it caused and when
+    // the last one was written; a refused commit reports nothing.
+    void theFanOutProbeTimesACommitUntilItsLastFrameIsWritten() {
+        CloudTestServer cloud;
+        cloud.restart([](server::CloudServer& server) { server.accessRules().add(staffChats()); });
+        const auto ana = signUp(cloud, "ana@example.com");
+        const auto ben = signUp(cloud, "ben@example.com");
+        cloud.server().setCustomClaims(ana.uid.toStdString(), {{"role", "staff"}});
+        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        ListenClient listen(cloud);
+        QVERIFY(listen.connected());
+        listen.send({{"auth", QString(token)}});
+        listen.send({{"addTarget", QJsonObject{{"targetId", 1}, {"query", queryOf("", "chats")}}}});
+        listen.send({{"addTarget", QJsonObject{{"targetId", 2}, {"document", "chats/b"}}}});
+        QCOMPARE(changedTargets(listen.untilSynced()), (QList<int>{1, 2}));
+
+        std::mutex mutex;
+        std::vector<server::FanOutTiming> timings;
+        cloud.server().onIoThread([&] {
+            cloud.server().documents().setFanOutProbe([&](const server::FanOutTiming& timing) {
+                const std::lock_guard lock(mutex);
+                timings.push_back(timing);
+            });
+        });
+        const auto reported = [&] {
+            const std::lock_guard lock(mutex);
+            return timings;
+        };
+        const auto commit = [&](const QString& name, const QByteArray& caller) {
+            return cloud.postJson("/v1/store:commit", commitOf({writeOf(name, {{"rank", QJsonObject{{"integerValue", "1"}}}})}),
+                                  caller).status;
+        };
+        QCOMPARE(commit("chats/b", token), 200);  // both targets: two frames
+        QVERIFY(QTest::qWaitFor([&] { return reported().size() == 1; }, 5000));
+        QCOMPARE(commit("chats/b", ben.token), 403);
+        serverSet(cloud, "other/x", {{"rank", 1}});  // no target: no frame
+        QVERIFY(QTest::qWaitFor([&] { return reported().size() == 2; }, 5000));
+        cloud.server().onIoThread([&] { cloud.server().documents().setFanOutProbe({}); });
+        QCOMPARE(changedTargets(listen.untilSynced()), (QList<int>{1, 2}));
+
+        const auto all = reported();
+        QCOMPARE(all.size(), std::size_t{2});
+        QCOMPARE(all[0].frames, std::size_t{2});
+        QVERIFY(all[0].commitStarted <= all[0].commitDurable);
+        QVERIFY(all[0].commitDurable <= all[0].framesQueued);
+        QVERIFY(all[0].framesQueued <= all[0].lastFrameWritten);
+        QCOMPARE(all[1].frames, std::size_t{0});
+        QVERIFY(all[1].lastFrameWritten == all[1].commitDurable);
     }
 
     // A token change decides every target again: one the new claims forbid ends with

@@ -17,7 +17,7 @@ namespace {
 // Keeps what the session sends; each message must be JSON.
 class Channel final : public server::WebSocketChannel {
 public:
-    void send(std::string text) override {
+    void send(std::string text, std::shared_ptr<void>) override {
         if (!nlohmann::json::accept(text)) std::abort();
     }
     void close(int, std::string) override {}

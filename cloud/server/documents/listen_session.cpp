@@ -20,15 +20,6 @@ json errorJson(const std::string& code, const std::string& message) {
     return {{"code", httpStatusOf(code)}, {"status", statusNameOf(code)}, {"message", message}};
 }
 
-const char* changeTypeName(store::ChangeType type) {
-    switch (type) {
-    case store::ChangeType::added: return "added";
-    case store::ChangeType::modified: return "modified";
-    case store::ChangeType::removed: return "removed";
-    }
-    return "modified";
-}
-
 std::int64_t targetIdOf(const json& value) {
     if (!value.is_number_integer()) store::fail(store::ErrorCode::invalidArgument, "A target needs an integer \"targetId\".");
     return value.get<std::int64_t>();
@@ -137,9 +128,11 @@ void ListenSession::addTarget(const json& spec) {
             if (!store_.rules().allowQuery(caller_, view.query(), reader))
                 store::fail(store::ErrorCode::permissionDenied,
                             "Missing or insufficient permissions to query " + store::quoted(view.query().collection.toString()) + ".");
-            auto first = view.reset(store_.store().runQuery(view.query()));
-            const auto& added = std::get<store::QueryView>(targets_.emplace(id, std::move(view)).first->second);
-            store_.listeners().addQuery(*this, id, added.query());
+            const auto first = encodeChanges(view.reset(store_.store().runQuery(view.query())).changes,
+                                             store_.store().engine().lastCommitTime());
+            const auto& added =
+                std::get<std::shared_ptr<LiveQuery>>(targets_.emplace(id, store_.liveQueries().join(std::move(view))).first->second);
+            store_.listeners().addQuery(*this, id, added->query());
             store_.listeners().setDecisionReads(*this, id, reader.takePaths());
             sendSnapshot(id, first, true);
         } else {
@@ -154,7 +147,7 @@ bool ListenSession::decide(const Target& target, store::DocumentReader& reader) 
     if (const auto* document = std::get_if<DocumentTarget>(&target)) {
         return store_.rules().allowGet(caller_, document->path, store_.store().get(document->path), reader);
     }
-    return store_.rules().allowQuery(caller_, std::get<store::QueryView>(target).query(), reader);
+    return store_.rules().allowQuery(caller_, std::get<std::shared_ptr<LiveQuery>>(target)->query(), reader);
 }
 
 bool ListenSession::stillAllowed(std::int64_t targetId) {
@@ -189,12 +182,10 @@ void ListenSession::onCommit(const store::CommitResult& result, const std::map<s
             }
             continue;
         }
-        auto& view = std::get<store::QueryView>(target);
-        auto update = view.apply(result.changes);
-        if (update.needsRequery) {
-            update.snapshot = view.reset(store_.store().runQuery(view.query()));
-        }
-        if (!update.snapshot.changes.empty()) sendSnapshot(id, update.snapshot, false);
+        // Shared with the targets of the same query: the commit is applied and encoded once.
+        const auto query = std::get<std::shared_ptr<LiveQuery>>(target);
+        const auto& changes = query->changesFor(store_.publishing(), result.changes, store_.store());
+        if (!changes.empty) sendSnapshot(id, changes, false);
     }
 }
 
@@ -205,25 +196,24 @@ void ListenSession::sendSnapshot(std::int64_t targetId, const DocumentTarget&, c
             {"document", document ? store::documentToJson(*document) : json(nullptr)}}}});
 }
 
-void ListenSession::sendSnapshot(std::int64_t targetId, const store::ViewSnapshot& snapshot, bool reset) {
-    json changes = json::array();
-    for (const auto& change : snapshot.changes) {
-        changes.push_back({{"type", changeTypeName(change.type)},
-                           {"document", store::documentToJson(change.document)},
-                           {"oldIndex", change.oldIndex},
-                           {"newIndex", change.newIndex}});
-    }
-    json body = {{"targetId", targetId},
-                 {"readTime", store::formatTimestamp(store_.store().engine().lastCommitTime())},
-                 {"reset", reset},
-                 {"changes", std::move(changes)}};
-    send({{"snapshot", std::move(body)}});
+void ListenSession::sendSnapshot(std::int64_t targetId, const EncodedChanges& changes, bool reset) {
+    // As the JSON object {"snapshot": {"changes", "readTime", "reset", "targetId"}} dumps, keys in order.
+    std::string text;
+    text.reserve(changes.changes.size() + changes.readTime.size() + 64);
+    text += R"({"snapshot":{"changes":)";
+    text += changes.changes;
+    text += R"(,"readTime":)";
+    text += changes.readTime;
+    text += reset ? R"(,"reset":true,"targetId":)" : R"(,"reset":false,"targetId":)";
+    text += std::to_string(targetId);
+    text += "}}";
+    sendText(std::move(text));
 }
 
-void ListenSession::send(const json& message) {
-    if (const auto channel = channel_.lock()) {
-        channel->send(message.dump(-1, ' ', false, json::error_handler_t::replace));
-    }
+void ListenSession::send(const json& message) { sendText(message.dump(-1, ' ', false, json::error_handler_t::replace)); }
+
+void ListenSession::sendText(std::string text) {
+    if (const auto channel = channel_.lock()) channel->send(std::move(text), store_.fanOutHold());
 }
 
 }  // namespace velmorant::server

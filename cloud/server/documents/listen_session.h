@@ -17,6 +17,7 @@
 //   {"error": {"code", "status", "message"}}                                          a bad message
 
 #include "documents/listen_index.h"
+#include "documents/live_query.h"
 #include "http/websocket_route.h"
 
 #include <velmorant/store/access_rules.h>
@@ -49,7 +50,7 @@ private:
     struct DocumentTarget {
         store::ResourcePath path;
     };
-    using Target = std::variant<DocumentTarget, store::QueryView>;
+    using Target = std::variant<DocumentTarget, std::shared_ptr<LiveQuery>>;
 
     void handle(const nlohmann::json& message);
     void authenticate(const nlohmann::json& token);
@@ -62,8 +63,10 @@ private:
     void expireToken();
     void endTarget(std::int64_t targetId, const std::string& code, const std::string& message);
     void sendSnapshot(std::int64_t targetId, const DocumentTarget& target, const std::optional<store::Document>& document);
-    void sendSnapshot(std::int64_t targetId, const store::ViewSnapshot& snapshot, bool reset);
+    // A query's snapshot from its encoded changes: the same text for every target but the id.
+    void sendSnapshot(std::int64_t targetId, const EncodedChanges& changes, bool reset);
     void send(const nlohmann::json& message);
+    void sendText(std::string text);
 
     StoreService& store_;
     AuthService& auth_;

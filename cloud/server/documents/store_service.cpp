@@ -1,26 +1,52 @@
 #include "documents/store_service.h"
 
+#include <utility>
+
 namespace velmorant::server {
 
 StoreService::StoreService(std::unique_ptr<store::StorageEngine> engine, store::AccessRules rules)
     : store_(std::move(engine)), rules_(std::move(rules)) {}
 
 store::CommitResult StoreService::commitAs(const store::Auth& auth, const store::CommitRequest& request) {
-    if (request.writeId.empty()) return publish(store_.commit(request, rules_.writeCheck(auth)));
+    if (request.writeId.empty()) return commit(request, rules_.writeCheck(auth));
     // A key is the caller's own: another caller's commit with the same key is a commit of its own.
     store::CommitRequest scoped = request;
     scoped.writeId = (auth ? auth->uid : std::string("-")) + ":" + request.writeId;
-    return publish(store_.commit(scoped, rules_.writeCheck(auth)));
+    return commit(scoped, rules_.writeCheck(auth));
 }
 
-store::CommitResult StoreService::commitAsServer(const store::CommitRequest& request) {
-    return publish(store_.commit(request));
+store::CommitResult StoreService::commitAsServer(const store::CommitRequest& request) { return commit(request, {}); }
+
+store::CommitResult StoreService::commit(const store::CommitRequest& request, const store::WriteCheck& check) {
+    if (!fanOutProbe_) return publish(store_.commit(request, check), nullptr);
+    auto trace = std::make_shared<FanOutTrace>(fanOutProbe_, FanOutTiming::Clock::now());
+    auto result = store_.commit(request, check);
+    trace->markDurable();
+    return publish(std::move(result), std::move(trace));
 }
 
-store::CommitResult StoreService::publish(store::CommitResult result) {
+store::CommitResult StoreService::publish(store::CommitResult result, std::shared_ptr<FanOutTrace> trace) {
     if (result.changes.empty()) return result;
-    listeners_.dispatch(result);
+    // A listener's work may commit again (nested): each commit's frames count for that commit.
+    auto outer = std::exchange(fanOut_, std::move(trace));
+    const auto outerCommit = std::exchange(publishing_, ++published_);
+    try {
+        listeners_.dispatch(result);
+    } catch (...) {
+        fanOut_ = std::move(outer);
+        publishing_ = outerCommit;
+        throw;
+    }
+    if (fanOut_) fanOut_->markQueued();
+    fanOut_ = std::move(outer);
+    publishing_ = outerCommit;
     return result;
+}
+
+std::shared_ptr<void> StoreService::fanOutHold() {
+    if (!fanOut_) return nullptr;
+    fanOut_->countFrame();
+    return fanOut_;
 }
 
 }  // namespace velmorant::server

@@ -2,7 +2,9 @@
 // The document store as the service runs it: one store on the I/O thread, the access rules, and
 // the live listeners that hear of every commit (the clients' and the server's own).
 
+#include "documents/fan_out_trace.h"
 #include "documents/listen_index.h"
+#include "documents/live_query.h"
 
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/document_store.h>
@@ -29,13 +31,28 @@ public:
     // The live targets of every listen socket: each commit, once durable and in commit order, is
     // told to the targets it concerns.
     ListenIndex& listeners() { return listeners_; }
+    // The query results the listen targets share.
+    LiveQueries& liveQueries() { return liveQueries_; }
+    // The number of the commit whose changes the listeners are being told of (0: none).
+    std::uint64_t publishing() const { return publishing_; }
+
+    // Times each commit's fan-out from here on (none: stop timing). On the I/O thread.
+    void setFanOutProbe(FanOutProbe probe) { fanOutProbe_ = std::move(probe); }
+    // What a listen socket's frame holds until written: the fan-out being timed, if any.
+    std::shared_ptr<void> fanOutHold();
 
 private:
-    store::CommitResult publish(store::CommitResult result);
+    store::CommitResult commit(const store::CommitRequest& request, const store::WriteCheck& check);
+    store::CommitResult publish(store::CommitResult result, std::shared_ptr<FanOutTrace> trace);
 
     store::DocumentStore store_;
     store::AccessRules rules_;
     ListenIndex listeners_;
+    LiveQueries liveQueries_;
+    std::uint64_t published_ = 0;
+    std::uint64_t publishing_ = 0;
+    FanOutProbe fanOutProbe_;
+    std::shared_ptr<FanOutTrace> fanOut_;  // the commit whose changes are going out, when timed
 };
 
 }  // namespace velmorant::server

@@ -54,15 +54,15 @@ public:
         });
     }
 
-    void send(std::string text) override {
+    void send(std::string text, std::shared_ptr<void> heldUntilWritten) override {
         if (ended_ || closing_) return;
         // What waits behind the message being written is bounded: a reader that falls behind
         // would otherwise make the service hold every snapshot it has not read. One message alone
         // may wait whatever its size (a large first result is no sign of a slow reader).
-        const std::size_t waiting = outbox_.empty() ? 0 : queuedBytes_ - outbox_.front().size();
+        const std::size_t waiting = outbox_.empty() ? 0 : queuedBytes_ - outbox_.front().text.size();
         if (outbox_.size() > 1 && waiting + text.size() > maxQueuedBytes_) return fallBehind();
         queuedBytes_ += text.size();
-        outbox_.push_back(std::move(text));
+        outbox_.push_back({std::move(text), std::move(heldUntilWritten)});
         if (outbox_.size() == 1) writeNext();
     }
 
@@ -94,9 +94,9 @@ private:
 
     void writeNext() {
         socket_.text(true);
-        socket_.async_write(boost::asio::buffer(outbox_.front()), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+        socket_.async_write(boost::asio::buffer(outbox_.front().text), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
             if (error) return self->finish();
-            self->queuedBytes_ -= self->outbox_.front().size();
+            self->queuedBytes_ -= self->outbox_.front().text.size();
             self->outbox_.pop_front();
             if (!self->outbox_.empty()) self->writeNext();
         });
@@ -107,7 +107,7 @@ private:
     void fallBehind() {
         logInfo("closing a WebSocket whose reader fell behind");
         while (outbox_.size() > 1) {
-            queuedBytes_ -= outbox_.back().size();
+            queuedBytes_ -= outbox_.back().text.size();
             outbox_.pop_back();
         }
         close(static_cast<int>(websocket::close_code::policy_error), "the client reads too slowly");
@@ -133,7 +133,11 @@ private:
     websocket::stream<Stream> socket_;
     std::shared_ptr<WebSocketHandler> handler_;
     beast::flat_buffer buffer_;
-    std::deque<std::string> outbox_;
+    struct Frame {
+        std::string text;
+        std::shared_ptr<void> hold;  // let go with the frame
+    };
+    std::deque<Frame> outbox_;
     std::size_t queuedBytes_ = 0;
     std::size_t maxQueuedBytes_;
     std::shared_ptr<void> slot_;  // this connection's place in the listener's counts

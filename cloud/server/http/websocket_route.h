@@ -13,8 +13,9 @@ namespace velmorant::server {
 class WebSocketChannel {
 public:
     virtual ~WebSocketChannel() = default;
-    // Queued and sent in order.
-    virtual void send(std::string text) = 0;
+    // Queued and sent in order; `heldUntilWritten` (if any) is let go once the frame has been
+    // written to the socket or dropped.
+    virtual void send(std::string text, std::shared_ptr<void> heldUntilWritten = nullptr) = 0;
     virtual void close(int code, std::string reason) = 0;
 };
 
