@@ -2,38 +2,17 @@
 // on a two-pane window (router, shell, inbox beside the conversation), the owner from a second
 // client; the alert of the owner's message is read from the alert list, and once "Messages" is
 // switched off the owner's next message writes the staff member no alert.
-#include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
-#include "core/auth/session_providers.h"
-#include "core/firebase/firebase_providers.h"
-#include "core/l10n/localization_scope.h"
 #include "core/photos/platform_image_picker.h"
-#include "core/platform/engine_binding.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
-#include "core/router/router_notifier.h"
 #include "core/shell/shell_seams.h"
-#include "core/state/provider_container.h"
-#include "core/state/provider_scope.h"
-#include "core/state/providers.h"
-#include "core/state/screen_model.h"
-#include "core/widgets/error_value.h"
 #include "documents/store_service.h"
 #include "features/chat/data/chat_providers.h"
-#include "features/dealership/data/dealership_repository.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/vehicles/domain/vehicle.h"
-#include "support/test_support.h"
-#include "support/ui_driver.h"
-#include "util/log.h"
+#include "support/journey_fixture.h"
 
-#include "velmorant/cloud/auth_client.h"
-#include "velmorant/cloud/storage_client.h"
-#include "velmorant/cloud/store_client.h"
-
-#include <velmorant/store/triggers.h>
-
-#include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -52,31 +31,6 @@ public:
     Task<std::optional<QString>> retrieveLostImage() override { co_return std::nullopt; }
 };
 
-// One person's app: its clients and provider scope, wired as the root scope wires them.
-struct Client {
-    Client(testing::CloudTestServer& service, const QString& folder, std::shared_ptr<PlatformImagePicker> picker) {
-        core = std::make_shared<cloud::CloudCore>();
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        QDir(folder).removeRecursively();
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store),
-            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
-            platformImagePickerProvider.overrideWithValue(std::move(picker)),
-            unreadTotalSeamProvider.overrideWith([](Ref& ref) { return ref.watch(unreadTotalProvider); })});
-        session = container->listen(sessionProvider, [](const auto&, const auto&) {});
-    }
-    bool isStaff() const { return std::holds_alternative<SessionStaff>(container->read(sessionProvider)); }
-
-    std::shared_ptr<cloud::CloudCore> core;
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    std::unique_ptr<ProviderContainer> container;
-    Subscription session;
-};
-
 const store::Value* field(const store::Document& document, const std::string& key) {
     const auto found = document.fields.find(key);
     return found == document.fields.end() ? nullptr : &found->second;
@@ -87,28 +41,23 @@ const store::Value* field(const store::Document& document, const std::string& ke
 class ChatJourneyTest : public QObject {
     Q_OBJECT
 
-    testing::IsolatedFolders folders_;
     QTemporaryDir files_;
-    std::unique_ptr<testing::CloudTestServer> service_;
+    std::unique_ptr<testing::JourneyService> journey_;
     std::shared_ptr<ChosenFilePicker> picker_ = std::make_shared<ChosenFilePicker>();
-    std::unique_ptr<Client> staff_, owner_;
+    testing::JourneyClient* staff_ = nullptr;
+    testing::JourneyClient* owner_ = nullptr;
     QString staffUid_, ownerUid_, dealershipId_, chatId_;
-    std::unique_ptr<testing::QmlHarness> harness_;
-    std::unique_ptr<testing::UiDriver> ui_;
+    testing::UiDriver* ui_ = nullptr;
 
-    std::optional<store::Document> stored(const QString& path) {
-        return service_->server().onIoThread([&] {
-            return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
-        });
+    std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
+    std::vector<store::Document> storedIn(const QString& collection) { return journey_->storedIn(collection); }
+    // A person's client, wired as the root scope wires it (the unread total included).
+    testing::JourneyClient& client(const QString& name, const QString& email) {
+        return journey_->client(
+            name, email, {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
+                   unreadTotalSeamProvider.overrideWith([](Ref& ref) { return ref.watch(unreadTotalProvider); })});
     }
-    std::vector<store::Document> storedIn(const QString& collection) {
-        return service_->server().onIoThread([&] {
-            store::Query query;
-            query.collection = store::ResourcePath::parse(collection.toStdString());
-            return service_->server().documents().store().runQuery(query);
-        });
-    }
-    bool dutiesDone() { return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty(); }
+    bool dutiesDone() { return journey_->service().dutiesDone(); }
     std::vector<store::Document> staffAlerts() {
         std::vector<store::Document> found;
         for (store::Document& alert : storedIn("notifications"))
@@ -148,27 +97,20 @@ class ChatJourneyTest : public QObject {
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        ScreenModel::setErrorText(errorMessageFor);
-        LocalizationScope::instance().apply(QStringLiteral("en"));
-        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
+        journey_ = std::make_unique<testing::JourneyService>();
 
-        staff_ = std::make_unique<Client>(*service_, folders_.applicationFolder() + "/staff", picker_);
-        staffUid_ = waitTask(staff_->auth->createUserWithEmailAndPassword("luis@example.com", "secret1")).uid;
-        dealershipId_ = waitTask(staff_->container->read(dealershipRepositoryProvider)
-                                     ->createDealership("MXN", "", "en", "Taller Mora", "", "America/Mexico_City"));
-        QTRY_VERIFY(staff_->isStaff());
-        owner_ = std::make_unique<Client>(*service_, folders_.applicationFolder() + "/owner", picker_);
-        ownerUid_ = waitTask(owner_->auth->createUserWithEmailAndPassword("ana@example.com", "secret1")).uid;
+        staff_ = &client("staff", "luis@example.com");
+        staffUid_ = staff_->uid;
+        dealershipId_ = staff_->createDealership("Taller Mora");
+        QVERIFY(!dealershipId_.isEmpty());
+        owner_ = &client("owner", "ana@example.com");
+        ownerUid_ = owner_->uid;
 
         // The owner's vehicle; the order opened on it brings its conversation.
         const store::Map vehicle{{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Toyota"},
                                  {"model", "Corolla"}, {"currentKm", std::int64_t{40'000}},
                                  {"ownerUid", ownerUid_.toStdString()}, {"ownerName", "Ana Ruiz"}};
-        service_->server().onIoThread([&] {
-            service_->server().documents().commitAsServer(
-                {{store::Write::set(store::ResourcePath::parseDocument("vehicles/v1"), vehicle)}, {}});
-        });
+        journey_->write({store::Write::set(store::ResourcePath::parseDocument("vehicles/v1"), vehicle)});
         const QVariantMap data{{"dealershipId", dealershipId_}, {"plate", "ABC123"}, {"brand", "Toyota"}, {"model", "Corolla"},
                                {"currentKm", 40'000}, {"ownerUid", ownerUid_}, {"ownerName", "Ana Ruiz"}};
         const Vehicle record = Vehicle::fromDoc("v1", data);
@@ -178,16 +120,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dutiesDone() && stored("serviceOrders/" + *order)->fields.contains("chatId"), 10000);
         chatId_ = QString::fromStdString(field(*stored("serviceOrders/" + *order), "chatId")->asString());
 
-        harness_ = std::make_unique<testing::QmlHarness>();
-        EngineBinding::attachForTests(&harness_->engine(), nullptr);
-        ProviderScope::install(harness_->engine(), *staff_->container);
-        QQuickWindow* window = harness_->show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), {1280, 800});
-        QVERIFY2(window, qPrintable(harness_->warningText()));
-        ui_ = std::make_unique<testing::UiDriver>(window);
-        staff_->container->read(routerNotifierProvider)->firstFrameShown();
-        QVERIFY2(ui_->waitUntil([&] { return staff_->container->read(appRouterProvider)->location().startsWith("/staff"); },
-                                "the staff shell", 10000),
-                 qPrintable(ui_->lastError()));
+        QVERIFY2(staff_->show({1280, 800}), qPrintable(staff_->warningText()));
+        ui_ = staff_->ui.get();
+        QVERIFY2(staff_->waitForShell("/staff"), qPrintable(ui_->lastError()));
     }
 
     // The owner's question shows bold with its badge; opened beside the inbox, the row is selected
@@ -305,13 +240,9 @@ private slots:
     }
 
     void cleanupTestCase() {
-        QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
-        ui_.reset();
-        harness_.reset();
-        staff_.reset();
-        owner_.reset();
-        service_.reset();
-        server::setLogSink(nullptr);
+        const QString warnings = journey_ ? journey_->warningText() : QString();
+        journey_.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };
 

@@ -1,115 +1,58 @@
 // An administrator runs the dealership through the real pages, router and service: switches a
 // feature, edits the details, keeps a plan, invites a mechanic who joins from a second client, and
 // removes them again; the second client, still signed in, is left without a dealership.
-#include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
 #include "core/auth/session_providers.h"
-#include "core/firebase/firebase_providers.h"
-#include "core/l10n/localization_scope.h"
-#include "core/platform/engine_binding.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
-#include "core/router/router_notifier.h"
-#include "core/state/provider_container.h"
-#include "core/state/provider_scope.h"
-#include "core/state/providers.h"
-#include "core/state/screen_model.h"
-#include "core/widgets/error_value.h"
 #include "documents/store_service.h"
 #include "features/dealership/data/dealership_repository.h"
-#include "support/test_support.h"
-#include "support/ui_driver.h"
-#include "util/log.h"
+#include "support/journey_fixture.h"
 
 #include "velmorant/cloud/auth_client.h"
-#include "velmorant/cloud/store_client.h"
 
-#include <QDir>
 #include <QtTest>
 
 using namespace velmorant;
 
 namespace {
 
-// One person's app without pages: its clients and provider scope.
-struct Client {
-    Client(testing::CloudTestServer& service, const QString& folder) {
-        core = std::make_shared<cloud::CloudCore>();
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        QDir(folder).removeRecursively();
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store)});
-        session = container->listen(sessionProvider, [](const auto&, const auto&) {});
-    }
-    QString sessionText() const {
-        const SessionState state = container->read(sessionProvider);
-        QString text = sessionKindName(state);
-        if (const auto* staff = std::get_if<SessionStaff>(&state)) text += " " + staffRoleValue(staff->staffRole);
-        if (const auto* needs = std::get_if<SessionNeedsProfile>(&state)) text += needs->isStaff ? " staff" : " owner";
-        return text;
-    }
-    std::shared_ptr<cloud::CloudCore> core;
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    std::unique_ptr<ProviderContainer> container;
-    Subscription session;
-};
+// The session's kind, with the staff role or the profile a new account still needs.
+QString sessionText(const testing::JourneyClient& client) {
+    const SessionState state = client.container->read(sessionProvider);
+    QString text = sessionKindName(state);
+    if (const auto* staff = std::get_if<SessionStaff>(&state)) text += " " + staffRoleValue(staff->staffRole);
+    if (const auto* needs = std::get_if<SessionNeedsProfile>(&state)) text += needs->isStaff ? " staff" : " owner";
+    return text;
+}
 
 }  // namespace
 
 class AdminJourneyTest : public QObject {
     Q_OBJECT
 
-    testing::IsolatedFolders folders_;
-    std::unique_ptr<testing::CloudTestServer> service_;
-    std::unique_ptr<Client> admin_;
-    std::unique_ptr<testing::QmlHarness> harness_;
-    std::unique_ptr<testing::UiDriver> ui_;
+    std::unique_ptr<testing::JourneyService> journey_;
+    testing::JourneyClient* admin_ = nullptr;
+    testing::UiDriver* ui_ = nullptr;
     QString dealershipId_;
 
-    std::optional<store::Document> stored(const QString& path) {
-        return service_->server().onIoThread([&] {
-            return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
-        });
-    }
-    void go(const QString& location) { admin_->container->read(appRouterProvider)->go(location); }
-    bool snackBarSays(const QString& text) {
-        return ui_->waitUntil([&] {
-            for (QObject* bar : ui_->findAll("snackBar")) {
-                if (bar->property("text").toString() == text) return true;
-            }
-            return false;
-        }, "a snack bar saying " + text, 10000);
-    }
+    std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
+    void go(const QString& location) { admin_->go(location); }
+    bool snackBarSays(const QString& text) { return admin_->snackBarSays(text); }
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        ScreenModel::setErrorText(errorMessageFor);
-        LocalizationScope::instance().apply(QStringLiteral("en"));
-        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
-        admin_ = std::make_unique<Client>(*service_, folders_.applicationFolder() + "/admin");
-        testing::waitTask(admin_->auth->createUserWithEmailAndPassword("luis@example.com", "secret1"));
+        journey_ = std::make_unique<testing::JourneyService>();
+        admin_ = &journey_->client("admin", "luis@example.com");
         testing::waitTask(admin_->auth->updateDisplayName("Luis Mora"));
-        dealershipId_ = testing::waitTask(admin_->container->read(dealershipRepositoryProvider)
-                                              ->createDealership("MXN", "", "en", "Taller Mora", "", "America/Mexico_City"));
-        QTRY_COMPARE(admin_->sessionText(), "SessionStaff admin");
+        dealershipId_ = admin_->createDealership("Taller Mora");
+        QTRY_COMPARE(sessionText(*admin_), "SessionStaff admin");
 
-        harness_ = std::make_unique<testing::QmlHarness>();
-        EngineBinding::attachForTests(&harness_->engine(), nullptr);
-        ProviderScope::install(harness_->engine(), *admin_->container);
-        QQuickWindow* window = harness_->show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), {1000, 800});
-        QVERIFY2(window, qPrintable(harness_->warningText()));
-        ui_ = std::make_unique<testing::UiDriver>(window);
+        QVERIFY2(admin_->show({1000, 800}), qPrintable(admin_->warningText()));
+        ui_ = admin_->ui.get();
         QVERIFY(ui_->resize({1000, 1500}));  // the longest form fits without scrolling
-        admin_->container->read(routerNotifierProvider)->firstFrameShown();
         // The splash period ends and the staff shell opens.
-        QVERIFY2(ui_->waitUntil([&] { return admin_->container->read(appRouterProvider)->location().startsWith("/staff"); },
-                                "the staff shell", 10000),
-                 qPrintable(ui_->lastError()));
+        QVERIFY2(admin_->waitForShell("/staff"), qPrintable(ui_->lastError()));
     }
 
     void theHubLeadsToAdministration() {
@@ -174,27 +117,24 @@ private slots:
         QCOMPARE(code.size(), 8);
         QVERIFY(ui_->click("inviteCopy"));
 
-        Client mechanic(*service_, folders_.applicationFolder() + "/mechanic");
-        const QString uid = testing::waitTask(mechanic.auth->createUserWithEmailAndPassword("eva@example.com", "secret1")).uid;
+        testing::JourneyClient& mechanic = journey_->client("mechanic", "eva@example.com");
+        const QString uid = mechanic.uid;
         testing::waitTask(mechanic.container->read(dealershipRepositoryProvider)->redeemInvite(code));
-        QTRY_COMPARE(mechanic.sessionText(), "SessionStaff mecanico");
+        QTRY_COMPARE(sessionText(mechanic), "SessionStaff mecanico");
 
         QVERIFY2(ui_->waitForVisible("removeMember_" + uid, true, 10000), qPrintable(ui_->lastError()));
         QVERIFY(ui_->click("removeMember_" + uid));
         QVERIFY(ui_->waitForVisible("removeMemberAccept"));
         QVERIFY(ui_->click("removeMemberAccept"));
         QVERIFY(snackBarSays("Their access was revoked"));
-        QTRY_COMPARE_WITH_TIMEOUT(mechanic.sessionText(), "SessionNeedsProfile staff", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionText(mechanic), "SessionNeedsProfile staff", 15000);
         QVERIFY(mechanic.auth->currentUser());  // still signed in
     }
 
     void cleanupTestCase() {
-        QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
-        ui_.reset();
-        harness_.reset();
-        admin_.reset();
-        service_.reset();
-        server::setLogSink(nullptr);
+        const QString warnings = journey_ ? journey_->warningText() : QString();
+        journey_.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };
 

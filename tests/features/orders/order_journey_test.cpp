@@ -1,38 +1,16 @@
 // A service order through the real pages, router and service with two people at once: the front
 // desk fills it in and quotes it, the owner accepts on their own client, the desk takes payments
 // (one of them while offline), adds a photo through a stand-in file dialog and delivers.
-#include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
-#include "core/auth/session_providers.h"
-#include "core/firebase/firebase_providers.h"
-#include "core/l10n/localization_scope.h"
 #include "core/photos/platform_image_picker.h"
-#include "core/platform/engine_binding.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
-#include "core/router/router_notifier.h"
 #include "core/router/routes.h"
-#include "core/state/provider_container.h"
-#include "core/state/provider_scope.h"
-#include "core/state/providers.h"
-#include "core/state/screen_model.h"
 #include "core/theme/theme_mode_controller.h"
-#include "core/widgets/error_value.h"
 #include "documents/store_service.h"
-#include "features/auth/data/auth_repository.h"
 #include "features/dealership/data/dealership_repository.h"
 #include "features/dealership/data/invite_service.h"
-#include "features/onboarding/data/profile_repository.h"
-#include "features/orders/presentation/controllers/service_order_controller.h"
-#include "features/vehicles/domain/vehicle.h"
-#include "support/router_navigator.h"
-#include "support/test_support.h"
-#include "support/ui_driver.h"
-#include "util/log.h"
-
-#include "velmorant/cloud/auth_client.h"
-#include "velmorant/cloud/storage_client.h"
-#include "velmorant/cloud/store_client.h"
+#include "support/journey_fixture.h"
 
 #include <QDir>
 #include <QImage>
@@ -51,74 +29,6 @@ public:
     Task<std::optional<QString>> retrieveLostImage() override { co_return std::nullopt; }
 };
 
-// One person's app: clients, provider scope and, once shown, a window of the application.
-struct Client {
-    Client(testing::CloudTestServer& service, const QString& folder, std::shared_ptr<PlatformImagePicker> picker) {
-        core = std::make_shared<cloud::CloudCore>();
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        QDir(folder).removeRecursively();
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store),
-            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
-            platformImagePickerProvider.overrideWithValue(std::move(picker))});
-        session = container->listen(sessionProvider, [](const auto&, const auto&) {});
-    }
-    QString sessionKind() const { return sessionKindName(container->read(sessionProvider)); }
-    bool show(QSize size) {
-        harness = std::make_unique<testing::QmlHarness>();
-        EngineBinding::attachForTests(&harness->engine(), nullptr);
-        ProviderScope::install(harness->engine(), *container);
-        QQuickWindow* window = harness->show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), size);
-        if (!window) return false;
-        ui = std::make_unique<testing::UiDriver>(window);
-        container->read(routerNotifierProvider)->firstFrameShown();
-        return true;
-    }
-    void go(const QString& location) { container->read(appRouterProvider)->go(location); }
-    // Two windows are shown: keys go to the active one.
-    bool activate() {
-        navigator = std::make_unique<testing::RouterNavigator>(*container);
-        setDetailNavigator(navigator.get());
-        ui->window()->requestActivate();
-        return QTest::qWaitForWindowActive(ui->window());
-    }
-    bool snackBarSays(const QString& text) {
-        return ui->waitUntil([&] {
-            for (QObject* bar : ui->findAll("snackBar"))
-                if (bar->property("text").toString() == text) return true;
-            return false;
-        }, "a snack bar saying " + text, 10000);
-    }
-    // A field emptied, then typed into as a person would.
-    bool retype(const QString& objectName, const QString& text) {
-        QObject* field = ui->find(objectName);
-        if (!field) return false;
-        field->setProperty("text", QString());
-        return ui->typeText(objectName, text);
-    }
-    QString snackTexts() const {
-        QStringList texts;
-        for (QObject* bar : ui->findAll("snackBar")) texts << bar->property("text").toString();
-        return texts.join(" | ");
-    }
-    QString textOf(const QString& objectName) const {
-        QObject* item = ui->find(objectName);
-        return item ? item->property("text").toString() : QString();
-    }
-
-    std::shared_ptr<cloud::CloudCore> core;
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    std::unique_ptr<ProviderContainer> container;
-    Subscription session;
-    std::unique_ptr<testing::QmlHarness> harness;
-    std::unique_ptr<testing::UiDriver> ui;
-    std::unique_ptr<testing::RouterNavigator> navigator;
-};
-
 // The first item named `objectName` inside `scope` (a strip among several).
 QQuickItem* inside(QObject* scope, const QString& objectName) {
     auto* item = qobject_cast<QQuickItem*>(scope);
@@ -135,76 +45,54 @@ QQuickItem* inside(QObject* scope, const QString& objectName) {
 class OrderJourneyTest : public QObject {
     Q_OBJECT
 
-    testing::IsolatedFolders folders_;
-    std::unique_ptr<testing::CloudTestServer> service_;
-    std::unique_ptr<Client> admin_, desk_, owner_;
+    std::unique_ptr<testing::JourneyService> journey_;
+    testing::JourneyClient* admin_ = nullptr;
+    testing::JourneyClient* desk_ = nullptr;
+    testing::JourneyClient* owner_ = nullptr;
     std::shared_ptr<StandInPicker> picker_ = std::make_shared<StandInPicker>();
     QString dealershipId_, orderId_, ownerUid_;
 
-    std::optional<store::Document> stored(const QString& path) {
-        return service_->server().onIoThread([&] {
-            return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
-        });
-    }
-    std::vector<store::Document> storedIn(const QString& collection) {
-        return service_->server().onIoThread([&] {
-            store::Query query;
-            query.collection = store::ResourcePath::parse(collection.toStdString());
-            return service_->server().documents().store().runQuery(query);
-        });
-    }
-    std::unique_ptr<Client> client(const QString& name) {
-        return std::make_unique<Client>(*service_, folders_.applicationFolder() + "/" + name, picker_);
+    std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
+    std::vector<store::Document> storedIn(const QString& collection) { return journey_->storedIn(collection); }
+    testing::JourneyClient& client(const QString& name, const QString& email) {
+        return journey_->client(name, email, {platformImagePickerProvider.overrideWithValue(
+                                          std::static_pointer_cast<PlatformImagePicker>(picker_))});
     }
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        ScreenModel::setErrorText(errorMessageFor);
-        LocalizationScope::instance().apply(QStringLiteral("en"));
-        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
+        journey_ = std::make_unique<testing::JourneyService>();
 
-        admin_ = client("admin");
-        testing::waitTask(admin_->auth->createUserWithEmailAndPassword("luis@example.com", "secret1"));
-        dealershipId_ = testing::waitTask(admin_->container->read(dealershipRepositoryProvider)
-                                              ->createDealership("MXN", "", "en", "Taller Mora", "", "America/Mexico_City"));
-        QTRY_COMPARE_WITH_TIMEOUT(admin_->sessionKind(), "SessionStaff", 10000);
+        admin_ = &client("admin", "luis@example.com");
+        dealershipId_ = admin_->createDealership("Taller Mora");
+        QVERIFY(!dealershipId_.isEmpty());
         const QString code = testing::waitTask(admin_->container->read(inviteServiceProvider)->createInvite(StaffRole::recepcion));
 
-        desk_ = client("desk");
-        testing::waitTask(desk_->auth->createUserWithEmailAndPassword("rita@example.com", "secret1"));
+        desk_ = &client("desk", "rita@example.com");
         testing::waitTask(desk_->container->read(dealershipRepositoryProvider)->redeemInvite(code));
-        QTRY_COMPARE_WITH_TIMEOUT(desk_->sessionKind(), "SessionStaff", 10000);
+        QVERIFY(desk_->waitForSession("SessionStaff"));
 
-        owner_ = client("owner");
-        const QString ownerUid = testing::waitTask(owner_->auth->createUserWithEmailAndPassword("ana@example.com", "secret1")).uid;
+        owner_ = &client("owner", "ana@example.com");
+        const QString ownerUid = owner_->uid;
         ownerUid_ = ownerUid;
-        testing::waitTask(owner_->container->read(authRepositoryProvider)->persistRole(false, ownerUid));
-        testing::waitTask(owner_->container->read(profileRepositoryProvider)->saveOwnerProfile("Ana Ruiz", "en", "+52 55 1234 5678", ownerUid));
-        QTRY_COMPARE_WITH_TIMEOUT(owner_->sessionKind(), "SessionOwner", 10000);
+        QVERIFY(owner_->becomeOwner("Ana Ruiz", "+52 55 1234 5678"));
 
         // The owner's car, linked to the workshop.
-        service_->server().onIoThread([&] {
-            store::Map fields{{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
-                              {"model", "Versa"}, {"currentKm", std::int64_t{40'000}}, {"ownerUid", ownerUid.toStdString()},
-                              {"ownerName", "Ana Ruiz"}, {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}};
-            return service_->server().documents().commitAsServer(
-                {{store::Write::set(store::ResourcePath::parse("vehicles/v1"), fields)}, {}});
-        });
+        journey_->write({store::Write::set(
+            store::ResourcePath::parse("vehicles/v1"),
+            {{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"}, {"model", "Versa"},
+             {"currentKm", std::int64_t{40'000}}, {"ownerUid", ownerUid.toStdString()}, {"ownerName", "Ana Ruiz"},
+             {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}})});
 
         QImage photo(320, 240, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
-        picker_->picked = folders_.applicationFolder() + "/arrival.jpg";
+        picker_->picked = journey_->folders().applicationFolder() + "/arrival.jpg";
         QVERIFY(photo.save(picker_->picked, "JPG"));
 
-        QVERIFY2(desk_->show({1000, 1400}), qPrintable(desk_->harness->warningText()));
-        QVERIFY2(owner_->show({800, 1400}), qPrintable(owner_->harness->warningText()));
-        QVERIFY2(desk_->ui->waitUntil([&] { return desk_->container->read(appRouterProvider)->location().startsWith("/staff"); },
-                                      "the staff shell", 10000),
-                 qPrintable(desk_->ui->lastError()));
-        QVERIFY2(owner_->ui->waitUntil([&] { return owner_->container->read(appRouterProvider)->location().startsWith("/owner"); },
-                                       "the owner shell", 10000),
-                 qPrintable(owner_->ui->lastError()));
+        QVERIFY2(desk_->show({1000, 1400}), qPrintable(desk_->warningText()));
+        QVERIFY2(owner_->show({800, 1400}), qPrintable(owner_->warningText()));
+        QVERIFY2(desk_->waitForShell("/staff"), qPrintable(desk_->ui->lastError()));
+        QVERIFY2(owner_->waitForShell("/owner"), qPrintable(owner_->ui->lastError()));
     }
 
     // The desk opens an order for the owner's car from the board: the form picks the car, and the
@@ -321,10 +209,10 @@ private slots:
         QVERIFY2(ui.waitForVisible("paymentAmountField"), qPrintable(ui.lastError()));
         QVERIFY2(ui.typeText("paymentAmountField", "12,"), qPrintable(ui.lastError()));
         QCOMPARE(desk_->textOf("paymentAmountField"), "12");
-        service_->stop();
+        journey_->service().stop();
         QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
         QVERIFY(desk_->snackBarSays("You're offline. Check your connection and try again."));
-        service_->restart();
+        journey_->service().restart();
         QCOMPARE(desk_->textOf("paymentAmountField"), "12");
         QVERIFY2(ui.waitForProperty("paymentSaveButton", "enabled", true), qPrintable(ui.lastError()));
         QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
@@ -380,8 +268,8 @@ private slots:
         const QString folder = qEnvironmentVariable("VELMORANT_SHOTS");
         if (folder.isEmpty()) QSKIP("VELMORANT_SHOTS is not set");
         QDir().mkpath(folder);
-        for (Client* who : {desk_.get(), owner_.get()}) {
-            const QString name = who == desk_.get() ? "staff" : "owner";
+        for (testing::JourneyClient* who : {desk_, owner_}) {
+            const QString name = who == desk_ ? "staff" : "owner";
             for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
                 testing::waitTask(who->container->notifier(themeModeControllerProvider).setThemeMode(mode));
                 for (const int width : {500, 900, 1300}) {
@@ -397,14 +285,9 @@ private slots:
     }
 
     void cleanupTestCase() {
-        setDetailNavigator(nullptr);
-        if (desk_ && desk_->harness) QVERIFY2(desk_->harness->warnings().isEmpty(), qPrintable(desk_->harness->warningText()));
-        if (owner_ && owner_->harness) QVERIFY2(owner_->harness->warnings().isEmpty(), qPrintable(owner_->harness->warningText()));
-        desk_.reset();
-        owner_.reset();
-        admin_.reset();
-        service_.reset();
-        server::setLogSink(nullptr);
+        const QString warnings = journey_ ? journey_->warningText() : QString();
+        journey_.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };
 

@@ -1,36 +1,25 @@
-// Customer support end to end on one in-process service, through the pages' models: the owner
-// reports a fault with two photos and asks for towing at a recorded position; staff see both, open
-// the map and move them on; the owner rates a delivered order and the workshop's totals count it.
-#include "cloud/cloud_test_server.h"
+// Customer support through the real pages, router and service, with an owner's window and a staff
+// window side by side: the owner reports a fault with two photos (a stand-in file dialog) and asks
+// for towing at the position an NMEA log records; staff find both in the support inbox, open the
+// map and call the owner (a recording launcher), and move them on; the owner rates a delivered
+// order from its page's banner, the workshop's totals count it, and the owner's points show.
 #include "cloud/wait_task.h"
-#include "core/auth/session_providers.h"
-#include "core/firebase/firebase_providers.h"
-#include "core/firebase/functions_client_provider.h"
-#include "core/l10n/localization_scope.h"
 #include "core/photos/platform_image_picker.h"
 #include "core/platform/location_service.h"
 #include "core/platform/url_launcher.h"
 #include "core/router/app_router.h"
-#include "core/router/app_router_providers.h"
-#include "core/router/route_table.h"
-#include "core/state/providers.h"
+#include "core/router/routes.h"
+#include "core/state/provider_container.h"
 #include "core/widgets/snack_bar_host.h"
-#include "documents/store_service.h"
 #include "features/support/presentation/controllers/support_controller.h"
 #include "features/support/presentation/screens/rate_order_screen_model.h"
 #include "features/support/presentation/screens/report_fault_screen_model.h"
-#include "features/support/presentation/screens/request_assistance_screen_model.h"
-#include "features/support/presentation/screens/staff_support_screen_model.h"
 #include "features/support/presentation/widgets/support_addresses.h"
 #include "linux/geolocation_linux.h"
-#include "support/test_support.h"
-#include "util/log.h"
-
-#include "velmorant/cloud/auth_client.h"
-#include "velmorant/cloud/storage_client.h"
-#include "velmorant/cloud/store_client.h"
+#include "support/journey_fixture.h"
 
 #include <QImage>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,9 +28,7 @@ using testing::waitTask;
 
 namespace {
 
-using store::Value;
-
-// Hands back the same image file for every pick.
+// The file dialog's stand-in: hands back the same image for every pick.
 class FilePicker final : public PlatformImagePicker {
 public:
     QString file;
@@ -52,10 +39,11 @@ public:
     Task<std::optional<QString>> retrieveLostImage() override { co_return std::nullopt; }
 };
 
+// Opens maps and calls by writing them down.
 class RecordingLauncher final : public UrlLauncherService {
 public:
     QStringList opened;
-    Task<bool> canLaunch(QUrl address) override { co_return address.scheme() == u"geo"; }
+    Task<bool> canLaunch(QUrl address) override { co_return address.scheme() == u"geo" || address.scheme() == u"tel"; }
     Task<bool> launch(QUrl address) override {
         opened << address.toString();
         co_return true;
@@ -68,198 +56,291 @@ QByteArray nmeaSentence(const QByteArray& body) {
     return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
 }
 
-// One signed-in person with the app's state on their own clients.
-struct Person {
-    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/owner");
-    QString uid;
-    std::unique_ptr<ProviderContainer> container;
-    SnackBarHost host;
-
-    Person(testing::CloudTestServer& service, const QString& folder, const QString& email) {
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
-    }
-    void enter(SessionState session, std::vector<ProviderOverride> extra = {}) {
-        const bool staff = std::holds_alternative<SessionStaff>(session);
-        std::vector<ProviderOverride> overrides{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store),
-            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
-            sessionProvider.overrideWithValue(session), currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
-            currentUserDocProvider.overrideWithValue(AsyncValue<std::optional<QVariantMap>>::data(
-                staff ? QVariantMap{{"displayName", "Luis"}}
-                      : QVariantMap{{"displayName", "Ana Ruiz"}, {"phone", "+52 55 1234 5678"}})),
-            appRouterProvider.overrideWithValue(router)};
-        overrides.insert(overrides.end(), extra.begin(), extra.end());
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-    }
-    template <typename Model>
-    Model* open() {
-        auto* model = new Model(&host);
-        return model;
-    }
-    QVariantMap call(const QString& name, const QVariantMap& data) {
-        return waitTask(container->read(functionsClientProvider)->call(name, data));
-    }
-    bool controllerIdle() { return !container->read(supportControllerProvider).isLoading(); }
-};
+std::string text(const store::Document& document, const std::string& key) {
+    const auto found = document.fields.find(key);
+    return found != document.fields.end() && found->second.kind() == store::Value::Kind::string ? found->second.asString()
+                                                                                             : std::string();
+}
 
 }  // namespace
 
 class SupportJourneyTest : public QObject {
     Q_OBJECT
 
-    testing::IsolatedFolders folders_;
     QTemporaryDir files_;
+    std::unique_ptr<testing::JourneyService> journey_;
+    testing::JourneyClient* staff_ = nullptr;
+    testing::JourneyClient* owner_ = nullptr;
+    SnackBarHost host_;  // the model-level cases' pages show their messages here
+    std::shared_ptr<FilePicker> picker_ = std::make_shared<FilePicker>();
+    std::shared_ptr<RecordingLauncher> launcher_ = std::make_shared<RecordingLauncher>();
+    QString dealershipId_, reportId_, requestId_;
+
+    // A delivered order of the owner's car.
+    void seedDeliveredOrder(const QString& id, std::int64_t number) {
+        journey_->write({store::Write::set(
+            store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
+            {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"ownerUid", owner_->uid.toStdString()},
+             {"ownerName", "Ana Ruiz"}, {"vehicleLabel", "Nissan Versa ABC123"}, {"number", number},
+             {"status", "entregada"}, {"paidTotal", 0}})});
+    }
+    bool ratingStatsAre(std::int64_t count, std::int64_t sum) {
+        const std::optional<store::Document> dealership = journey_->stored("dealerships/" + dealershipId_);
+        if (!dealership) return false;
+        const auto stats = dealership->fields.find("ratingStats");
+        return stats != dealership->fields.end() && stats->second.asMap().at("count").asInteger() == count &&
+               stats->second.asMap().at("sum").asInteger() == sum;
+    }
+    // The inbox's swipe view shows tab `index` and has stopped sliding: a click on a moving view
+    // only stops it.
+    bool tabAtRest(int index) {
+        QObject* tabs = staff_->ui->find("supportTabs");
+        auto* view = tabs ? tabs->property("contentItem").value<QQuickItem*>() : nullptr;
+        return view && tabs->property("currentIndex").toInt() == index &&
+               qAbs(view->property("contentX").toReal() - index * view->width()) < 0.5;
+    }
+    bool controllerIdle() { return !owner_->container->read(supportControllerProvider).isLoading(); }
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        LocalizationScope::instance().apply(QStringLiteral("en"));
-    }
-    void cleanupTestCase() { server::setLogSink(nullptr); }
+        journey_ = std::make_unique<testing::JourneyService>();
 
-    void ownerAndStaff() {
-        testing::CloudTestServer service(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
-        const auto store = [&](auto work) { return service.server().onIoThread(work); };
-        const auto stored = [&](const std::string& path) {
-            return store([&] { return service.server().documents().store().get(store::ResourcePath::parse(path)); });
-        };
-        const auto serverWrite = [&](std::vector<store::Write> writes) {
-            store([&] { return service.server().documents().commitAsServer({std::move(writes), {}}); });
-        };
-        const auto firstIn = [&](const std::string& collection) {
-            return store([&] {
-                store::Query query;
-                query.collection = store::ResourcePath::parse(collection);
-                std::vector<store::Document> found = service.server().documents().store().runQuery(query);
-                return found.empty() ? std::optional<store::Document>() : std::optional(found.front());
-            });
-        };
+        staff_ = &journey_->client("staff", "luis@example.com",
+                                   {urlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncherService>(launcher_))});
+        dealershipId_ = staff_->createDealership("Taller Sur");
+        QVERIFY(!dealershipId_.isEmpty());
+        journey_->write({store::Write::update(
+            store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
+            {{"features", store::Map{{"towing", true}, {"loyalty", true}, {"ratings", true}, {"inspections", true},
+                                     {"faultReports", true}}}},
+            {store::FieldPath({"features"})})});
 
-        Person staff(service, folders_.applicationFolder() + "/staff", "staff@example.com");
-        staff.enter(SessionOwner{staff.uid});
-        const QString dealershipId = staff.call("createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
-                                                                     {"timezone", "America/Mexico_City"}, {"locale", "en"}})
-                                         .value("dealershipId")
-                                         .toString();
-        serverWrite({store::Write::merge(store::ResourcePath::parse("dealerships").child(dealershipId.toStdString()),
-                                         {{"features", store::Map{{"towing", true}}}})});
-
-        // The owner, their vehicle at the workshop and a delivered order.
-        Person owner(service, folders_.applicationFolder() + "/owner", "owner@example.com");
-        serverWrite({store::Write::set(store::ResourcePath::parse("vehicles/v1"),
-                                       {{"dealershipId", dealershipId.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
-                                        {"model", "Versa"}, {"ownerUid", owner.uid.toStdString()}}),
-                     store::Write::set(store::ResourcePath::parse("serviceOrders/o1"),
-                                       {{"dealershipId", dealershipId.toStdString()}, {"ownerUid", owner.uid.toStdString()},
-                                        {"status", "entregada"}})});
-
-        QImage image(1600, 1200, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        auto picker = std::make_shared<FilePicker>();
-        picker->file = files_.filePath("photo.png");
-        QVERIFY(image.save(picker->file));
+        // The owner's position comes from a recorded log; photos from the stand-in dialog.
         const QString nmea = files_.filePath("here.nmea");
         {
             QFile log(nmea);
             QVERIFY(log.open(QIODevice::WriteOnly));
-            log.write(nmeaSentence("GPGGA,120000.00,1925.95646,N,09907.99248,W,1,08,0.9,2240.0,M,0.0,M,,") + nmeaSentence("GPRMC,120000.00,A,1925.95646,N,09907.99248,W,0.0,0.0,141226,,,A"));
+            log.write(nmeaSentence("GPGGA,120000.00,1925.95646,N,09907.99248,W,1,08,0.9,2240.0,M,0.0,M,,") +
+                      nmeaSentence("GPRMC,120000.00,A,1925.95646,N,09907.99248,W,0.0,0.0,141226,,,A"));
         }
         qputenv("VELMORANT_POSITION_NMEA", nmea.toUtf8());
-        owner.enter(SessionOwner{owner.uid},
-                    {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker)),
-                     geolocationPluginProvider.overrideWithValue(
-                         std::static_pointer_cast<engine::Geolocation>(std::make_shared<host::LinuxGeolocation>()))});
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        picker_->file = files_.filePath("photo.png");
+        QVERIFY(image.save(picker_->file));
 
-        // A fault with two photos.
-        auto* fault = owner.open<ReportFaultScreenModel>();
+        owner_ = &journey_->client(
+            "owner", "ana@example.com",
+            {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
+                      geolocationPluginProvider.overrideWithValue(
+                          std::static_pointer_cast<engine::Geolocation>(std::make_shared<host::LinuxGeolocation>()))});
+        QVERIFY(owner_->becomeOwner("Ana Ruiz", "+52 55 1234 5678"));
+
+        // The owner's car at the workshop, a delivered order on it and points earned before.
+        journey_->write({store::Write::set(store::ResourcePath::parse("vehicles/v1"),
+                                           {{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"},
+                                            {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", std::int64_t{40'000}},
+                                            {"ownerUid", owner_->uid.toStdString()}, {"ownerName", "Ana Ruiz"},
+                                            {"linkStatus", "linked"},
+                                            {"updatedAt", store::Value{store::Timestamp{1'780'000'000'000'000}}}}),
+                         store::Write::set(store::ResourcePath::parse("loyaltyAccounts")
+                                               .child((owner_->uid + '_' + dealershipId_).toStdString()),
+                                           {{"points", std::int64_t{120}}})});
+        seedDeliveredOrder("o1", 7);
+
+        QVERIFY2(staff_->show({1000, 1400}), qPrintable(staff_->warningText()));
+        QVERIFY2(owner_->show({800, 1400}), qPrintable(owner_->warningText()));
+        QVERIFY2(staff_->waitForShell("/staff"), qPrintable(staff_->ui->lastError()));
+        QVERIFY2(owner_->waitForShell("/owner"), qPrintable(owner_->ui->lastError()));
+    }
+
+    // A blank description is refused on the page with nothing sent; with one, the report leaves
+    // with both photos and severity, and the page closes.
+    void theOwnerReportsAFault() {
+        QVERIFY(owner_->activate());
+        testing::UiDriver& ui = *owner_->ui;
+        owner_->go(Routes::ownerVehicle("v1"));
+        QVERIFY2(ui.waitForVisible("reportFault", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("reportFault"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForRoute(Routes::ownerReportFault("v1")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("faultSubmit", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.waitForVisible("faultNoPhotos"));
+
+        QVERIFY2(ui.click("faultSubmit"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("faultDescription", "errorText", "This field is required."), qPrintable(ui.lastError()));
+
+        for (const char* photo : {"faultPhoto_0", "faultPhoto_1"}) {
+            QVERIFY2(ui.click("faultPhotoAdd"), qPrintable(ui.lastError()));
+            QVERIFY2(ui.waitForVisible(photo, true, 10000), qPrintable(ui.lastError() + " / " + owner_->snackTexts()));
+        }
+        QVERIFY(ui.waitForVisible("faultNoPhotos", false));
+        QVERIFY2(ui.click("faultSeverity_high"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText("faultDescription", "Ruido al frenar"), qPrintable(ui.lastError()));
+        QVERIFY(journey_->storedIn("faultReports").empty());
+
+        QVERIFY2(ui.click("faultSubmit"), qPrintable(ui.lastError()));
+        QVERIFY2(owner_->snackBarSays("Report sent", 30000), qPrintable(ui.lastError() + " / " + owner_->snackTexts()));
+        QVERIFY2(ui.waitForRoute(Routes::ownerVehicle("v1")), qPrintable(ui.lastError()));
+        const std::vector<store::Document> reports = journey_->storedIn("faultReports");
+        QCOMPARE(reports.size(), std::size_t{1});
+        reportId_ = QString::fromStdString(reports.front().path.lastSegment());
+        QCOMPARE(text(reports.front(), "description"), "Ruido al frenar");
+        QCOMPARE(text(reports.front(), "severity"), "high");
+        QCOMPARE(text(reports.front(), "status"), "nuevo");
+        const store::Array& photos = reports.front().fields.at("photos").asArray();
+        QCOMPARE(photos.size(), std::size_t{2});
+        for (const store::Value& photo : photos)
+            QVERIFY2(QString::fromStdString(photo.asString()).contains("faults%2F" + reportId_ + "%2F") ||
+                         QString::fromStdString(photo.asString()).contains("faults/" + reportId_ + "/"),
+                     photo.asString().c_str());
+    }
+
+    // The page shows the recorded position with five decimals and sends it with the notes.
+    void theOwnerRequestsTowing() {
+        QVERIFY(owner_->activate());
+        testing::UiDriver& ui = *owner_->ui;
+        QVERIFY2(ui.waitForVisible("requestTowing", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("requestTowing"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForRoute(Routes::ownerRequestAssistance("v1")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("assistanceLocation", "text", "19.43261, -99.13321", 15000),
+                 qPrintable(ui.lastError() + " / " + owner_->textOf("assistanceLocation")));
+        QVERIFY(ui.waitForProperty("assistanceSubmit", "enabled", true));
+        QVERIFY2(ui.typeText("assistanceNotes", "Se apagó en el periférico"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("assistanceSubmit"), qPrintable(ui.lastError()));
+        QVERIFY2(owner_->snackBarSays("Request sent. The workshop will contact you.", 20000),
+                 qPrintable(ui.lastError() + " / " + owner_->snackTexts()));
+        QVERIFY2(ui.waitForRoute(Routes::ownerVehicle("v1")), qPrintable(ui.lastError()));
+
+        const std::vector<store::Document> requests = journey_->storedIn("assistanceRequests");
+        QCOMPARE(requests.size(), std::size_t{1});
+        requestId_ = QString::fromStdString(requests.front().path.lastSegment());
+        QCOMPARE(text(requests.front(), "status"), "solicitada");
+        QCOMPARE(text(requests.front(), "notes"), "Se apagó en el periférico");
+        const store::Map& location = requests.front().fields.at("location").asMap();
+        QVERIFY(qAbs(location.at("lat").asNumber() - 19.432608) < 1e-5);
+        QVERIFY(qAbs(location.at("lng").asNumber() + 99.133208) < 1e-5);
+    }
+
+    // The inbox lists the report in its first tab and the request in the second; the map and the
+    // owner's number open through the launcher; each row's menu moves it on, and a resolved
+    // report leaves the list.
+    void staffWorkThroughTheInbox() {
+        QVERIFY(!reportId_.isEmpty() && !requestId_.isEmpty());
+        QVERIFY(staff_->activate());
+        testing::UiDriver& ui = *staff_->ui;
+        staff_->go("/staff/support");
+        QVERIFY2(ui.waitForRoute("/staff/support", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("faultRow_" + reportId_, true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.waitForVisible("supportTabBar"));
+
+        QVERIFY2(ui.click("tab_1"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("assistanceRow_" + requestId_, true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return tabAtRest(1); }, "the second tab at rest"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("assistanceMap_" + requestId_), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return !launcher_->opened.isEmpty(); }, "the map opened"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("assistanceCall_" + requestId_), qPrintable(ui.lastError()));
+        QCOMPARE(staff_->textOf("assistanceCall_" + requestId_), "+52 55 1234 5678");
+        QVERIFY2(ui.click("assistanceCall_" + requestId_), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return launcher_->opened.size() == 2; }, "the call placed"), qPrintable(ui.lastError()));
+        const std::optional<store::Document> request = journey_->stored("assistanceRequests/" + requestId_);
+        const store::Map& location = request->fields.at("location").asMap();
+        QCOMPARE(launcher_->opened,
+                 (QStringList{geoAddress(location.at("lat").asNumber(), location.at("lng").asNumber()).toString(),
+                              "tel:+525512345678"}));
+
+        QVERIFY2(ui.click("assistanceMenu_" + requestId_), qPrintable(ui.lastError()));
+        const QString accept = "assistanceState_" + requestId_ + "_aceptada";
+        QVERIFY2(ui.waitForVisible(accept), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(accept), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return text(*journey_->stored("assistanceRequests/" + requestId_), "status") == "aceptada"; },
+                              "the request accepted", 10000),
+                 qPrintable(ui.lastError()));
+
+        QVERIFY2(ui.click("tab_0"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return tabAtRest(0); }, "the first tab at rest"), qPrintable(ui.lastError()));
+        for (const char* state : {"en_revision", "resuelto"}) {
+            QVERIFY2(ui.waitForVisible("faultMenu_" + reportId_, true, 10000), qPrintable(ui.lastError()));
+            QVERIFY2(ui.click("faultMenu_" + reportId_), qPrintable(ui.lastError()));
+            const QString option = "faultState_" + reportId_ + "_" + state;
+            QVERIFY2(ui.waitForVisible(option), qPrintable(ui.lastError()));
+            QVERIFY2(ui.click(option), qPrintable(ui.lastError()));
+            QVERIFY2(ui.waitUntil([&] { return text(*journey_->stored("faultReports/" + reportId_), "status") == state; },
+                                  QStringLiteral("the report %1").arg(state), 10000),
+                     qPrintable(ui.lastError() + " / " + staff_->snackTexts()));
+        }
+        QVERIFY2(ui.waitForVisible("supportFaultsEmpty", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(!ui.findItem("faultRow_" + reportId_) || !testing::isShown(ui.findItem("faultRow_" + reportId_)));
+    }
+
+    // The delivered order's banner opens the rating page; once rated, the workshop's totals count
+    // the score and the banner is gone.
+    void theOwnerRatesTheDeliveredOrder() {
+        QVERIFY(owner_->activate());
+        testing::UiDriver& ui = *owner_->ui;
+        owner_->go(Routes::ownerOrder("o1"));
+        QVERIFY2(ui.waitForVisible("orderRateBanner", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("orderRateBanner"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForRoute(Routes::ownerRateOrder("o1")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("rateSend"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("rateStar_4"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText("rateComment", "Muy bien"), qPrintable(ui.lastError()));
+        QVERIFY(ui.waitForProperty("rateSend", "enabled", true));
+        QVERIFY2(ui.click("rateSend"), qPrintable(ui.lastError()));
+        QVERIFY2(owner_->snackBarSays("Thanks for rating", 20000), qPrintable(ui.lastError() + " / " + owner_->snackTexts()));
+        QVERIFY2(ui.waitForRoute(Routes::ownerOrder("o1")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderRateBanner", false, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return ratingStatsAre(1, 4); }, "the workshop's totals", 10000),
+                 qPrintable(journey_->storedDebug("dealerships/" + dealershipId_)));
+        const std::vector<store::Document> ratings = journey_->storedIn("ratings");
+        QCOMPARE(ratings.size(), std::size_t{1});
+        QCOMPARE(text(ratings.front(), "comment"), "Muy bien");
+        QCOMPARE(text(ratings.front(), "dealershipId"), dealershipId_.toStdString());
+    }
+
+    void theOwnerSeesTheirPoints() {
+        QVERIFY(owner_->activate());
+        testing::UiDriver& ui = *owner_->ui;
+        owner_->go("/owner/more");
+        QVERIFY2(ui.waitForVisible("loyaltyRow", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("loyaltyRow", "subtitle", "120 points", 10000), qPrintable(ui.lastError()));
+    }
+
+    // What the pages cannot show a person. The photo row waits while a report is on its way (the
+    // controller's work is too quick to catch through the window).
+    void thePhotoRowWaitsWhileAReportIsSent() {
+        QScopedPointer<ReportFaultScreenModel> fault(new ReportFaultScreenModel(&host_));
         fault->setVehicleId("v1");
-        fault->attach(*owner.container);
+        fault->attach(*owner_->container);
         QTRY_VERIFY_WITH_TIMEOUT(fault->hasVehicle(), 10000);
         waitTask(fault->runAddFlow());
-        waitTask(fault->runAddFlow());
-        QCOMPARE(fault->photos().size(), 2);
-        fault->setSeverity("high");
-        fault->submit("Ruido al frenar");
-        QVERIFY(!fault->photoRowEnabled());  // the photo row waits while the report is sent
-        QTRY_VERIFY_WITH_TIMEOUT(owner.controllerIdle(), 20000);
-        QVERIFY(!owner.container->read(supportControllerProvider).hasError());
-        const std::optional<store::Document> report = firstIn("faultReports");
-        QVERIFY(report);
-        QCOMPARE(report->fields.at("photos").asArray().size(), std::size_t{2});
-        QCOMPARE(report->fields.at("severity").asString(), std::string("high"));
+        QCOMPARE(fault->photos().size(), 1);
+        fault->submit("Vibra el volante");
+        QVERIFY(!fault->photoRowEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(fault->photoRowEnabled(), 20000);
+        QVERIFY(controllerIdle());
+        QCOMPARE(journey_->storedIn("faultReports").size(), std::size_t{2});
+        QVERIFY(!owner_->container->read(supportControllerProvider).hasError());
+    }
 
-        // Towing at the recorded position.
-        auto* towing = owner.open<RequestAssistanceScreenModel>();
-        towing->setVehicleId("v1");
-        towing->attach(*owner.container);
-        waitTask(towing->locate());  // a page made in QML starts it when complete
-        QTRY_VERIFY2_WITH_TIMEOUT(towing->towingOffered() && !towing->locating(),
-                                  qPrintable(QStringLiteral("towing %1, %2").arg(towing->towingOffered()).arg(towing->locationText())),
-                                  10000);
-        QCOMPARE(towing->locationText(), QStringLiteral("19.43261, -99.13321"));
-        towing->submit("Se apagó");
-        QTRY_VERIFY_WITH_TIMEOUT(owner.controllerIdle() && firstIn("assistanceRequests"), 20000);
-        qunsetenv("VELMORANT_POSITION_NMEA");
-        const std::optional<store::Document> request = firstIn("assistanceRequests");
-        QVERIFY(qAbs(request->fields.at("location").asMap().at("lat").asNumber() - 19.432608) < 1e-5);
-
-        // Staff see both, open the map and move them on.
-        auto launcher = std::make_shared<RecordingLauncher>();
-        staff.enter(SessionStaff{staff.uid, dealershipId, StaffRole::admin},
-                    {urlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncherService>(launcher))});
-        auto* faults = staff.open<SupportFaultsModel>();
-        faults->attach(*staff.container);
-        auto* requests = staff.open<SupportAssistanceModel>();
-        requests->attach(*staff.container);
-        QTRY_COMPARE_WITH_TIMEOUT(faults->rows()->rowCount(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(requests->rows()->rowCount(), 1, 10000);
-        const QString reportId = QString::fromStdString(report->path.lastSegment());
-        const QString requestId = QString::fromStdString(request->path.lastSegment());
-        waitTask(requests->openMapNow(requestId));
-        const store::Map& location = request->fields.at("location").asMap();
-        QCOMPARE(launcher->opened,
-                 QStringList{geoAddress(location.at("lat").asNumber(), location.at("lng").asNumber()).toString()});
-        QVERIFY(launcher->opened.first().startsWith(QStringLiteral("geo:19.4326")));
-
-        faults->changeState(reportId, "en_revision");
-        QTRY_COMPARE_WITH_TIMEOUT(stored("faultReports/" + reportId.toStdString())->fields.at("status").asString(),
-                                  std::string("en_revision"), 10000);
-        QCOMPARE(faults->rows()->rowCount(), 1);
-        faults->changeState(reportId, "resuelto");
-        QTRY_COMPARE_WITH_TIMEOUT(faults->rows()->rowCount(), 0, 10000);
-        requests->changeState(requestId, "aceptada");
-        QTRY_COMPARE_WITH_TIMEOUT(stored("assistanceRequests/" + requestId.toStdString())->fields.at("status").asString(),
-                                  std::string("aceptada"), 10000);
-
-        // The owner rates the delivered order from a route that named no workshop.
-        auto* rating = owner.open<RateOrderScreenModel>();
-        rating->setOrderId("o1");
-        rating->attach(*owner.container);
+    // A rating page reached without the workshop (an alert's route) takes it from the order on the
+    // service, and only then lets the score go.
+    void aRatingWithoutTheWorkshopTakesTheOrders() {
+        seedDeliveredOrder("o2", 8);
+        QScopedPointer<RateOrderScreenModel> rating(new RateOrderScreenModel(&host_));
+        rating->setOrderId("o2");
+        QVERIFY(!rating->canSend());
+        rating->attach(*owner_->container);
         QTRY_VERIFY_WITH_TIMEOUT(rating->canSend(), 10000);
-        rating->setScore(4);
-        rating->send("Muy bien");
-        QTRY_VERIFY_WITH_TIMEOUT(owner.controllerIdle() && firstIn("ratings"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const auto dealership = stored("dealerships/" + dealershipId.toStdString());
-                const auto stats = dealership->fields.find("ratingStats");
-                return stats != dealership->fields.end() && stats->second.asMap().at("count").asInteger() == 1 &&
-                       stats->second.asMap().at("sum").asInteger() == 4;
-            }(),
-            10000);
-        delete rating;
-        delete faults;
-        delete requests;
-        delete towing;
-        delete fault;
+        rating->setScore(5);
+        rating->send(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(controllerIdle() && ratingStatsAre(2, 9), 20000);
+    }
+
+    void cleanupTestCase() {
+        qunsetenv("VELMORANT_POSITION_NMEA");
+        const QString warnings = journey_ ? journey_->warningText() : QString();
+        journey_.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };
 
