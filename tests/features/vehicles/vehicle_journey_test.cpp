@@ -4,152 +4,51 @@
 // the customers list's banner and accept it with the match sheet; the owner's home then lists the
 // vehicle with its next service, and its page opens. Staff and owner each have their own
 // clients, scope and window.
-#include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
-#include "core/auth/session_providers.h"
-#include "core/firebase/firebase_providers.h"
-#include "core/l10n/localization_scope.h"
-#include "core/layout/adaptive_navigation.h"
-#include "core/platform/engine_binding.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
-#include "core/router/router_notifier.h"
-#include "core/state/provider_container.h"
-#include "core/state/provider_scope.h"
-#include "core/state/providers.h"
-#include "core/state/screen_model.h"
-#include "core/widgets/error_value.h"
 #include "documents/store_service.h"
-#include "features/dealership/data/dealership_repository.h"
-#include "support/router_navigator.h"
-#include "support/test_support.h"
-#include "support/ui_driver.h"
-#include "util/log.h"
+#include "support/journey_fixture.h"
 
 #include "velmorant/cloud/auth_client.h"
-#include "velmorant/store/value_json.h"
-#include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QtTest>
 
 using namespace velmorant;
 
-namespace {
-
-using testing::RouterNavigator;
-
-// One person's app: clients, provider scope and, once shown, a window with its driver.
-struct Person {
-    Person(testing::CloudTestServer& service, const QString& folder) {
-        core = std::make_shared<cloud::CloudCore>();
-        core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
-        QDir(folder).removeRecursively();
-        auth = std::make_shared<cloud::AuthClient>(core, folder);
-        store = std::make_shared<cloud::StoreClient>(core, auth);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store),
-            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth))});
-        session = container->listen(sessionProvider, [](const auto&, const auto&) {});
-    }
-    QString sessionKind() const { return sessionKindName(container->read(sessionProvider)); }
-    // Shows the app in its own window; the splash period ends at once. The first person's engine is
-    // the one the app's binding names (with no window: each splash period is ended here).
-    bool show(QSize size, bool bindEngine) {
-        harness = std::make_unique<testing::QmlHarness>();
-        if (bindEngine) EngineBinding::attachForTests(&harness->engine(), nullptr);
-        ProviderScope::install(harness->engine(), *container);
-        QQuickWindow* window = harness->show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), size);
-        if (!window) return false;
-        ui = std::make_unique<testing::UiDriver>(window);
-        container->read(routerNotifierProvider)->firstFrameShown();
-        return true;
-    }
-    void go(const QString& location) { container->read(appRouterProvider)->go(location); }
-    // Brings this person's window forward: keys go to the active window only.
-    bool activate() {
-        navigator = std::make_unique<RouterNavigator>(*container);
-        setDetailNavigator(navigator.get());
-        ui->window()->requestActivate();
-        return QTest::qWaitForWindowActive(ui->window());
-    }
-    bool snackBarSays(const QString& text) {
-        return ui->waitUntil([&] {
-            for (QObject* bar : ui->findAll("snackBar")) {
-                if (bar->property("text").toString() == text) return true;
-            }
-            return false;
-        }, "a snack bar saying " + text, 10000);
-    }
-
-    std::shared_ptr<cloud::CloudCore> core;
-    std::shared_ptr<cloud::AuthClient> auth;
-    std::shared_ptr<cloud::StoreClient> store;
-    std::unique_ptr<ProviderContainer> container;
-    Subscription session;
-    std::unique_ptr<testing::QmlHarness> harness;
-    std::unique_ptr<testing::UiDriver> ui;
-    std::unique_ptr<RouterNavigator> navigator;
-};
-
-}  // namespace
-
 class VehicleJourneyTest : public QObject {
     Q_OBJECT
 
-    testing::IsolatedFolders folders_;
-    std::unique_ptr<testing::CloudTestServer> service_;
-    std::unique_ptr<Person> staff_, owner_;
+    std::unique_ptr<testing::JourneyService> journey_;
+    testing::JourneyClient* staff_ = nullptr;
+    testing::JourneyClient* owner_ = nullptr;
     QString dealershipId_;
     QString vehicleId_;
 
-    std::optional<store::Document> stored(const QString& path) {
-        return service_->server().onIoThread([&] {
-            return service_->server().documents().store().get(store::ResourcePath::parse(path.toStdString()));
-        });
-    }
-    // A stored document as text, for failure messages.
-    QString storedDebug(const QString& path) {
-        const std::optional<store::Document> document = stored(path);
-        return document ? QString::fromStdString(store::fieldsToJson(document->fields).dump()) : QStringLiteral("(none)");
-    }
-    std::vector<store::Document> storedIn(const QString& collection) {
-        return service_->server().onIoThread([&] {
-            store::Query query;
-            query.collection = store::ResourcePath::parse(collection.toStdString());
-            return service_->server().documents().store().runQuery(query);
-        });
-    }
+    std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
+    QString storedDebug(const QString& path) { return journey_->storedDebug(path); }
+    std::vector<store::Document> storedIn(const QString& collection) { return journey_->storedIn(collection); }
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        ScreenModel::setErrorText(errorMessageFor);
-        LocalizationScope::instance().apply(QStringLiteral("en"));
-        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
+        journey_ = std::make_unique<testing::JourneyService>();
 
-        staff_ = std::make_unique<Person>(*service_, folders_.applicationFolder() + "/staff");
-        testing::waitTask(staff_->auth->createUserWithEmailAndPassword("luis@example.com", "secret1"));
+        staff_ = &journey_->client("staff", "luis@example.com");
         testing::waitTask(staff_->auth->updateDisplayName("Luis Mora"));
-        dealershipId_ = testing::waitTask(staff_->container->read(dealershipRepositoryProvider)
-                                              ->createDealership("MXN", "", "en", "Taller Mora", "", "America/Mexico_City"));
-        QTRY_COMPARE_WITH_TIMEOUT(staff_->sessionKind(), "SessionStaff", 10000);
+        dealershipId_ = staff_->createDealership("Taller Mora");
+        QVERIFY(!dealershipId_.isEmpty());
 
-        owner_ = std::make_unique<Person>(*service_, folders_.applicationFolder() + "/owner");
-        const QString ownerUid =
-            testing::waitTask(owner_->auth->createUserWithEmailAndPassword("ana@example.com", "secret1")).uid;
+        owner_ = &journey_->client("owner", "ana@example.com");
+        const QString ownerUid = owner_->uid;
         testing::waitTask(owner_->store->doc("users/" + ownerUid)
                               .set({{"role", "owner"}, {"displayName", "Ana Ruiz"}, {"phone", "+52 55 1234 5678"}}));
         QTRY_COMPARE_WITH_TIMEOUT(owner_->sessionKind(), "SessionOwner", 10000);
 
-        QVERIFY(staff_->show({1000, 1500}, true));  // tall enough for the whole vehicle form
-        QVERIFY2(staff_->ui->waitUntil([&] { return staff_->container->read(appRouterProvider)->location().startsWith("/staff"); },
-                                       "the staff shell", 10000),
-                 qPrintable(staff_->ui->lastError()));
-        QVERIFY(owner_->show({400, 800}, false));
+        QVERIFY2(staff_->show({1000, 1500}), qPrintable(staff_->warningText()));  // tall enough for the whole vehicle form
+        QVERIFY2(staff_->waitForShell("/staff"), qPrintable(staff_->ui->lastError()));
+        QVERIFY2(owner_->show({400, 800}), qPrintable(owner_->warningText()));
         QVERIFY2(owner_->ui->waitForRoute("/owner", 10000), qPrintable(owner_->ui->lastError()));
     }
 
@@ -174,16 +73,12 @@ private slots:
         testing::UiDriver& ui = *staff_->ui;
         QVERIFY(staff_->activate());
         // A plan of the workshop: every 5,000 km.
-        service_->server().onIoThread([&] {
-            return service_->server().documents().commitAsServer(
-                {{store::Write::set(store::ResourcePath::parse("dealerships/" + dealershipId_.toStdString() +
-                                                               "/maintenancePlans/p5"),
-                                    store::Map{{"name", store::Value("Cada 5000")},
-                                               {"vehicleType", store::Value("auto")},
-                                               {"intervals", store::Value(store::Array{store::Value(store::Map{
-                                                                 {"km", store::Value(5000)}, {"months", store::Value(0)}})})}})},
-                 {}});
-        });
+        journey_->write({store::Write::set(
+            store::ResourcePath::parse("dealerships/" + dealershipId_.toStdString() + "/maintenancePlans/p5"),
+            store::Map{{"name", store::Value("Cada 5000")},
+                       {"vehicleType", store::Value("auto")},
+                       {"intervals", store::Value(store::Array{store::Value(
+                                         store::Map{{"km", store::Value(5000)}, {"months", store::Value(0)}})})}})});
 
         staff_->go("/staff/customers");
         QVERIFY2(ui.waitForVisible("vehicleTile_0", true, 10000), qPrintable(ui.lastError()));
@@ -287,13 +182,9 @@ private slots:
     }
 
     void cleanupTestCase() {
-        setDetailNavigator(nullptr);
-        QVERIFY2(staff_->harness->warnings().isEmpty(), qPrintable(staff_->harness->warningText()));
-        QVERIFY2(owner_->harness->warnings().isEmpty(), qPrintable(owner_->harness->warningText()));
-        staff_.reset();
-        owner_.reset();
-        service_.reset();
-        server::setLogSink(nullptr);
+        const QString warnings = journey_ ? journey_->warningText() : QString();
+        journey_.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };
 
