@@ -181,11 +181,8 @@ private slots:
         QVERIFY(!showsInside(ui_->findItem("chatBubble_" + photo), "chatCustomerLabel"));
 
         ownerSends("Perfecto, gracias.");
-        const QString thanks = [&] {
-            QString id;
-            QTest::qWaitFor([&] { return !(id = messageWith("Perfecto, gracias.")).isEmpty(); }, 5000);
-            return id;
-        }();
+        QString thanks;
+        QVERIFY(QTest::qWaitFor([&] { return !(thanks = messageWith("Perfecto, gracias.")).isEmpty(); }, 10000));
         QVERIFY2(ui_->waitForVisible("chatBubble_" + thanks, true, 10000), qPrintable(ui_->lastError()));
     }
 
