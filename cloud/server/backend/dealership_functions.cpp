@@ -190,7 +190,8 @@ std::string newCustomerCode(StoreService& documents) {
         std::string code = randomCode(kCodeAlphabet, kCustomerCodeLength);
         store::Query query;
         query.collection = ResourcePath::parse("dealerships");
-        query.filters.push_back({FieldPath({"inviteCodeOwner"}), store::FilterOp::equal, Value(code)});
+        store::Filter byCode{FieldPath({"inviteCodeOwner"}), store::FilterOp::equal, Value(code)};
+        query.filters.push_back(std::move(byCode));
         query.limit = 1;
         if (documents.store().runQuery(query).empty()) return code;
     }
@@ -333,7 +334,8 @@ json redeemStaffInvite(CloudServer& server, const CallContext& caller, const jso
     addServerTime(member, "updatedAt");
 
     Write count = Write::update(dealershipPath(*dealershipId), {}, {});
-    count.transforms.push_back({FieldPath({"memberCount"}), store::TransformKind::increment, Value(1)});
+    store::FieldTransform oneMore{FieldPath({"memberCount"}), store::TransformKind::increment, Value(1)};
+    count.transforms.push_back(std::move(oneMore));
 
     documents.commitAsServer({{used, member, count, staffUserFields(caller.uid, *dealershipId, *role)}, {}});
     ensureStaffClaims(auth, caller.uid, *dealershipId, *role);
