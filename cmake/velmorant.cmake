@@ -9,6 +9,14 @@ elseif(VELMORANT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# lld links a sanitized debug program in about a fifth of the default linker's time, and a test build
+# links some 150 of them.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELMORANT_HAVE_LLD)
+if(VELMORANT_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Warnings for our own code only (Qt and other packages are system headers).
 function(velmorant_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
