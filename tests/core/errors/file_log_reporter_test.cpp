@@ -70,8 +70,17 @@ private slots:
         }
         reporter.recordError(QStringLiteral("next"), std::nullopt);
         reporter.flush();
-        const qint64 entry = FileLogReporter::entryText(QStringLiteral("next"), std::nullopt).toUtf8().size();
-        QCOMPARE(QFileInfo(reporter.filePath()).size(), (emptied ? 0 : existing) + entry);
+        // The entry's own length varies (its time drops the microseconds when they are zero), so
+        // the file is checked as what was kept followed by exactly one entry.
+        QFile file(reporter.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        const qint64 kept = emptied ? 0 : existing;
+        QVERIFY(written.size() > kept);
+        QVERIFY(written.left(kept) == QByteArray(kept, 'x'));
+        const QRegularExpression oneEntry(QStringLiteral(R"(^--- \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?\nnext\n$)"));
+        const QString appended = QString::fromUtf8(written.mid(kept));
+        QVERIFY2(oneEntry.match(appended).hasMatch(), qPrintable(appended));
     }
 
     void burstKeepsOrder() {
