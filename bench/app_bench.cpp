@@ -7,6 +7,8 @@
 //               commit's time, p50 and p99 of 100 after one untimed booking), then a second client's booking until a
 //               300-appointment agenda shows it (p50 and p99 of 50).
 // Optional arguments: a part (items, revocation or appointments), then a scratch folder.
+#include "bench_stats.h"
+#include "bench_event_loop.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 #include "cloud/wait_task.h"
@@ -46,26 +48,9 @@
 using namespace velmorant;
 using testing::waitTask;
 
+using namespace velmorant::bench;
+
 namespace {
-
-double percentile(std::vector<double> samples, double fraction) {
-    std::sort(samples.begin(), samples.end());
-    const auto index = std::min(samples.size() - 1, std::size_t(fraction * double(samples.size())));
-    return samples[index];
-}
-
-// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    QTimer tick;
-    tick.start(5);
-    while (!done()) {
-        if (waited.hasExpired(timeoutMs)) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // One person's app without pages: its clients and provider scope, with the session followed.
 struct Client {
@@ -221,7 +206,7 @@ void waitForDuties(server::CloudServer& cloud) {
             return !cloud.documents().store().runQuery(query).empty();
         });
     };
-    runUntil([&] { return !pending(); }, 600'000);
+    runUntil([&] { return !pending(); }, 600'000, /*pollMs=*/5);
 }
 
 void appointments(const QString& folder) {

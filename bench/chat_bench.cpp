@@ -6,6 +6,8 @@
 //  - thread update: the UI-thread work of a 100-message thread taking one new message (the newest
 //    100 again: one in, the oldest out): the bubbles' rows and the list model's row operations,
 //    as the thread's view model does them for a snapshot. p50 and p99 of 300.
+#include "bench_stats.h"
+#include "bench_event_loop.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
@@ -33,55 +35,10 @@
 #include <vector>
 
 using namespace velmorant;
-using BenchClock = std::chrono::steady_clock;
+
+using namespace velmorant::bench;
 
 namespace {
-
-double millisecondsSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    return samples[static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1))];
-}
-
-// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(timeoutMs);
-    while (!done()) {
-        if (!deadline.isActive()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-template <typename T>
-T runToEnd(QCoro::Task<T> task, const char* what) {
-    std::optional<T> result;
-    [](QCoro::Task<T> task, std::optional<T>& result, const char* what) -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s failed: %s\n", what, error.what());
-            std::exit(1);
-        }
-    }(std::move(task), result, what);
-    if (!runUntil([&] { return result.has_value(); }, 30'000)) {
-        std::fprintf(stderr, "%s did not finish\n", what);
-        std::exit(1);
-    }
-    return *result;
-}
-
-void runToEnd(QCoro::Task<> task, const char* what) {
-    runToEnd([](QCoro::Task<> task) -> QCoro::Task<bool> {
-        co_await std::move(task);
-        co_return true;
-    }(std::move(task)), what);
-}
 
 // The toast facility's stand-in: notes when each toast was asked for.
 class RecordingNotifier final : public DesktopNotifier {

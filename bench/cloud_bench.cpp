@@ -2,6 +2,8 @@
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
 // Usage: cloud_bench [folder [board|commits|cold|plan|live|listeners]]
+#include "bench_stats.h"
+#include "bench_event_loop.h"
 #include "backend/app_indexes.h"
 #include "backend/staff_access.h"
 #include "backend/velmorant_backend.h"
@@ -42,19 +44,10 @@
 
 using namespace velmorant;
 using namespace velmorant::store;
-using BenchClock = std::chrono::steady_clock;
+
+using namespace velmorant::bench;
 
 namespace {
-
-double millisecondsSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1));
-    return samples[index];
-}
 
 using DocumentMaker = std::function<Map(long n, std::mt19937& random)>;
 
@@ -159,7 +152,8 @@ void commitsPerSecond(const std::filesystem::path& folder) {
         Write write = Write::merge(ResourcePath::parse("chats/c" + std::to_string(i % 100)),
                                    {{"lastMessage", "hola"}, {"participantUids", Array{"u" + std::to_string(i % 100), "s1"}},
                                     {"updatedAt", benchTime(i)}});
-        write.transforms.push_back({FieldPath::parse("messageCount"), TransformKind::increment, Value{1}});
+        FieldTransform oneMore{FieldPath::parse("messageCount"), TransformKind::increment, Value{1}};
+        write.transforms.push_back(std::move(oneMore));
         store.commit({{std::move(write)}, {}});
     }
     const double ms = millisecondsSince(start);
@@ -238,18 +232,6 @@ void planEdit(const std::filesystem::path& folder) {
     std::printf("plan edit: %d vehicles' next service rewritten %.0f ms after the plan's commit (%d written)\n", vehicles, ms,
                 updated);
     cloud.stop();
-}
-
-// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(timeoutMs);
-    while (!done()) {
-        if (!deadline.isActive()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 template <typename T>

@@ -4,6 +4,8 @@
 // member's live inbox (dealershipFaultsProvider) is open. A sample is the time from reportFault
 // until the inbox lists the new report (the three uploads one after another, the report's write and
 // the live query's snapshot). 30 reports, p50 and p99.
+#include "bench_stats.h"
+#include "bench_event_loop.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
@@ -38,49 +40,14 @@
 #include <vector>
 
 using namespace velmorant;
-using BenchClock = std::chrono::steady_clock;
+
+using namespace velmorant::bench;
 
 namespace {
-
-double millisecondsSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    return samples[static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1))];
-}
 
 [[noreturn]] void stop(const char* what) {
     std::fprintf(stderr, "%s\n", what);
     std::exit(1);
-}
-
-// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(timeoutMs);
-    while (!done()) {
-        if (!deadline.isActive()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-template <typename T>
-T runToEnd(QCoro::Task<T> task, const char* what) {
-    std::optional<T> result;
-    [](QCoro::Task<T> task, std::optional<T>& result, const char* what) -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s failed: %s\n", what, error.what());
-            std::exit(1);
-        }
-    }(std::move(task), result, what);
-    if (!runUntil([&] { return result.has_value(); }, 60'000)) stop("a task did not finish");
-    return *result;
 }
 
 // One signed-in person with the app's state on their own clients and a fixed session.

@@ -1,6 +1,7 @@
 // Prints the client's UI-thread work for live queries: the first snapshot of a 1,000-document
 // listener (its local result and change list from nothing), and one local write with 50 listeners
 // open, of which the write's collection has one.
+#include "bench_stats.h"
 #include "local_view.h"
 
 #include "velmorant/cloud/store_types.h"
@@ -14,18 +15,10 @@
 
 using namespace velmorant::cloud;
 using namespace velmorant::cloud::store_detail;
-using BenchClock = std::chrono::steady_clock;
+
+using namespace velmorant::bench;
 
 namespace {
-
-double millisecondsSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    return samples[static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1))];
-}
 
 QList<LocalDocument> messages(const QString& collection, int count) {
     QList<LocalDocument> documents;

@@ -4,6 +4,7 @@
 //    the 100 most recently updated open orders: a fresh query each time, p50 and p99 of 30;
 //  - sort: from a click on a sortable heading to the next frame swapped, p50 and p99 of 40.
 // Usage: orders_board_bench [scratch folder [orders]]
+#include "bench_stats.h"
 #include "cloud/cloud_test_server.h"
 #include "cloud/wait_task.h"
 #include "core/auth/session_providers.h"
@@ -41,21 +42,13 @@
 
 using namespace velmorant;
 using testing::waitTask;
-using BenchClock = std::chrono::steady_clock;
+
+using namespace velmorant::bench;
 
 namespace {
 
 int kOrders = 100'000;  // a second argument may lower it for a quick try
 int kOwnOrders = 10'000;
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    return samples[static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1))];
-}
-
-double millisecondsSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
 
 struct Client {
     std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();

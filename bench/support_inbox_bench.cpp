@@ -2,6 +2,7 @@
 // dealerships, 5% of them still open, through the index the support backend declares: p50 and p99
 // of 300 runs (or as many as asked), each for the next dealership in turn.
 // Usage: support_inbox_bench [folder [runs]]
+#include "bench_stats.h"
 #include "backend/support_backend.h"
 
 #include "velmorant/store/document_store.h"
@@ -17,18 +18,10 @@
 #include <vector>
 
 using namespace velmorant::store;
-using BenchClock = std::chrono::steady_clock;
+
+using namespace velmorant::bench;
 
 namespace {
-
-double millisecondsSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-double percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    return samples[static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1))];
-}
 
 }  // namespace
 
