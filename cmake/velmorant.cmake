@@ -17,6 +17,14 @@ if(VELMORANT_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# A library compiled in batches (VELMORANT_UNITY_BUILD). Units in one batch share a translation
+# unit, so helpers in their anonymous namespaces need distinct names.
+function(velmorant_batched target)
+  if(VELMORANT_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # Warnings for our own code only (Qt and other packages are system headers).
 function(velmorant_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)

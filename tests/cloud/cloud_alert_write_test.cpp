@@ -2,7 +2,7 @@
 
 #include "store/store_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using namespace velmorant::store;

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant::store;
 using namespace velmorant::store::testing;

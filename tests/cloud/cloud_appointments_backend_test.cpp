@@ -6,7 +6,7 @@
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/triggers.h>
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using namespace velmorant::store;

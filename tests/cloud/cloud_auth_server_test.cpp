@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
+#include <QJsonDocument>
 
 #include <mutex>
 

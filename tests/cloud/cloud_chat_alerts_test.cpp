@@ -5,7 +5,7 @@
 
 #include <velmorant/store/triggers.h>
 
-#include <QtTest>
+#include <QTest>
 
 #include <map>
 

@@ -4,7 +4,7 @@
 
 #include <velmorant/store/triggers.h>
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using namespace velmorant::store;

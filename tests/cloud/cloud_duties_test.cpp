@@ -3,7 +3,7 @@
 #include "support/test_support.h"
 #include "util/log.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using velmorant::testing::CloudTestServer;

@@ -7,7 +7,7 @@
 
 #include <velmorant/store/access_rules.h>
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using velmorant::testing::CloudTestServer;

@@ -4,7 +4,7 @@
 #include "util/log.h"
 
 #include <QJsonArray>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using velmorant::testing::CloudTestServer;

@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QWebSocket>
-#include <QtTest>
+#include <QTest>
 
 #include <condition_variable>
 #include <mutex>

@@ -6,7 +6,7 @@
 #include "velmorant/cloud/store_types.h"
 
 #include <QDateTime>
-#include <QtTest>
+#include <QTest>
 #include <random>
 
 using namespace velmorant::cloud;

@@ -11,7 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
+#include <QUrlQuery>
 
 using namespace velmorant;
 using cloud::CloudFailure;

@@ -7,7 +7,7 @@
 #include "velmorant/store/store_error.h"
 
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using velmorant::testing::CloudTestServer;

@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QTimeZone>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <stdexcept>
 

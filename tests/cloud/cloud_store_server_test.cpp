@@ -12,7 +12,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QWebSocket>
-#include <QtTest>
+#include <QTest>
 
 #include <mutex>
 

@@ -12,7 +12,8 @@
 #include <velmorant/store/triggers.h>
 #include <velmorant/store/write.h>
 
-#include <QtTest>
+#include <QTest>
+#include <QTimeZone>
 #include <limits>
 
 using namespace velmorant;

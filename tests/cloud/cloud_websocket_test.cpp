@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 #include <QWebSocket>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using velmorant::testing::CloudTestServer;

@@ -3,7 +3,7 @@
 #include "support/ui_driver.h"
 
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using velmorant::testing::QmlHarness;

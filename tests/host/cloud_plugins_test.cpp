@@ -8,7 +8,7 @@
 #include "velmorant/engine/plugin_names.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 #include <map>
 
 using namespace velmorant;

@@ -6,7 +6,8 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 using namespace velmorant;
 using namespace velmorant::host;

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QGeoPositionInfoSource>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using engine::LocationPermission;

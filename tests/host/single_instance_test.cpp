@@ -2,7 +2,7 @@
 #include "velmorant/engine/single_instance.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

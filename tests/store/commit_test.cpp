@@ -3,7 +3,9 @@
 
 #include "store_fixture.h"
 
-#include <QtTest>
+#include <QTest>
+// QCOMPARE on JSON values weighs QTest's qfloat16 overload, which needs the complete type.
+#include <QFloat16>
 #include <limits>
 
 using namespace velmorant::store;

@@ -3,7 +3,7 @@
 
 #include "store_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant::store;
 using namespace velmorant::store::testing;

@@ -10,7 +10,7 @@
 
 #include "store_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>

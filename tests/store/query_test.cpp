@@ -5,7 +5,7 @@
 
 #include "store_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <random>
 

@@ -2,7 +2,7 @@
 
 #include "store_fixture.h"
 
-#include <QtTest>
+#include <QTest>
 #include <random>
 
 using namespace velmorant::store;

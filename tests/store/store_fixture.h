@@ -4,7 +4,7 @@
 #include "velmorant/store/store_error.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>

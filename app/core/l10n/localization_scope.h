@@ -58,4 +58,7 @@ private:
     Subscription following_;
 };
 
+// The texts of the active language, for C++ that builds user-facing sentences.
+inline const AppLocalizations& activeTexts() { return LocalizationScope::instance().texts(); }
+
 }  // namespace velmorant

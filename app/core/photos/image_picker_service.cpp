@@ -11,7 +11,7 @@ namespace {
 // The longest file the picker reads: far beyond any camera's photo, short of exhausting memory.
 constexpr qint64 kMaxPickedFileBytes = 256LL * 1024 * 1024;
 
-QString describe(const std::exception_ptr& error) {
+QString describePickerError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -55,7 +55,7 @@ Task<std::optional<QByteArray>> ImagePickerService::compressFile(std::shared_ptr
     } catch (...) {
         failure = std::current_exception();
     }
-    qDebug().noquote() << QStringLiteral("No se pudo comprimir la foto: ") + describe(failure);
+    qDebug().noquote() << QStringLiteral("No se pudo comprimir la foto: ") + describePickerError(failure);
     co_return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 namespace velmorant {
 namespace {
 
-QString describe(const std::exception_ptr& error) {
+QString describeRecoveryError(const std::exception_ptr& error) {
     if (const AppException* app = asAppException(error)) return app->toString();
     try {
         std::rethrow_exception(error);
@@ -48,7 +48,7 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
         platformFailure = std::current_exception();
     }
     if (platformFailure) {
-        qDebug().noquote() << QStringLiteral("No se pudo recuperar la foto perdida: ") + describe(platformFailure);
+        qDebug().noquote() << QStringLiteral("No se pudo recuperar la foto perdida: ") + describeRecoveryError(platformFailure);
         co_await store->clear();
         co_return std::nullopt;
     }
@@ -64,7 +64,7 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
         uploadFailure = std::current_exception();
     }
     if (uploadFailure) {
-        qDebug().noquote() << QStringLiteral("No se pudo subir la foto recuperada: ") + describe(uploadFailure);
+        qDebug().noquote() << QStringLiteral("No se pudo subir la foto recuperada: ") + describeRecoveryError(uploadFailure);
         co_return std::nullopt;
     }
     co_return marker;

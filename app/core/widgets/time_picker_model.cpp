@@ -19,7 +19,7 @@ int typedNumber(const QString& text, int max) {
     return value <= max ? value : -1;
 }
 
-QString twoDigits(int value) {
+QString twoDigitText(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
@@ -54,11 +54,11 @@ bool TimePickerModel::enterMinute(const QString& text) {
 }
 
 QString TimePickerModel::hourText() const {
-    return twoDigits(hour_);
+    return twoDigitText(hour_);
 }
 
 QString TimePickerModel::minuteText() const {
-    return twoDigits(minute_);
+    return twoDigitText(minute_);
 }
 
 void TimePickerModel::setChoosingHour(bool choosingHour) {
@@ -72,7 +72,7 @@ QVariantList TimePickerModel::dialLabels() const {
     QVariantList labels;
     const auto add = [&labels](int value, bool inner) {
         labels.append(QVariantMap{{QStringLiteral("value"), value},
-                                  {QStringLiteral("label"), twoDigits(value)},
+                                  {QStringLiteral("label"), twoDigitText(value)},
                                   {QStringLiteral("inner"), inner}});
     };
     if (choosingHour_) {

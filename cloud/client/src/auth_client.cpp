@@ -15,7 +15,7 @@
 namespace velmorant::cloud {
 namespace {
 
-constexpr int kRequestTimeoutMs = 30000;
+constexpr int kAuthRequestTimeoutMs = 30000;
 constexpr int kRetryAfterFailedRenewalMs = 60000;
 
 CloudFailure authFailure(const QString& code, const QString& message = {}) {
@@ -167,7 +167,7 @@ QCoro::Task<QJsonObject> AuthClient::post(QString route, QJsonObject body) {
     requireCore();
     QNetworkRequest request(routeUrl(route));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setTransferTimeout(kAuthRequestTimeoutMs);
     QNetworkReply* reply = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
@@ -292,7 +292,7 @@ void AuthClient::signOut() {
     // Best effort: a service out of reach keeps the token until it expires by revocation elsewhere.
     QNetworkRequest request(routeUrl(QStringLiteral("/v1/accounts:signOut")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setTransferTimeout(kAuthRequestTimeoutMs);
     QNetworkReply* reply = network_->post(request, QJsonDocument(QJsonObject{{"refreshToken", refreshToken}}).toJson());
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }

@@ -10,7 +10,6 @@ namespace velmorant::cloud::store_detail {
 
 namespace {
 
-QString parentOf(const QString& path) { return path.left(std::max<qsizetype>(0, path.lastIndexOf('/'))); }
 
 bool isInequality(const QString& op) { return op != "==" && op != "in" && op != "array-contains"; }
 
@@ -63,7 +62,7 @@ LocalQuery::LocalQuery(QString collection, const QList<QueryFilter>& filters, co
     order_.append({QStringList(), descending});
 }
 
-bool LocalQuery::concerns(const QString& documentPath) const { return parentOf(documentPath) == collection_; }
+bool LocalQuery::concerns(const QString& documentPath) const { return parentPath(documentPath) == collection_; }
 
 bool LocalQuery::matches(const QVariantMap& data) const {
     for (const auto& filter : filters_) {

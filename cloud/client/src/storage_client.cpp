@@ -14,7 +14,7 @@ namespace {
 using storage_detail::storageFailure;
 
 // Metadata requests are small; uploads run as long as bytes keep moving.
-constexpr int kRequestTimeoutMs = 30'000;
+constexpr int kStorageRequestTimeoutMs = 30'000;
 constexpr int kUploadStallTimeoutMs = 60'000;
 // The service refuses larger bodies before reading them and closes the connection, which would
 // reach the caller as a network fault; such a body is refused here instead.
@@ -101,7 +101,7 @@ QCoro::Task<QNetworkRequest> StorageClient::authorizedRequest(QUrl url) {
     if (!core_->isInitialized())
         throw storageFailure(QStringLiteral("failed-precondition"), QStringLiteral("The cloud core is not initialised."));
     QNetworkRequest request(url);
-    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setTransferTimeout(kStorageRequestTimeoutMs);
     if (!auth_->currentUser()) co_return request;  // the service answers "unauthenticated" where it matters
     QPointer<StorageClient> self(this);
     QString token;

@@ -20,14 +20,9 @@ using namespace store_detail;
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 30000;
-
-[[noreturn]] void invalid(const QString& message) {
-    throw CloudFailure(FailureOrigin::store, QStringLiteral("invalid-argument"), message);
-}
+constexpr int kStoreRequestTimeoutMs = 30000;
 
 QString lastSegment(const QString& path) { return path.mid(path.lastIndexOf('/') + 1); }
-QString parentOf(const QString& path) { return path.left(std::max<qsizetype>(0, path.lastIndexOf('/'))); }
 
 }  // namespace
 
@@ -38,7 +33,7 @@ void checkPath(const QString& path, bool document) {
     const QStringList segments = path.split('/');
     const bool wellFormed = !path.isEmpty() && std::none_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
     if (!wellFormed || (segments.size() % 2 == 0) != document)
-        invalid(QStringLiteral("\"%1\" is not a %2 path.").arg(path, document ? QStringLiteral("document") : QStringLiteral("collection")));
+        store_detail::invalidArgument(QStringLiteral("\"%1\" is not a %2 path.").arg(path, document ? QStringLiteral("document") : QStringLiteral("collection")));
 }
 
 QString newDocumentId() {
@@ -80,7 +75,7 @@ QJsonObject queryToWire(const Query& query) {
     }
     if (!orders.isEmpty()) structured["orderBy"] = orders;
     if (query.limitCount()) structured["limit"] = double(*query.limitCount());
-    return {{"parent", parentOf(collection)}, {"structuredQuery", structured}};
+    return {{"parent", store_detail::parentPath(collection)}, {"structuredQuery", structured}};
 }
 
 // A stored document as the app reads it; `document` is empty when there is none.
@@ -122,7 +117,7 @@ QCoro::Task<> DocumentReference::set(QVariantMap data, bool merge) const {
 }
 
 QCoro::Task<> DocumentReference::update(QVariantMap fields) const {
-    if (fields.isEmpty()) invalid(QStringLiteral("An update names at least one field."));
+    if (fields.isEmpty()) store_detail::invalidArgument(QStringLiteral("An update names at least one field."));
     return client_->commitWrites({{path_, PendingWrite::Kind::update, std::move(fields)}}, {});
 }
 
@@ -141,7 +136,7 @@ ListenerRegistration DocumentReference::onSnapshot(QObject* context, DocumentSna
 }
 
 Query Query::where(const QString& field, const QString& op, const QVariant& value) const {
-    if (!operatorNames().contains(op)) invalid(QStringLiteral("\"%1\" is not a query operator.").arg(op));
+    if (!operatorNames().contains(op)) store_detail::invalidArgument(QStringLiteral("\"%1\" is not a query operator.").arg(op));
     splitFieldPath(field);
     Query next = *this;
     next.filters_.append({field, op, value});
@@ -156,7 +151,7 @@ Query Query::orderBy(const QString& field, bool descending) const {
 }
 
 Query Query::limit(qint64 count) const {
-    if (count < 1) invalid(QStringLiteral("A limit is at least 1."));
+    if (count < 1) store_detail::invalidArgument(QStringLiteral("A limit is at least 1."));
     Query next = *this;
     next.limit_ = count;
     return next;
@@ -209,7 +204,7 @@ WriteBatch& WriteBatch::set(const DocumentReference& document, QVariantMap data,
 }
 
 WriteBatch& WriteBatch::update(const DocumentReference& document, QVariantMap fields) {
-    if (fields.isEmpty()) invalid(QStringLiteral("An update names at least one field."));
+    if (fields.isEmpty()) store_detail::invalidArgument(QStringLiteral("An update names at least one field."));
     writes_->append({document.path(), PendingWrite::Kind::update, std::move(fields)});
     return *this;
 }
@@ -304,7 +299,7 @@ StoreClient::~StoreClient() {
 
 void StoreClient::setSettings(StoreSettings settings) {
     if (settings.cacheSizeBytes != StoreSettings::unlimitedCacheSize && settings.cacheSizeBytes < StoreSettings::minimumCacheSizeBytes)
-        invalid(QStringLiteral("The cache size is at least %1 bytes, or unlimited.").arg(StoreSettings::minimumCacheSizeBytes));
+        store_detail::invalidArgument(QStringLiteral("The cache size is at least %1 bytes, or unlimited.").arg(StoreSettings::minimumCacheSizeBytes));
     if (settings == d_->settings) return;
     if (d_->started)
         throw CloudFailure(FailureOrigin::store, QStringLiteral("failed-precondition"),
@@ -378,7 +373,7 @@ QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body, std:
                                                        QStringLiteral("The cloud core is not initialised."));
     QNetworkRequest request(QUrl(d_->core->serviceUrl().toString() + route));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setTransferTimeout(kStoreRequestTimeoutMs);
     QPointer<StoreClient> self(this);
     if (d_->auth->currentUser()) {
         const IdTokenResult token = co_await d_->auth->getIdTokenResult();

@@ -1,5 +1,6 @@
 #include "store_local_file.h"
 
+#include "store_values.h"
 #include "velmorant/cloud/cloud_failure.h"
 
 #include "util/sqlite.h"
@@ -53,7 +54,6 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 QString compact(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
 QString compact(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
 
-QString parentOf(const QString& path) { return path.left(std::max<qsizetype>(0, path.lastIndexOf('/'))); }
 
 // The bytes an entry counts for against the bound.
 qint64 sizeOf(const std::string& key, const std::string& value) { return qint64(key.size() + value.size()); }
@@ -189,7 +189,7 @@ void StoreLocalFile::putDocument(const QString& uid, const CachedDocument& docum
     const std::optional<std::string> fields = document.fields ? std::optional(utf8(compact(*document.fields))) : std::nullopt;
     const qint64 size = sizeOf(path, fields.value_or(std::string()));
     auto insert = db_->prepare("INSERT INTO cached_documents (uid, path, parent, fields, size, used) VALUES (?, ?, ?, ?, ?, ?)");
-    insert.bind(1, utf8(uid)).bind(2, path).bind(3, utf8(parentOf(document.path)));
+    insert.bind(1, utf8(uid)).bind(2, path).bind(3, utf8(parentPath(document.path)));
     if (fields) insert.bind(4, *fields);
     else insert.bindNull(4);
     insert.bind(5, std::int64_t(size)).bind(6, std::int64_t(use)).run();

@@ -27,10 +27,6 @@ QVariant deleteField() { return QVariant::fromValue(FieldSentinel{FieldSentinel:
 namespace store_detail {
 namespace {
 
-[[noreturn]] void invalid(const QString& message) {
-    throw CloudFailure(FailureOrigin::store, QStringLiteral("invalid-argument"), message);
-}
-
 bool isInteger(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -82,11 +78,11 @@ bool isNumber(const QVariant& value) { return isInteger(value) || isReal(value);
 
 QJsonObject toWire(const QVariant& value) {
     if (isNull(value)) return {{"nullValue", QJsonValue()}};
-    if (isSentinel(value)) invalid(QStringLiteral("A field value helper can only be a field of the written data."));
+    if (isSentinel(value)) invalidArgument(QStringLiteral("A field value helper can only be a field of the written data."));
     if (value.typeId() == QMetaType::Bool) return {{"booleanValue", value.toBool()}};
     if (isInteger(value)) {
         if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            invalid(QStringLiteral("An integer is beyond the 64-bit range."));
+            invalidArgument(QStringLiteral("An integer is beyond the 64-bit range."));
         return {{"integerValue", QString::number(value.toLongLong())}};
     }
     if (isReal(value)) {
@@ -98,7 +94,7 @@ QJsonObject toWire(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime time = value.toDateTime();
-        if (!time.isValid()) invalid(QStringLiteral("A timestamp is not a valid date and time."));
+        if (!time.isValid()) invalidArgument(QStringLiteral("A timestamp is not a valid date and time."));
         return {{"timestampValue", formatTimestamp(time)}};
     }
     case QMetaType::QString: return {{"stringValue", value.toString()}};
@@ -110,7 +106,7 @@ QJsonObject toWire(const QVariant& value) {
         return {{"arrayValue", QJsonObject{{"values", values}}}};
     }
     case QMetaType::QVariantMap: return {{"mapValue", QJsonObject{{"fields", fieldsToWire(value.toMap())}}}};
-    default: invalid(QStringLiteral("A value of type %1 cannot be stored.").arg(QString::fromLatin1(value.typeName())));
+    default: invalidArgument(QStringLiteral("A value of type %1 cannot be stored.").arg(QString::fromLatin1(value.typeName())));
     }
 }
 
@@ -186,7 +182,7 @@ QStringList splitFieldPath(const QString& path) {
     }
     segments.append(current);
     for (const auto& segment : segments)
-        if (segment.isEmpty()) invalid(QStringLiteral("The field path \"%1\" has an empty segment.").arg(path));
+        if (segment.isEmpty()) invalidArgument(QStringLiteral("The field path \"%1\" has an empty segment.").arg(path));
     return segments;
 }
 
@@ -286,6 +282,12 @@ int compareValues(const QVariant& a, const QVariant& b) {
     }
     }
 }
+
+void invalidArgument(const QString& message) {
+    throw CloudFailure(FailureOrigin::store, QStringLiteral("invalid-argument"), message);
+}
+
+QString parentPath(const QString& path) { return path.left(std::max<qsizetype>(0, path.lastIndexOf('/'))); }
 
 }  // namespace store_detail
 }  // namespace velmorant::cloud

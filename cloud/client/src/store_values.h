@@ -9,6 +9,11 @@
 
 namespace velmorant::cloud::store_detail {
 
+// Throws the store's CloudFailure "invalid-argument" with `message`.
+[[noreturn]] void invalidArgument(const QString& message);
+// "a/b/c" → "a/b"; "" for a path without "/".
+QString parentPath(const QString& path);
+
 // Throws CloudFailure (store, invalid-argument) for a value of a kind the store does not keep.
 QJsonObject toWire(const QVariant& value);
 QJsonObject fieldsToWire(const QVariantMap& fields);

@@ -10,10 +10,6 @@ namespace {
 
 using Kind = FieldSentinel::Kind;
 
-[[noreturn]] void invalid(const QString& message) {
-    throw CloudFailure(FailureOrigin::store, QStringLiteral("invalid-argument"), message);
-}
-
 // One field the write names: where, and what goes there.
 struct Leaf {
     QStringList path;
@@ -23,7 +19,7 @@ struct Leaf {
 // Every leaf of set or merge data; a non-empty map is opened, anything else is a leaf.
 void collectLeaves(const QVariantMap& data, const QStringList& prefix, QList<Leaf>& out) {
     for (auto it = data.begin(); it != data.end(); ++it) {
-        if (it.key().isEmpty()) invalid(QStringLiteral("A field name is empty."));
+        if (it.key().isEmpty()) invalidArgument(QStringLiteral("A field name is empty."));
         const QStringList path = prefix + QStringList{it.key()};
         if (it->typeId() == QMetaType::QVariantMap && !it->toMap().isEmpty()) collectLeaves(it->toMap(), path, out);
         else out.append({path, *it});
@@ -45,7 +41,7 @@ QJsonObject transformToWire(const QString& field, const FieldSentinel& sentinel)
     switch (sentinel.kind) {
     case Kind::serverTimestamp: transform["setToServerValue"] = QStringLiteral("REQUEST_TIME"); break;
     case Kind::increment:
-        if (!isNumber(sentinel.operand)) invalid(QStringLiteral("An increment of \"%1\" needs a number.").arg(field));
+        if (!isNumber(sentinel.operand)) invalidArgument(QStringLiteral("An increment of \"%1\" needs a number.").arg(field));
         transform["increment"] = toWire(sentinel.operand);
         break;
     case Kind::arrayUnion:
@@ -192,7 +188,7 @@ QJsonObject writeToWire(const PendingWrite& write) {
         if (isSentinel(leaf.value)) {
             const FieldSentinel sentinel = sentinelOf(leaf.value);
             if (sentinel.kind == Kind::deleteField) {
-                if (write.kind == PendingWrite::Kind::set) invalid(QStringLiteral("A delete of \"%1\" needs merge or update.").arg(field));
+                if (write.kind == PendingWrite::Kind::set) invalidArgument(QStringLiteral("A delete of \"%1\" needs merge or update.").arg(field));
                 mask.append(field);
             } else {
                 transforms.append(transformToWire(field, sentinel));

@@ -12,7 +12,7 @@ using nlohmann::json;
 
 // Reads the request's JSON object; "invalid-argument" when there is none. The type is checked
 // first: a web page can post text/plain to a loopback service without asking, but not JSON.
-json objectBody(const HttpRequest& request) {
+json authRequestBody(const HttpRequest& request) {
     if (!isJsonContentType(request.contentType)) throw AuthFailure("invalid-argument");
     json body = parseUntrustedJson(request.body);
     if (body.is_discarded() || !body.is_object()) throw AuthFailure("invalid-argument");
@@ -20,7 +20,7 @@ json objectBody(const HttpRequest& request) {
 }
 
 // A text member: empty when absent or null, "invalid-argument" when of another kind.
-std::string text(const json& body, const char* name) {
+std::string bodyText(const json& body, const char* name) {
     const auto found = body.find(name);
     if (found == body.end() || found->is_null()) return {};
     if (!found->is_string()) throw AuthFailure("invalid-argument");
@@ -101,9 +101,9 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
     auto hashes = std::make_shared<HashQueue>(ex, maxQueuedHashes);
     routes["POST /v1/accounts:signUp"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-up", [&] {
-            const json body = objectBody(request);
-            const std::string email = AuthService::checkedEmail(text(body, "email"));
-            const std::string password = text(body, "password");
+            const json body = authRequestBody(request);
+            const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
+            const std::string password = bodyText(body, "password");
             const auto displayName = optionalText(body, "displayName");
             AuthService::checkPassword(password);
             auth.admitFromAddress(request.remoteAddress);
@@ -131,9 +131,9 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
 
     routes["POST /v1/accounts:signInWithPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-in", [&] {
-            const json body = objectBody(request);
-            const std::string email = AuthService::checkedEmail(text(body, "email"));
-            const std::string password = text(body, "password");
+            const json body = authRequestBody(request);
+            const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
+            const std::string password = bodyText(body, "password");
             auth.admitFromAddress(request.remoteAddress);
             auth.admitForAccount(email, request.remoteAddress);
             const std::optional<Account> account = auth.findByEmail(email);
@@ -165,9 +165,9 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
 
     routes["POST /v1/token"] = [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "token refresh", [&] {
-            const json body = objectBody(request);
-            if (text(body, "grant_type") != "refresh_token") throw AuthFailure("invalid-argument");
-            const Session session = auth.refresh(text(body, "refresh_token"));
+            const json body = authRequestBody(request);
+            if (bodyText(body, "grant_type") != "refresh_token") throw AuthFailure("invalid-argument");
+            const Session session = auth.refresh(bodyText(body, "refresh_token"));
             respond(HttpResponse::json(200, {{"id_token", session.idToken},
                                              {"refresh_token", session.refreshToken},
                                              {"expires_in", std::to_string(session.expiresIn)},
@@ -178,14 +178,14 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
 
     routes["POST /v1/accounts:signOut"] = [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-out", [&] {
-            auth.revokeRefreshToken(text(objectBody(request), "refreshToken"));
+            auth.revokeRefreshToken(bodyText(authRequestBody(request), "refreshToken"));
             respond(HttpResponse::json(200, json::object()));
         });
     };
 
     routes["POST /v1/accounts:lookup"] = [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "lookup", [&] {
-            const VerifiedToken caller = auth.verifyIdToken(text(objectBody(request), "idToken"));
+            const VerifiedToken caller = auth.verifyIdToken(bodyText(authRequestBody(request), "idToken"));
             const auto account = auth.findByUid(caller.uid);
             if (!account) throw AuthFailure("user-not-found");
             respond(HttpResponse::json(200, {{"users", json::array({userJson(*account)})}}));
@@ -194,8 +194,8 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
 
     routes["POST /v1/accounts:update"] = [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "profile update", [&] {
-            const json body = objectBody(request);
-            const VerifiedToken caller = auth.verifyIdToken(text(body, "idToken"));
+            const json body = authRequestBody(request);
+            const VerifiedToken caller = auth.verifyIdToken(bodyText(body, "idToken"));
             if (!body.contains("displayName")) throw AuthFailure("invalid-argument");
             const Account account = auth.updateDisplayName(caller.uid, optionalText(body, "displayName"));
             respond(HttpResponse::json(200, userJson(account)));
@@ -204,9 +204,9 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
 
     routes["POST /v1/accounts:sendOobCode"] = [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "reset mail", [&] {
-            const json body = objectBody(request);
-            if (text(body, "requestType") != "PASSWORD_RESET") throw AuthFailure("invalid-argument");
-            const std::string email = AuthService::checkedEmail(text(body, "email"));
+            const json body = authRequestBody(request);
+            if (bodyText(body, "requestType") != "PASSWORD_RESET") throw AuthFailure("invalid-argument");
+            const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
             auth.admitFromAddress(request.remoteAddress);
             auth.sendPasswordReset(email);
             respond(HttpResponse::json(200, {{"email", email}}));
@@ -215,9 +215,9 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
 
     routes["POST /v1/accounts:resetPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "password reset", [&] {
-            const json body = objectBody(request);
-            const std::string code = text(body, "oobCode");
-            const std::string password = text(body, "newPassword");
+            const json body = authRequestBody(request);
+            const std::string code = bodyText(body, "oobCode");
+            const std::string password = bodyText(body, "newPassword");
             auth.admitFromAddress(request.remoteAddress);
             auth.accountForResetCode(code);
             AuthService::checkPassword(password);

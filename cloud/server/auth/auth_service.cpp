@@ -15,7 +15,7 @@ constexpr std::size_t kMaxDisplayNameLength = 256;
 constexpr std::size_t kMaxClaimsBytes = 1000;
 constexpr std::size_t kMinPasswordCharacters = 6;
 
-std::string trimmed(const std::string& text) {
+std::string trimmedInput(const std::string& text) {
     const auto begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos) return {};
     const auto end = text.find_last_not_of(" \t\r\n");
@@ -78,7 +78,7 @@ AuthService::AuthService(SqliteDatabase& db, IdTokens tokens, UserRecords& users
 }
 
 std::string AuthService::checkedEmail(const std::string& email) {
-    const std::string text = trimmed(email);
+    const std::string text = trimmedInput(email);
     const auto at = text.find('@');
     const bool wellFormed = !text.empty() && text.size() <= kMaxEmailLength && at != std::string::npos && at > 0 &&
                             text.find('@', at + 1) == std::string::npos &&
@@ -91,7 +91,7 @@ std::string AuthService::checkedEmail(const std::string& email) {
 }
 
 std::string AuthService::emailKey(const std::string& email) {
-    std::string key = trimmed(email);
+    std::string key = trimmedInput(email);
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return key;
 }
@@ -154,7 +154,7 @@ Account AuthService::createAccount(const std::string& email, const std::string& 
     account.email = checkedEmail(email);
     account.passwordHash = passwordHash;
     if (displayName) {
-        const std::string name = trimmed(*displayName);
+        const std::string name = trimmedInput(*displayName);
         if (name.size() > kMaxDisplayNameLength) throw AuthFailure("invalid-argument");
         if (!name.empty()) account.displayName = name;
     }
@@ -211,7 +211,7 @@ VerifiedToken AuthService::verifyIdToken(const std::string& idToken) {
 Account AuthService::updateDisplayName(const std::string& uid, const std::optional<std::string>& displayName) {
     std::optional<std::string> name;
     if (displayName) {
-        name = trimmed(*displayName);
+        name = trimmedInput(*displayName);
         if (name->size() > kMaxDisplayNameLength) throw AuthFailure("invalid-argument");
         if (name->empty()) name.reset();
     }

@@ -72,4 +72,8 @@ std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Aler
     return write;
 }
 
+void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert) {
+    if (auto write = alertWrite(reader, alert)) commit.writes.push_back(std::move(*write));
+}
+
 }  // namespace velmorant::server

@@ -38,5 +38,7 @@ std::string alertLanguage(store::DocumentReader& reader, const std::string& uid,
 // the recipient is blank or their "notificationPrefs" holds false for its category. Goes into the
 // caller's commit, so a trigger's alerts commit with its done-mark and a retry never doubles them.
 std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Alert& alert);
+// Adds the alert's write to `commit` when there is one.
+void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert);
 
 }  // namespace velmorant::server

@@ -31,7 +31,7 @@ AlertText withVehicle(const Document& appointment, const AlertText& pattern, con
 const AlertText kYourVehicle{"tu vehículo", "your vehicle", "seu veículo"};
 const AlertText kAVehicle{"un vehículo", "a vehicle", "um veículo"};
 
-AlertText statusLabel(const std::string& word) {
+AlertText appointmentStatusLabel(const std::string& word) {
     if (word == "solicitada") return {"Solicitada", "Requested", "Solicitado"};
     if (word == "confirmada") return {"Confirmada", "Confirmed", "Confirmado"};
     if (word == "en_taller") return {"En taller", "In shop", "Na oficina"};
@@ -67,10 +67,6 @@ std::vector<std::string> frontDesk(store::DocumentReader& reader, const std::str
         if (isActive && (role == "admin" || role == "asesor" || role == "recepcion")) uids.push_back(member.path.lastSegment());
     }
     return uids;
-}
-
-void addAlert(store::CommitRequest& request, store::DocumentReader& reader, Alert alert) {
-    if (auto write = alertWrite(reader, alert)) request.writes.push_back(std::move(*write));
 }
 
 void alertFrontDesk(store::CommitRequest& request, store::DocumentReader& reader, const Document& appointment,
@@ -165,7 +161,7 @@ store::CommitRequest appointmentAlerts(const store::TriggerContext& context) {
                                 "A oficina confirmou seu agendamento para {vehicle}."},
                                kYourVehicle));
     } else {
-        const AlertText label = statusLabel(status);
+        const AlertText label = appointmentStatusLabel(status);
         alertOwner(request, context.reader, now,
                    {"Tu cita cambió de estado", "Your appointment was updated", "Seu agendamento foi atualizado"},
                    withVehicle(now, {"{vehicle}: " + label.es + ".", "{vehicle}: " + label.en + ".", "{vehicle}: " + label.pt + "."},

@@ -28,20 +28,13 @@ const std::set<std::string, std::less<>> kOwnerCancelKeys{"status", "statusHisto
 const std::set<std::string, std::less<>> kStatusWords{"solicitada", "confirmada", "en_taller",
                                                       "lista",      "entregada",  "cancelada"};
 
-bool signedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
 
 // Staff who book and move appointments: the dealership's active admin, asesor and recepcion.
 bool isFrontDesk(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId) {
     return isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
 }
 
-bool isText(const Value* v) { return v && v->kind() == Kind::string; }
-bool isTextOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::string; }
 bool isTimestamp(const Value* v) { return v && v->kind() == Kind::timestamp; }
-bool isNull(const Value* v) { return v && v->isNull(); }
-bool isServerTime(const Value* v, const Document& written) {
-    return isTimestamp(v) && v->asTimestamp() == written.updateTime;
-}
 bool textIs(const Value* v, std::string_view text) { return isText(v) && v->asString() == text; }
 
 std::optional<Document> documentAt(store::DocumentReader& reader, const std::string& collection, const Value* id) {
@@ -64,7 +57,7 @@ bool remindersCleared(const Value* v) {
 }
 
 // {"status": a stored word equal to `status`, "at": a timestamp, "byUid": the caller} and nothing else.
-bool isHistoryEntry(const Value& entry, const std::string& status, const std::string& uid) {
+bool isAppointmentHistoryEntry(const Value& entry, const std::string& status, const std::string& uid) {
     if (entry.kind() != Kind::map || entry.asMap().size() != 3) return false;
     const store::Map& m = entry.asMap();
     const auto s = m.find("status");
@@ -84,7 +77,7 @@ bool appendsOneEntry(const Value* before, const Value* after, const std::string&
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (!store::identical(old[i], now[i])) return false;
     }
-    return isHistoryEntry(now.back(), status, uid);
+    return isAppointmentHistoryEntry(now.back(), status, uid);
 }
 
 std::set<std::string> changedKeys(const Document& before, const Document& after) {
@@ -125,13 +118,13 @@ bool allowCreate(const store::WriteRequest& r) {
         // A booking: confirmed at once, for the vehicle's stored owner (or nobody).
         const bool ownerMatches = isText(vehicleOwner) && !vehicleOwner->asString().empty()
                                       ? textIs(owner, vehicleOwner->asString())
-                                      : isNull(owner);
+                                      : isStoredNull(owner);
         const Value* confirmed = fieldOf(a, "confirmedStart");
         return status->asString() == "confirmada" && ownerMatches && isTimestamp(confirmed) &&
                store::identical(*confirmed, *fieldOf(a, "requestedStart"));
     }
     // A request of the vehicle's owner, to be confirmed by the workshop.
-    return status->asString() == "solicitada" && isNull(fieldOf(a, "confirmedStart")) && textIs(vehicleOwner, uid) &&
+    return status->asString() == "solicitada" && isStoredNull(fieldOf(a, "confirmedStart")) && textIs(vehicleOwner, uid) &&
            textIs(owner, uid);
 }
 
@@ -153,7 +146,7 @@ bool allowUpdate(const store::WriteRequest& r) {
         if (!within(changed, kStaffUpdateKeys)) return false;
         if (changed.contains("remindersSent") && !remindersCleared(fieldOf(after, "remindersSent"))) return false;
         const Value* confirmed = fieldOf(after, "confirmedStart");
-        if (changed.contains("confirmedStart") && !isTimestamp(confirmed) && !isNull(confirmed)) return false;
+        if (changed.contains("confirmedStart") && !isTimestamp(confirmed) && !isStoredNull(confirmed)) return false;
         return isTextOrNull(fieldOf(after, "slotKey"));
     }
     // The owner's own cancellation of a request or a confirmed appointment.
@@ -203,7 +196,7 @@ void checkCapacity(const store::WriteRequest& r) {
 }
 
 bool allowWrite(const store::WriteRequest& r) {
-    if (!signedIn(r.auth) || !r.after) return false;  // nobody deletes
+    if (!isSignedIn(r.auth) || !r.after) return false;  // nobody deletes
     const bool allowed = r.before ? allowUpdate(r) : allowCreate(r);
     if (!allowed) return false;
     checkCapacity(r);
@@ -211,14 +204,14 @@ bool allowWrite(const store::WriteRequest& r) {
 }
 
 bool allowGet(const store::GetRequest& r) {
-    if (!signedIn(r.auth)) return false;
+    if (!isSignedIn(r.auth)) return false;
     if (!r.stored) return true;  // so a page can tell that an appointment is gone
     if (textIs(fieldOf(*r.stored, "ownerUid"), r.auth->uid)) return true;
     return isActiveStaff(r.reader, r.auth, textOf(*r.stored, "dealershipId"));
 }
 
 bool allowQuery(const store::QueryRequest& r) {
-    if (!signedIn(r.auth)) return false;
+    if (!isSignedIn(r.auth)) return false;
     const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
     if (owner && textIs(owner, r.auth->uid)) return true;
     return isStaffScopedQuery(r);

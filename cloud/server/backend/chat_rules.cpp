@@ -94,8 +94,6 @@ bool allowChatUpdate(const store::WriteRequest& request) {
     return true;
 }
 
-bool isText(const Value* value) { return value && value->kind() == Value::Kind::string; }
-
 bool allowMessageCreate(StoredFileReader& files, const store::WriteRequest& request) {
     if (request.before || !request.after || !request.auth) return false;
     const auto chat = chatDocument(request.reader, request.parameters.at("chatId"));

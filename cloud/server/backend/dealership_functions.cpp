@@ -83,7 +83,7 @@ struct DealershipData {
 }
 
 // A text member, trimmed; none when absent, null or blank. Another kind or a longer text is refused.
-std::optional<std::string> optionalText(const json& data, const char* key, std::size_t maxBytes) {
+std::optional<std::string> optionalBoundedText(const json& data, const char* key, std::size_t maxBytes) {
     const auto found = data.find(key);
     if (found == data.end() || found->is_null()) return std::nullopt;
     if (!found->is_string()) badDealershipData(std::string("\"") + key + "\" must be a text.");
@@ -94,7 +94,7 @@ std::optional<std::string> optionalText(const json& data, const char* key, std::
 }
 
 std::string requiredText(const json& data, const char* key, std::size_t maxBytes) {
-    auto text = optionalText(data, key, maxBytes);
+    auto text = optionalBoundedText(data, key, maxBytes);
     if (!text) badDealershipData(std::string("\"") + key + "\" is required.");
     return *text;
 }
@@ -112,8 +112,8 @@ DealershipData readDealershipData(const json& data) {
     d.locale = requiredText(data, "locale", 16);
     if (!onlyOf(d.locale, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_"))
         badDealershipData("\"locale\" is not a language code.");
-    d.phone = optionalText(data, "phone", 40);
-    d.email = optionalText(data, "email", 254);
+    d.phone = optionalBoundedText(data, "phone", 40);
+    d.email = optionalBoundedText(data, "email", 254);
     if (d.email && (d.email->find('@') == std::string::npos || d.email->find(' ') != std::string::npos))
         badDealershipData("\"email\" is not an e-mail address.");
     return d;

@@ -25,10 +25,6 @@ using Kind = Value::Kind;
 constexpr std::array<std::string_view, 7> kWeekdayKeys{"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
 constexpr std::array<std::string_view, 5> kVehicleTypes{"auto", "moto", "camion", "atv", "otro"};
 
-bool signedIn(const store::Auth& auth) {
-    return auth && !auth->uid.empty();
-}
-
 // Staff of the dealership named by the path, decided by their active member document.
 bool staffOfPath(store::DocumentReader& reader, const store::Auth& auth, const store::PathParameters& parameters) {
     return isActiveStaff(reader, auth, parameters.at("dealershipId"));
@@ -38,15 +34,15 @@ bool adminOfPath(const WriteRequest& request) {
     return isActiveStaff(request.reader, request.auth, request.parameters.at("dealershipId"), {"admin"});
 }
 
-bool isText(const Value& v) { return v.kind() == Kind::string; }
-bool isTextOrNull(const Value& v) { return v.kind() == Kind::string || v.isNull(); }
+bool holdsText(const Value& v) { return v.kind() == Kind::string; }
+bool holdsTextOrNull(const Value& v) { return v.kind() == Kind::string || v.isNull(); }
 bool isBool(const Value& v) { return v.kind() == Kind::boolean; }
 bool isWhole(const Value& v) { return v.kind() == Kind::integer; }
 bool isWholeOrNull(const Value& v) { return isWhole(v) || v.isNull(); }
 
 // Text with something besides blanks.
-bool isNonBlankText(const Value& v) {
-    return isText(v) && v.asString().find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+bool holdsNonBlankText(const Value& v) {
+    return holdsText(v) && v.asString().find_first_not_of(" \t\r\n\f\v") != std::string::npos;
 }
 
 bool isWholeIn(const Value& v, std::int64_t low, std::int64_t high) {
@@ -72,7 +68,7 @@ bool mapOf(const Value& v, const std::map<std::string, FieldCheck, std::less<>>&
 }
 
 bool isTimeRange(const Value& v) {
-    return mapOf(v, {{"start", isText}, {"end", isText}}, true);
+    return mapOf(v, {{"start", holdsText}, {"end", holdsText}}, true);
 }
 
 bool isWorkingHours(const Value& v) {
@@ -102,7 +98,7 @@ bool isFeatures(const Value& v) {
 }
 
 bool isTowingConfig(const Value& v) {
-    return mapOf(v, {{"available", isBool}, {"phone", isTextOrNull}, {"radiusKm", isWhole}});
+    return mapOf(v, {{"available", isBool}, {"phone", holdsTextOrNull}, {"radiusKm", isWhole}});
 }
 
 bool isLoyaltyConfig(const Value& v) {
@@ -135,8 +131,8 @@ bool changesAllowed(const Document& before, const Document& after,
 
 bool allowDealershipUpdate(const WriteRequest& r) {
     static const std::map<std::string, FieldCheck, std::less<>> editable{
-        {"name", isNonBlankText},     {"phone", isTextOrNull},         {"email", isTextOrNull},
-        {"address", isTextOrNull},    {"workingHours", isWorkingHours}, {"slotConfig", isSlotConfig},
+        {"name", holdsNonBlankText},     {"phone", holdsTextOrNull},         {"email", holdsTextOrNull},
+        {"address", holdsTextOrNull},    {"workingHours", isWorkingHours}, {"slotConfig", isSlotConfig},
         {"features", isFeatures},     {"towingConfig", isTowingConfig}, {"loyaltyConfig", isLoyaltyConfig}};
     return r.before && r.after && adminOfPath(r) && changesAllowed(*r.before, *r.after, editable);
 }
@@ -145,7 +141,7 @@ bool isLabel(const Value& v) {
     if (v.isNull()) return true;
     if (v.kind() != Kind::map) return false;
     for (const auto& [key, text] : v.asMap()) {
-        if (!isText(text)) return false;
+        if (!holdsText(text)) return false;
     }
     return true;
 }
@@ -160,8 +156,8 @@ bool isIntervals(const Value& v) {
     return std::all_of(v.asArray().begin(), v.asArray().end(), isInterval);
 }
 
-bool isVehicleType(const Value& v) {
-    return isText(v) && std::find(kVehicleTypes.begin(), kVehicleTypes.end(), v.asString()) != kVehicleTypes.end();
+bool holdsVehicleType(const Value& v) {
+    return holdsText(v) && std::find(kVehicleTypes.begin(), kVehicleTypes.end(), v.asString()) != kVehicleTypes.end();
 }
 
 // Plans: created, changed and deleted by active administrators; only the plan's own keys, with the
@@ -177,7 +173,7 @@ bool allowPlanWrite(const WriteRequest& r) {
     const Value* name = fieldOf(plan, "name");
     const Value* type = fieldOf(plan, "vehicleType");
     const Value* intervals = fieldOf(plan, "intervals");
-    if (!name || !isNonBlankText(*name) || !type || !isVehicleType(*type) || !intervals || !isIntervals(*intervals)) return false;
+    if (!name || !holdsNonBlankText(*name) || !type || !holdsVehicleType(*type) || !intervals || !isIntervals(*intervals)) return false;
     const Value* updatedAt = fieldOf(plan, "updatedAt");
     const Value* createdAt = fieldOf(plan, "createdAt");
     if (!isWriteTime(updatedAt, plan)) return false;
@@ -191,7 +187,7 @@ bool isActiveValue(const Value* active) {
 
 // Members: an active administrator revokes another member ("active" false), and nothing else.
 bool allowMemberUpdate(const WriteRequest& r) {
-    if (!r.before || !r.after || !signedIn(r.auth) || r.auth->uid == r.parameters.at("uid") || !adminOfPath(r)) return false;
+    if (!r.before || !r.after || !isSignedIn(r.auth) || r.auth->uid == r.parameters.at("uid") || !adminOfPath(r)) return false;
     for (const auto& key : fieldNames(*r.before, *r.after)) {
         const Value* was = fieldOf(*r.before, key);
         const Value* now = fieldOf(*r.after, key);
@@ -212,13 +208,13 @@ void addDealershipRules(store::AccessRules& rules) {
     // lists the collection, so customer codes cannot be collected. Only the server creates or
     // deletes one; its administrators change what the administration pages edit, of the right kind.
     rules.add({"dealerships/{dealershipId}",
-               [](const GetRequest& r) { return signedIn(r.auth); },
+               [](const GetRequest& r) { return isSignedIn(r.auth); },
                nullptr,
                allowDealershipUpdate});
     // Members: read by the dealership's active staff, and by each member their own document.
     rules.add({"dealerships/{dealershipId}/members/{uid}",
                [](const GetRequest& r) {
-                   return (signedIn(r.auth) && r.auth->uid == r.parameters.at("uid")) || staffOfPath(r.reader, r.auth, r.parameters);
+                   return (isSignedIn(r.auth) && r.auth->uid == r.parameters.at("uid")) || staffOfPath(r.reader, r.auth, r.parameters);
                },
                [](const QueryRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
                allowMemberUpdate});

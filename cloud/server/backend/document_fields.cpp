@@ -1,5 +1,9 @@
 #include "backend/document_fields.h"
 
+#include <velmorant/store/store_error.h>
+
+#include <cmath>
+
 namespace velmorant::server {
 
 const store::Value* fieldOf(const store::Document& document, const std::string& key) {
@@ -10,6 +14,44 @@ const store::Value* fieldOf(const store::Document& document, const std::string& 
 std::string textOf(const store::Document& document, const std::string& key, const std::string& fallback) {
     const store::Value* value = fieldOf(document, key);
     return value && value->kind() == store::Value::Kind::string ? value->asString() : fallback;
+}
+
+bool isText(const store::Value* value) { return value && value->kind() == store::Value::Kind::string; }
+
+bool isAbsentOrNull(const store::Value* value) { return !value || value->isNull(); }
+
+bool isStoredNull(const store::Value* value) { return value && value->isNull(); }
+
+bool isTextOrNull(const store::Value* value) { return isAbsentOrNull(value) || isText(value); }
+
+std::optional<std::int64_t> wholeNumber(const store::Value* value) {
+    if (!value) return std::nullopt;
+    if (value->kind() == store::Value::Kind::integer) return value->asInteger();
+    if (value->kind() != store::Value::Kind::real) return std::nullopt;
+    const double real = std::trunc(value->asReal());
+    if (!std::isfinite(real) || real >= 9.2233720368547758e18 || real < -9.2233720368547758e18) return std::nullopt;
+    return static_cast<std::int64_t>(real);
+}
+
+std::optional<store::Document> documentIn(store::DocumentReader& reader, const char* collection, const std::string& id) {
+    if (id.empty()) return std::nullopt;
+    try {
+        return reader.get(store::ResourcePath::parseCollection(collection).child(id));
+    } catch (const store::StoreError&) {
+        return std::nullopt;  // an id that cannot name a document names nothing
+    }
+}
+
+bool isServerTime(const store::Value* value, const store::Document& written) {
+    return value && value->kind() == store::Value::Kind::timestamp && value->asTimestamp() == written.updateTime;
+}
+
+std::string approvalWord(const store::Document& order) {
+    const store::Value* approval = fieldOf(order, "approval");
+    if (!approval || approval->kind() != store::Value::Kind::map) return {};
+    const auto status = approval->asMap().find("status");
+    const bool readable = status != approval->asMap().end() && status->second.kind() == store::Value::Kind::string;
+    return readable ? status->second.asString() : "";
 }
 
 bool sameValue(const store::Value* a, const store::Value* b) {

@@ -2,7 +2,10 @@
 // Small readers of stored documents shared by the app's rules and duties.
 
 #include <velmorant/store/document.h>
+#include <velmorant/store/storage_engine.h>
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +16,22 @@ namespace velmorant::server {
 const store::Value* fieldOf(const store::Document& document, const std::string& key);
 // The top-level field `key` when it is text; `fallback` otherwise.
 std::string textOf(const store::Document& document, const std::string& key, const std::string& fallback = {});
+// Present and text.
+bool isText(const store::Value* value);
+// Absent or null.
+bool isAbsentOrNull(const store::Value* value);
+// Present and null.
+bool isStoredNull(const store::Value* value);
+// Absent, null or text.
+bool isTextOrNull(const store::Value* value);
+// A stored number as a whole number (truncated toward zero); none for anything else or out of range.
+std::optional<std::int64_t> wholeNumber(const store::Value* value);
+// collection/id, or none when `id` is empty, names no document or the document does not exist.
+std::optional<store::Document> documentIn(store::DocumentReader& reader, const char* collection, const std::string& id);
+// A timestamp equal to the commit's own time (what a client's server timestamp becomes).
+bool isServerTime(const store::Value* value, const store::Document& written);
+// An order's approval map's stored word ("pending", "approved", ...), "" when unreadable.
+std::string approvalWord(const store::Document& order);
 // Both absent, or both present with the same stored form.
 bool sameValue(const store::Value* a, const store::Value* b);
 // Every top-level field name of either document.

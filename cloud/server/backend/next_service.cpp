@@ -1,5 +1,7 @@
 #include "backend/next_service.h"
 
+#include "backend/document_fields.h"
+
 #include <velmorant/store/resource_path.h>
 #include <velmorant/store/store_error.h>
 
@@ -20,16 +22,6 @@ using store::Value;
 const Value* field(const Map& map, const char* key) {
     const auto found = map.find(key);
     return found == map.end() ? nullptr : &found->second;
-}
-
-// A stored number as a whole number (truncated toward zero); none for anything else.
-std::optional<std::int64_t> wholeNumber(const Value* value) {
-    if (!value) return std::nullopt;
-    if (value->kind() == Value::Kind::integer) return value->asInteger();
-    if (value->kind() != Value::Kind::real) return std::nullopt;
-    const double real = std::trunc(value->asReal());
-    if (!std::isfinite(real) || real >= 9.2233720368547758e18 || real < -9.2233720368547758e18) return std::nullopt;
-    return static_cast<std::int64_t>(real);
 }
 
 std::optional<Timestamp> timestamp(const Value* value) {

@@ -18,19 +18,11 @@ using store::Write;
 
 const std::set<std::string, std::less<>> kChatStaffRoles{"admin", "asesor", "recepcion"};
 
-bool isText(const Value* value) { return value && value->kind() == Value::Kind::string && !value->asString().empty(); }
-
-std::optional<std::int64_t> wholeNumber(const Value* value) {
-    if (!value || !value->isNumber()) return std::nullopt;
-    if (value->kind() == Value::Kind::integer) return value->asInteger();
-    const double real = value->asReal();
-    if (!std::isfinite(real) || std::fabs(real) > 9.0e18) return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(real));
-}
+bool isNonEmptyText(const Value* value) { return isText(value) && !value->asString().empty(); }
 
 double numberOr(const Value* value, double fallback) { return value && value->isNumber() ? value->asNumber() : fallback; }
 
-std::optional<Document> getDocument(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
+std::optional<Document> orderDutyDocument(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
     if (id.empty() || id.find('/') != std::string::npos) return std::nullopt;
     return reader.get(ResourcePath::parseCollection(collection).child(id));
 }
@@ -46,7 +38,7 @@ std::string folioOf(const Document& order) {
     return number ? "#" + std::to_string(*number) : "\u2014";
 }
 
-const AlertText& statusLabel(const std::string& word) {
+const AlertText& orderStatusLabel(const std::string& word) {
     static const std::map<std::string, AlertText, std::less<>> labels{
         {"abierta", {"Abierta", "Open", "Aberta"}},
         {"diagnostico", {"En diagnóstico", "Diagnosing", "Em diagnóstico"}},
@@ -71,17 +63,6 @@ AlertText countedPoints(std::int64_t points) {
     return {n + " puntos", n + " points", n + " pontos"};
 }
 
-std::string approvalWord(const Document& order) {
-    const Value* approval = fieldOf(order, "approval");
-    if (!approval || approval->kind() != Value::Kind::map) return {};
-    const auto status = approval->asMap().find("status");
-    return status != approval->asMap().end() && status->second.kind() == Value::Kind::string ? status->second.asString() : "";
-}
-
-void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert) {
-    if (auto write = alertWrite(reader, alert)) commit.writes.push_back(std::move(*write));
-}
-
 // The first move to "entregada": the delivery time, the vehicle's last service and the points.
 void deliver(store::CommitRequest& commit, const store::TriggerContext& context, const Document& order) {
     const ResourcePath orderPath = context.path;
@@ -91,7 +72,7 @@ void deliver(store::CommitRequest& commit, const store::TriggerContext& context,
 
     const std::string dealershipId = textOf(order, "dealershipId");
     const std::string ownerUid = textOf(order, "ownerUid");
-    if (const auto vehicle = getDocument(context.reader, "vehicles", textOf(order, "vehicleId"))) {
+    if (const auto vehicle = orderDutyDocument(context.reader, "vehicles", textOf(order, "vehicleId"))) {
         const std::optional<std::int64_t> kmOut = wholeNumber(fieldOf(order, "kmOut"));
         const std::int64_t currentKm = wholeNumber(fieldOf(*vehicle, "currentKm")).value_or(0);
         store::Map fields{{"lastServiceAt", deliveredAt}, {"lastServiceKm", Value{kmOut.value_or(currentKm)}}};
@@ -112,7 +93,7 @@ void deliver(store::CommitRequest& commit, const store::TriggerContext& context,
     }
 
     if (ownerUid.empty()) return;
-    const auto dealership = getDocument(context.reader, "dealerships", dealershipId);
+    const auto dealership = orderDutyDocument(context.reader, "dealerships", dealershipId);
     if (!dealership) return;
     const Value* features = fieldOf(*dealership, "features");
     const Value* loyalty = features && features->kind() == Value::Kind::map && features->asMap().contains("loyalty")
@@ -190,7 +171,7 @@ store::CommitRequest numberNewOrder(const store::TriggerContext& context, const 
     const std::string chatId = store::newDocumentId();
     const auto copied = [&](const char* key) {
         const Value* value = fieldOf(order, key);
-        return isText(value) ? *value : Value{nullptr};
+        return isNonEmptyText(value) ? *value : Value{nullptr};
     };
     store::Map chat{{"dealershipId", Value{dealershipId}},
                     {"participantUids", Value{std::move(participants)}},
@@ -244,7 +225,7 @@ store::CommitRequest followOrderChange(const store::TriggerContext& context) {
                   "/staff/orders/" + orderId, dealershipId});
     } else if (status != previousStatus) {
         addAlert(commit, context.reader,
-                 {textOf(order, "ownerUid"), "orders", orderTitle(order), statusLabel(status), "/owner/orders/" + orderId,
+                 {textOf(order, "ownerUid"), "orders", orderTitle(order), orderStatusLabel(status), "/owner/orders/" + orderId,
                   dealershipId});
     }
 

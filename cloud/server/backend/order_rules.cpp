@@ -32,17 +32,12 @@ const std::set<std::string, std::less<>> kItemKeys{"description", "quantity", "u
 const std::set<std::string, std::less<>> kPaymentKeys{"amount", "currency", "method", "receivedBy", "note", "createdAt"};
 const std::set<std::string, std::less<>> kPaymentMethods{"efectivo", "tarjeta", "transferencia", "otro"};
 
-bool signedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
-bool isText(const Value* value) { return value && value->kind() == Value::Kind::string; }
-bool isNull(const Value* value) { return !value || value->kind() == Value::Kind::null; }
 bool isTime(const Value* value) { return value && value->kind() == Value::Kind::timestamp; }
-bool isTextOrNull(const Value* value) { return isNull(value) || isText(value); }
-bool isTimeOrNull(const Value* value) { return isNull(value) || isTime(value); }
-bool isCaller(const Value* value, const store::Auth& auth) { return isText(value) && value->asString() == auth->uid; }
+bool isTimeOrNull(const Value* value) { return isAbsentOrNull(value) || isTime(value); }
 
 // Null, or a whole number of kilometres, never negative.
 bool isMileageOrNull(const Value* value) {
-    if (isNull(value)) return true;
+    if (isAbsentOrNull(value)) return true;
     if (value->kind() == Value::Kind::integer) return value->asInteger() >= 0;
     if (value->kind() != Value::Kind::real) return false;
     const double real = value->asReal();
@@ -66,25 +61,17 @@ std::optional<Document> orderDocument(store::DocumentReader& reader, const std::
 bool isOrderStaff(store::DocumentReader& reader, const store::Auth& auth, const Document& order,
                   std::initializer_list<std::string_view> roles = {}) {
     const std::string dealershipId = textOf(order, "dealershipId");
-    return signedIn(auth) && !dealershipId.empty() && isActiveStaff(reader, auth, dealershipId, roles);
+    return isSignedIn(auth) && !dealershipId.empty() && isActiveStaff(reader, auth, dealershipId, roles);
 }
 
 bool isOrderOwner(const store::Auth& auth, const Document& order) {
-    return signedIn(auth) && isCaller(fieldOf(order, "ownerUid"), auth);
-}
-
-// The approval map's stored word, "" when unreadable.
-std::string approvalWord(const Document& order) {
-    const Value* approval = fieldOf(order, "approval");
-    if (!approval || approval->kind() != Value::Kind::map) return {};
-    const auto status = approval->asMap().find("status");
-    return status != approval->asMap().end() && status->second.kind() == Value::Kind::string ? status->second.asString() : "";
+    return isSignedIn(auth) && isCaller(fieldOf(order, "ownerUid"), auth);
 }
 
 bool isFinal(const std::string& status) { return status == "entregada" || status == "cancelada"; }
 
 // One history entry {status: `status`, at: a time, byUid: the caller}, nothing else.
-bool isHistoryEntry(const Value& entry, const std::string& status, const store::Auth& auth) {
+bool isOrderHistoryEntry(const Value& entry, const std::string& status, const store::Auth& auth) {
     if (entry.kind() != Value::Kind::map || entry.asMap().size() != 3) return false;
     const store::Map& map = entry.asMap();
     const auto word = map.find("status");
@@ -109,13 +96,13 @@ bool historyGainsOneEntry(const Document& before, const Document& after, const s
     if (now.size() != old.size() + 1) return false;
     for (std::size_t i = 0; i < old.size(); ++i)
         if (!sameValue(&old[i], &now[i])) return false;
-    return isHistoryEntry(now.back(), status, auth);
+    return isOrderHistoryEntry(now.back(), status, auth);
 }
 
 // The photo list holds texts only, and every address not there before is a stored file of this
 // order's `phase` folder.
 bool photosGainOnlyOwnAddresses(StoredFileReader& files, const Value* before, const Value* after, const std::string& prefix) {
-    if (isNull(after)) return isNull(before);
+    if (isAbsentOrNull(after)) return isAbsentOrNull(before);
     if (after->kind() != Value::Kind::array) return false;
     std::set<std::string> known;
     if (before && before->kind() == Value::Kind::array)
@@ -142,7 +129,7 @@ bool orderFieldsValid(const Document& order) {
     const Value* status = fieldOf(order, "status");
     if (!isText(status) || !kStatusWords.contains(status->asString())) return false;
     const Value* estimate = fieldOf(order, "estimate");
-    if (!isNull(estimate) && estimate->kind() != Value::Kind::map) return false;
+    if (!isAbsentOrNull(estimate) && estimate->kind() != Value::Kind::map) return false;
     for (const char* key : {"ownerName", "vehicleLabel", "mechanicUid", "complaint", "diagnosis"})
         if (!isTextOrNull(fieldOf(order, key))) return false;
     for (const char* key : {"promisedAt", "createdAt", "updatedAt"})
@@ -175,12 +162,12 @@ bool allowOrderCreate(const store::WriteRequest& request, StoredFileReader& file
     const Value* orderOwner = fieldOf(order, "ownerUid");
     if (isText(vehicleOwner) && !vehicleOwner->asString().empty()) {
         if (!isText(orderOwner) || orderOwner->asString() != vehicleOwner->asString()) return false;
-    } else if (!isNull(orderOwner)) {
+    } else if (!isAbsentOrNull(orderOwner)) {
         return false;
     }
     const Value* history = fieldOf(order, "statusHistory");
     if (!history || history->kind() != Value::Kind::array || history->asArray().size() != 1 ||
-        !isHistoryEntry(history->asArray().front(), "abierta", request.auth))
+        !isOrderHistoryEntry(history->asArray().front(), "abierta", request.auth))
         return false;
     return photosValid(files, std::nullopt, order, dealershipId, request.parameters.at("orderId"));
 }
@@ -226,7 +213,7 @@ bool allowOwnerAnswer(const store::WriteRequest& request) {
 }
 
 bool allowOrderWrite(const store::WriteRequest& request, StoredFileReader& files) {
-    if (!signedIn(request.auth) || !request.after) return false;  // no deletes
+    if (!isSignedIn(request.auth) || !request.after) return false;  // no deletes
     if (!request.before) return allowOrderCreate(request, files);
     if (isOrderStaff(request.reader, request.auth, *request.before)) return allowStaffUpdate(request, files);
     if (isOrderOwner(request.auth, *request.before)) return allowOwnerAnswer(request);
@@ -235,7 +222,7 @@ bool allowOrderWrite(const store::WriteRequest& request, StoredFileReader& files
 
 // Reads of an order's subcollections: its staff and its owner.
 bool mayReadOrderPart(store::DocumentReader& reader, const store::Auth& auth, const std::string& orderId) {
-    if (!signedIn(auth)) return false;
+    if (!isSignedIn(auth)) return false;
     const auto order = orderDocument(reader, orderId);
     return order && (isOrderStaff(reader, auth, *order) || isOrderOwner(auth, *order));
 }
@@ -255,7 +242,7 @@ bool allowItemWrite(const store::WriteRequest& request) {
     if (!isText(description) || !quantity || !quantity->isNumber() || !unitPrice || !unitPrice->isNumber()) return false;
     if (!isText(kind) || (kind->asString() != "labor" && kind->asString() != "part")) return false;
     if (total && !total->isNumber()) return false;
-    if (!isNull(approved) && approved->kind() != Value::Kind::boolean) return false;
+    if (!isAbsentOrNull(approved) && approved->kind() != Value::Kind::boolean) return false;
     return isTimeOrNull(fieldOf(item, "createdAt")) && isTimeOrNull(fieldOf(item, "updatedAt"));
 }
 
@@ -280,11 +267,11 @@ store::CollectionRules serviceOrderRules(StoredFileReader& files) {
     store::CollectionRules rules;
     rules.pattern = "serviceOrders/{orderId}";
     rules.get = [](const store::GetRequest& r) {
-        if (!signedIn(r.auth)) return false;
+        if (!isSignedIn(r.auth)) return false;
         return !r.stored || isOrderStaff(r.reader, r.auth, *r.stored) || isOrderOwner(r.auth, *r.stored);
     };
     rules.query = [](const store::QueryRequest& r) {
-        if (!signedIn(r.auth)) return false;
+        if (!isSignedIn(r.auth)) return false;
         const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
         return isStaffScopedQuery(r);

@@ -40,4 +40,10 @@ bool isStaffScopedQuery(const store::QueryRequest& request, std::initializer_lis
     return isActiveStaff(request.reader, request.auth, dealership->asString(), roles);
 }
 
+bool isSignedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
+
+bool isCaller(const store::Value* value, const store::Auth& auth) {
+    return auth && value && value->kind() == store::Value::Kind::string && value->asString() == auth->uid;
+}
+
 }  // namespace velmorant::server

@@ -22,6 +22,11 @@ struct Membership {
 std::optional<Membership> activeMembership(store::DocumentReader& reader, const store::Auth& auth,
                                            const std::string& dealershipId);
 
+// A caller with a verified account.
+bool isSignedIn(const store::Auth& auth);
+// `value` is text naming the signed-in caller.
+bool isCaller(const store::Value* value, const store::Auth& auth);
+
 // Whether the caller is an active member, optionally with one of the given roles.
 bool isActiveStaff(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId,
                    std::initializer_list<std::string_view> roles = {});

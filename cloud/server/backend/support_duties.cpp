@@ -18,15 +18,6 @@ using store::Value;
 
 const AlertText kAssistanceTitle{"Asistencia y grúa", "Assistance and towing", "Assistência e guincho"};
 
-std::optional<Document> documentIn(store::DocumentReader& reader, const char* collection, const std::string& id) {
-    if (id.empty()) return std::nullopt;
-    try {
-        return reader.get(ResourcePath::parseCollection(collection).child(id));
-    } catch (const store::StoreError&) {
-        return std::nullopt;
-    }
-}
-
 const AlertText& assistanceStateLabel(const std::string& word) {
     static const std::map<std::string, AlertText, std::less<>> labels{
         {"solicitada", {"Solicitada", "Requested", "Solicitado"}},
@@ -67,10 +58,6 @@ std::vector<std::string> activeMembers(store::DocumentReader& reader, const std:
         if (isActive && roles.contains(textOf(member, "role"))) uids.push_back(member.path.lastSegment());
     }
     return uids;
-}
-
-void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert) {
-    if (auto write = alertWrite(reader, alert)) commit.writes.push_back(std::move(*write));
 }
 
 }  // namespace

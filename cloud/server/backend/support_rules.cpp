@@ -25,14 +25,10 @@ const Keys kSeverities{"low", "medium", "high"};
 const Keys kFaultStatuses{"nuevo", "en_revision", "resuelto", "descartado"};
 const Keys kAssistanceStatuses{"solicitada", "aceptada", "en_camino", "completada", "cancelada"};
 
-bool signedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
-bool isText(const Value* value) { return value && value->kind() == Value::Kind::string; }
-bool isNull(const Value* value) { return value && value->kind() == Value::Kind::null; }
-bool isTextOrNull(const Value* value) { return isText(value) || isNull(value); }
-bool isCaller(const Value* value, const store::Auth& auth) { return isText(value) && value->asString() == auth->uid; }
+bool isTextOrStoredNull(const Value* value) { return isText(value) || isStoredNull(value); }
 bool isWordOf(const Value* value, const Keys& words) { return isText(value) && words.contains(value->asString()); }
 // The commit's own time: what a client's server timestamp becomes.
-bool isServerTime(const Document& document, const char* key) {
+bool isServerTimeField(const Document& document, const char* key) {
     const Value* value = fieldOf(document, key);
     return value && value->kind() == Value::Kind::timestamp && value->asTimestamp() == document.updateTime;
 }
@@ -47,15 +43,6 @@ bool hasExactlyKeys(const Document& document, const Keys& keys) {
     for (const auto& [key, unused] : document.fields)
         if (!keys.contains(key)) return false;
     return true;
-}
-
-std::optional<Document> documentIn(store::DocumentReader& reader, const char* collection, const std::string& id) {
-    if (id.empty()) return std::nullopt;
-    try {
-        return reader.get(store::ResourcePath::parseCollection(collection).child(id));
-    } catch (const store::StoreError&) {
-        return std::nullopt;  // an id that cannot name a document names nothing
-    }
 }
 
 // A new report or request: the caller owns the stored vehicle it names, and it carries that
@@ -80,19 +67,19 @@ bool isStaffStateChange(const store::WriteRequest& r, const Keys& statuses) {
         if (key == "status" || key == "updatedAt") continue;
         if (!sameValue(fieldOf(before, key), fieldOf(after, key))) return false;
     }
-    return isWordOf(fieldOf(after, "status"), statuses) && isServerTime(after, "updatedAt");
+    return isWordOf(fieldOf(after, "status"), statuses) && isServerTimeField(after, "updatedAt");
 }
 
 // Reads of reports and requests: the dealership's active staff (anyone signed in learns that a
 // missing one is missing).
 bool staffMayGet(const store::GetRequest& r) {
-    if (!signedIn(r.auth)) return false;
+    if (!isSignedIn(r.auth)) return false;
     if (!r.stored) return true;
     const std::string dealershipId = textOf(*r.stored, "dealershipId");
     return !dealershipId.empty() && isActiveStaff(r.reader, r.auth, dealershipId);
 }
 
-bool staffMayQuery(const store::QueryRequest& r) { return signedIn(r.auth) && isStaffScopedQuery(r); }
+bool staffMayQuery(const store::QueryRequest& r) { return isSignedIn(r.auth) && isStaffScopedQuery(r); }
 
 // Another rating of the same order by the same owner, stored or written earlier in this commit.
 bool ratedBefore(const store::WriteRequest& r, const std::string& orderId) {
@@ -107,13 +94,13 @@ bool ratedBefore(const store::WriteRequest& r, const std::string& orderId) {
 }
 
 bool allowRatingCreate(const store::WriteRequest& r) {
-    if (!signedIn(r.auth) || r.before || !r.after) return false;  // never changed or deleted
+    if (!isSignedIn(r.auth) || r.before || !r.after) return false;  // never changed or deleted
     const Document& rating = *r.after;
     if (!hasExactlyKeys(rating, kRatingKeys)) return false;
     if (!isCaller(fieldOf(rating, "ownerUid"), r.auth) || !isText(fieldOf(rating, "ownerName"))) return false;
     const Value* score = fieldOf(rating, "score");
     if (!score || score->kind() != Value::Kind::integer || score->asInteger() < 1 || score->asInteger() > 5) return false;
-    if (!isTextOrNull(fieldOf(rating, "comment")) || !isServerTime(rating, "createdAt")) return false;
+    if (!isTextOrStoredNull(fieldOf(rating, "comment")) || !isServerTimeField(rating, "createdAt")) return false;
     // The caller's own delivered order, and its dealership.
     const std::string orderId = textOf(rating, "serviceOrderId");
     const auto order = documentIn(r.reader, "serviceOrders", orderId);
@@ -133,14 +120,14 @@ bool photosInOwnFolder(StoredFileReader& files, const Value* photos, const std::
 }
 
 bool allowFaultWrite(const store::WriteRequest& r, StoredFileReader& files) {
-    if (!signedIn(r.auth) || !r.after) return false;  // no deletes
+    if (!isSignedIn(r.auth) || !r.after) return false;  // no deletes
     if (r.before) return isStaffStateChange(r, kFaultStatuses);
     const Document& report = *r.after;
     if (!hasExactlyKeys(report, kFaultKeys) || !isVehicleOwnersNew(r)) return false;
-    if (textOf(report, "status") != "nuevo" || !isNull(fieldOf(report, "resolution"))) return false;
+    if (textOf(report, "status") != "nuevo" || !isStoredNull(fieldOf(report, "resolution"))) return false;
     if (!isWordOf(fieldOf(report, "severity"), kSeverities) || !isNonBlankText(fieldOf(report, "description"))) return false;
     if (!isText(fieldOf(report, "ownerName")) || !isText(fieldOf(report, "vehicleLabel"))) return false;
-    if (!isServerTime(report, "createdAt") || !isServerTime(report, "updatedAt")) return false;
+    if (!isServerTimeField(report, "createdAt") || !isServerTimeField(report, "updatedAt")) return false;
     return photosInOwnFolder(files, fieldOf(report, "photos"), textOf(report, "dealershipId"), r.parameters.at("reportId"));
 }
 
@@ -158,14 +145,14 @@ bool isPosition(const Value* location) {
 }
 
 bool allowAssistanceWrite(const store::WriteRequest& r) {
-    if (!signedIn(r.auth) || !r.after) return false;  // no deletes
+    if (!isSignedIn(r.auth) || !r.after) return false;  // no deletes
     if (r.before) return isStaffStateChange(r, kAssistanceStatuses);
     const Document& request = *r.after;
     if (!hasExactlyKeys(request, kAssistanceKeys) || !isVehicleOwnersNew(r)) return false;
     if (textOf(request, "status") != "solicitada" || !isPosition(fieldOf(request, "location"))) return false;
     if (!isText(fieldOf(request, "ownerName")) || !isText(fieldOf(request, "vehicleLabel"))) return false;
-    if (!isTextOrNull(fieldOf(request, "ownerPhone")) || !isTextOrNull(fieldOf(request, "notes"))) return false;
-    return isServerTime(request, "createdAt") && isServerTime(request, "updatedAt");
+    if (!isTextOrStoredNull(fieldOf(request, "ownerPhone")) || !isTextOrStoredNull(fieldOf(request, "notes"))) return false;
+    return isServerTimeField(request, "createdAt") && isServerTimeField(request, "updatedAt");
 }
 
 }  // namespace
@@ -174,10 +161,10 @@ store::CollectionRules ratingRules() {
     store::CollectionRules rules;
     rules.pattern = "ratings/{ratingId}";
     rules.get = [](const store::GetRequest& r) {
-        return signedIn(r.auth) && (!r.stored || isCaller(fieldOf(*r.stored, "ownerUid"), r.auth));
+        return isSignedIn(r.auth) && (!r.stored || isCaller(fieldOf(*r.stored, "ownerUid"), r.auth));
     };
     rules.query = [](const store::QueryRequest& r) {
-        return signedIn(r.auth) && isCaller(store::equalityFilterValue(r.query, "ownerUid"), r.auth);
+        return isSignedIn(r.auth) && isCaller(store::equalityFilterValue(r.query, "ownerUid"), r.auth);
     };
     rules.write = allowRatingCreate;
     return rules;
@@ -205,7 +192,7 @@ store::CollectionRules loyaltyAccountRules() {
     store::CollectionRules rules;
     rules.pattern = "loyaltyAccounts/{accountId}";
     rules.get = [](const store::GetRequest& r) {
-        if (!signedIn(r.auth)) return false;
+        if (!isSignedIn(r.auth)) return false;
         // The owner's uid, "_", the dealership id (which holds no "_").
         const std::string& id = r.parameters.at("accountId");
         const std::size_t split = id.rfind('_');

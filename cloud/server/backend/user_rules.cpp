@@ -29,7 +29,7 @@ bool isWord(std::string_view text) {
     return true;
 }
 
-const Value* fieldOf(const std::optional<Document>& document, const std::string& key) {
+const Value* fieldOfRead(const std::optional<Document>& document, const std::string& key) {
     if (!document) return nullptr;
     const auto it = document->fields.find(key);
     return it == document->fields.end() ? nullptr : &it->second;
@@ -76,8 +76,8 @@ bool allowUserWrite(const WriteRequest& request) {
     }
     for (const auto& [key, unused] : request.after->fields) keys.insert(key);
     for (const auto& key : keys) {
-        const Value* before = fieldOf(request.before, key);
-        const Value* after = fieldOf(request.after, key);
+        const Value* before = fieldOfRead(request.before, key);
+        const Value* after = fieldOfRead(request.after, key);
         if (!same(before, after) && !allowedChange(key, before, after)) return false;
     }
     return true;

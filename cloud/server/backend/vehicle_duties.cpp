@@ -19,14 +19,6 @@ using store::Write;
 constexpr const char* kNextServiceInputs[] = {"maintenancePlanId", "currentKm", "lastServiceKm", "lastServiceAt",
                                               "purchaseDate", "dealershipId"};
 
-std::optional<std::int64_t> wholeNumber(const Value* value) {
-    if (!value) return std::nullopt;
-    if (value->kind() == Value::Kind::integer) return value->asInteger();
-    if (value->kind() == Value::Kind::real && std::isfinite(value->asReal()) && std::abs(value->asReal()) < 9.2e18)
-        return static_cast<std::int64_t>(std::trunc(value->asReal()));
-    return std::nullopt;
-}
-
 // Null and absent are the same next service.
 bool sameNextService(const Value* stored, const Value& computed) {
     if (!stored || stored->isNull()) return computed.isNull();

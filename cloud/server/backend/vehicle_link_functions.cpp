@@ -24,7 +24,7 @@ using store::ResourcePath;
 using store::Value;
 using store::Write;
 
-[[noreturn]] void refuse(const char* code, const std::string& message, const char* reason = nullptr) {
+[[noreturn]] void refuseLink(const char* code, const std::string& message, const char* reason = nullptr) {
     throw FunctionError(code, message, reason ? json{{"reason", reason}} : json(nullptr));
 }
 
@@ -87,7 +87,7 @@ std::string normalisedCode(const json& data) {
 
 json resolveDealershipCode(CloudServer& server, CodeLookupLimiter& limiter, const CallContext& caller, const json& data) {
     if (limiter.exhausted(caller.uid))
-        refuse("resource-exhausted", "Too many unknown codes; wait a few minutes.", "too-many-requests");
+        refuseLink("resource-exhausted", "Too many unknown codes; wait a few minutes.", "too-many-requests");
     const std::string code = normalisedCode(data);
     std::optional<Document> dealership;
     if (!code.empty()) {
@@ -101,7 +101,7 @@ json resolveDealershipCode(CloudServer& server, CodeLookupLimiter& limiter, cons
     if (!dealership) {
         limiter.recordFailure(caller.uid);
         // "invalid-argument" keeps the reason on its way to the app, where "not-found" would drop it.
-        refuse("invalid-argument", "No dealership has that code.", "DEALERSHIP_NOT_FOUND");
+        refuseLink("invalid-argument", "No dealership has that code.", "DEALERSHIP_NOT_FOUND");
     }
     json result{{"dealershipId", dealership->path.lastSegment()}, {"name", textOf(*dealership, "name")}};
     for (const char* key : {"logoUrl", "phone", "address"}) {
@@ -115,13 +115,13 @@ json resolveDealershipCode(CloudServer& server, CodeLookupLimiter& limiter, cons
 // The document `id` names in `collection`; invalid-argument when `id` is not a document id.
 ResourcePath documentPath(const json& data, const char* key, const char* collection) {
     if (!data.is_object() || !data.contains(key) || !data[key].is_string() || data[key].get<std::string>().empty())
-        refuse("invalid-argument", std::string("\"") + key + "\" must name a document.");
+        refuseLink("invalid-argument", std::string("\"") + key + "\" must name a document.");
     try {
         ResourcePath path = ResourcePath::parse(collection).child(data[key].get<std::string>());
         if (!path.isDocument()) throw std::invalid_argument("not a document");
         return path;
     } catch (const std::exception&) {
-        refuse("invalid-argument", std::string("\"") + key + "\" must name a document.");
+        refuseLink("invalid-argument", std::string("\"") + key + "\" must name a document.");
     }
 }
 
@@ -133,18 +133,18 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
         answer == "accepted" ? std::optional(documentPath(data, "vehicleId", "vehicles")) : std::nullopt;
 
     const auto request = documents.store().get(requestPath);
-    if (!request) refuse("not-found", "No link request has that id.");
+    if (!request) refuseLink("not-found", "No link request has that id.");
     const std::string dealershipId = textOf(*request, "dealershipId");
     const store::Auth auth = store::AuthContext{caller.uid};
     if (dealershipId.empty() || !isVehicleEditor(documents.reader(), auth, dealershipId))
-        refuse("permission-denied", "Only the dealership's staff answer its link requests.");
+        refuseLink("permission-denied", "Only the dealership's staff answer its link requests.");
 
     const std::string status = textOf(*request, "status");
     if (status != "pending") {
         const bool sameAnswer = status == answer &&
                                 (!vehiclePath || textOf(*request, "vehicleId") == vehiclePath->lastSegment());
         if (sameAnswer) return json::object();  // a repeated answer: already done
-        refuse("failed-precondition", "The request has already been answered.", "REQUEST_NOT_PENDING");
+        refuseLink("failed-precondition", "The request has already been answered.", "REQUEST_NOT_PENDING");
     }
 
     Map requestFields{{"status", answer}, {"resolvedBy", caller.uid}};
@@ -152,12 +152,12 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
     std::vector<Write> writes;
     if (vehiclePath) {
         const auto vehicle = documents.store().get(*vehiclePath);
-        if (!vehicle || textOf(*vehicle, "dealershipId") != dealershipId) refuse("not-found", "The dealership has no such vehicle.");
+        if (!vehicle || textOf(*vehicle, "dealershipId") != dealershipId) refuseLink("not-found", "The dealership has no such vehicle.");
         const std::string ownerUid = textOf(*request, "ownerUid");
         const Value* linkedOwner = fieldOf(*vehicle, "ownerUid");
         if (linkedOwner && !linkedOwner->isNull() &&
             !(linkedOwner->kind() == Value::Kind::string && linkedOwner->asString() == ownerUid))
-            refuse("failed-precondition", "The vehicle is linked to another owner.", "VEHICLE_ALREADY_LINKED");
+            refuseLink("failed-precondition", "The vehicle is linked to another owner.", "VEHICLE_ALREADY_LINKED");
 
         Map vehicleFields{{"ownerUid", ownerUid}, {"linkStatus", "linked"}};
         std::vector<FieldPath> vehicleMask{FieldPath({"ownerUid"}), FieldPath({"linkStatus"})};

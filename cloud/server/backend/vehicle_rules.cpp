@@ -16,16 +16,9 @@ using store::Document;
 using store::Value;
 using Kind = Value::Kind;
 
-bool signedIn(const store::Auth& auth) { return auth && !auth->uid.empty(); }
 
-bool isText(const Value* v) { return v && v->kind() == Kind::string; }
-bool isTextOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::string; }
 bool isIntegerOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::integer; }
 bool isTimestampOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::timestamp; }
-bool isNull(const Value* v) { return !v || v->isNull(); }
-bool isServerTime(const Value* v, const Document& written) {
-    return v && v->kind() == Kind::timestamp && v->asTimestamp() == written.updateTime;
-}
 
 bool isVehicleType(const Value* v) {
     static const std::set<std::string, std::less<>> types{"auto", "moto", "camion", "atv", "otro"};
@@ -35,7 +28,7 @@ bool isVehicleType(const Value* v) {
 // Null, or exactly {startDate, endDate, kmLimit, notes} with timestamps, an integer and a text
 // (each may be null).
 bool isWarranty(const Value* v) {
-    if (isNull(v)) return true;
+    if (isAbsentOrNull(v)) return true;
     if (v->kind() != Kind::map || v->asMap().size() != 4) return false;
     const auto& map = v->asMap();
     const auto at = [&](const char* key) -> const Value* {
@@ -65,7 +58,7 @@ const std::set<std::string, std::less<>> kCreateKeys{
     "maintenancePlanId", "nextService", "photos", "lastServiceAt", "lastServiceKm", "createdBy",
     "createdAt", "updatedAt"};
 
-std::optional<Document> getDocument(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
+std::optional<Document> documentNamed(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
     try {
         return reader.get(store::ResourcePath::parse(collection).child(id));
     } catch (const store::StoreError&) {
@@ -95,7 +88,7 @@ bool isEditorOf(store::DocumentReader& reader, const store::Auth& auth, const Do
 
 bool isOwnerOf(const store::Auth& auth, const Document& document) {
     const Value* owner = fieldOf(document, "ownerUid");
-    return signedIn(auth) && isText(owner) && owner->asString() == auth->uid;
+    return isSignedIn(auth) && isText(owner) && owner->asString() == auth->uid;
 }
 
 bool allowVehicleCreate(const store::WriteRequest& r) {
@@ -110,7 +103,7 @@ bool allowVehicleCreate(const store::WriteRequest& r) {
     if (!isText(dealership) || !isVehicleEditor(r.reader, r.auth, dealership->asString())) return false;
     if (!isText(createdBy) || createdBy->asString() != r.auth->uid) return false;
     for (const char* key : {"ownerUid", "maintenancePlanId", "nextService", "lastServiceAt", "lastServiceKm"}) {
-        if (!isNull(fieldOf(v, key))) return false;
+        if (!isAbsentOrNull(fieldOf(v, key))) return false;
     }
     if (!isText(fieldOf(v, "linkStatus")) || fieldOf(v, "linkStatus")->asString() != "unlinked") return false;
     if (photos && !(photos->kind() == Kind::array && photos->asArray().empty())) return false;
@@ -135,7 +128,7 @@ bool allowVehicleUpdate(const store::WriteRequest& r) {
         const Value* now = fieldOf(after, key);
         if (key == "updatedAt" || sameValue(was, now)) continue;
         if (key == "maintenancePlanId") {
-            if (!isNull(now) && !(isText(now) && isPlanOf(r.reader, textOf(before, "dealershipId"), now->asString())))
+            if (!isAbsentOrNull(now) && !(isText(now) && isPlanOf(r.reader, textOf(before, "dealershipId"), now->asString())))
                 return false;
             continue;
         }
@@ -145,22 +138,22 @@ bool allowVehicleUpdate(const store::WriteRequest& r) {
 }
 
 bool allowVehicleWrite(const store::WriteRequest& r) {
-    if (!signedIn(r.auth) || !r.after) return false;  // no deletes
+    if (!isSignedIn(r.auth) || !r.after) return false;  // no deletes
     return r.before ? allowVehicleUpdate(r) : allowVehicleCreate(r);
 }
 
 std::optional<Document> vehicleOfPath(store::DocumentReader& reader, const store::PathParameters& parameters) {
-    return getDocument(reader, "vehicles", parameters.at("vehicleId"));
+    return documentNamed(reader, "vehicles", parameters.at("vehicleId"));
 }
 
 bool readsVehicleLogs(store::DocumentReader& reader, const store::Auth& auth, const store::PathParameters& parameters) {
-    if (!signedIn(auth)) return false;
+    if (!isSignedIn(auth)) return false;
     const auto vehicle = vehicleOfPath(reader, parameters);
     return vehicle && (isOwnerOf(auth, *vehicle) || isStaffOf(reader, auth, *vehicle));
 }
 
 bool allowOdometerLogCreate(const store::WriteRequest& r) {
-    if (!signedIn(r.auth) || r.before || !r.after) return false;
+    if (!isSignedIn(r.auth) || r.before || !r.after) return false;
     const Document& log = *r.after;
     static const std::set<std::string, std::less<>> keys{"km", "recordedBy", "source", "createdAt"};
     for (const auto& [key, unused] : log.fields) {
@@ -188,7 +181,7 @@ bool isValidPlate(const Value* v) {
 }
 
 bool allowLinkRequestCreate(const store::WriteRequest& r) {
-    if (!signedIn(r.auth) || r.before || !r.after) return false;
+    if (!isSignedIn(r.auth) || r.before || !r.after) return false;
     const Document& request = *r.after;
     static const std::set<std::string, std::less<>> keys{"dealershipId", "dealershipName", "ownerUid", "ownerName", "ownerPhone",
                                                          "plate", "vin", "vehicleId", "status", "createdAt"};
@@ -203,12 +196,12 @@ bool allowLinkRequestCreate(const store::WriteRequest& r) {
     const Value* dealership = fieldOf(request, "dealershipId");
     if (!isText(owner) || owner->asString() != r.auth->uid) return false;
     if (!isText(status) || status->asString() != "pending") return false;
-    if (!isNull(fieldOf(request, "vin")) || !isNull(fieldOf(request, "vehicleId"))) return false;
+    if (!isAbsentOrNull(fieldOf(request, "vin")) || !isAbsentOrNull(fieldOf(request, "vehicleId"))) return false;
     if (!isValidPlate(fieldOf(request, "plate")) || !isServerTime(fieldOf(request, "createdAt"), request)) return false;
     if (!isTextOrNull(fieldOf(request, "dealershipName")) || !isTextOrNull(fieldOf(request, "ownerName")) ||
         !isTextOrNull(fieldOf(request, "ownerPhone")))
         return false;
-    return isText(dealership) && getDocument(r.reader, "dealerships", dealership->asString()).has_value();
+    return isText(dealership) && documentNamed(r.reader, "dealerships", dealership->asString()).has_value();
 }
 
 }  // namespace
@@ -221,11 +214,11 @@ store::CollectionRules vehicleRules() {
     store::CollectionRules rules;
     rules.pattern = "vehicles/{vehicleId}";
     rules.get = [](const store::GetRequest& r) {
-        if (!signedIn(r.auth)) return false;
+        if (!isSignedIn(r.auth)) return false;
         return !r.stored || isOwnerOf(r.auth, *r.stored) || isStaffOf(r.reader, r.auth, *r.stored);
     };
     rules.query = [](const store::QueryRequest& r) {
-        if (!signedIn(r.auth)) return false;
+        if (!isSignedIn(r.auth)) return false;
         const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
         return isStaffScopedQuery(r);
@@ -247,13 +240,13 @@ store::CollectionRules vehicleLinkRequestRules() {
     store::CollectionRules rules;
     rules.pattern = "vehicleLinkRequests/{requestId}";
     rules.get = [](const store::GetRequest& r) {
-        if (!signedIn(r.auth)) return false;
+        if (!isSignedIn(r.auth)) return false;
         if (!r.stored) return true;
         const std::string dealershipId = textOf(*r.stored, "dealershipId");
         return isOwnerOf(r.auth, *r.stored) || (!dealershipId.empty() && isActiveStaff(r.reader, r.auth, dealershipId));
     };
     rules.query = [](const store::QueryRequest& r) {
-        if (!signedIn(r.auth)) return false;
+        if (!isSignedIn(r.auth)) return false;
         const Value* owner = store::equalityFilterValue(r.query, "ownerUid");
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
         return isStaffScopedQuery(r);

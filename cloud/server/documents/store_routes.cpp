@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-json objectBody(const HttpRequest& request) {
+json storeRequestBody(const HttpRequest& request) {
     if (!isJsonContentType(request.contentType))
         store::fail(store::ErrorCode::invalidArgument, "The body must be JSON (application/json).");
     json body = parseUntrustedJson(request.body);
@@ -32,7 +32,7 @@ json readTimeOf(StoreService& service) {
     return store::formatTimestamp(service.store().engine().lastCommitTime());
 }
 
-json getDocument(StoreService& service, const store::Auth& caller, const json& body) {
+json getDocumentRoute(StoreService& service, const store::Auth& caller, const json& body) {
     const auto name = body.find("name");
     if (name == body.end() || !name->is_string())
         store::fail(store::ErrorCode::invalidArgument, "A get names its document in \"name\".");
@@ -62,7 +62,7 @@ RouteHandler storeRoute(StoreService& service, AuthService& auth, const char* na
     return [&service, &auth, name, step](const HttpRequest& request, Responder respond) {
         try {
             const store::Auth caller = storeCallerOf(request, auth);
-            respond(HttpResponse::json(200, step(service, caller, objectBody(request))));
+            respond(HttpResponse::json(200, step(service, caller, storeRequestBody(request))));
         } catch (const store::StoreError& error) {
             respond(errorResponse(std::string(error.codeName()), error.what()));
         } catch (const AuthFailure& failure) {
@@ -85,7 +85,7 @@ store::Auth storeCallerOf(const HttpRequest& request, AuthService& auth) {
 }
 
 void addStoreRoutes(std::map<std::string, RouteHandler>& routes, StoreService& store, AuthService& auth) {
-    routes["POST /v1/store:get"] = storeRoute(store, auth, "store get", &getDocument);
+    routes["POST /v1/store:get"] = storeRoute(store, auth, "store get", &getDocumentRoute);
     routes["POST /v1/store:runQuery"] = storeRoute(store, auth, "store query", &runQuery);
     routes["POST /v1/store:commit"] = storeRoute(store, auth, "store commit", &commit);
 }

@@ -6,7 +6,7 @@ namespace velmorant::server {
 
 namespace {
 
-bool isValidUtf8(std::string_view text) {
+bool isValidUtf8Path(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -25,25 +25,25 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-[[noreturn]] void refuse(const std::string& why) { store::fail(store::ErrorCode::invalidArgument, "The file path " + why + "."); }
+[[noreturn]] void refusePath(const std::string& why) { store::fail(store::ErrorCode::invalidArgument, "The file path " + why + "."); }
 
 }  // namespace
 
 std::string checkedStoragePath(std::string_view path) {
-    if (path.empty()) refuse("is empty");
-    if (path.size() > maxStoragePathBytes) refuse("is longer than 1024 bytes");
-    if (path.front() == '/') refuse("is absolute");
-    if (!isValidUtf8(path)) refuse("is not valid UTF-8");
+    if (path.empty()) refusePath("is empty");
+    if (path.size() > maxStoragePathBytes) refusePath("is longer than 1024 bytes");
+    if (path.front() == '/') refusePath("is absolute");
+    if (!isValidUtf8Path(path)) refusePath("is not valid UTF-8");
     for (const char c : path) {
-        if (c == '\\') refuse("holds a backslash");
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) refuse("holds a control character");
+        if (c == '\\') refusePath("holds a backslash");
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) refusePath("holds a control character");
     }
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string_view segment = path.substr(start, end - start);
-        if (segment.empty()) refuse("has an empty segment");
-        if (segment == "." || segment == "..") refuse("has a \".\" or \"..\" segment");
+        if (segment.empty()) refusePath("has an empty segment");
+        if (segment == "." || segment == "..") refusePath("has a \".\" or \"..\" segment");
         start = end + 1;
     }
     return std::string(path);

@@ -5,7 +5,7 @@
 namespace velmorant::server {
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+[[noreturn]] void failSqlite(sqlite3* db, std::string_view what) {
     throw SqliteError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
 
@@ -13,7 +13,7 @@ namespace {
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) != SQLITE_OK)
-        fail(db, "prepare");
+        failSqlite(db, "prepare");
 }
 
 SqliteStatement::~SqliteStatement() {
@@ -22,17 +22,17 @@ SqliteStatement::~SqliteStatement() {
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
     if (sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        fail(db_, "bind");
+        failSqlite(db_, "bind");
     return *this;
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::int64_t number) {
-    if (sqlite3_bind_int64(statement_, index, number) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_int64(statement_, index, number) != SQLITE_OK) failSqlite(db_, "bind");
     return *this;
 }
 
 SqliteStatement& SqliteStatement::bindNull(int index) {
-    if (sqlite3_bind_null(statement_, index) != SQLITE_OK) fail(db_, "bind");
+    if (sqlite3_bind_null(statement_, index) != SQLITE_OK) failSqlite(db_, "bind");
     return *this;
 }
 
@@ -40,7 +40,7 @@ bool SqliteStatement::step() {
     const int result = sqlite3_step(statement_);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
-    fail(db_, "step");
+    failSqlite(db_, "step");
 }
 
 void SqliteStatement::run() {

@@ -2,7 +2,7 @@
 #include "core/auth/session_derivation.h"
 #include "core/auth/staff_editor.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -12,7 +12,7 @@
 #include "velmorant/cloud/cloud_failure.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

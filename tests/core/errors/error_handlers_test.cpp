@@ -10,7 +10,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 using namespace velmorant;

@@ -4,7 +4,7 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using velmorant::testing::readText;

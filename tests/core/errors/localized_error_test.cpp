@@ -5,7 +5,7 @@
 #include "velmorant/cloud/cloud_failure.h"
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 #include <stdexcept>
 
 using namespace velmorant;

@@ -3,7 +3,7 @@
 
 #include "velmorant/cloud/cloud_failure.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

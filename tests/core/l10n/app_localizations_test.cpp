@@ -11,7 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <chrono>
 #include <initializer_list>
 #include <optional>

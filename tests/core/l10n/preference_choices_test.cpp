@@ -10,7 +10,7 @@
 #include <coroutine>
 #include <vector>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The build step that makes the text classes: it must refuse sources that disagree.
 class TextGeneratorTest : public QObject {

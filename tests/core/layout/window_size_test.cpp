@@ -4,7 +4,7 @@
 #include "core/layout/readable_padding.h"
 #include "core/layout/window_size_class.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -22,7 +22,7 @@
 #include <QImageWriter>
 #include <QQuickItem>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using testing::waitTask;

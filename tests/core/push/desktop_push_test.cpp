@@ -13,7 +13,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
+#include <QTemporaryFile>
 
 using namespace velmorant;
 using testing::waitTask;

@@ -4,7 +4,8 @@
 #include "core/router/routes.h"
 #include "support/test_support.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmorant;
 

@@ -1,7 +1,7 @@
 #include "core/router/resolve_redirect.h"
 #include "core/router/routes.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -1,7 +1,7 @@
 #include "core/router/route_match.h"
 #include "core/router/route_table.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -2,7 +2,8 @@
 #include "support/test_support.h"
 
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmorant;
 

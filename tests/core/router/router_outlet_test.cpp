@@ -7,7 +7,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmorant;
 

@@ -4,7 +4,8 @@
 #include "support/test_support.h"
 
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmorant;
 

@@ -8,7 +8,7 @@
 #include "support/ui_driver.h"
 
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 using namespace velmorant;

@@ -4,7 +4,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "support/test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -12,7 +12,7 @@
 
 #include <QCoroTask>
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 using namespace velmorant;

@@ -4,7 +4,7 @@
 #include "state_fakes.h"
 #include "support/test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

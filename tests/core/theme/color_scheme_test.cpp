@@ -3,7 +3,7 @@
 #include "core/theme/hct.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <functional>
 

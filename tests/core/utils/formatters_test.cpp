@@ -1,6 +1,6 @@
 #include "core/utils/formatters.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

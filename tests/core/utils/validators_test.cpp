@@ -1,6 +1,6 @@
 #include "core/utils/validators.h"
 
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 using namespace velmorant;

@@ -9,7 +9,8 @@
 
 #include <QJSEngine>
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 #include <stdexcept>
 
 using namespace velmorant;

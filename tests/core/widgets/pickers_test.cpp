@@ -2,7 +2,7 @@
 #include "core/widgets/time_picker_model.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

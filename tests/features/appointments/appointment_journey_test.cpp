@@ -18,7 +18,7 @@
 
 #include "velmorant/cloud/auth_client.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

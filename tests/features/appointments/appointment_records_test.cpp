@@ -3,7 +3,7 @@
 #include "features/appointments/domain/appointment.h"
 #include "features/appointments/domain/day_slots.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <ctime>
 

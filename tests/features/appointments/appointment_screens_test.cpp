@@ -16,7 +16,7 @@
 #include "features/vehicles/data/vehicle_providers.h"
 #include "support/test_support.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -16,7 +16,7 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using testing::waitTask;

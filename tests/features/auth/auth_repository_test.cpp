@@ -18,7 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QDirIterator>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -17,7 +17,7 @@
 
 #include "velmorant/cloud/auth_client.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

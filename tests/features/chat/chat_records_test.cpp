@@ -2,7 +2,7 @@
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/chat_message.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

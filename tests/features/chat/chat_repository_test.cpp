@@ -15,7 +15,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <QUrl>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using testing::waitTask;

@@ -11,7 +11,7 @@
 
 #include "velmorant/cloud/auth_client.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

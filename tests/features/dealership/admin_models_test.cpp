@@ -19,7 +19,7 @@
 #include "support/test_support.h"
 
 #include <QCoroTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

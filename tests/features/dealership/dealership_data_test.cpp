@@ -21,7 +21,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -3,7 +3,7 @@
 #include "features/dealership/domain/maintenance_plan.h"
 #include "features/dealership/domain/member.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -20,7 +20,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using testing::waitTask;

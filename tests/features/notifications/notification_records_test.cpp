@@ -6,7 +6,7 @@
 #include "l10n/generated/app_localizations.h"
 
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -15,7 +15,7 @@
 #include "support/test_support.h"
 
 #include <QCoroSignal>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -18,7 +18,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

@@ -15,7 +15,8 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmorant;
 

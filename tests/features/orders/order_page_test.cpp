@@ -28,7 +28,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

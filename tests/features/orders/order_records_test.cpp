@@ -4,7 +4,7 @@
 #include "features/orders/domain/order_payment.h"
 #include "features/orders/domain/service_order.h"
 
-#include <QtTest>
+#include <QTest>
 #include <limits>
 
 using namespace velmorant;

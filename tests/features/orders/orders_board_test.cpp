@@ -32,7 +32,8 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using namespace velmorant;
 using testing::waitTask;

@@ -27,7 +27,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using testing::waitTask;

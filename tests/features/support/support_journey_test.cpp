@@ -21,7 +21,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using testing::waitTask;

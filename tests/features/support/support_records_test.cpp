@@ -2,7 +2,7 @@
 #include "features/support/domain/assistance_request.h"
 #include "features/support/domain/fault_report.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

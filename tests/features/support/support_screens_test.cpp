@@ -32,7 +32,7 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 using testing::waitTask;

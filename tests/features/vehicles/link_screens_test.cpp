@@ -21,7 +21,7 @@
 #include "support/test_support.h"
 
 #include <QCoroSignal>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <stdexcept>

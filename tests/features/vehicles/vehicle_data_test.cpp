@@ -22,7 +22,8 @@
 
 #include <velmorant/store/triggers.h>
 
-#include <QtTest>
+#include <QTest>
+#include <QTimeZone>
 
 using namespace velmorant;
 using testing::waitTask;

@@ -37,7 +37,8 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <memory>
 #include <stdexcept>

@@ -14,7 +14,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 
 using namespace velmorant;
 

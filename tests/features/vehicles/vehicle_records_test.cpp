@@ -6,7 +6,8 @@
 #include "features/vehicles/domain/vehicle_link_request.h"
 #include "features/vehicles/domain/vehicle_search.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimeZone>
 #include <limits>
 
 using namespace velmorant;

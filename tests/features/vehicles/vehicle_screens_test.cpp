@@ -17,7 +17,7 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <QQuickItem>
 

@@ -131,7 +131,7 @@ QVariantMap paymentDocument(const Number& amount, const QString& currency, Payme
 }
 
 // A status write: the word, one more history entry (array union), the mileage out when given.
-QVariantMap statusUpdate(OrderStatus status, const QString& actingUid, std::optional<qint64> kmOut) {
+QVariantMap orderStatusUpdate(OrderStatus status, const QString& actingUid, std::optional<qint64> kmOut) {
     QVariantMap fields{{key("status"), orderStatusValue(status)},
                        {key("statusHistory"), cloud::FieldValue::arrayUnion({orderHistoryEntry(status, actingUid)})},
                        {key("updatedAt"), serverTime()}};
@@ -144,7 +144,7 @@ QVariantMap answerUpdate(ApprovalStatus answer, OrderStatus status, const QStrin
     QVariantMap approval{{key("status"), approvalStatusValue(answer)},
                          {key("at"), QDateTime::currentDateTimeUtc()},
                          {key("byUid"), answeringUid}};
-    QVariantMap fields = statusUpdate(status, answeringUid, std::nullopt);
+    QVariantMap fields = orderStatusUpdate(status, answeringUid, std::nullopt);
     fields.insert(key("approval"), approval);
     return fields;
 }
@@ -198,7 +198,7 @@ Task<> ServiceOrderRepository::changeStatus(QString actingUid, std::optional<qin
             const cloud::DocumentSnapshot order = co_await transaction.get(orderRef);
             if (!order.exists) throw NotFoundException();
             if (isFinalOrderStatus(ServiceOrder::fromDoc(order.id, order.data).status)) throw ConflictException();
-            transaction.update(orderRef, statusUpdate(status, actingUid, kmOut));
+            transaction.update(orderRef, orderStatusUpdate(status, actingUid, kmOut));
         };
         co_await store->runTransaction(std::move(body));
     } catch (...) {

@@ -68,7 +68,7 @@ QVariantMap assistanceDocument(const QString& notes, const QString& ownerName, c
             {key("updatedAt"), serverTime()}};
 }
 
-QVariantMap statusUpdate(const QString& word) { return {{key("status"), word}, {key("updatedAt"), serverTime()}}; }
+QVariantMap supportStatusUpdate(const QString& word) { return {{key("status"), word}, {key("updatedAt"), serverTime()}}; }
 
 template <typename Record>
 QList<Record> recordsOf(const cloud::QuerySnapshot& snapshot) {
@@ -126,7 +126,7 @@ Task<> SupportRepository::resolveFault(QString reportId, FaultStatus status) con
     auto store = store_;
     try {
         // "resolution" is left alone: a state change must not wipe what staff wrote there.
-        QVariantMap fields = statusUpdate(faultStatusValue(status));
+        QVariantMap fields = supportStatusUpdate(faultStatusValue(status));
         co_await FirestoreRefs::faultReportsRef(*store).doc(reportId).update(std::move(fields));
     } catch (...) {
         rethrowMapped();
@@ -136,7 +136,7 @@ Task<> SupportRepository::resolveFault(QString reportId, FaultStatus status) con
 Task<> SupportRepository::changeAssistanceStatus(QString requestId, AssistanceStatus status) const {
     auto store = store_;
     try {
-        QVariantMap fields = statusUpdate(assistanceStatusValue(status));
+        QVariantMap fields = supportStatusUpdate(assistanceStatusValue(status));
         co_await FirestoreRefs::assistanceRequestsRef(*store).doc(requestId).update(std::move(fields));
     } catch (...) {
         rethrowMapped();

@@ -7,7 +7,7 @@
 namespace velmorant {
 namespace {
 
-QVariant orNull(const QVariant& value, bool present) {
+QVariant valueOrNull(const QVariant& value, bool present) {
     return present ? value : QVariant::fromValue(nullptr);
 }
 
@@ -21,10 +21,10 @@ std::optional<VehicleWarranty> VehicleWarranty::fromMap(const std::optional<QVar
 }
 
 QVariantMap VehicleWarranty::toMap() const {
-    return {{QStringLiteral("startDate"), orNull(startDate.value_or(QDateTime()), startDate.has_value())},
-            {QStringLiteral("endDate"), orNull(endDate.value_or(QDateTime()), endDate.has_value())},
-            {QStringLiteral("kmLimit"), orNull(kmLimit.value_or(0), kmLimit.has_value())},
-            {QStringLiteral("notes"), orNull(notes.value_or(QString()), notes.has_value())}};
+    return {{QStringLiteral("startDate"), valueOrNull(startDate.value_or(QDateTime()), startDate.has_value())},
+            {QStringLiteral("endDate"), valueOrNull(endDate.value_or(QDateTime()), endDate.has_value())},
+            {QStringLiteral("kmLimit"), valueOrNull(kmLimit.value_or(0), kmLimit.has_value())},
+            {QStringLiteral("notes"), valueOrNull(notes.value_or(QString()), notes.has_value())}};
 }
 
 QString VehicleWarranty::toString() const {

@@ -1,14 +1,11 @@
 #include "velmorant/store/access_rules.h"
 
+#include "velmorant/store/path_pattern.h"
 #include "velmorant/store/store_error.h"
 
 namespace velmorant::store {
 
 namespace {
-
-bool isWildcard(const std::string& segment) {
-    return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
-}
 
 const Value* filterValue(const Query& query, std::string_view field, FilterOp op) {
     for (const auto& filter : query.filters) {
@@ -35,7 +32,7 @@ void AccessRules::add(CollectionRules rules) {
         }
         return out;
     }();
-    if (segments.size() % 2 != 0 || !isWildcard(segments.back())) {
+    if (segments.size() % 2 != 0 || !isPathWildcard(segments.back())) {
         fail(ErrorCode::invalidArgument, "A rule pattern names documents: \"" + rules.pattern + "\".");
     }
     patterns_.push_back({segments, std::move(rules)});
@@ -49,7 +46,7 @@ const AccessRules::Pattern* AccessRules::match(const std::vector<std::string>& s
         PathParameters found;
         bool ok = true;
         for (std::size_t i = 0; i < compared && ok; ++i) {
-            if (isWildcard(pattern.segments[i])) {
+            if (isPathWildcard(pattern.segments[i])) {
                 found[pattern.segments[i].substr(1, pattern.segments[i].size() - 2)] = segments[i];
             } else {
                 ok = pattern.segments[i] == segments[i];

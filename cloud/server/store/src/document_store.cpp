@@ -11,7 +11,7 @@ namespace velmorant::store {
 
 namespace {
 
-std::string quoted(const ResourcePath& path) { return store::quoted(path.toString()); }
+std::string quotedPath(const ResourcePath& path) { return store::quoted(path.toString()); }
 
 void checkNoOverlap(const std::vector<FieldPath>& paths, const std::string& what) {
     // Sorted by segments, every path that holds another comes right before the first path it
@@ -29,10 +29,10 @@ void checkNoOverlap(const std::vector<FieldPath>& paths, const std::string& what
 }
 
 void checkWrite(const Write& write) {
-    if (!write.path.isDocument()) fail(ErrorCode::invalidArgument, quoted(write.path) + " is not a document path.");
+    if (!write.path.isDocument()) fail(ErrorCode::invalidArgument, quotedPath(write.path) + " is not a document path.");
     if (write.isDelete) {
         if (!write.fields.empty() || write.mask || !write.transforms.empty()) {
-            fail(ErrorCode::invalidArgument, "A delete of " + quoted(write.path) + " carries fields.");
+            fail(ErrorCode::invalidArgument, "A delete of " + quotedPath(write.path) + " carries fields.");
         }
         return;
     }
@@ -40,7 +40,7 @@ void checkWrite(const Write& write) {
         for (const auto& path : *write.mask) {
             if (path.empty()) fail(ErrorCode::invalidArgument, "A field mask holds an empty path.");
         }
-        checkNoOverlap(*write.mask, "field mask of " + quoted(write.path));
+        checkNoOverlap(*write.mask, "field mask of " + quotedPath(write.path));
     }
     std::vector<FieldPath> transformed;
     for (const auto& transform : write.transforms) {
@@ -55,7 +55,7 @@ void checkWrite(const Write& write) {
             fail(ErrorCode::invalidArgument, "An array transform of \"" + transform.field.toString() + "\" needs an array.");
         }
     }
-    checkNoOverlap(transformed, "transforms of " + quoted(write.path));
+    checkNoOverlap(transformed, "transforms of " + quotedPath(write.path));
 }
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
@@ -99,10 +99,10 @@ Value applyTransform(const FieldTransform& transform, const Value* current, Time
 
 void checkPrecondition(const Write& write, const std::optional<Document>& current) {
     const Precondition& p = write.precondition;
-    if (p.exists && *p.exists && !current) fail(ErrorCode::notFound, "No document to update: " + quoted(write.path) + ".");
-    if (p.exists && !*p.exists && current) fail(ErrorCode::alreadyExists, "The document " + quoted(write.path) + " already exists.");
+    if (p.exists && *p.exists && !current) fail(ErrorCode::notFound, "No document to update: " + quotedPath(write.path) + ".");
+    if (p.exists && !*p.exists && current) fail(ErrorCode::alreadyExists, "The document " + quotedPath(write.path) + " already exists.");
     if (p.updateTime && (!current || current->updateTime != *p.updateTime)) {
-        fail(ErrorCode::failedPrecondition, "The document " + quoted(write.path) + " is not at the expected version.");
+        fail(ErrorCode::failedPrecondition, "The document " + quotedPath(write.path) + " is not at the expected version.");
     }
 }
 
@@ -185,7 +185,7 @@ DocumentStore::DocumentStore(std::unique_ptr<StorageEngine> engine, Clock clock)
     : engine_(std::move(engine)), clock_(std::move(clock)), lastCommit_(engine_->lastCommitTime()) {}
 
 std::optional<Document> DocumentStore::get(const ResourcePath& path) {
-    if (!path.isDocument()) fail(ErrorCode::invalidArgument, quoted(path) + " is not a document path.");
+    if (!path.isDocument()) fail(ErrorCode::invalidArgument, quotedPath(path) + " is not a document path.");
     return engine_->get(path);
 }
 
@@ -205,7 +205,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
     }
     for (const auto& write : request.writes) checkWrite(write);
     for (const auto& read : request.reads) {
-        if (!read.path.isDocument()) fail(ErrorCode::invalidArgument, quoted(read.path) + " is not a document path.");
+        if (!read.path.isDocument()) fail(ErrorCode::invalidArgument, quotedPath(read.path) + " is not a document path.");
     }
 
     const std::optional<ResourcePath> appliedMark =
@@ -224,7 +224,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         const auto current = transaction->get(read.path);
         const std::optional<Timestamp> version = current ? std::optional(current->updateTime) : std::nullopt;
         if (version != read.updateTime) {
-            fail(ErrorCode::aborted, "The document " + quoted(read.path) + " changed since the transaction read it.");
+            fail(ErrorCode::aborted, "The document " + quotedPath(read.path) + " changed since the transaction read it.");
         }
     }
 
@@ -273,7 +273,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
             next = Document{write.path, std::move(fields), current ? current->createTime : commitTime, commitTime};
         }
         if (check && !check(write.path, current, next, reader)) {
-            fail(ErrorCode::permissionDenied, "Missing or insufficient permissions to write " + quoted(write.path) + ".");
+            fail(ErrorCode::permissionDenied, "Missing or insufficient permissions to write " + quotedPath(write.path) + ".");
         }
         current = std::move(next);
         result.writeResults.push_back(std::move(writeResult));

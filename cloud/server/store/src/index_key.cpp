@@ -58,7 +58,7 @@ void putNumber(std::string& out, const Value& value) {
 }
 
 // Texts and bytes: 0x00 becomes 0x00 0xFF and 0x00 0x01 ends the run, so no key is a prefix of another.
-void putText(std::string& out, std::string_view text) {
+void putKeyText(std::string& out, std::string_view text) {
     for (const char c : text) {
         out += c;
         if (c == '\0') out += static_cast<char>(0xFF);
@@ -82,11 +82,11 @@ void put(std::string& out, const Value& value) {
         return;
     case Value::Kind::string:
         out += static_cast<char>(stringTag);
-        putText(out, value.asString());
+        putKeyText(out, value.asString());
         return;
     case Value::Kind::bytes:
         out += static_cast<char>(bytesTag);
-        putText(out, value.asBytes().data);
+        putKeyText(out, value.asBytes().data);
         return;
     case Value::Kind::geoPoint: {
         out += static_cast<char>(geoPointTag);
@@ -104,7 +104,7 @@ void put(std::string& out, const Value& value) {
         out += static_cast<char>(mapTag);
         for (const auto& [name, item] : value.asMap()) {
             out += static_cast<char>(entryTag);
-            putText(out, name);
+            putKeyText(out, name);
             put(out, item);
         }
         out += static_cast<char>(endTag);

@@ -4,9 +4,9 @@
 
 namespace velmorant::store {
 
-namespace {
-bool isWildcard(const std::string& segment) { return segment.size() > 2 && segment.front() == '{' && segment.back() == '}'; }
-}  // namespace
+bool isPathWildcard(const std::string& segment) {
+    return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
+}
 
 std::vector<std::string> splitPathPattern(const std::string& pattern) {
     std::vector<std::string> segments;
@@ -24,7 +24,7 @@ std::optional<std::map<std::string, std::string>> matchPathPattern(const std::ve
     if (segments.size() != pattern.size()) return std::nullopt;
     std::map<std::string, std::string> parameters;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (isWildcard(pattern[i])) {
+        if (isPathWildcard(pattern[i])) {
             parameters[pattern[i].substr(1, pattern[i].size() - 2)] = segments[i];
         } else if (pattern[i] != segments[i]) {
             return std::nullopt;

@@ -28,7 +28,7 @@ void putFixed(std::string& out, std::uint64_t n) {
     out.append(bytes, 8);
 }
 
-void putText(std::string& out, const std::string& text) {
+void putStoredText(std::string& out, const std::string& text) {
     putVarint(out, text.size());
     out += text;
 }
@@ -43,8 +43,8 @@ void putValue(std::string& out, const Value& value) {
     case Value::Kind::integer: putFixed(out, static_cast<std::uint64_t>(value.asInteger())); break;
     case Value::Kind::real: putFixed(out, std::bit_cast<std::uint64_t>(value.asReal())); break;
     case Value::Kind::timestamp: putFixed(out, static_cast<std::uint64_t>(value.asTimestamp().micros)); break;
-    case Value::Kind::string: putText(out, value.asString()); break;
-    case Value::Kind::bytes: putText(out, value.asBytes().data); break;
+    case Value::Kind::string: putStoredText(out, value.asString()); break;
+    case Value::Kind::bytes: putStoredText(out, value.asBytes().data); break;
     case Value::Kind::geoPoint:
         putFixed(out, std::bit_cast<std::uint64_t>(value.asGeoPoint().latitude));
         putFixed(out, std::bit_cast<std::uint64_t>(value.asGeoPoint().longitude));
@@ -60,7 +60,7 @@ void putValue(std::string& out, const Value& value) {
 void putMap(std::string& out, const Map& fields) {
     putVarint(out, fields.size());
     for (const auto& [name, value] : fields) {
-        putText(out, name);
+        putStoredText(out, name);
         putValue(out, value);
     }
 }

@@ -19,8 +19,6 @@ namespace {
 
 constexpr qint64 kCalendarReachDays = 365;
 
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
-
 }  // namespace
 
 StaffAgendaScreenModel::StaffAgendaScreenModel(QObject* parent) : FeedbackScreenModel(parent) {
@@ -78,14 +76,14 @@ QString StaffAgendaScreenModel::emptyIcon() const {
 }
 
 QString StaffAgendaScreenModel::emptyTitle() const {
-    return closed_ ? texts().agendaClosedDay() : texts().agendaNoAppointments();
+    return closed_ ? activeTexts().agendaClosedDay() : activeTexts().agendaNoAppointments();
 }
 
 QString StaffAgendaScreenModel::emptyMessage() const {
-    return !closed_ && frontDesk_ ? texts().agendaBookHint() : QString();
+    return !closed_ && frontDesk_ ? activeTexts().agendaBookHint() : QString();
 }
 
-QString StaffAgendaScreenModel::bookTooltip() const { return texts().agendaBook() + QStringLiteral("  (Ctrl+Shift+N)"); }
+QString StaffAgendaScreenModel::bookTooltip() const { return activeTexts().agendaBook() + QStringLiteral("  (Ctrl+Shift+N)"); }
 
 void StaffAgendaScreenModel::selectDay(QDate day) {
     guarded([&] {
@@ -156,7 +154,7 @@ void StaffAgendaScreenModel::update(Ref& ref) {
     // A failing request query hides the banner.
     const AsyncValue<QList<Appointment>> pending = ref.watch(pendingRequestsProvider);
     const QList<Appointment>* requests = pending.hasError() ? nullptr : pending.valueOrNull();
-    bannerText_ = requests && !requests->isEmpty() ? texts().agendaRequestsToConfirm(int(requests->size())) : QString();
+    bannerText_ = requests && !requests->isEmpty() ? activeTexts().agendaRequestsToConfirm(int(requests->size())) : QString();
     bannerTarget_ = requests && !requests->isEmpty() ? requests->first().id : QString();
 
     const AsyncValue<QList<Appointment>> day = watchContent(ref, dayAppointmentsProvider);
@@ -168,7 +166,7 @@ void StaffAgendaScreenModel::update(Ref& ref) {
                 {QStringLiteral("id"), a.id},
                 {QStringLiteral("time"), Formatters::timeOnly(a.shownStart(), locale)},
                 {QStringLiteral("title"), a.vehicleLabel.value_or(QStringLiteral("—"))},
-                {QStringLiteral("subtitle"), a.ownerName.value_or(texts().appointmentNoCustomer())},
+                {QStringLiteral("subtitle"), a.ownerName.value_or(activeTexts().appointmentNoCustomer())},
                 {QStringLiteral("status"), appointmentStatusValue(a.status)}});
         }
     }

@@ -18,12 +18,6 @@
 #include <QPointer>
 
 namespace velmorant {
-namespace {
-
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
-
-}  // namespace
-
 StaffAppointmentScreenModel::StaffAppointmentScreenModel(QObject* parent) : FeedbackScreenModel(parent) {}
 
 void StaffAppointmentScreenModel::setAppointmentId(const QString& id) {
@@ -42,7 +36,7 @@ QString StaffAppointmentScreenModel::vehicleText() const {
 }
 
 QString StaffAppointmentScreenModel::customerText() const {
-    return appointment_ ? appointment_->ownerName.value_or(texts().appointmentNoCustomer()) : QString();
+    return appointment_ ? appointment_->ownerName.value_or(activeTexts().appointmentNoCustomer()) : QString();
 }
 
 QString StaffAppointmentScreenModel::status() const {
@@ -51,7 +45,7 @@ QString StaffAppointmentScreenModel::status() const {
 
 QString StaffAppointmentScreenModel::requestedForText() const {
     if (!appointment_) return {};
-    return texts().appointmentRequestedFor(
+    return activeTexts().appointmentRequestedFor(
         Formatters::dateMedium(appointment_->requestedStart, LocalizationScope::instance().localeName()));
 }
 
@@ -88,7 +82,7 @@ Task<> StaffAppointmentScreenModel::confirmNow(Appointment shown) {
     OwnerGuard guard(this);
     const bool done = co_await container()->notifier(appointmentControllerProvider)
                           .confirm(shown.id, shown.slotKey.value_or(QString()), shown.requestedStart);
-    if (guard && done) showMessage(texts().appointmentConfirmed());
+    if (guard && done) showMessage(activeTexts().appointmentConfirmed());
 }
 
 // A request moved on by the sheet is confirmed first in all but name: to confirmada it is the
@@ -107,7 +101,7 @@ Task<> StaffAppointmentScreenModel::changeNow(Appointment shown, AppointmentStat
     } else {
         done = co_await controller.changeStatus(shown.id, status);
     }
-    if (guard && done) showMessage(texts().appointmentStatusUpdated());
+    if (guard && done) showMessage(activeTexts().appointmentStatusUpdated());
 }
 
 Task<> StaffAppointmentScreenModel::openOrderNow(QString vehicleId) {

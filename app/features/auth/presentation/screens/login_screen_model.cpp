@@ -14,10 +14,6 @@
 namespace velmorant {
 namespace {
 
-const AppLocalizations& texts() {
-    return LocalizationScope::instance().texts();
-}
-
 QString roleQuery(bool isStaff) {
     return isStaff ? QStringLiteral("?as=staff") : QStringLiteral("?as=owner");
 }
@@ -31,19 +27,19 @@ void LoginScreenModel::setIsStaff(bool isStaff) {
 }
 
 QString LoginScreenModel::title() const {
-    return signUpMode_ ? texts().loginCreateAccount() : texts().loginSignIn();
+    return signUpMode_ ? activeTexts().loginCreateAccount() : activeTexts().loginSignIn();
 }
 
 QString LoginScreenModel::modeSwitchText() const {
-    return signUpMode_ ? texts().loginHaveAccount() : texts().loginNoAccount();
+    return signUpMode_ ? activeTexts().loginHaveAccount() : activeTexts().loginNoAccount();
 }
 
 QString LoginScreenModel::caption() const {
-    return isStaff_ ? texts().roleStaffTitle() : texts().roleOwnerTitle();
+    return isStaff_ ? activeTexts().roleStaffTitle() : activeTexts().roleOwnerTitle();
 }
 
 QString LoginScreenModel::passwordSupportingText() const {
-    return signUpMode_ ? texts().loginPasswordHint() : QString();
+    return signUpMode_ ? activeTexts().loginPasswordHint() : QString();
 }
 
 std::optional<QString> LoginScreenModel::passwordKey(const QString& password) {
@@ -82,7 +78,7 @@ bool LoginScreenModel::submit(const QString& name, const QString& email, const Q
 void LoginScreenModel::resetPassword(const QString& email) {
     guarded([&] {
         if (const std::optional<QString> key = Validators::email(email)) {
-            showMessage(localizedErrorKey(texts(), *key));
+            showMessage(localizedErrorKey(activeTexts(), *key));
             return;
         }
         spawn(sendReset(email));
@@ -94,7 +90,7 @@ Task<> LoginScreenModel::sendReset(QString email) {
     if (!container()) co_return;
     const bool sent = co_await container()->notifier(authControllerProvider).sendPasswordReset(email);
     if (!guard || !sent) co_return;
-    showMessage(texts().loginResetSent());
+    showMessage(activeTexts().loginResetSent());
 }
 
 void LoginScreenModel::rememberRole() {

@@ -23,7 +23,6 @@
 namespace velmorant {
 namespace {
 
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
 const QString& localeName() { return LocalizationScope::instance().localeName(); }
 
 QString money(const Number& amount, const QString& currency) {
@@ -46,7 +45,7 @@ void ServiceOrderScreenModel::setOrderId(const QString& id) {
 }
 
 QString ServiceOrderScreenModel::title() const {
-    return texts().orderPageTitle(order_ ? order_->folio() : QStringLiteral("—"));
+    return activeTexts().orderPageTitle(order_ ? order_->folio() : QStringLiteral("—"));
 }
 
 QString ServiceOrderScreenModel::vehicleText() const {
@@ -54,7 +53,7 @@ QString ServiceOrderScreenModel::vehicleText() const {
 }
 
 QString ServiceOrderScreenModel::customerText() const {
-    return order_ ? order_->ownerName.value_or(texts().orderPageNoCustomer()) : QString();
+    return order_ ? order_->ownerName.value_or(activeTexts().orderPageNoCustomer()) : QString();
 }
 
 QString ServiceOrderScreenModel::status() const { return order_ ? orderStatusValue(order_->status) : QString(); }
@@ -70,7 +69,7 @@ QVariantList ServiceOrderScreenModel::items() const {
     QVariantList rows;
     const QString code = currency();
     for (const OrderItem& item : items_) {
-        const QString subtitle = orderItemKindLabel(texts(), item.kind) + QStringLiteral(" · ") +
+        const QString subtitle = orderItemKindLabel(activeTexts(), item.kind) + QStringLiteral(" · ") +
                                  plainNumberText(item.quantity) + QStringLiteral(" × ") + money(item.unitPrice, code);
         rows << QVariantMap{{"id", item.id},
                             {"description", item.description},
@@ -111,7 +110,7 @@ QVariantList ServiceOrderScreenModel::payments() const {
         rows << QVariantMap{{"id", payment.id},
                             {"icon", refund ? QStringLiteral("keyboard_return") : QStringLiteral("payments")},
                             {"amount", money(payment.amount, code)},
-                            {"label", paymentLabel(texts(), payment)},
+                            {"label", paymentLabel(activeTexts(), payment)},
                             {"date", payment.createdAt ? Formatters::dateShort(*payment.createdAt, localeName()) : QString()}};
     }
     return rows;
@@ -128,7 +127,7 @@ QString ServiceOrderScreenModel::quoteIcon() const {
 }
 
 QString ServiceOrderScreenModel::quoteText() const {
-    return order_ ? approvalStatusLabel(texts(), order_->approvalStatus) : QString();
+    return order_ ? approvalStatusLabel(activeTexts(), order_->approvalStatus) : QString();
 }
 
 bool ServiceOrderScreenModel::showAnswerRow() const {
@@ -141,7 +140,7 @@ QString ServiceOrderScreenModel::complaintText() const {
 }
 
 QStringList ServiceOrderScreenModel::mechanicLabels() const {
-    return QStringList{texts().orderPageUnassigned()} + mechanicNames_;
+    return QStringList{activeTexts().orderPageUnassigned()} + mechanicNames_;
 }
 
 int ServiceOrderScreenModel::mechanicIndex() const {
@@ -155,7 +154,7 @@ int ServiceOrderScreenModel::mechanicIndex() const {
 // as a dash, never as "Unassigned".
 QString ServiceOrderScreenModel::ownerMechanicText() const {
     if (!order_) return {};
-    if (!order_->mechanicUid) return texts().orderPageUnassigned();
+    if (!order_->mechanicUid) return activeTexts().orderPageUnassigned();
     const qsizetype at = mechanicUids_.indexOf(*order_->mechanicUid);
     return at < 0 ? QStringLiteral("—") : mechanicNames_.at(at);
 }
@@ -164,10 +163,10 @@ QStringList ServiceOrderScreenModel::vehicleLines() const {
     QStringList lines;
     if (!order_) return lines;
     const QString separator = QStringLiteral(": ");
-    if (order_->kmIn) lines << texts().orderPageMileageIn() + separator + Formatters::km(*order_->kmIn, localeName());
-    if (order_->kmOut) lines << texts().orderPageMileageOut() + separator + Formatters::km(*order_->kmOut, localeName());
+    if (order_->kmIn) lines << activeTexts().orderPageMileageIn() + separator + Formatters::km(*order_->kmIn, localeName());
+    if (order_->kmOut) lines << activeTexts().orderPageMileageOut() + separator + Formatters::km(*order_->kmOut, localeName());
     if (order_->promisedAt)
-        lines << texts().orderPagePromisedDate() + separator + Formatters::dateShort(*order_->promisedAt, localeName());
+        lines << activeTexts().orderPagePromisedDate() + separator + Formatters::dateShort(*order_->promisedAt, localeName());
     return lines;
 }
 
@@ -181,11 +180,11 @@ Task<> ServiceOrderScreenModel::changeNow(QString orderId, QString statusWord) {
     OwnerGuard guard(this);
     const bool done = co_await container()->notifier(serviceOrderControllerProvider)
                           .changeStatus(orderId, orderStatusFromValue(statusWord));
-    if (guard && done) showMessage(texts().orderStatusUpdated());
+    if (guard && done) showMessage(activeTexts().orderStatusUpdated());
 }
 
 void ServiceOrderScreenModel::announceStatusUpdated() {
-    guarded([&] { showMessage(texts().orderStatusUpdated()); });
+    guarded([&] { showMessage(activeTexts().orderStatusUpdated()); });
 }
 
 void ServiceOrderScreenModel::respondToQuote(bool accept) {

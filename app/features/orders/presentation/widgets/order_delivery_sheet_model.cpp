@@ -13,8 +13,6 @@
 namespace velmorant {
 namespace {
 
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
-
 std::optional<qint64> wholeNumber(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || digitsInput(trimmed) != trimmed) return std::nullopt;
@@ -41,9 +39,9 @@ QString OrderDeliverySheetModel::filterDigits(const QString& text) const { retur
 
 QString OrderDeliverySheetModel::mileageErrorFor(const QString& text) const {
     const std::optional<qint64> km = wholeNumber(text);
-    if (!km) return localizedErrorKey(texts(), QStringLiteral("errorInvalidOdometer"));
+    if (!km) return localizedErrorKey(activeTexts(), QStringLiteral("errorInvalidOdometer"));
     if (*km < wholeNumber(kmInText_).value_or(0))
-        return localizedErrorKey(texts(), QStringLiteral("errorOdometerLowerThanCurrent"));
+        return localizedErrorKey(activeTexts(), QStringLiteral("errorOdometerLowerThanCurrent"));
     return {};
 }
 

@@ -13,11 +13,6 @@
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {
-namespace {
-
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
-
-}  // namespace
 
 OrderItemSheetModel::OrderItemSheetModel(QObject* parent) : ScreenModel(parent) {}
 
@@ -32,11 +27,11 @@ void OrderItemSheetModel::setItemId(const QString& id) {
 }
 
 QString OrderItemSheetModel::title() const {
-    return itemId_.isEmpty() ? texts().orderItemsAdd() : texts().orderItemEditTitle();
+    return itemId_.isEmpty() ? activeTexts().orderItemsAdd() : activeTexts().orderItemEditTitle();
 }
 
 QStringList OrderItemSheetModel::kindLabels() const {
-    return {orderItemKindLabel(texts(), OrderItemKind::labor), orderItemKindLabel(texts(), OrderItemKind::part)};
+    return {orderItemKindLabel(activeTexts(), OrderItemKind::labor), orderItemKindLabel(activeTexts(), OrderItemKind::part)};
 }
 
 QString OrderItemSheetModel::filterNumber(const QString& text) const { return decimalInput(text); }
@@ -44,9 +39,9 @@ QString OrderItemSheetModel::filterNumber(const QString& text) const { return de
 void OrderItemSheetModel::save(const QString& description, int kind, const QString& quantity, const QString& unitPrice) {
     guarded([&] {
         const std::optional<QString> required = Validators::required(description);
-        descriptionError_ = required ? localizedErrorKey(texts(), *required) : QString();
-        quantityError_ = positiveNumberError(texts(), quantity, false);
-        unitPriceError_ = positiveNumberError(texts(), unitPrice, true);
+        descriptionError_ = required ? localizedErrorKey(activeTexts(), *required) : QString();
+        quantityError_ = positiveNumberError(activeTexts(), quantity, false);
+        unitPriceError_ = positiveNumberError(activeTexts(), unitPrice, true);
         emit changed();
         if (!descriptionError_.isEmpty() || !quantityError_.isEmpty() || !unitPriceError_.isEmpty()) return;
         if (busy_ || !container()) return;

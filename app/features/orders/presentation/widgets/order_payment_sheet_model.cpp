@@ -14,8 +14,6 @@
 namespace velmorant {
 namespace {
 
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
-
 constexpr PaymentMethod kMethods[] = {PaymentMethod::efectivo, PaymentMethod::tarjeta, PaymentMethod::transferencia,
                                       PaymentMethod::otro};
 
@@ -44,7 +42,7 @@ void OrderPaymentSheetModel::setCurrency(const QString& code) {
 
 QStringList OrderPaymentSheetModel::methodLabels() const {
     QStringList labels;
-    for (PaymentMethod method : kMethods) labels << paymentMethodLabel(texts(), method);
+    for (PaymentMethod method : kMethods) labels << paymentMethodLabel(activeTexts(), method);
     return labels;
 }
 
@@ -52,7 +50,7 @@ QString OrderPaymentSheetModel::filterAmount(const QString& text) const { return
 
 void OrderPaymentSheetModel::save(const QString& amount, int method, const QString& note) {
     guarded([&] {
-        amountError_ = paymentAmount(amount) ? QString() : texts().errorValidation();
+        amountError_ = paymentAmount(amount) ? QString() : activeTexts().errorValidation();
         emit changed();
         if (!amountError_.isEmpty() || saving_ || !container()) return;
         const std::optional<QString> uid = container()->read(currentUidProvider);

@@ -13,7 +13,7 @@ namespace {
 
 // The actions as coroutines over values, so nothing they use lives in a lambda's captures. They
 // fetch their repository first, so a repository that cannot be made fails the action like any other.
-Task<QString> createNow(ProviderContainer* container, QString dealershipId, QString uid, NewVehicle vehicle) {
+Task<QString> createVehicleNow(ProviderContainer* container, QString dealershipId, QString uid, NewVehicle vehicle) {
     const auto repository = container->read(vehicleRepositoryProvider);
     co_return co_await repository->createVehicle(std::move(dealershipId), std::move(uid), std::move(vehicle));
 }
@@ -44,7 +44,7 @@ Task<std::optional<QString>> VehicleFormController::create(NewVehicle vehicle) {
     }
     ProviderContainer* container = &ref().container();
     return runFor([container, dealershipId = staff->dealershipId, uid = staff->uid, vehicle = std::move(vehicle)]() {
-        return createNow(container, dealershipId, uid, vehicle);
+        return createVehicleNow(container, dealershipId, uid, vehicle);
     });
 }
 

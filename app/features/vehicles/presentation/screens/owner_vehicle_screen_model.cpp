@@ -16,7 +16,6 @@
 namespace velmorant {
 namespace {
 
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
 QString localeName() { return LocalizationScope::instance().localeName(); }
 
 QString line(const QString& label, const QString& value) { return label + QStringLiteral(": ") + value; }
@@ -43,7 +42,7 @@ void OwnerVehicleScreenModel::setVehicleId(const QString& id) {
     requestUpdate();
 }
 
-QString OwnerVehicleScreenModel::title() const { return vehicle_ ? vehicle_->plate : texts().navVehicles(); }
+QString OwnerVehicleScreenModel::title() const { return vehicle_ ? vehicle_->plate : activeTexts().navVehicles(); }
 
 QString OwnerVehicleScreenModel::typeIcon() const { return vehicle_ ? vehicleTypeIcon(vehicle_->type) : QString(); }
 
@@ -52,16 +51,16 @@ QString OwnerVehicleScreenModel::mileageText() const {
 }
 
 QStringList OwnerVehicleScreenModel::nextServiceRows() const {
-    return vehicle_ ? ownerNextServiceRows(texts(), vehicle_->nextService, localeName()) : QStringList();
+    return vehicle_ ? ownerNextServiceRows(activeTexts(), vehicle_->nextService, localeName()) : QStringList();
 }
 
 QStringList OwnerVehicleScreenModel::warrantyRows() const {
-    return vehicle_ ? velmorant::warrantyRows(texts(), vehicle_->warranty, localeName(), /*withNotes=*/false)
+    return vehicle_ ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, localeName(), /*withNotes=*/false)
                     : QStringList();
 }
 
 QStringList OwnerVehicleScreenModel::dataLines() const {
-    return vehicle_ ? dataLinesFor(texts(), *vehicle_) : QStringList();
+    return vehicle_ ? dataLinesFor(activeTexts(), *vehicle_) : QStringList();
 }
 
 void OwnerVehicleScreenModel::reportFault() {

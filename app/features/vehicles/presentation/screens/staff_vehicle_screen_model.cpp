@@ -21,7 +21,6 @@
 namespace velmorant {
 namespace {
 
-const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
 QString localeName() { return LocalizationScope::instance().localeName(); }
 
 QVariantMap row(const QString& label, const QString& value) { return {{"label", label}, {"value", value}}; }
@@ -52,12 +51,12 @@ void StaffVehicleScreenModel::setVehicleId(const QString& id) {
     requestUpdate();
 }
 
-QString StaffVehicleScreenModel::title() const { return vehicle_ ? vehicle_->plate : texts().navVehicles(); }
+QString StaffVehicleScreenModel::title() const { return vehicle_ ? vehicle_->plate : activeTexts().navVehicles(); }
 
 QString StaffVehicleScreenModel::typeIcon() const { return vehicle_ ? vehicleTypeIcon(vehicle_->type) : QString(); }
 
 QString StaffVehicleScreenModel::linkStatusText() const {
-    return vehicle_ ? linkStatusLabel(texts(), vehicle_->linkStatus) : QString();
+    return vehicle_ ? linkStatusLabel(activeTexts(), vehicle_->linkStatus) : QString();
 }
 
 QString StaffVehicleScreenModel::mileageText() const {
@@ -70,12 +69,12 @@ QString StaffVehicleScreenModel::mileageDateText() const {
 
 QString StaffVehicleScreenModel::lastServiceText() const {
     if (!vehicle_) return {};
-    if (!vehicle_->lastServiceAt) return texts().vehicleFileNoServices();
-    return texts().vehicleFileLastService(Formatters::dateMedium(*vehicle_->lastServiceAt, localeName()));
+    if (!vehicle_->lastServiceAt) return activeTexts().vehicleFileNoServices();
+    return activeTexts().vehicleFileLastService(Formatters::dateMedium(*vehicle_->lastServiceAt, localeName()));
 }
 
 QStringList StaffVehicleScreenModel::planChoices() const {
-    QStringList choices{texts().vehicleFilePlanNone()};
+    QStringList choices{activeTexts().vehicleFilePlanNone()};
     for (const MaintenancePlan& plan : plans_) choices << plan.name;
     return choices;
 }
@@ -86,11 +85,11 @@ int StaffVehicleScreenModel::planIndex() const {
 }
 
 QStringList StaffVehicleScreenModel::nextServiceRows() const {
-    return vehicle_ ? staffNextServiceRows(texts(), vehicle_->nextService, localeName()) : QStringList();
+    return vehicle_ ? staffNextServiceRows(activeTexts(), vehicle_->nextService, localeName()) : QStringList();
 }
 
 QString StaffVehicleScreenModel::customerText() const {
-    return vehicle_ ? vehicle_->ownerName.value_or(texts().vehicleTileNoCustomer()) : QString();
+    return vehicle_ ? vehicle_->ownerName.value_or(activeTexts().vehicleTileNoCustomer()) : QString();
 }
 
 QString StaffVehicleScreenModel::customerPhone() const {
@@ -98,12 +97,12 @@ QString StaffVehicleScreenModel::customerPhone() const {
 }
 
 QStringList StaffVehicleScreenModel::warrantyRows() const {
-    return vehicle_ ? velmorant::warrantyRows(texts(), vehicle_->warranty, localeName(), /*withNotes=*/true)
+    return vehicle_ ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, localeName(), /*withNotes=*/true)
                     : QStringList();
 }
 
 QVariantList StaffVehicleScreenModel::dataRows() const {
-    return vehicle_ ? dataRowsFor(texts(), *vehicle_, localeName()) : QVariantList();
+    return vehicle_ ? dataRowsFor(activeTexts(), *vehicle_, localeName()) : QVariantList();
 }
 
 void StaffVehicleScreenModel::edit() {
@@ -137,7 +136,7 @@ Task<> StaffVehicleScreenModel::assign(std::optional<QString> planId, QString ve
     // The vehicle document carries the choice by now (or still the old one after a failure).
     choosing_.reset();
     emit changed();
-    if (done && active()) showMessage(texts().vehicleFilePlanAssigned());
+    if (done && active()) showMessage(activeTexts().vehicleFilePlanAssigned());
 }
 
 void StaffVehicleScreenModel::update(Ref& ref) {
