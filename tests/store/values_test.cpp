@@ -11,12 +11,19 @@
 #include <QFloat16>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 using namespace velmorant::store;
 using velmorant::store::testing::failureCode;
 using nlohmann::json;
 
 namespace {
+
+// A pointer never becomes a value: a helper taking `const Value&` must not accept a `const Value*`
+// and read it as true.
+static_assert(!std::is_constructible_v<Value, const Value*>);
+static_assert(!std::is_convertible_v<Value*, Value>);
+static_assert(std::is_convertible_v<const char*, Value>);
 
 int sign(int v) { return (v > 0) - (v < 0); }
 

@@ -44,6 +44,10 @@ public:
     Value(double d) : data_(d) {}
     Value(Timestamp t) : data_(t) {}
     Value(const char* s) : data_(std::string(s)) {}
+    // Any other pointer would silently become a boolean (a helper taking `const Value&` would then
+    // accept a `const Value*` and read it as true).
+    template <typename T>
+    Value(const T*) = delete;
     Value(std::string s) : data_(std::move(s)) {}
     Value(Bytes b) : data_(std::move(b)) {}
     Value(GeoPoint g) : data_(g) {}
