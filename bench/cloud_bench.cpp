@@ -152,8 +152,11 @@ void commitsPerSecond(const std::filesystem::path& folder) {
         Write write = Write::merge(ResourcePath::parse("chats/c" + std::to_string(i % 100)),
                                    {{"lastMessage", "hola"}, {"participantUids", Array{"u" + std::to_string(i % 100), "s1"}},
                                     {"updatedAt", benchTime(i)}});
-        FieldTransform oneMore{FieldPath::parse("messageCount"), TransformKind::increment, Value{1}};
-        write.transforms.push_back(std::move(oneMore));
+        // Filled in place: GCC 12 at -O2 takes a moved-in transform's value for uninitialised.
+        FieldTransform& oneMore = write.transforms.emplace_back();
+        oneMore.field = FieldPath::parse("messageCount");
+        oneMore.kind = TransformKind::increment;
+        oneMore.operand = Value{1};
         store.commit({{std::move(write)}, {}});
     }
     const double ms = millisecondsSince(start);

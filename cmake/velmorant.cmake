@@ -22,6 +22,11 @@ endif()
 function(velmorant_batched target)
   if(VELMORANT_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC warns about a type with linkage holding one from an anonymous namespace (a coroutine's
+    # frame, say) unless it sits in the main file, which a batch's units no longer are.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

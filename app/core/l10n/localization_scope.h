@@ -60,5 +60,7 @@ private:
 
 // The texts of the active language, for C++ that builds user-facing sentences.
 inline const AppLocalizations& activeTexts() { return LocalizationScope::instance().texts(); }
+// The active language's locale name ("es", "en", "pt-BR", ...).
+inline const QString& activeLocaleName() { return LocalizationScope::instance().localeName(); }
 
 }  // namespace velmorant

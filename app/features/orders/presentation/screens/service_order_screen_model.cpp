@@ -23,10 +23,8 @@
 namespace velmorant {
 namespace {
 
-const QString& localeName() { return LocalizationScope::instance().localeName(); }
-
 QString money(const Number& amount, const QString& currency) {
-    return Formatters::money(amount.toDouble(), currency, localeName());
+    return Formatters::money(amount.toDouble(), currency, activeLocaleName());
 }
 
 Task<> nothing() { co_return; }
@@ -111,7 +109,7 @@ QVariantList ServiceOrderScreenModel::payments() const {
                             {"icon", refund ? QStringLiteral("keyboard_return") : QStringLiteral("payments")},
                             {"amount", money(payment.amount, code)},
                             {"label", paymentLabel(activeTexts(), payment)},
-                            {"date", payment.createdAt ? Formatters::dateShort(*payment.createdAt, localeName()) : QString()}};
+                            {"date", payment.createdAt ? Formatters::dateShort(*payment.createdAt, activeLocaleName()) : QString()}};
     }
     return rows;
 }
@@ -163,10 +161,10 @@ QStringList ServiceOrderScreenModel::vehicleLines() const {
     QStringList lines;
     if (!order_) return lines;
     const QString separator = QStringLiteral(": ");
-    if (order_->kmIn) lines << activeTexts().orderPageMileageIn() + separator + Formatters::km(*order_->kmIn, localeName());
-    if (order_->kmOut) lines << activeTexts().orderPageMileageOut() + separator + Formatters::km(*order_->kmOut, localeName());
+    if (order_->kmIn) lines << activeTexts().orderPageMileageIn() + separator + Formatters::km(*order_->kmIn, activeLocaleName());
+    if (order_->kmOut) lines << activeTexts().orderPageMileageOut() + separator + Formatters::km(*order_->kmOut, activeLocaleName());
     if (order_->promisedAt)
-        lines << activeTexts().orderPagePromisedDate() + separator + Formatters::dateShort(*order_->promisedAt, localeName());
+        lines << activeTexts().orderPagePromisedDate() + separator + Formatters::dateShort(*order_->promisedAt, activeLocaleName());
     return lines;
 }
 

@@ -16,8 +16,6 @@
 namespace velmorant {
 namespace {
 
-QString localeName() { return LocalizationScope::instance().localeName(); }
-
 QString line(const QString& label, const QString& value) { return label + QStringLiteral(": ") + value; }
 
 }  // namespace
@@ -47,15 +45,15 @@ QString OwnerVehicleScreenModel::title() const { return vehicle_ ? vehicle_->pla
 QString OwnerVehicleScreenModel::typeIcon() const { return vehicle_ ? vehicleTypeIcon(vehicle_->type) : QString(); }
 
 QString OwnerVehicleScreenModel::mileageText() const {
-    return vehicle_ ? Formatters::km(vehicle_->currentKm, localeName()) : QString();
+    return vehicle_ ? Formatters::km(vehicle_->currentKm, activeLocaleName()) : QString();
 }
 
 QStringList OwnerVehicleScreenModel::nextServiceRows() const {
-    return vehicle_ ? ownerNextServiceRows(activeTexts(), vehicle_->nextService, localeName()) : QStringList();
+    return vehicle_ ? ownerNextServiceRows(activeTexts(), vehicle_->nextService, activeLocaleName()) : QStringList();
 }
 
 QStringList OwnerVehicleScreenModel::warrantyRows() const {
-    return vehicle_ ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, localeName(), /*withNotes=*/false)
+    return vehicle_ ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, activeLocaleName(), /*withNotes=*/false)
                     : QStringList();
 }
 

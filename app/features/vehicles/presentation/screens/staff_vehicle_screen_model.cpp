@@ -21,8 +21,6 @@
 namespace velmorant {
 namespace {
 
-QString localeName() { return LocalizationScope::instance().localeName(); }
-
 QVariantMap row(const QString& label, const QString& value) { return {{"label", label}, {"value", value}}; }
 
 }  // namespace
@@ -60,17 +58,17 @@ QString StaffVehicleScreenModel::linkStatusText() const {
 }
 
 QString StaffVehicleScreenModel::mileageText() const {
-    return vehicle_ ? Formatters::km(vehicle_->currentKm, localeName()) : QString();
+    return vehicle_ ? Formatters::km(vehicle_->currentKm, activeLocaleName()) : QString();
 }
 
 QString StaffVehicleScreenModel::mileageDateText() const {
-    return vehicle_ && vehicle_->currentKmAt ? Formatters::dateShort(*vehicle_->currentKmAt, localeName()) : QString();
+    return vehicle_ && vehicle_->currentKmAt ? Formatters::dateShort(*vehicle_->currentKmAt, activeLocaleName()) : QString();
 }
 
 QString StaffVehicleScreenModel::lastServiceText() const {
     if (!vehicle_) return {};
     if (!vehicle_->lastServiceAt) return activeTexts().vehicleFileNoServices();
-    return activeTexts().vehicleFileLastService(Formatters::dateMedium(*vehicle_->lastServiceAt, localeName()));
+    return activeTexts().vehicleFileLastService(Formatters::dateMedium(*vehicle_->lastServiceAt, activeLocaleName()));
 }
 
 QStringList StaffVehicleScreenModel::planChoices() const {
@@ -85,7 +83,7 @@ int StaffVehicleScreenModel::planIndex() const {
 }
 
 QStringList StaffVehicleScreenModel::nextServiceRows() const {
-    return vehicle_ ? staffNextServiceRows(activeTexts(), vehicle_->nextService, localeName()) : QStringList();
+    return vehicle_ ? staffNextServiceRows(activeTexts(), vehicle_->nextService, activeLocaleName()) : QStringList();
 }
 
 QString StaffVehicleScreenModel::customerText() const {
@@ -97,12 +95,12 @@ QString StaffVehicleScreenModel::customerPhone() const {
 }
 
 QStringList StaffVehicleScreenModel::warrantyRows() const {
-    return vehicle_ ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, localeName(), /*withNotes=*/true)
+    return vehicle_ ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, activeLocaleName(), /*withNotes=*/true)
                     : QStringList();
 }
 
 QVariantList StaffVehicleScreenModel::dataRows() const {
-    return vehicle_ ? dataRowsFor(activeTexts(), *vehicle_, localeName()) : QVariantList();
+    return vehicle_ ? dataRowsFor(activeTexts(), *vehicle_, activeLocaleName()) : QVariantList();
 }
 
 void StaffVehicleScreenModel::edit() {
