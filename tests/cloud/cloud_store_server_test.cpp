@@ -53,6 +53,12 @@ Account signUp(CloudTestServer& cloud, const QString& email) {
     return {reply.body.value("localId").toString(), reply.body.value("idToken").toString().toUtf8()};
 }
 
+// Gives the account the "staff" claim and signs it in again, so the new token carries it.
+QByteArray staffTokenOf(CloudTestServer& cloud, const Account& account, const QString& email) {
+    cloud.server().setCustomClaims(account.uid.toStdString(), {{"role", "staff"}});
+    return cloud.signIn(email).body.value("idToken").toString().toUtf8();
+}
+
 // Messages exchanged over the listen socket, read in order.
 class ListenClient {
 public:
@@ -333,8 +339,7 @@ private slots:
         CloudTestServer cloud;
         cloud.restart([](server::CloudServer& server) { server.accessRules().add(staffChats()); });
         const auto ana = signUp(cloud, "ana@example.com");
-        cloud.server().setCustomClaims(ana.uid.toStdString(), {{"role", "staff"}});
-        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        const QByteArray token = staffTokenOf(cloud, ana, "ana@example.com");
         const auto commit = [&](const QJsonArray& writes) {
             return cloud.postJson("/v1/store:commit", commitOf(writes), token).status;
         };
@@ -380,8 +385,7 @@ private slots:
         CloudTestServer cloud;
         cloud.restart([](server::CloudServer& server) { server.accessRules().add(staffChats()); });
         const auto ana = signUp(cloud, "ana@example.com");
-        cloud.server().setCustomClaims(ana.uid.toStdString(), {{"role", "staff"}});
-        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        const QByteArray token = staffTokenOf(cloud, ana, "ana@example.com");
         const auto rank = [&](const QString& name, int value) {
             return cloud.postJson("/v1/store:commit", commitOf({writeOf(name, {{"rank", QJsonObject{{"integerValue", QString::number(value)}}}})}),
                                   token).status;
@@ -434,8 +438,7 @@ private slots:
         cloud.restart([](server::CloudServer& server) { server.accessRules().add(staffChats()); });
         const auto ana = signUp(cloud, "ana@example.com");
         const auto ben = signUp(cloud, "ben@example.com");
-        cloud.server().setCustomClaims(ana.uid.toStdString(), {{"role", "staff"}});
-        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        const QByteArray token = staffTokenOf(cloud, ana, "ana@example.com");
         ListenClient listen(cloud);
         QVERIFY(listen.connected());
         listen.send({{"auth", QString(token)}});
@@ -492,8 +495,7 @@ private slots:
         listen.send({{"addTarget", QJsonObject{{"targetId", 1}, {"query", chats}}}});
         QCOMPARE(pick(listen.next("targetError"), "error.status").toString(), "PERMISSION_DENIED");
 
-        cloud.server().setCustomClaims(ana.uid.toStdString(), {{"role", "staff"}});
-        const QString staffToken = cloud.signIn("ana@example.com").body.value("idToken").toString();
+        const QString staffToken = QString::fromUtf8(staffTokenOf(cloud, ana, "ana@example.com"));
         listen.send({{"auth", staffToken}});
         listen.send({{"addTarget", QJsonObject{{"targetId", 2}, {"query", chats}}}});
         QCOMPARE(listen.next("snapshot").value("targetId").toInt(), 2);
