@@ -9,8 +9,6 @@ AppScaffold {
     objectName: "chatThreadScreen"
     property string chatId: ""
     title: viewModel.title
-    navigationIconName: viewModel.router && viewModel.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: viewModel.router.pop()
 
     ChatThreadScreenModel {
         id: viewModel
