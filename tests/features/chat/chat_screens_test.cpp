@@ -461,10 +461,12 @@ private slots:
     void offlineTheTextWaitsInTheQueue() {
         const QString id = seedChat();
         auto* thread = staff_->open<ChatThreadScreenModel>(id);
+    // A refused live query reads as the generic sentence (it is no refused action of the user's).
         QTRY_VERIFY(!thread->loading() && !thread->hasError());
         service_->stop();
         QTRY_VERIFY(!staff_->store->isListening());
 
+        QCOMPARE(thread->errorMessage(), LocalizationScope::instance().texts().errorGeneric());
         thread->setDraft("Sin conexión");
         thread->send();
         QVERIFY(!thread->busy());
