@@ -449,10 +449,21 @@ private slots:
         thread->send();
         QVERIFY(!thread->busy());
         delete thread;
+    }
 
+    // A conversation that does not exist says so, although the service refuses its messages.
+    void aMissingConversationSaysSo() {
         auto* missing = owner_->open<ChatThreadScreenModel>("no-such-chat");
         QTRY_VERIFY(missing->missing());
+        // Answers on one connection come in order: once a later page has its conversation, the
+        // refusal of the missing one's messages has arrived too.
+        auto* later = owner_->open<ChatThreadScreenModel>(seedChat());
+        QTRY_VERIFY(!later->loading());
+        QVERIFY(missing->missing());
+        QVERIFY(!missing->hasError());
+        QVERIFY(!missing->loading());
         QCOMPARE(missing->title(), "Chat");
+        delete later;
         delete missing;
     }
 

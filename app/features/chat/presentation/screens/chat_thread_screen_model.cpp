@@ -118,11 +118,16 @@ void ChatThreadScreenModel::update(Ref& ref) {
     uid_ = ref.watch(currentUidProvider);
     const bool isStaff = std::holds_alternative<SessionStaff>(ref.watch(sessionProvider));
     const AsyncValue<std::optional<Chat>> chat = watchContent(ref, chatProvider(chatId_));
-    const AsyncValue<QList<ChatMessage>> messages = watchContent(ref, chatMessagesProvider(chatId_));
-
     const std::optional<Chat>* shown = chat.valueOrNull();
     chat_ = shown ? *shown : std::nullopt;
     missing_ = shown && !*shown;
+
+    // The messages of a conversation that does not exist are refused by the service: the page
+    // says it is gone instead. While the conversation loads they load beside it, their failure
+    // not shown until the conversation is known.
+    AsyncValue<QList<ChatMessage>> messages = AsyncValue<QList<ChatMessage>>::loading();
+    if (chat_) messages = watchContent(ref, chatMessagesProvider(chatId_));
+    else if (!missing_) messages = ref.watch(chatMessagesProvider(chatId_));
     orderPath_.clear();
     if (chat_ && chat_->serviceOrderId && !chat_->serviceOrderId->isEmpty())
         orderPath_ = isStaff ? Routes::staffOrder(*chat_->serviceOrderId) : Routes::ownerOrder(*chat_->serviceOrderId);
