@@ -231,12 +231,32 @@ private slots:
         QVERIFY(!ChatThreadScreenModel::rowFor(photo, "staff", "owner", "en").value("photo").toBool());
     }
 
-    void theComposerKeepsAtMost2000Units() {
-        QCOMPARE(ChatThreadScreenModel::limited(QString(2001, u'a'), 2000).size(), 2000);
-        const QString emoji = QStringLiteral("🚗");
-        const QString text = QString(1999, u'a') + emoji;  // the pair would straddle the limit
-        QCOMPARE(ChatThreadScreenModel::limited(text, 2000), QString(1999, u'a'));
-        QCOMPARE(ChatThreadScreenModel::limited("abc", 2000), "abc");
+    // An edit past the limit loses only what it added beyond it, at the place it was added.
+    void theComposerStopsAtItsLimit_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<qsizetype>("end");
+        const QString car = QStringLiteral("🚗");
+        const QString taxi = QStringLiteral("🚕");
+        QTest::newRow("fits") << "abc" << "abcd" << qsizetype(0) << qsizetype(0);
+        QTest::newRow("typed at the end") << "aaaaa" << "aaaaaQ" << qsizetype(5) << qsizetype(6);
+        QTest::newRow("typed at the start") << "aaaaa" << "Qaaaaa" << qsizetype(0) << qsizetype(1);
+        QTest::newRow("typed in the middle") << "abcde" << "abQcde" << qsizetype(2) << qsizetype(3);
+        QTest::newRow("a paste keeps what fits") << "ab" << "abXYZVW" << qsizetype(5) << qsizetype(7);
+        QTest::newRow("a paste in the middle") << "ab" << "aXYZWb" << qsizetype(4) << qsizetype(5);
+        QTest::newRow("a selection replaced") << "abcde" << "aXYZWe" << qsizetype(4) << qsizetype(5);
+        QTest::newRow("a pair across the limit goes whole") << "aaaa" << "aaaa" + car << qsizetype(4) << qsizetype(6);
+        QTest::newRow("a pair before the same pair") << "aaa" + car << "aaa" + taxi + car << qsizetype(3) << qsizetype(5);
+        QTest::newRow("past the limit, typing adds nothing") << "aaaaaaa" << "aaaaaaaQ" << qsizetype(7) << qsizetype(8);
+        QTest::newRow("past the limit, deleting is fine") << "aaaaaaa" << "aaaaaa" << qsizetype(0) << qsizetype(0);
+    }
+    void theComposerStopsAtItsLimit() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(qsizetype, start);
+        QFETCH(qsizetype, end);
+        QCOMPARE(ChatThreadScreenModel::excessOf(before, after, 5), (ChatThreadScreenModel::Excess{start, end}));
     }
 
     // Opening the conversation clears the reader's counter once: the inbox row loses its bold

@@ -17,6 +17,8 @@
 
 #include "app_localizations.h"
 
+#include <algorithm>
+
 namespace velmorant {
 namespace {
 
@@ -70,11 +72,24 @@ QVariantMap ChatThreadScreenModel::rowFor(const ChatMessage& message, const std:
             {QStringLiteral("time"), message.createdAt ? Formatters::timeOnly(*message.createdAt, language) : QString()}};
 }
 
-QString ChatThreadScreenModel::limited(const QString& text, qsizetype maxLength) {
-    if (text.size() <= maxLength) return text;
-    qsizetype end = maxLength;
-    if (end > 0 && text.at(end - 1).isHighSurrogate()) --end;
-    return text.left(end);
+ChatThreadScreenModel::Excess ChatThreadScreenModel::excessOf(const QString& before, const QString& after,
+                                                              qsizetype maxLength) {
+    const qsizetype allowed = std::max(maxLength, before.size());
+    if (after.size() <= allowed) return {};
+    // What the edit inserted: what lies between the parts both texts share at their start and end,
+    // whole surrogate pairs only.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before.at(prefix) == after.at(prefix)) ++prefix;
+    if (prefix > 0 && after.at(prefix - 1).isHighSurrogate()) --prefix;
+    qsizetype suffix = 0;
+    while (prefix + suffix < shorter && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) ++suffix;
+    if (suffix > 0 && after.at(after.size() - suffix).isLowSurrogate()) --suffix;
+    const qsizetype insertedEnd = after.size() - suffix;
+    // The inserted part is at least as long as the growth, so the excess lies within it.
+    qsizetype start = insertedEnd - (after.size() - allowed);
+    if (start > prefix && after.at(start).isLowSurrogate()) --start;
+    return {start, insertedEnd};
 }
 
 int ChatThreadScreenModel::maxLength() const {
@@ -92,13 +107,14 @@ QString ChatThreadScreenModel::title() const {
 }
 
 void ChatThreadScreenModel::setDraft(const QString& text) {
-    const QString kept = limited(text, ChatRepository::maxMessageLength);
-    if (kept == draft_) {
-        if (kept != text) emit draftChanged();  // the field holds more than is kept: show what is
-        return;
-    }
-    draft_ = kept;
+    if (text == draft_) return;
+    draft_ = text;
     emit draftChanged();
+}
+
+QVariantMap ChatThreadScreenModel::excessIn(const QString& text) const {
+    const Excess excess = excessOf(draft_, text, ChatRepository::maxMessageLength);
+    return {{QStringLiteral("start"), int(excess.start)}, {QStringLiteral("end"), int(excess.end)}};
 }
 
 void ChatThreadScreenModel::setBusy(bool busy) {
