@@ -461,10 +461,12 @@ private slots:
         QCOMPARE(owner_->picker->requests.size(), asked);
     }
 
+    // A refused live query reads as the generic sentence (it is no refused action of the user's).
     void aConversationOfOthersShowsTheError() {
         const QString id = seedChat();
         auto* thread = outsider_->open<ChatThreadScreenModel>(id);
         QTRY_VERIFY(thread->hasError());
+        QCOMPARE(thread->errorMessage(), LocalizationScope::instance().texts().errorGeneric());
         thread->setDraft("hola");
         thread->send();
         QVERIFY(!thread->busy());
@@ -487,17 +489,68 @@ private slots:
         delete missing;
     }
 
+    // A queued text the service refuses later comes back before what was typed since, on a line
+    // of its own; past the limit together, both stay and sending is refused until shortened.
+    void aRefusedQueuedTextComesBack() {
+        struct Case {
+            const char* name;
+            QString sent, typedSince, expected;
+        };
+        const QString longSent(1500, u'x');
+        const QString longTyped(1000, u'y');
+        const QList<Case> cases{
+            {"nothing typed since", "Primero", "", "Primero"},
+            {"typed since", "Primero", "Y luego", "Primero\nY luego"},
+            {"past the limit together", longSent, longTyped, longSent + "\n" + longTyped},
+        };
+        QList<ChatThreadScreenModel*> threads;
+        QStringList chats;
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            chats << seedChat();
+            threads << staff_->open<ChatThreadScreenModel>(chats.last());
+        }
+        for (auto* thread : threads) QTRY_VERIFY(!thread->loading() && !thread->hasError());
+
+        // The conversations move to another dealership of the staff member's while this client
+        // cannot hear it, and the service goes: the texts wait in the queue with the old one.
+        staff_->store->dropListenConnection();
+        const std::string member = "dealerships/d9/members/" + staff_->uid.toStdString();
+        std::vector<store::Write> moves{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})};
+        for (const QString& chat : chats)
+            moves.push_back(store::Write::update(store::ResourcePath::parseDocument("chats/" + chat.toStdString()),
+                                                {{"dealershipId", "d9"}}, {store::FieldPath({"dealershipId"})}));
+        service_->server().onIoThread([&] { service_->server().documents().commitAsServer({moves, {}}); });
+        service_->stop();
+        QTRY_VERIFY(!staff_->store->isListening());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            threads[i]->setDraft(cases[i].sent);
+            threads[i]->send();
+            QVERIFY2(threads[i]->draft().isEmpty(), cases[i].name);
+            threads[i]->setDraft(cases[i].typedSince);
+        }
+
+        service_->restart();
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QTRY_VERIFY2_WITH_TIMEOUT(threads[i]->draft() == cases[i].expected, cases[i].name, 15000);
+            QVERIFY(!threads[i]->busy());
+        }
+        QSignalSpy refused(threads.last(), &ScreenModel::errorRaised);
+        threads.last()->send();
+        QTRY_COMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toString(), LocalizationScope::instance().texts().errorValidation());
+        QCOMPARE(threads.last()->draft(), cases.last().expected);
+        qDeleteAll(threads);
+    }
+
     // Offline a text waits in the queue: the composer frees and the field clears at once, and the
     // message shows without a time until the service has it.
     void offlineTheTextWaitsInTheQueue() {
         const QString id = seedChat();
         auto* thread = staff_->open<ChatThreadScreenModel>(id);
-    // A refused live query reads as the generic sentence (it is no refused action of the user's).
         QTRY_VERIFY(!thread->loading() && !thread->hasError());
         service_->stop();
         QTRY_VERIFY(!staff_->store->isListening());
 
-        QCOMPARE(thread->errorMessage(), LocalizationScope::instance().texts().errorGeneric());
         thread->setDraft("Sin conexión");
         thread->send();
         QVERIFY(!thread->busy());

@@ -248,6 +248,10 @@ AppScaffold {
                     }
                     Connections {
                         target: viewModel
+                        // A refused message comes back before the text typed since.
+                        function onDraftPutBack(text) {
+                            editor.insert(0, text);
+                        }
                         // The model clears the field after a send.
                         function onDraftChanged() {
                             if (editor.text !== viewModel.draft)

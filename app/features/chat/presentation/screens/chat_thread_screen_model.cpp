@@ -117,6 +117,19 @@ QVariantMap ChatThreadScreenModel::excessIn(const QString& text) const {
     return {{QStringLiteral("start"), int(excess.start)}, {QStringLiteral("end"), int(excess.end)}};
 }
 
+// Before what was typed meanwhile, on a line of its own; together they may pass the limit: the
+// send is refused until the user shortens them, nothing is cut.
+void ChatThreadScreenModel::putBack(const QString& text) {
+    if (draft_.isEmpty()) {
+        setDraft(text);
+        return;
+    }
+    const QString inserted = text + QLatin1Char('\n');
+    draft_.prepend(inserted);
+    emit draftPutBack(inserted);
+    emit draftChanged();
+}
+
 void ChatThreadScreenModel::setBusy(bool busy) {
     if (busy_ == busy) return;
     busy_ = busy;
@@ -188,12 +201,17 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
     const auto repository = container()->read(chatRepositoryProvider);
     const std::shared_ptr<cloud::StoreClient> store = container()->read(firestoreProvider);
 
-    // The composer is free again once the write is done, or as soon as it is queued.
+    // The composer is free again once the write is done, or as soon as it is queued; it gives the
+    // text up only while the field still holds it unchanged.
     auto released = std::make_shared<bool>(false);
-    auto release = [this, guard, released, text] {
+    auto givenUp = std::make_shared<bool>(false);
+    auto release = [this, guard, released, givenUp, text] {
         if (*released || !guard) return;
         *released = true;
-        if (draft_ == text) setDraft(QString());
+        if (draft_ == text) {
+            *givenUp = true;
+            setDraft(QString());
+        }
         setBusy(false);
     };
     std::exception_ptr failure;
@@ -207,8 +225,8 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
         release();
         co_return;
     }
-    // Nothing typed is lost: a text the composer already gave up comes back when the field is empty.
-    if (*released && draft_.isEmpty()) setDraft(text);
+    // Nothing typed is lost: a text the composer already gave up comes back.
+    if (*givenUp) putBack(text);
     setBusy(false);
     emit errorRaised(errorText(failure));
 }

@@ -27,7 +27,8 @@ class ChatThreadScreenModel : public RoutedScreenModel {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // A photo is being chosen (the source sheet or the picker is open).
     Q_PROPERTY(bool picking READ picking NOTIFY changed)
-    // The composer's text. Edits keep it to maxLength UTF-16 units (`excessIn`).
+    // The composer's text. Edits keep it to maxLength UTF-16 units (`excessIn`); only a refused
+    // message put back before newer text may take it past, until the user shortens it.
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
     // Where the photo source sheet shows (only where there is a camera to choose).
@@ -73,6 +74,9 @@ public:
 
 signals:
     void draftChanged();
+    // A refused message comes back before what was typed since: the field inserts `text` at its
+    // start (the draft already holds both), so the cursor stays with the typed text.
+    void draftPutBack(const QString& text);
 
 protected:
     void update(Ref& ref) override;
@@ -84,6 +88,8 @@ private:
     // picked or the page has gone.
     Task<std::optional<QByteArray>> pickImage();
     Task<> markRead(QString chatId, QString uid);
+    // The text of a refused message goes back into the composer.
+    void putBack(const QString& text);
     void setBusy(bool busy);
     void setPicking(bool picking);
 
