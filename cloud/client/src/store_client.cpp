@@ -1,5 +1,7 @@
 #include "velmorant/cloud/store_client.h"
 
+#include "velmorant/cloud/tls_diagnostics.h"
+
 #include "local_view.h"
 #include "store_client_private.h"
 #include "store_values.h"
@@ -249,6 +251,7 @@ StoreClient::StoreClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthCl
     d_->core = std::move(core);
     d_->auth = std::move(auth);
     d_->network = new QNetworkAccessManager(this);
+    reportTlsFailures(d_->network);
     d_->uid = currentUid();
     d_->reconnectDelayMs = kFirstReconnectDelayMs;
     d_->reconnectTimer.setSingleShot(true);
@@ -437,6 +440,7 @@ void StoreClient::openSocket() {
     if (d_->socket) d_->socket->deleteLater();
     d_->socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QWebSocket* socket = d_->socket;
+    reportTlsFailures(socket);
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != d_->socket) return;
         d_->open = true;
