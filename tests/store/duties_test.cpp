@@ -242,10 +242,11 @@ private slots:
             fail(static_cast<ErrorCode>(code), "went wrong");
         });
         commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
-        QCOMPARE(triggers.runDue(), std::size_t{permanent ? 1 : 0});
-        QCOMPARE(countIn(fixture.store(), Triggers::failedCollection()), std::size_t{permanent ? 1 : 0});
-        QCOMPARE(countIn(fixture.store(), Triggers::waitingCollection()), std::size_t{permanent ? 0 : 1});
-        QCOMPARE(told.size(), std::size_t{permanent ? 1 : 0});
+        const std::size_t setAside = permanent ? 1 : 0;
+        QCOMPARE(triggers.runDue(), setAside);
+        QCOMPARE(countIn(fixture.store(), Triggers::failedCollection()), setAside);
+        QCOMPARE(countIn(fixture.store(), Triggers::waitingCollection()), 1 - setAside);
+        QCOMPARE(told.size(), setAside);
         if (permanent) {
             const auto failed = fixture.store().runQuery(Query{Triggers::failedCollection(), {}, {}, {}});
             QVERIFY(failed[0].fields.at("lastError").asString().find("went wrong") != std::string::npos);
