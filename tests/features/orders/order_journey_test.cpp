@@ -203,22 +203,23 @@ private slots:
     }
 
     // Offline, a payment is refused at once and the sheet keeps what was typed; it is never sent later.
+    // A comma typed as the decimal point stays and counts as one.
     void anOfflinePaymentIsNotQueued() {
         QVERIFY(desk_->activate());
         auto& ui = *desk_->ui;
         QVERIFY2(ui.click("orderRecordPayment"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("paymentAmountField"), qPrintable(ui.lastError()));
-        QVERIFY2(ui.typeText("paymentAmountField", "12,"), qPrintable(ui.lastError()));
-        QCOMPARE(desk_->textOf("paymentAmountField"), "12");
+        QVERIFY2(ui.typeText("paymentAmountField", "12,5"), qPrintable(ui.lastError()));
+        QCOMPARE(desk_->textOf("paymentAmountField"), "12,5");
         journey_->service().stop();
         QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
         QVERIFY(desk_->snackBarSays("You're offline. Check your connection and try again."));
         journey_->service().restart();
-        QCOMPARE(desk_->textOf("paymentAmountField"), "12");
+        QCOMPARE(desk_->textOf("paymentAmountField"), "12,5");
         QVERIFY2(ui.waitForProperty("paymentSaveButton", "enabled", true), qPrintable(ui.lastError()));
         QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("paymentAmountField", false, 15000), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty("orderPaid", "text", "MX$312.00", 15000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("orderPaid", "text", "MX$312.50", 15000), qPrintable(ui.lastError()));
         QCOMPARE(storedIn("serviceOrders/" + orderId_ + "/payments").size(), std::size_t{3});
     }
 
