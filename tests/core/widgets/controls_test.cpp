@@ -11,7 +11,7 @@ using velmorant::testing::UiDriver;
 
 namespace {
 
-const QByteArray kScreen = R"(
+const QByteArray kScreen = R"qml(
 import QtQuick
 import Velmorant
 
@@ -62,6 +62,14 @@ Item {
         AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
         AppButton { objectName: "hiddenButton"; text: "Save"; visible: false }
     }
+    Row {
+        objectName: "toolbar"
+        x: 600
+        y: 400
+        AppIconButton { objectName: "tipIconButton"; iconName: "edit"; toolTip: "Edit" }
+        PrimaryActionButton { primaryAction: openOrder }
+    }
+    PrimaryAction { id: openOrder; icon: "add"; label: "Open order"; tooltip: "Open order  (Ctrl+N)" }
     AppDatePicker {
         id: datePicker
         firstDate: new Date(2026, 11, 3)
@@ -76,7 +84,7 @@ Item {
         onAccepted: root.chosenTime = hour + ":" + minute
     }
 }
-)";
+)qml";
 
 }  // namespace
 
@@ -164,6 +172,40 @@ private slots:
     }
 
     // Opens on the first date (the initial one lies before it); days before it cannot be chosen.
+    // A tooltip shows while the pointer rests on its control; a press hides it (it would cover the
+    // menu or page the press opens) until the pointer leaves; it goes when its control's page does.
+    void toolTipsGoOnAPressAndWithTheirControl_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("icon button") << "tipIconButton" << "iconButtonToolTip";
+        QTest::newRow("primary action") << "primaryActionButton" << "primaryActionToolTip";
+    }
+    void toolTipsGoOnAPressAndWithTheirControl() {
+        QFETCH(QString, button);
+        QFETCH(QString, tip);
+        UiDriver ui(window_);
+        QQuickItem* control = ui.findItem(button);
+        QVERIFY(control);
+        QObject* toolTip = control->findChild<QObject*>(tip);
+        QVERIFY(toolTip);
+        const QPoint away(5, 795);
+        const QPoint over = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+        auto shown = [&] { return toolTip->property("visible").toBool(); };
+
+        QTest::mouseMove(window_, away);
+        QTest::mouseMove(window_, over);
+        QTRY_VERIFY(toolTip->property("opened").toBool());
+        QVERIFY2(ui.click(control), qPrintable(ui.lastError()));
+        QTRY_VERIFY(!shown());
+        QVERIFY(!QTest::qWaitFor(shown, 800));  // not again while the pointer stays
+
+        QTest::mouseMove(window_, away);
+        QTest::mouseMove(window_, over);
+        QTRY_VERIFY(toolTip->property("opened").toBool());
+        ui.findItem(QStringLiteral("toolbar"))->setVisible(false);  // its page is left by a shortcut
+        QTRY_VERIFY(!shown());
+    }
+
     void datePickerOpensInRangeAndReturnsTheChosenDay() {
         UiDriver ui(window_);
         QMetaObject::invokeMethod(root_, "openDate");
