@@ -264,6 +264,34 @@ private slots:
         QVERIFY(!testing::isShown(ui.findItem("orderRecordPayment")));
     }
 
+    // Another staff member delivers an order while the desk has its status sheet open: the sheet
+    // keeps the states it opened with, and the change the service then refuses shows as an error.
+    void theStatusSheetOutlivesAChangeUnderIt() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        const auto order = store::ResourcePath::parse("serviceOrders/o-ready");
+        journey_->write({store::Write::set(
+            order, {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "lista"},
+                    {"ownerUid", ownerUid_.toStdString()}, {"vehicleLabel", "Nissan Versa ABC123"},
+                    {"number", std::int64_t{2}},
+                    {"estimate", store::Value{store::Map{{"total", std::int64_t{0}}, {"currency", "MXN"}}}},
+                    {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}})});
+        desk_->go(Routes::staffOrder("o-ready"));
+        QVERIFY2(ui.waitForVisible("orderChangeStatus", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("orderChangeStatus"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_cancelada"), qPrintable(ui.lastError()));
+
+        journey_->write({store::Write::merge(order, {{"status", "entregada"}})});
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_abierta"), qPrintable(ui.lastError()));
+        QVERIFY(testing::isShown(ui.findItem("statusOption_cancelada")));
+
+        QVERIFY2(ui.click("statusOption_cancelada"), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->snackBarSays("Someone got there first. Please try again."), qPrintable(desk_->snackTexts()));
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QCOMPARE(stored("serviceOrders/o-ready")->fields.at("status").asString(), "entregada");
+    }
+
     // For people: with VELMORANT_SHOTS set to a folder, both views at three widths, light and dark.
     void screenshots() {
         const QString folder = qEnvironmentVariable("VELMORANT_SHOTS");

@@ -229,6 +229,40 @@ private slots:
         }
     }
 
+    // The status sheet works on the order as it was when opened. A change chosen there is sent even
+    // when the order has moved on or gone meanwhile, so its refusal reaches the page as an error.
+    void statusSheetOrder_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("options");
+        using S = OrderStatus;
+        QTest::newRow("open") << true << int(S::abierta)
+                              << QStringList{"diagnostico", "cotizada", "aprobada", "en_proceso", "lista", "entregada", "cancelada"};
+        QTest::newRow("ready: backwards too") << true << int(S::lista)
+                                              << QStringList{"abierta", "diagnostico", "cotizada", "aprobada", "en_proceso", "entregada", "cancelada"};
+        QTest::newRow("delivered") << true << int(S::entregada) << QStringList();
+        QTest::newRow("gone") << false << int(S::abierta) << QStringList();
+    }
+    void statusSheetOrder() {
+        QFETCH(bool, exists);
+        QFETCH(int, status);
+        QFETCH(QStringList, options);
+        PageData data;
+        data.shown = order(OrderStatus(status));
+        data.shown->kmIn = 41'000;
+        if (!exists) data.shown.reset();
+        PageFixture f(kDesk, data);
+        open(f);
+        const QVariantMap sheet = f.model->statusSheetOrder();
+        QCOMPARE(sheet.value("id").toString(), "o1");
+        QCOMPARE(sheet.value("kmInText").toString(), exists ? "41000" : "");
+        QCOMPARE(sheet.value("options").toStringList(), options);
+
+        QSignalSpy failed(f.model, &ScreenModel::errorRaised);
+        f.model->changeStatus("cancelada");
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    }
+
     void missingOrder() {
         PageData data;
         data.shown = std::nullopt;

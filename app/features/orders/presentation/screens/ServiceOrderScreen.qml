@@ -39,8 +39,8 @@ AppScaffold {
         AdaptiveSheets.showAdaptiveSheet(page, itemSheet, 520)
     }
     function openStatusSheet() {
-        // The delivery sheet starts from the order as the status sheet was opened.
-        page.statusOrder = { id: vm.orderId, kmInText: vm.kmInText }
+        // Both sheets work on the order as it was when the status sheet opened.
+        page.statusOrder = vm.statusSheetOrder()
         AdaptiveSheets.showAdaptiveSheet(page, statusSheet, 520).then(word => {
             if (word === undefined)
                 return
@@ -61,7 +61,7 @@ AppScaffold {
     }
     Component {
         id: statusSheet
-        OrderStatusSheet { options: vm.statusOptions }
+        OrderStatusSheet { options: page.statusOrder.options }
     }
     Component {
         id: deliverySheet
