@@ -4,6 +4,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velmorant;
 using velmorant::testing::QmlHarness;
@@ -55,7 +56,8 @@ Item {
             height: 300
             destinations: [
                 { icon: "home", selectedIcon: "home", label: "Home", badge: 0 },
-                { icon: "inbox", selectedIcon: "inbox", label: "Inbox", badge: 3 }
+                { icon: "inbox", selectedIcon: "inbox", label: "Inbox", badge: 3 },
+                { icon: "forum", selectedIcon: "forum", label: "Caixa de entrada", badge: 0 }
             ]
             onDestinationSelected: index => currentIndex = index
         }
@@ -157,6 +159,29 @@ private slots:
         ui.findItem(QStringLiteral("navigationDestination_0"))->forceActiveFocus(Qt::TabFocusReason);
         ui.pressKey(Qt::Key_Return);
         QVERIFY2(ui.waitForProperty(QStringLiteral("rail"), "currentIndex", 0), qPrintable(ui.lastError()));
+    }
+
+    // Under the icons a label longer than the rail is wide wraps; it never runs past the rail.
+    void railLabelsStayInsideTheRail() {
+        UiDriver ui(window_);
+        QQuickItem* rail = ui.findItem(QStringLiteral("rail"));
+        QVERIFY(QQuickTest::qWaitForPolish(window_));
+        for (int index = 0; index < 3; ++index) {
+            QQuickItem* label = ui.findItem(QStringLiteral("navigationLabel_%1").arg(index));
+            QVERIFY(label);
+            const QRectF drawn = label->mapRectToItem(
+                rail, QRectF(label->property("contentWidth").toReal() < label->width()
+                                 ? (label->width() - label->property("contentWidth").toReal()) / 2
+                                 : 0,
+                             0, label->property("contentWidth").toReal(), label->height()));
+            QVERIFY2(drawn.left() >= 0 && drawn.right() <= rail->width(),
+                     qPrintable(QStringLiteral("%1 drawn from %2 to %3 in a rail %4 wide")
+                                    .arg(label->property("text").toString())
+                                    .arg(drawn.left())
+                                    .arg(drawn.right())
+                                    .arg(rail->width())));
+            QVERIFY(!label->property("truncated").toBool());
+        }
     }
 
     void driverRefusesWhatAPersonCouldNotDo() {
