@@ -292,6 +292,31 @@ private slots:
         QCOMPARE(stored("serviceOrders/o-ready")->fields.at("status").asString(), "entregada");
     }
 
+    // A stored order that cannot be read turns its board tab into the error view with "Retry".
+    void anUnreadableOrderShowsItsTabsError() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        desk_->go("/staff/orders");
+        QVERIFY2(ui.waitForVisible("tab_1", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.click("tab_1"));
+        QVERIFY2(ui.waitForVisible("orderTile_o-ready", true, 10000), qPrintable(ui.lastError()));
+        journey_->write({store::Write::set(
+            store::ResourcePath::parse("serviceOrders/o-unreadable"),
+            {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "entregada"},
+             {"estimate", "1500"}, {"updatedAt", store::Value{store::Timestamp{1'800'000'000'000'000}}}})});
+        QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+        QVERIFY(ui.click("tab_0"));
+        for (const QSize size : {QSize(900, 1400), QSize(1300, 1400)}) {
+            QVERIFY(ui.resize(size));
+            desk_->go("/staff/orders");
+            QVERIFY2(ui.waitForVisible("tab_1", true, 10000), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_1"));
+            QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_0"));
+        }
+        QVERIFY(ui.resize({1000, 1400}));
+    }
+
     // For people: with VELMORANT_SHOTS set to a folder, both views at three widths, light and dark.
     void screenshots() {
         const QString folder = qEnvironmentVariable("VELMORANT_SHOTS");

@@ -655,6 +655,46 @@ private slots:
         QCOMPARE(fields.at("complaint").asString(), "Ruido al frenar");
         QCOMPARE(QString::fromStdString(fields.at("mechanicUid").asString()), mechanic_->uid);
     }
+
+    // One stored order that cannot be read (its estimate is of the wrong kind) turns the whole tab
+    // into its error view with "Retry", as the order's own page does, instead of a blank tab.
+    void anUnreadableOrderShowsTheTabsError() {
+        const std::string dealership = dealershipId_.toStdString();
+        auto delivered = [&](const char* id, store::Value estimate) {
+            return store::Write::set(store::ResourcePath::parse(std::string("serviceOrders/") + id),
+                                     {{"dealershipId", dealership}, {"vehicleId", "v1"}, {"status", "entregada"},
+                                      {"estimate", std::move(estimate)},
+                                      {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}});
+        };
+        service_->server().onIoThread([&] {
+            return service_->server().documents().commitAsServer(
+                {{delivered("good", store::Value{store::Map{{"total", std::int64_t{100}}, {"currency", "MXN"}}}),
+                  delivered("bad", store::Value{"1500"})},
+                 {}});
+        });
+        auto router = formRouter();
+        auto scope = admin_->scope(SessionStaff{admin_->uid, dealershipId_, StaffRole::admin}, router);
+        SnackBarHost host;
+        auto* list = new OrdersListModel(&host);
+        list->setTab(1);
+        list->attach(*scope);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), 15000);
+        QVERIFY(list->hasError());
+        QCOMPARE(list->errorMessage(), "Something went wrong. Please try again.");
+        QVERIFY(!list->empty());
+
+        // The board shows it, as cards and as the table.
+        for (const QSize size : {QSize(900, 800), QSize(1300, 800)}) {
+            ShownPage page(*scope, "StaffOrdersScreen", size);
+            QVERIFY2(page.window, qPrintable(page.harness.warningText()));
+            testing::UiDriver& ui = *page.driver;
+            QVERIFY2(ui.waitForVisible("tab_1"), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_1"));
+            QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+            QCOMPARE(ui.find("asyncViewErrorMessage")->property("text").toString(), "Something went wrong. Please try again.");
+            QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+        }
+    }
 };
 
 // The pages themselves: they load without a warning; the board switches between table and cards
