@@ -265,6 +265,59 @@ private slots:
         QVERIFY(!testing::isShown(ui.findItem("orderRecordPayment")));
     }
 
+    // Another staff member delivers an order while the desk has its status sheet open: the sheet
+    // keeps the states it opened with, and the change the service then refuses shows as an error.
+    void theStatusSheetOutlivesAChangeUnderIt() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        const auto order = store::ResourcePath::parse("serviceOrders/o-ready");
+        journey_->write({store::Write::set(
+            order, {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "lista"},
+                    {"ownerUid", ownerUid_.toStdString()}, {"vehicleLabel", "Nissan Versa ABC123"},
+                    {"number", std::int64_t{2}},
+                    {"estimate", store::Value{store::Map{{"total", std::int64_t{0}}, {"currency", "MXN"}}}},
+                    {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}})});
+        desk_->go(Routes::staffOrder("o-ready"));
+        QVERIFY2(ui.waitForVisible("orderChangeStatus", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("orderChangeStatus"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_cancelada"), qPrintable(ui.lastError()));
+
+        journey_->write({store::Write::merge(order, {{"status", "entregada"}})});
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_abierta"), qPrintable(ui.lastError()));
+        QVERIFY(testing::isShown(ui.findItem("statusOption_cancelada")));
+
+        QVERIFY2(ui.click("statusOption_cancelada"), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->snackBarSays("Someone got there first. Please try again."), qPrintable(desk_->snackTexts()));
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QCOMPARE(stored("serviceOrders/o-ready")->fields.at("status").asString(), "entregada");
+    }
+
+    // A stored order that cannot be read turns its board tab into the error view with "Retry".
+    void anUnreadableOrderShowsItsTabsError() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        desk_->go("/staff/orders");
+        QVERIFY2(ui.waitForVisible("tab_1", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.click("tab_1"));
+        QVERIFY2(ui.waitForVisible("orderTile_o-ready", true, 10000), qPrintable(ui.lastError()));
+        journey_->write({store::Write::set(
+            store::ResourcePath::parse("serviceOrders/o-unreadable"),
+            {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "entregada"},
+             {"estimate", "1500"}, {"updatedAt", store::Value{store::Timestamp{1'800'000'000'000'000}}}})});
+        QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+        QVERIFY(ui.click("tab_0"));
+        for (const QSize size : {QSize(900, 1400), QSize(1300, 1400)}) {
+            QVERIFY(ui.resize(size));
+            desk_->go("/staff/orders");
+            QVERIFY2(ui.waitForVisible("tab_1", true, 10000), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_1"));
+            QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_0"));
+        }
+        QVERIFY(ui.resize({1000, 1400}));
+    }
+
     // For people: with VELMORANT_SHOTS set to a folder, both views at three widths, light and dark.
     void screenshots() {
         const QString folder = qEnvironmentVariable("VELMORANT_SHOTS");
