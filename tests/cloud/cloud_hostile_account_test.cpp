@@ -215,6 +215,14 @@ private slots:
              [&](Service&) { return writeOf("vehicles/v1", {{"color", name}}, {"color"}, {"updatedAt"}); }, "INVALID_ARGUMENT"},
             {"a vehicle's model beside its stored long brand", &Service::admin,
              [](Service&) { return writeOf("vehicles/v1", {{"model", "Rio"}}, {"model"}, {"updatedAt"}); }, "ok"},
+            {"an image message's text of 2001", &Service::owner,
+             [](Service& s) {
+                 return writeOf("chats/c1/messages/long", {{"senderUid", s.owner.id()}, {"type", "image"}, {"text", std::string(2001, 't')},
+                                                          {"imageUrl", s.photoAt(s.owner, "dealerships/d1/chats/c1/long.jpg")},
+                                                          {"dealershipId", "d1"}},
+                                {}, {"createdAt"});
+             },
+             "INVALID_ARGUMENT"},
             {"a dealership name of 201", &Service::admin,
              [&](Service&) { return writeOf("dealerships/d1", {{"name", name}}, {"name"}); }, "INVALID_ARGUMENT"},
             {"a link request's owner name of 201", &Service::stranger,

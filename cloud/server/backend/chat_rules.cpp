@@ -139,7 +139,9 @@ store::CollectionRules chatMessageRules(const DownloadAddresses& addresses) {
     rules.pattern = "chats/{chatId}/messages/{messageId}";
     rules.get = [](const store::GetRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
     rules.query = [](const store::QueryRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
-    rules.write = [addresses](const store::WriteRequest& r) { return allowMessageCreate(addresses, r); };
+    // An image message's text is bounded too: the summary and the alerts copy it.
+    static const TextBounds messageTexts{{"text", maxChatMessageLength}};
+    rules.write = withTextBounds(messageTexts, [addresses](const store::WriteRequest& r) { return allowMessageCreate(addresses, r); });
     return rules;
 }
 

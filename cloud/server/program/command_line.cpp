@@ -66,19 +66,19 @@ std::string usageText() {
     std::string text =
         "usage: velmorant-cloud [--data DIR] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--project ID]\n"
         "                       [--public-origin URL]... [bounds]\n"
-        "  --data DIR            data folder: database, signing key, mail outbox (default ./velmorant-cloud-data)\n"
-        "  --listen HOST:PORT    address to serve (default 127.0.0.1:8080; TLS is required off loopback)\n"
-        "  --tls-cert FILE       PEM certificate chain\n"
-        "  --tls-key FILE        PEM private key\n"
-        "  --project ID          project id named in ID tokens (default velmorant)\n"
-        "  --public-origin URL   an address clients reach the service by (https://cloud.example.com), once per\n"
-        "                        address; photo addresses in records must name one of these, the listen address\n"
-        "                        or localhost. Required when listening on 0.0.0.0 or ::\n"
+        "  --data DIR                 data folder: database, signing key, mail outbox (default ./velmorant-cloud-data)\n"
+        "  --listen HOST:PORT         address to serve (default 127.0.0.1:8080; TLS is required off loopback)\n"
+        "  --tls-cert FILE            PEM certificate chain\n"
+        "  --tls-key FILE             PEM private key\n"
+        "  --project ID               project id named in ID tokens (default velmorant)\n"
+        "  --public-origin URL        an address clients reach the service by (https://cloud.example.com),\n"
+        "                             once per address; photo addresses in records must name one of these,\n"
+        "                             the listen address or localhost. Required when listening on 0.0.0.0 or ::\n"
         "bounds (what one account or socket may take; past one the request is refused as resource-exhausted):\n";
     const ServerConfig defaults;
     for (const auto& option : boundOptions()) {
         const std::string head = std::string("  ") + option.name + " " + option.unit;
-        text += head + std::string(head.size() < 24 ? 24 - head.size() : 1, ' ') + option.help + " (default " +
+        text += head + std::string(head.size() < 29 ? 29 - head.size() : 1, ' ') + option.help + " (default " +
                 std::to_string(option.field.get(defaults) / option.scale) + ")\n";
     }
     return text;
