@@ -12,6 +12,8 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/widgets/error_value.h"
 #include "features/chat/data/chat_providers.h"
+#include "velmorant/cloud/cloud_core.h"
+#include "velmorant/engine/plugin_names.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -37,7 +39,8 @@ void runRootComponent(EngineBinding& binding, const PlatformCapabilities& capabi
     if (!engine || !window) throw std::logic_error("no engine window to show the application in");
 
     createRootScope(*engine, capabilities);
-    installImageDiskCache(*engine);
+    const auto core = std::static_pointer_cast<cloud::CloudCore>(binding.plugin(engine::plugins::kCloudCore));
+    installImageDiskCache(*engine, [core] { return core ? core->serviceUrl() : QUrl(); });
     loadBundledFonts();
     // Pages word their errors as the feedback components do.
     ScreenModel::setErrorText(errorMessageFor);

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -668,10 +669,74 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
 
 }  // namespace
 
+// The resident memory of this process, in MiB.
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Listen sockets filled to their bounds by one ordinary account of a service with the app's
+// backend: 64 sockets (as many as one address may open), each adding targets of about 4 KiB of
+// query text (an owner's vehicles, pinned to a long plate of its own) until the service refuses
+// them. The figure is the process's resident memory before and after (the service and these
+// clients together).
+void listenMemoryAtTheBound(const std::filesystem::path& folder) {
+    server::ServerConfig config;
+    config.dataFolder = folder / "listen-memory";
+    config.passwordCost = server::PasswordCost::minimal();
+    server::CloudServer service(config);
+    server::installVelmorantBackend(service);
+    service.start();
+    const QUrl url(QString::fromStdString(service.baseUrl()));
+    BenchClient owner(url, QString::fromStdString((folder / "listen-memory-client").string()), QStringLiteral("owner@example.com"));
+    QString token;
+    runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+        token = (co_await auth.getIdTokenResult()).token;
+    }(*owner.auth, token), "token");
+    const QString uid = owner.auth->currentUser()->uid;
+
+    constexpr int sockets = 63;  // the 64th connection of the address is the client's own
+    std::vector<std::unique_ptr<ListenSocket>> listening;
+    for (int i = 0; i < sockets; ++i) listening.push_back(std::make_unique<ListenSocket>(url, token));
+    runUntil([&] { return false; }, 500);
+    const double before = residentMiB();
+    const auto pinned = [](const char* field, const QString& value) {
+        return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"},
+                                                        {"value", QJsonObject{{"stringValue", value}}}}}};
+    };
+    int added = 0;
+    for (int i = 0; i < sockets; ++i) {
+        ListenSocket& socket = *listening[std::size_t(i)];
+        for (int target = 1; socket.errors == 0 && target <= 1000; ++target) {
+            const QString plate = QStringLiteral("%1-%2-").arg(i).arg(target) + QString(4000, QLatin1Char('P'));
+            const QJsonObject both{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{pinned("ownerUid", uid), pinned("plate", plate)}}}}};
+            const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
+                {"from", QJsonArray{QJsonObject{{"collectionId", "vehicles"}}}}, {"where", both}}}};
+            socket.send({{QStringLiteral("addTarget"), QJsonObject{{"targetId", target}, {"query", query}}}});
+            if (!runUntil([&] { return socket.snapshots + socket.errors >= target; }, 10'000)) {
+                std::fprintf(stderr, "a target got no answer\n");
+                std::exit(1);
+            }
+            added += socket.errors == 0 ? 1 : 0;
+        }
+    }
+    runUntil([&] { return false; }, 500);
+    const double after = residentMiB();
+    std::printf("listen memory: %d sockets of one account, %d targets of about 4 KiB held (each socket refused at its "
+                "bound); resident %.0f MiB before, %.0f MiB after (goal: under 300 MiB)\n",
+                sockets, added, before, after);
+    std::fflush(stdout);
+    listening.clear();
+    service.stop();
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
-    // A second argument runs one part only: board, commits, cold, plan, failing, live or listeners.
+    // A second argument runs one part only: board, commits, cold, plan, failing, live, listeners or memory.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -683,6 +748,7 @@ int main(int argc, char** argv) {
     if (runs("failing")) numbersBesideFailingDuties(folder);
     if (runs("live")) liveQueryLatency(folder);
     if (runs("listeners")) commitLatencyBesideListeners(folder);
+    if (runs("memory")) listenMemoryAtTheBound(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

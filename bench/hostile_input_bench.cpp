@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
             if (status != 400) std::fprintf(stderr, "unexpected answer %d on %s\n", status, request->path.c_str()), std::exit(1);
         };
     };
-    auto session = std::make_shared<server::ListenSession>(documents, auth);
+    auto budget = std::make_shared<server::ListenBudget>(server::ListenLimits{});
+    auto session = std::make_shared<server::ListenSession>(documents, auth, budget);
     auto channel = std::make_shared<NullChannel>();
     session->onOpen(channel);
     const auto message = [&](const std::string& text) {

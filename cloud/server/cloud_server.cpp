@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -36,6 +37,36 @@ bool isLoopbackHost(const std::string& host) {
     const auto address = asio::ip::make_address(host, error);
     return !error && address.is_loopback();
 }
+
+namespace {
+
+// An address that listens on every interface ("0.0.0.0", "::"): it names no origin of its own.
+bool isWildcardHost(const std::string& host) {
+    boost::system::error_code error;
+    const auto address = asio::ip::make_address(host, error);
+    return !error && address.is_unspecified();
+}
+
+// "scheme://host[:port]", with at most a "/" after it.
+bool isPlainOrigin(const std::string& text) {
+    if (!originOf(text)) return false;
+    const std::size_t rest = text.find_first_of("/?#", text.find("://") + 3);
+    return rest == std::string::npos || text.substr(rest) == "/";
+}
+
+// The bytes an unprivileged writer may still use on the disk holding `folder`.
+std::int64_t freeDiskBytes(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto space = std::filesystem::space(folder, error);
+    if (error) {
+        // Without a figure the floor cannot be kept; uploads go on, and the operator hears why.
+        logError("cannot read the free disk space of " + folder.string() + ": " + error.message());
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
+}
+
+}  // namespace
 
 struct CloudServer::Runtime {
     asio::io_context io;
@@ -91,6 +122,14 @@ void CloudServer::start() {
         throw std::runtime_error("TLS is required to listen on " + config_.listenHost +
                                  ": give --tls-cert and --tls-key, or listen on 127.0.0.1");
 
+    for (const auto& origin : config_.publicOrigins) {
+        if (!isPlainOrigin(origin))
+            throw std::runtime_error("--public-origin takes an address like https://cloud.example.com, not " + origin);
+    }
+    if (config_.publicOrigins.empty() && isWildcardHost(config_.listenHost))
+        throw std::runtime_error("listening on " + config_.listenHost +
+                                 " needs --public-origin with the address clients reach the service by");
+
     auto runtime = std::make_unique<Runtime>(config_.hashThreads);
     runtime->storageRules = storageRules_;
     std::error_code folderError;
@@ -120,10 +159,13 @@ void CloudServer::start() {
         runtime->files = std::make_unique<FileStorage>(*runtime->db, config_.dataFolder / "storage");
         runtime->storage = std::make_unique<StorageService>(StorageService{
             *runtime->files, runtime->storageRules, *runtime->auth, runtime->documents->store().engine(),
-            [clock] { return clock() * 1'000'000; }});
+            [clock] { return clock() * 1'000'000; },
+            UploadLimits{config_.uploadsPerAccountPerDay, config_.uploadBytesPerAccountPerDay, config_.minFreeDiskBytes},
+            [folder = config_.dataFolder] { return freeDiskBytes(folder); }});
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }
+    runtime->documents->store().setAppliedMarkLifetime(config_.appliedWriteMarkSeconds * 1'000'000);
     store::StorageEngine& engine = runtime->documents->store().engine();
     try {
         engine.useIndexes(indexDefinitions_);
@@ -159,8 +201,10 @@ void CloudServer::start() {
                         [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
     addAuthRoutes(r->routes, *r->auth, *r->hasher, executors, config_.maxQueuedPasswordHashes);
     addStoreRoutes(r->routes, *r->documents, *r->auth);
-    webSockets_[kStoreListenPath] = [r](const HttpRequest&) -> std::shared_ptr<WebSocketHandler> {
-        return std::make_shared<ListenSession>(*r->documents, *r->auth);
+    auto listenBudget = std::make_shared<ListenBudget>(ListenLimits{
+        config_.maxListenTargetsPerSocket, config_.maxListenQueryBytesPerSocket, config_.maxListenQueryBytes});
+    webSockets_[kStoreListenPath] = [r, listenBudget](const HttpRequest&) -> std::shared_ptr<WebSocketHandler> {
+        return std::make_shared<ListenSession>(*r->documents, *r->auth, listenBudget);
     };
 
     Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {
@@ -317,6 +361,18 @@ std::string CloudServer::baseUrl() const {
     std::string host = config_.listenHost == "localhost" ? "127.0.0.1" : config_.listenHost;
     if (host.find(':') != std::string::npos) host = "[" + host + "]";
     return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(port_);
+}
+
+std::vector<std::string> CloudServer::origins() const {
+    std::vector<std::string> origins;
+    if (const auto own = originOf(baseUrl())) origins.push_back(*own);
+    if (isLoopbackHost(config_.listenHost)) {
+        const bool tls = !config_.tlsCertificate.empty();
+        origins.push_back(std::string(tls ? "https" : "http") + "://localhost:" + std::to_string(port_));
+    }
+    for (const auto& origin : config_.publicOrigins)
+        if (const auto normalised = originOf(origin)) origins.push_back(*normalised);
+    return origins;
 }
 
 void CloudServer::setCustomClaims(const std::string& uid, const nlohmann::json& claims) {

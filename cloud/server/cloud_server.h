@@ -70,6 +70,33 @@ struct ServerConfig {
     std::int64_t dutyErrorLogIntervalMicros = 60'000'000;
     // Queue the duties set aside in earlier runs once more at start (velmorant-cloud --retry-set-aside).
     bool retrySetAside = false;
+
+    // What one account may take. Each bound answers "resource-exhausted" (429) with a sentence
+    // naming it; the account's other work and every other account go on.
+    // Listen sockets: targets and query text (the JSON of its queries and document paths) one
+    // socket holds, and the query text of all sockets together. A target past a bound ends at once.
+    std::size_t maxListenTargetsPerSocket = 256;
+    std::size_t maxListenQueryBytesPerSocket = 1 << 20;
+    std::size_t maxListenQueryBytes = 64 << 20;
+    // Uploads: what one account may upload in a day (counted from the stored files it uploaded in
+    // the last 24 hours), and the free space the data folder's disk keeps; below it every upload waits.
+    std::int64_t uploadsPerAccountPerDay = 2000;
+    std::int64_t uploadBytesPerAccountPerDay = std::int64_t(512) << 20;
+    std::int64_t minFreeDiskBytes = std::int64_t(1) << 30;
+    // The addresses ("https://cloud.taller.example") clients reach this service by, besides
+    // baseUrl() and "localhost" on a loopback port: photo addresses in documents must name one.
+    // Required when listening on a wildcard address (0.0.0.0, ::).
+    std::vector<std::string> publicOrigins;
+    // Customer-code look-ups that found nothing, per account and per address, within the window;
+    // and link requests an account files within its window.
+    std::size_t codeLookupFailuresPerAccount = 10;
+    std::size_t codeLookupFailuresPerAddress = 30;
+    std::int64_t codeLookupWindowSeconds = 15 * 60;
+    std::size_t linkRequestsPerAccount = 20;
+    std::int64_t linkRequestWindowSeconds = 24 * 60 * 60;
+    // How long the service remembers that a client's commit (by its writeId) was applied, so a
+    // resent one is not applied twice: a client's queue that waits longer may apply a write again.
+    std::int64_t appliedWriteMarkSeconds = 30 * 24 * 60 * 60;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -121,9 +148,13 @@ public:
     // Stops accepting, ends the I/O thread and the pool. Safe to call twice.
     void stop();
 
+    const ServerConfig& config() const { return config_; }
     unsigned short port() const { return port_; }
     // "http://127.0.0.1:PORT" or "https://HOST:PORT".
     std::string baseUrl() const;
+    // The origins clients reach the service by, normalised (originOf): baseUrl(), "localhost" on
+    // the same port when listening on loopback, and each public origin. Read while it runs.
+    std::vector<std::string> origins() const;
 
     // Server-internal API, callable from any thread once started (runs on the I/O thread and waits).
     void setCustomClaims(const std::string& uid, const nlohmann::json& claims);

@@ -196,10 +196,12 @@ private slots:
         QCOMPARE(failureCode([&] { raiseClaimsVersion("a/b"); }), std::string("invalid-argument"));
     }
 
-    // A download address names a file stored under the prefix and carries that file's token; the
-    // host is whatever the client knows the service by.
+    // A download address names a file stored under the prefix, carries that file's token and is on
+    // one of the service's own origins (spelled in any case, with or without the default port).
     void downloadAddresses() {
         FakeStoredFiles files;
+        const velmorant::server::DownloadAddresses addresses{
+            files, [] { return std::vector<std::string>{"http://127.0.0.1:8080", "http://localhost:8080", "https://cloud.example.com", "http://h"}; }};
         const std::string prefix = "dealerships/d1/chats/c1/";
         const std::string media = "/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg";
         const struct {
@@ -208,7 +210,14 @@ private slots:
             bool allowed;
         } cases[] = {
             {"as the client builds it", "http://127.0.0.1:8080" + media + "?alt=media&token=tok-1", true},
-            {"another host, https", "https://cloud.example.com" + media + "?alt=media&token=tok-1", true},
+            {"localhost", "http://localhost:8080" + media + "?alt=media&token=tok-1", true},
+            {"the public origin, https", "https://cloud.example.com" + media + "?alt=media&token=tok-1", true},
+            {"the public origin in capitals with its default port", "https://CLOUD.Example.com:443" + media + "?alt=media&token=tok-1", true},
+            {"a foreign host", "http://tracker.invalid:9" + media + "?alt=media&token=tok-1", false},
+            {"the service's host on another port", "http://127.0.0.1:8081" + media + "?alt=media&token=tok-1", false},
+            {"the public origin over http", "http://cloud.example.com" + media + "?alt=media&token=tok-1", false},
+            {"a host that only starts like the service's", "http://127.0.0.1:8080.tracker.invalid" + media + "?alt=media&token=tok-1", false},
+            {"user information before the host", "http://127.0.0.1:8080@tracker.invalid" + media + "?alt=media&token=tok-1", false},
             {"parameters the other way round", "http://h" + media + "?token=tok-1&alt=media", true},
             {"slashes left unencoded", "http://h/v0/b/default/o/dealerships/d1/chats/c1/a%20b.jpg?alt=media&token=tok-1", true},
             {"wrong token", "http://h" + media + "?alt=media&token=tok-2", false},
@@ -235,7 +244,7 @@ private slots:
             {"empty", "", false},
         };
         for (const auto& c : cases) {
-            QVERIFY2(velmorant::server::isDownloadAddressUnder(files, c.url, prefix) == c.allowed, c.name);
+            QVERIFY2(velmorant::server::isDownloadAddressUnder(addresses, c.url, prefix) == c.allowed, c.name);
         }
     }
 

@@ -126,12 +126,12 @@ public:
         return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, kDeadlineMs);
     }
     void send(const QByteArray& text) { socket_.sendTextMessage(QString::fromUtf8(text)); }
-    // The next message holding `member`, skipping others; empty once the deadline passes.
+    // The next message holding `member` (any, when empty), skipping others; empty once the deadline passes.
     QJsonObject next(const QString& member) {
         for (;;) {
             while (read_ < received_.size()) {
                 const auto message = QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
-                if (message.contains(member)) return message;
+                if (member.isEmpty() || message.contains(member)) return message;
             }
             if (!received_.wait(kDeadlineMs)) return {};
         }
@@ -409,6 +409,65 @@ private slots:
 
         QVERIFY(QTest::qWaitFor([&] { return closed.count() > 0; }, kDeadlineMs));
         QCOMPARE(slow.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QVERIFY(stillServes(cloud));
+    }
+
+    // A socket holds a bounded number of targets and bytes of query text, and all sockets a
+    // bounded total: a target past a bound ends with "resource-exhausted" while the socket and its
+    // other targets go on, and an ended target gives its room back.
+    void listenTargetsAreBounded() {
+        CloudTestServer cloud({}, {}, false, &openCollection, [](server::ServerConfig& config) {
+            config.maxListenTargetsPerSocket = 3;
+            config.maxListenQueryBytesPerSocket = 2000;
+            config.maxListenQueryBytes = 3000;
+        });
+        const auto target = [](int id, const QByteArray& padding = {}) {
+            return R"({"addTarget":{"targetId":)" + QByteArray::number(id) + R"(,"query":)" +
+                   queryOf(fieldFilter("s", "EQUAL", R"({"stringValue":")" + padding + R"("})")) + "}}";
+        };
+        const auto answer = [](ListenClient& client, int id) {
+            for (;;) {
+                QJsonObject message = client.next(QString());
+                if (message.isEmpty()) return QString("none");
+                const QJsonObject snapshot = message.value("snapshot").toObject();
+                const QJsonObject error = message.value("targetError").toObject();
+                if (snapshot.value("targetId").toInt() == id && !snapshot.isEmpty()) return QString("snapshot");
+                if (error.value("targetId").toInt() == id && !error.isEmpty()) return pick(message);
+            }
+        };
+        ListenClient first(cloud);
+        QVERIFY(first.connected());
+        for (int id = 1; id <= 3; ++id) {
+            first.send(target(id));
+            QCOMPARE(answer(first, id), QStringLiteral("snapshot"));
+        }
+        first.send(target(4));
+        QCOMPARE(answer(first, 4), QStringLiteral("RESOURCE_EXHAUSTED"));
+        first.send(R"({"removeTarget":3})");
+        first.send(target(5, QByteArray(1500, 'x')));  // room for one more target, not for its bytes
+        QCOMPARE(answer(first, 5), QStringLiteral("RESOURCE_EXHAUSTED"));
+        first.send(target(6, QByteArray(1000, 'x')));
+        QCOMPARE(answer(first, 6), QStringLiteral("snapshot"));
+
+        // The service-wide budget: another socket gets what is left of it, then refusals.
+        ListenClient second(cloud);
+        QVERIFY(second.connected());
+        second.send(target(1, QByteArray(1500, 'y')));
+        QCOMPARE(answer(second, 1), QStringLiteral("RESOURCE_EXHAUSTED"));
+        second.send(target(2));
+        QCOMPARE(answer(second, 2), QStringLiteral("snapshot"));
+
+        // The first socket's earlier targets still hear changes.
+        cloud.commitAsServer({store::Write::set(store::ResourcePath::parse("open/a"), {{"s", store::Value("")}})});
+        QCOMPARE(answer(first, 1), QStringLiteral("snapshot"));
+        // A closed socket gives its bytes back to the others.
+        first.socket().close();
+        QVERIFY(QTest::qWaitFor([&] {
+            second.send(target(3, QByteArray(1500, 'y')));
+            if (answer(second, 3) == QStringLiteral("snapshot")) return true;
+            second.send(R"({"removeTarget":3})");
+            return false;
+        }, kDeadlineMs));
         QVERIFY(stillServes(cloud));
     }
 

@@ -322,6 +322,56 @@ private slots:
         QTest::newRow("no port") << QStringList{"--listen", "10.0.0.5"} << "" << 0 << "--listen takes HOST:PORT, not 10.0.0.5";
         QTest::newRow("port too large") << QStringList{"--listen", "h:70000"} << "" << 0 << "--listen takes HOST:PORT, not h:70000";
         QTest::newRow("missing value") << QStringList{"--data"} << "" << 0 << "--data needs a value";
+        QTest::newRow("bound not a number") << QStringList{"--uploads-per-day", "many"} << "" << 0
+                                            << "--uploads-per-day takes a positive whole number, not many";
+        QTest::newRow("bound of zero") << QStringList{"--listen-targets", "0"} << "" << 0
+                                       << "--listen-targets takes a positive whole number, not 0";
+    }
+
+    // Origins and bounds reach the configuration in the units --help names; --help shows each default.
+    void boundsAndOriginsOnTheCommandLine() {
+        const server::CommandLine line = server::parseCommandLine(
+            {"--public-origin", "https://cloud.taller.example", "--public-origin", "https://10.0.0.5:8443", "--listen-targets",
+             "100", "--listen-socket-kib", "512", "--upload-mib-per-day", "64", "--min-free-disk-mib", "2048"});
+        QCOMPARE(QString::fromStdString(line.error), QString());
+        QCOMPARE(line.config.publicOrigins, (std::vector<std::string>{"https://cloud.taller.example", "https://10.0.0.5:8443"}));
+        QCOMPARE(line.config.maxListenTargetsPerSocket, std::size_t(100));
+        QCOMPARE(line.config.maxListenQueryBytesPerSocket, std::size_t(512) << 10);
+        QCOMPARE(line.config.uploadBytesPerAccountPerDay, std::int64_t(64) << 20);
+        QCOMPARE(line.config.minFreeDiskBytes, std::int64_t(2048) << 20);
+        const QString help = QString::fromStdString(server::usageText());
+        QVERIFY2(help.contains("--listen-targets N") && help.contains("(default 256)"), qPrintable(help));
+        QVERIFY2(help.contains("--min-free-disk-mib MIB") && help.contains("(default 1024)"), qPrintable(help));
+        QVERIFY(help.contains("--public-origin URL"));
+    }
+
+    // Listening on every address names no origin for photo addresses: it needs --public-origin,
+    // which must be an origin and nothing more.
+    void aWildcardAddressNeedsAPublicOrigin_data() {
+        QTest::addColumn<QStringList>("origins");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("none") << QStringList{} << "needs --public-origin";
+        QTest::newRow("with a path") << QStringList{"https://cloud.example.com/app"} << "takes an address like";
+        QTest::newRow("another scheme") << QStringList{"ftp://cloud.example.com"} << "takes an address like";
+        QTest::newRow("an origin") << QStringList{"https://cloud.example.com/"} << "TLS certificate";
+    }
+    void aWildcardAddressNeedsAPublicOrigin() {
+        QFETCH(QStringList, origins);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        server::ServerConfig config;
+        config.dataFolder = folder.path().toStdString();
+        config.listenHost = "0.0.0.0";
+        config.tlsCertificate = (folder.path() + "/missing-cert.pem").toStdString();  // gets past the TLS rule,
+        config.tlsKey = (folder.path() + "/missing-key.pem").toStdString();           // then fails to load
+        for (const QString& origin : origins) config.publicOrigins.push_back(origin.toStdString());
+        server::CloudServer server(config);
+        try {
+            server.start();
+            QFAIL("the service started");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(refusal), error.what());
+        }
     }
     void commandLine() {
         QFETCH(QStringList, arguments);

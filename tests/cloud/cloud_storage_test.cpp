@@ -7,6 +7,9 @@
 #include "velmorant/store/store_error.h"
 
 #include <QTcpSocket>
+
+#include <functional>
+#include <limits>
 #include <QTest>
 
 using namespace velmorant;
@@ -42,16 +45,18 @@ void putDocument(CloudTestServer& cloud, const std::string& path, store::Map fie
     });
 }
 
-// A dealership d1 with an active mechanic and a signed-in owner who is not staff.
+// A dealership d1 with an active mechanic and a signed-in owner of one of its vehicles who is not staff.
 struct Dealership {
-    CloudTestServer cloud{server::AuthLimits{}, QString(), /*withAppBackend=*/true};
-    User staff = signUp(cloud, "staff@example.com");
-    User owner = signUp(cloud, "owner@example.com");
-    Dealership() {
+    explicit Dealership(std::function<void(server::ServerConfig&)> adjust = {})
+        : cloud(server::AuthLimits{}, QString(), /*withAppBackend=*/true, std::move(adjust)) {
         putDocument(cloud, "dealerships/d1/members/" + staff.uid.toStdString(), {{"role", "mecanico"}, {"active", true}});
         putDocument(cloud, "chats/c1",
                     {{"dealershipId", "d1"}, {"ownerUid", owner.uid.toStdString()}, {"participantUids", store::Array{owner.uid.toStdString()}}});
+        putDocument(cloud, "vehicles/v1", {{"dealershipId", "d1"}, {"ownerUid", owner.uid.toStdString()}});
     }
+    CloudTestServer cloud;
+    User staff = signUp(cloud, "staff@example.com");
+    User owner = signUp(cloud, "owner@example.com");
 };
 
 }  // namespace
@@ -177,6 +182,12 @@ private slots:
                                            << QByteArray("image/jpeg") << 403;
         QTest::newRow("owner, new fault photo") << "owner" << "dealerships/d1/faults/f1/a.jpg" << jpeg
                                                 << QByteArray("image/jpeg") << 200;
+        QTest::newRow("staff, fault photo") << "staff" << "dealerships/d1/faults/f1/a.jpg" << jpeg
+                                            << QByteArray("image/jpeg") << 200;
+        QTest::newRow("owner, fault photo of a dealership without their vehicle")
+            << "owner" << "dealerships/d2/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("owner, fault photo of no dealership")
+            << "owner" << "dealerships/none/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
     }
     void uploadsAreRefusedByRules() {
         QFETCH(QString, who);
@@ -235,6 +246,35 @@ private slots:
         QCOMPARE(d.cloud.get(fileTarget(path), d.owner.token).status, 200);     // the uploader
         QCOMPARE(d.cloud.get(fileTarget(path), stranger.token).status, 403);
         QCOMPARE(d.cloud.get(fileTarget(path), d.staff.token).status, 200);
+    }
+
+    // Each account's uploads of the last day are bounded (files and bytes); another account and
+    // the next day are not held back, and a disk short of its floor refuses every upload.
+    void uploadsHaveADailyAllowance() {
+        Dealership d([](server::ServerConfig& config) {
+            config.uploadsPerAccountPerDay = 3;
+            config.uploadBytesPerAccountPerDay = 10 * jpeg.size() + 5;
+        });
+        const auto upload = [&](const User& user, const QString& name, const QByteArray& bytes = jpeg) {
+            return d.cloud.post(uploadTarget("dealerships/d1/chats/c1/" + name), bytes, "image/jpeg", user.token);
+        };
+        for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) QCOMPARE(upload(d.owner, name).status, 200);
+        const HttpResult refused = upload(d.owner, "4.jpg");
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.errorStatus(), "RESOURCE_EXHAUSTED");
+        QVERIFY(refused.body.value("error").toObject().value("message").toString().contains("3 files a day"));
+        QVERIFY(!d.cloud.get(fileTarget("dealerships/d1/chats/c1/4.jpg"), d.staff.token).body.contains("downloadTokens"));
+        QCOMPARE(upload(d.staff, "s.jpg").status, 200);  // another account
+        d.cloud.advanceClock(24 * 60 * 60);
+        d.owner.token = d.cloud.signIn("owner@example.com").body.value("idToken").toString().toUtf8();
+        QCOMPARE(upload(d.owner, "4.jpg").status, 200);
+        // Bytes: one large file past what is left of today's bytes.
+        QCOMPARE(upload(d.owner, "big.jpg", jpeg + QByteArray(10 * jpeg.size(), 'x')).status, 429);
+
+        Dealership full([](server::ServerConfig& config) { config.minFreeDiskBytes = std::numeric_limits<std::int64_t>::max(); });
+        const HttpResult noSpace = full.cloud.post(uploadTarget("dealerships/d1/chats/c1/a.jpg"), jpeg, "image/jpeg", full.owner.token);
+        QCOMPARE(noSpace.status, 429);
+        QVERIFY(noSpace.body.value("error").toObject().value("message").toString().contains("disk space"));
     }
 
     void filesSurviveARestart() {

@@ -260,8 +260,9 @@ private slots:
             QVERIFY2(!reply.errorMessage().isEmpty(), c.name);
         }
         // A document grown past its size limit by a later merge is refused, and keeps what it had.
+        // (Its first large text is the server's: the rules bound what a user writes there.)
         const QString big(600 * 1024, QLatin1Char('x'));
-        QCOMPARE(cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"displayName", text(big)}})}), ana.token).status, 200);
+        cloud.commitAsServer({store::Write::set(store::ResourcePath::parse(me.toStdString()), {{"displayName", big.toStdString()}})});
         const auto huge = cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"phone", text(big)}}, {"phone"})}), ana.token);
         QCOMPARE(huge.status, 400);
         QCOMPARE(huge.errorStatus(), "INVALID_ARGUMENT");

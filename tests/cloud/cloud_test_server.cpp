@@ -62,6 +62,8 @@ server::ServerConfig CloudTestServer::config() const {
     config.passwordCost = server::PasswordCost::minimal();
     config.limits = limits_;
     config.clock = [now = nowShared_] { return now->load(); };
+    // A test's few uploads need no floor of free space; the tests of the floor set their own.
+    config.minFreeDiskBytes = 0;
     config.onMissingIndex = [missing = missing_](const std::string& message) {
         const std::lock_guard lock(missing->mutex);
         missing->messages.push_back(message);

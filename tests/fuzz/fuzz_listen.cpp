@@ -27,7 +27,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& service = fuzz::fuzzService();
-    auto session = std::make_shared<server::ListenSession>(*service.documents, *service.auth);
+    auto budget = std::make_shared<server::ListenBudget>(server::ListenLimits{});
+    auto session = std::make_shared<server::ListenSession>(*service.documents, *service.auth, budget);
     auto channel = std::make_shared<Channel>();
     session->onOpen(channel);
     std::string_view rest = fuzz::textOf(data, size);

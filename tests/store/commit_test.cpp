@@ -386,6 +386,37 @@ private slots:
         QCOMPARE(reader.get(user)->fields.at("n").asInteger(), 3);
     }
 
+    // A commit's writeId is remembered for the mark lifetime: sent again within it, nothing is
+    // written twice; later commits take away the marks that outlived it.
+    void appliedMarksExpire() {
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        constexpr std::int64_t kHour = 3'600'000'000;
+        store.setAppliedMarkLifetime(24 * kHour);
+        const auto increment = [&](const std::string& writeId) {
+            Write add = Write::merge(user, {});
+            add.transforms.push_back({field("n"), TransformKind::increment, Value(1)});
+            CommitRequest request{{add}, {}};
+            request.writeId = writeId;
+            store.commit(request);
+            return store.get(user)->fields.at("n").asInteger();
+        };
+        const auto marks = [&] {
+            Query all;
+            all.collection = ResourcePath::parseCollection("serverDuties/writes/applied");
+            return store.runQuery(all).size();
+        };
+        QCOMPARE(increment("w1"), 1);
+        fixture.now.micros += 23 * kHour;
+        QCOMPARE(increment("w1"), 1);  // within the lifetime: applied once
+        QCOMPARE(increment("w2"), 2);
+        QCOMPARE(marks(), std::size_t(2));
+        fixture.now.micros += 2 * kHour;
+        QCOMPARE(increment("w3"), 3);  // takes away w1's mark, 25 hours old
+        QCOMPARE(marks(), std::size_t(2));
+        QCOMPARE(increment("w2"), 3);  // w2's is 2 hours old
+    }
+
     void malformedWireCommitsFail_data() {
         QTest::addColumn<QString>("wire");
         QTest::newRow("writes not a list") << R"({"writes": {}})";

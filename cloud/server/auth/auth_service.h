@@ -2,7 +2,7 @@
 // Accounts, sessions, refresh tokens, password resets and the server-internal account API.
 // Runs on the server's I/O thread; password hashing is done by the caller elsewhere (see auth_routes).
 
-#include "auth/attempt_limiter.h"
+#include "util/attempt_limiter.h"
 #include "auth/auth_failure.h"
 #include "auth/id_token.h"
 #include "auth/mail_outbox.h"

@@ -1,6 +1,7 @@
 #include "backend/app_storage_rules.h"
 
 #include "backend/staff_access.h"
+#include "cloud_server.h"
 
 #include <algorithm>
 
@@ -42,9 +43,23 @@ bool isChatParticipant(const StorageAccess& access) {
     return isOwner || isActiveStaff(access.reader, access.auth, dealership->second.asString());
 }
 
+// The caller owns a vehicle of the path's dealership (vehicles are linked to owners by the server).
+bool ownsVehicleThere(const StorageAccess& access) {
+    if (!access.auth || access.auth->uid.empty()) return false;
+    store::Query owned;
+    owned.collection = store::ResourcePath::parseCollection("vehicles");
+    owned.filters.push_back({store::FieldPath({"ownerUid"}), store::FilterOp::equal, store::Value{access.auth->uid}});
+    owned.filters.push_back(
+        {store::FieldPath({"dealershipId"}), store::FilterOp::equal, store::Value{access.parameters.at("dealershipId")}});
+    owned.limit = 1;
+    return !access.reader.boundedQuery(owned).empty();
+}
+
 }  // namespace
 
-void addAppStorageRules(StorageRules& rules) {
+void installAppStorageRules(CloudServer& server) {
+    server.declareIndexes({{"vehicles", {{"ownerUid", store::IndexOrder::ascending}, {"dealershipId", store::IndexOrder::ascending}}}});
+    StorageRules& rules = server.storageRules();
     rules.add({"dealerships/{dealershipId}/orders/{orderId}/{phase}/{file}",
                [](const StorageAccess& a) { return isStaff(a); },
                [](const StorageAccess& a) {
@@ -58,7 +73,9 @@ void addAppStorageRules(StorageRules& rules) {
                [](const StorageAccess& a) {
                    return isStaff(a) || (a.auth && a.existing && a.existing->uploaderUid == a.auth->uid);
                },
-               [](const StorageAccess& a) { return isJpegPhoto(a) && a.auth && (!a.existing || isStaff(a)); }});
+               [](const StorageAccess& a) {
+                   return isJpegPhoto(a) && (isStaff(a) || (!a.existing && ownsVehicleThere(a)));
+               }});
 }
 
 }  // namespace velmorant::server

@@ -37,13 +37,8 @@ bool isFrontDesk(store::DocumentReader& reader, const store::Auth& auth, const s
 bool isTimestamp(const Value* v) { return v && v->kind() == Kind::timestamp; }
 bool textIs(const Value* v, std::string_view text) { return isText(v) && v->asString() == text; }
 
-std::optional<Document> documentAt(store::DocumentReader& reader, const std::string& collection, const Value* id) {
-    if (!isText(id) || id->asString().empty()) return std::nullopt;
-    try {
-        return reader.get(store::ResourcePath::parse(collection).child(id->asString()));
-    } catch (const store::StoreError&) {
-        return std::nullopt;  // an id that cannot name a document names none
-    }
+std::optional<Document> documentAt(store::DocumentReader& reader, const char* collection, const Value* id) {
+    return isText(id) ? documentIn(reader, collection, id->asString()) : std::nullopt;
 }
 
 // {"h24": false, "h2": false} exactly.
@@ -217,6 +212,9 @@ bool allowQuery(const store::QueryRequest& r) {
     return isStaffScopedQuery(r);
 }
 
+const TextBounds kAppointmentTexts{
+    {"ownerName", kNameLength}, {"vehicleLabel", kLabelLength}, {"notes", kNoteLength}, {"slotKey", kNameLength}};
+
 }  // namespace
 
 bool takesPlace(const Document& appointment) {
@@ -225,7 +223,7 @@ bool takesPlace(const Document& appointment) {
 }
 
 store::CollectionRules appointmentRules() {
-    return {"appointments/{appointmentId}", allowGet, allowQuery, allowWrite};
+    return {"appointments/{appointmentId}", allowGet, allowQuery, withTextBounds(kAppointmentTexts, allowWrite)};
 }
 
 std::vector<store::IndexDefinition> appointmentIndexes() {

@@ -1,5 +1,6 @@
 #include "backend/chat_backend.h"
 
+#include "backend/download_address.h"
 #include "backend/chat_message_summary.h"
 #include "backend/chat_rules.h"
 #include "cloud_server.h"
@@ -8,7 +9,7 @@ namespace velmorant::server {
 
 void installChatBackend(CloudServer& server) {
     server.accessRules().add(chatRules());
-    server.accessRules().add(chatMessageRules(server.storedFiles()));
+    server.accessRules().add(chatMessageRules(downloadAddressesOf(server)));
     // The inbox: the caller's conversations, most recently updated first.
     server.declareIndexes({{"chats",
                             {store::IndexField{"participantUids", store::IndexOrder::arrayContains},

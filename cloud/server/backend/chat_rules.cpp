@@ -16,14 +16,6 @@ using store::Value;
 
 const std::set<std::string, std::less<>> kMessageKeys{"senderUid", "type", "text", "imageUrl", "dealershipId", "createdAt"};
 
-std::optional<Document> chatDocument(store::DocumentReader& reader, const std::string& chatId) {
-    try {
-        return reader.get(store::ResourcePath::parse("chats").child(chatId));
-    } catch (const store::StoreError&) {
-        return std::nullopt;  // an id that cannot name a document names no conversation
-    }
-}
-
 bool isParticipant(const Document& chat, const store::Auth& auth) {
     if (!auth || auth->uid.empty()) return false;
     const Value* participants = fieldOf(chat, "participantUids");
@@ -45,7 +37,7 @@ bool mayTakePart(store::DocumentReader& reader, const Document& chat, const stor
 }
 
 bool isParticipantOf(store::DocumentReader& reader, const store::Auth& auth, const std::string& chatId) {
-    const auto chat = chatDocument(reader, chatId);
+    const auto chat = documentIn(reader, "chats", chatId);
     return chat && mayTakePart(reader, *chat, auth);
 }
 
@@ -94,9 +86,9 @@ bool allowChatUpdate(const store::WriteRequest& request) {
     return true;
 }
 
-bool allowMessageCreate(StoredFileReader& files, const store::WriteRequest& request) {
+bool allowMessageCreate(const DownloadAddresses& addresses, const store::WriteRequest& request) {
     if (request.before || !request.after || !request.auth) return false;
-    const auto chat = chatDocument(request.reader, request.parameters.at("chatId"));
+    const auto chat = documentIn(request.reader, "chats", request.parameters.at("chatId"));
     if (!chat || !mayTakePart(request.reader, *chat, request.auth)) return false;
     const Document& message = *request.after;
     for (const auto& [key, unused] : message.fields) {
@@ -110,7 +102,7 @@ bool allowMessageCreate(StoredFileReader& files, const store::WriteRequest& requ
     const Value* text = fieldOf(message, "text");
     const Value* imageUrl = fieldOf(message, "imageUrl");
     if (!isText(sender) || sender->asString() != request.auth->uid) return false;
-    if (!createdAt || createdAt->kind() != Value::Kind::timestamp || createdAt->asTimestamp() != message.updateTime) return false;
+    if (!isServerTime(createdAt, message)) return false;
     if (!isText(dealership) || !isText(chatDealership) || dealership->asString() != chatDealership->asString()) return false;
     if (!isText(type) || !isText(text)) return false;
     if (type->asString() == "text") {
@@ -120,7 +112,7 @@ bool allowMessageCreate(StoredFileReader& files, const store::WriteRequest& requ
     if (type->asString() == "image") {
         // A photo of this conversation stored here, so a message never points readers elsewhere.
         const std::string folder = "dealerships/" + chatDealership->asString() + "/chats/" + request.parameters.at("chatId") + "/";
-        return isText(imageUrl) && isDownloadAddressUnder(files, imageUrl->asString(), folder);
+        return isText(imageUrl) && isDownloadAddressUnder(addresses, imageUrl->asString(), folder);
     }
     return false;
 }
@@ -142,12 +134,14 @@ store::CollectionRules chatRules() {
     return rules;
 }
 
-store::CollectionRules chatMessageRules(StoredFileReader& files) {
+store::CollectionRules chatMessageRules(const DownloadAddresses& addresses) {
     store::CollectionRules rules;
     rules.pattern = "chats/{chatId}/messages/{messageId}";
     rules.get = [](const store::GetRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
     rules.query = [](const store::QueryRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
-    rules.write = [&files](const store::WriteRequest& r) { return allowMessageCreate(files, r); };
+    // An image message's text is bounded too: the summary and the alerts copy it.
+    static const TextBounds messageTexts{{"text", maxChatMessageLength}};
+    rules.write = withTextBounds(messageTexts, [addresses](const store::WriteRequest& r) { return allowMessageCreate(addresses, r); });
     return rules;
 }
 

@@ -3,7 +3,7 @@
 // conversations and keeps their summaries and counters; a participant reads them, adds messages
 // as themselves at the server's time, and clears only their own unread entry.
 
-#include "storage/file_storage.h"
+#include "backend/download_address.h"
 
 #include <velmorant/store/access_rules.h>
 
@@ -21,7 +21,7 @@ store::CollectionRules chatRules();
 // (with an "imageUrl" that is the download address of a file stored under
 // "dealerships/<dealershipId>/chats/<chatId>/"), no other keys. Messages are never changed or
 // deleted by clients.
-store::CollectionRules chatMessageRules(StoredFileReader& files);
+store::CollectionRules chatMessageRules(const DownloadAddresses& addresses);
 
 // The longest message text, in UTF-16 code units.
 inline constexpr std::size_t maxChatMessageLength = 2000;

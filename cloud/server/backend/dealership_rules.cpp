@@ -40,10 +40,7 @@ bool isBool(const Value& v) { return v.kind() == Kind::boolean; }
 bool isWhole(const Value& v) { return v.kind() == Kind::integer; }
 bool isWholeOrNull(const Value& v) { return isWhole(v) || v.isNull(); }
 
-// Text with something besides blanks.
-bool holdsNonBlankText(const Value& v) {
-    return holdsText(v) && v.asString().find_first_not_of(" \t\r\n\f\v") != std::string::npos;
-}
+bool holdsNonBlankText(const Value& v) { return isNonBlankText(&v); }
 
 bool isWholeIn(const Value& v, std::int64_t low, std::int64_t high) {
     return isWhole(v) && v.asInteger() >= low && v.asInteger() <= high;
@@ -107,11 +104,6 @@ bool isLoyaltyConfig(const Value& v) {
                      {"expirationDays", isWholeOrNull}});
 }
 
-// A field the writer set to the service's time of this write.
-bool isWriteTime(const Value* value, const Document& after) {
-    return value && value->kind() == Kind::timestamp && value->asTimestamp() == after.updateTime;
-}
-
 // Every changed top-level key passes its check; "updatedAt", when changed, is the write's time.
 bool changesAllowed(const Document& before, const Document& after,
                     const std::map<std::string, FieldCheck, std::less<>>& editable) {
@@ -120,7 +112,7 @@ bool changesAllowed(const Document& before, const Document& after,
         const Value* now = fieldOf(after, key);
         if (sameValue(was, now)) continue;
         if (key == "updatedAt") {
-            if (!isWriteTime(now, after)) return false;
+            if (!isServerTime(now, after)) return false;
             continue;
         }
         const auto check = editable.find(key);
@@ -176,8 +168,8 @@ bool allowPlanWrite(const WriteRequest& r) {
     if (!name || !holdsNonBlankText(*name) || !type || !holdsVehicleType(*type) || !intervals || !isIntervals(*intervals)) return false;
     const Value* updatedAt = fieldOf(plan, "updatedAt");
     const Value* createdAt = fieldOf(plan, "createdAt");
-    if (!isWriteTime(updatedAt, plan)) return false;
-    if (!r.before) return isWriteTime(createdAt, plan);
+    if (!isServerTime(updatedAt, plan)) return false;
+    if (!r.before) return isServerTime(createdAt, plan);
     return sameValue(fieldOf(*r.before, "createdAt"), createdAt);
 }
 
@@ -197,6 +189,11 @@ bool allowMemberUpdate(const WriteRequest& r) {
     return true;
 }
 
+const TextBounds kDealershipTexts{{"name", kNameLength},         {"phone", kNameLength},
+                                  {"email", kNameLength},        {"address", kLabelLength},
+                                  {"workingHours", kNameLength}, {"towingConfig", kNameLength}};
+const TextBounds kPlanTexts{{"name", kNameLength}, {"intervals", kNameLength}};
+
 }  // namespace
 
 bool memberIsActive(const store::Document& member) {
@@ -210,7 +207,7 @@ void addDealershipRules(store::AccessRules& rules) {
     rules.add({"dealerships/{dealershipId}",
                [](const GetRequest& r) { return isSignedIn(r.auth); },
                nullptr,
-               allowDealershipUpdate});
+               withTextBounds(kDealershipTexts, allowDealershipUpdate)});
     // Members: read by the dealership's active staff, and by each member their own document.
     rules.add({"dealerships/{dealershipId}/members/{uid}",
                [](const GetRequest& r) {
@@ -221,7 +218,7 @@ void addDealershipRules(store::AccessRules& rules) {
     rules.add({"dealerships/{dealershipId}/maintenancePlans/{planId}",
                [](const GetRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
                [](const QueryRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
-               allowPlanWrite});
+               withTextBounds(kPlanTexts, allowPlanWrite)});
     // "staffInvites" has no rule: only the server functions read and write it.
 }
 

@@ -1,5 +1,6 @@
 #include "backend/document_fields.h"
 
+#include <velmorant/store/document_store.h>
 #include <velmorant/store/store_error.h>
 
 #include <cmath>
@@ -24,6 +25,10 @@ bool isStoredNull(const store::Value* value) { return value && value->isNull(); 
 
 bool isTextOrNull(const store::Value* value) { return isAbsentOrNull(value) || isText(value); }
 
+bool isNonBlankText(const store::Value* value) {
+    return isText(value) && value->asString().find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+}
+
 std::optional<std::int64_t> wholeNumber(const store::Value* value) {
     if (!value) return std::nullopt;
     if (value->kind() == store::Value::Kind::integer) return value->asInteger();
@@ -44,6 +49,10 @@ std::optional<store::Document> documentIn(store::DocumentReader& reader, const c
 
 bool isServerTime(const store::Value* value, const store::Document& written) {
     return value && value->kind() == store::Value::Kind::timestamp && value->asTimestamp() == written.updateTime;
+}
+
+bool isServerTimeField(const store::Document& written, const std::string& key) {
+    return isServerTime(fieldOf(written, key), written);
 }
 
 std::string approvalWord(const store::Document& order) {
@@ -73,6 +82,41 @@ std::size_t utf16Length(std::string_view utf8) {
         if ((byte & 0xF8) == 0xF0) ++units;  // a code point beyond the basic plane takes two units
     }
     return units;
+}
+
+namespace {
+
+// Every text in `value` (itself, or inside its maps and lists) is at most `bound` long.
+bool textsWithin(const store::Value& value, std::size_t bound) {
+    switch (value.kind()) {
+    case store::Value::Kind::string: return utf16Length(value.asString()) <= bound;
+    case store::Value::Kind::map:
+        for (const auto& [key, inner] : value.asMap())
+            if (!textsWithin(inner, bound)) return false;
+        return true;
+    case store::Value::Kind::array:
+        for (const auto& inner : value.asArray())
+            if (!textsWithin(inner, bound)) return false;
+        return true;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+WriteRule withTextBounds(const TextBounds& bounds, WriteRule allow) {
+    return [bounds, allow = std::move(allow)](const store::WriteRequest& request) {
+        if (!allow(request)) return false;
+        if (!request.after) return true;
+        for (const auto& [field, bound] : bounds) {
+            const store::Value* now = fieldOf(*request.after, field);
+            if (!now || (request.before && sameValue(fieldOf(*request.before, field), now))) continue;
+            if (!textsWithin(*now, bound))
+                store::refuseWrite(store::ErrorCode::invalidArgument, "The field " + store::quoted(field) + " holds at most " +
+                                                                          std::to_string(bound) + " characters.");
+        }
+        return true;
+    };
 }
 
 }  // namespace velmorant::server

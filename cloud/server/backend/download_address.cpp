@@ -1,5 +1,6 @@
 #include "backend/download_address.h"
 
+#include "cloud_server.h"
 #include "http/http_types.h"
 #include "storage/storage_path.h"
 #include "storage/storage_routes.h"
@@ -7,6 +8,7 @@
 
 #include <velmorant/store/store_error.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -64,10 +66,17 @@ std::optional<std::string> mediaToken(std::string_view query) {
 
 }  // namespace
 
-bool isDownloadAddressUnder(StoredFileReader& files, std::string_view url, std::string_view prefix) {
+DownloadAddresses downloadAddressesOf(CloudServer& server) {
+    return {server.storedFiles(), [&server] { return server.origins(); }};
+}
+
+bool isDownloadAddressUnder(const DownloadAddresses& addresses, std::string_view url, std::string_view prefix) {
     if (url.size() > kMaxAddressBytes || prefix.empty() || !prefix.ends_with('/')) return false;
     const auto parts = splitAddress(url);
     if (!parts) return false;
+    const auto origin = originOf(url);
+    const auto own = addresses.origins();
+    if (!origin || std::find(own.begin(), own.end(), *origin) == own.end()) return false;
     const auto token = mediaToken(parts->query);
     const auto decoded = percentDecode(parts->objectPath);
     if (!token || !decoded) return false;
@@ -78,7 +87,7 @@ bool isDownloadAddressUnder(StoredFileReader& files, std::string_view url, std::
         return false;
     }
     if (path.size() <= prefix.size() || !path.starts_with(prefix)) return false;
-    const auto file = files.find(path);
+    const auto file = addresses.files.find(path);
     return file && constantTimeEquals(file->downloadToken, *token);
 }
 

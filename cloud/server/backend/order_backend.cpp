@@ -1,5 +1,6 @@
 #include "backend/order_backend.h"
 
+#include "backend/download_address.h"
 #include "backend/order_duties.h"
 #include "backend/order_rules.h"
 #include "cloud_server.h"
@@ -12,7 +13,7 @@ using store::IndexOrder;
 using store::TriggerEvent;
 
 void installOrderBackend(CloudServer& server) {
-    server.accessRules().add(serviceOrderRules(server.storedFiles()));
+    server.accessRules().add(serviceOrderRules(downloadAddressesOf(server)));
     server.accessRules().add(orderItemRules());
     server.accessRules().add(orderPaymentRules());
 

@@ -51,11 +51,7 @@ bool onlyKeys(const Document& document, const std::set<std::string, std::less<>>
 }
 
 std::optional<Document> orderDocument(store::DocumentReader& reader, const std::string& orderId) {
-    try {
-        return reader.get(store::ResourcePath::parse("serviceOrders").child(orderId));
-    } catch (const store::StoreError&) {
-        return std::nullopt;  // an id that cannot name a document names no order
-    }
+    return documentIn(reader, "serviceOrders", orderId);
 }
 
 bool isOrderStaff(store::DocumentReader& reader, const store::Auth& auth, const Document& order,
@@ -101,7 +97,7 @@ bool historyGainsOneEntry(const Document& before, const Document& after, const s
 
 // The photo list holds texts only, and every address not there before is a stored file of this
 // order's `phase` folder.
-bool photosGainOnlyOwnAddresses(StoredFileReader& files, const Value* before, const Value* after, const std::string& prefix) {
+bool photosGainOnlyOwnAddresses(const DownloadAddresses& addresses, const Value* before, const Value* after, const std::string& prefix) {
     if (isAbsentOrNull(after)) return isAbsentOrNull(before);
     if (after->kind() != Value::Kind::array) return false;
     std::set<std::string> known;
@@ -110,17 +106,17 @@ bool photosGainOnlyOwnAddresses(StoredFileReader& files, const Value* before, co
             if (entry.kind() == Value::Kind::string) known.insert(entry.asString());
     for (const Value& entry : after->asArray()) {
         if (entry.kind() != Value::Kind::string) return false;
-        if (!known.contains(entry.asString()) && !isDownloadAddressUnder(files, entry.asString(), prefix)) return false;
+        if (!known.contains(entry.asString()) && !isDownloadAddressUnder(addresses, entry.asString(), prefix)) return false;
     }
     return true;
 }
 
-bool photosValid(StoredFileReader& files, const std::optional<Document>& before, const Document& after, const std::string& dealershipId,
+bool photosValid(const DownloadAddresses& addresses, const std::optional<Document>& before, const Document& after, const std::string& dealershipId,
                  const std::string& orderId) {
     const std::string folder = "dealerships/" + dealershipId + "/orders/" + orderId + "/";
     const auto old = [&](const char* key) { return before ? fieldOf(*before, key) : nullptr; };
-    return photosGainOnlyOwnAddresses(files, old("photosBefore"), fieldOf(after, "photosBefore"), folder + "before/") &&
-           photosGainOnlyOwnAddresses(files, old("photosAfter"), fieldOf(after, "photosAfter"), folder + "after/");
+    return photosGainOnlyOwnAddresses(addresses, old("photosBefore"), fieldOf(after, "photosBefore"), folder + "before/") &&
+           photosGainOnlyOwnAddresses(addresses, old("photosAfter"), fieldOf(after, "photosAfter"), folder + "after/");
 }
 
 // The kinds every written order holds, whoever writes it.
@@ -137,7 +133,7 @@ bool orderFieldsValid(const Document& order) {
     return isMileageOrNull(fieldOf(order, "kmIn")) && isMileageOrNull(fieldOf(order, "kmOut"));
 }
 
-bool allowOrderCreate(const store::WriteRequest& request, StoredFileReader& files) {
+bool allowOrderCreate(const store::WriteRequest& request, const DownloadAddresses& addresses) {
     const Document& order = *request.after;
     if (!orderFieldsValid(order)) return false;
     const std::string dealershipId = textOf(order, "dealershipId");
@@ -151,12 +147,7 @@ bool allowOrderCreate(const store::WriteRequest& request, StoredFileReader& file
     // The vehicle is one of that dealership's, and the order's owner is the vehicle's.
     const std::string vehicleId = textOf(order, "vehicleId");
     if (vehicleId.empty()) return false;
-    std::optional<Document> vehicle;
-    try {
-        vehicle = request.reader.get(store::ResourcePath::parse("vehicles").child(vehicleId));
-    } catch (const store::StoreError&) {
-        return false;
-    }
+    const auto vehicle = documentIn(request.reader, "vehicles", vehicleId);
     if (!vehicle || textOf(*vehicle, "dealershipId") != dealershipId) return false;
     const Value* vehicleOwner = fieldOf(*vehicle, "ownerUid");
     const Value* orderOwner = fieldOf(order, "ownerUid");
@@ -169,10 +160,10 @@ bool allowOrderCreate(const store::WriteRequest& request, StoredFileReader& file
     if (!history || history->kind() != Value::Kind::array || history->asArray().size() != 1 ||
         !isOrderHistoryEntry(history->asArray().front(), "abierta", request.auth))
         return false;
-    return photosValid(files, std::nullopt, order, dealershipId, request.parameters.at("orderId"));
+    return photosValid(addresses, std::nullopt, order, dealershipId, request.parameters.at("orderId"));
 }
 
-bool allowStaffUpdate(const store::WriteRequest& request, StoredFileReader& files) {
+bool allowStaffUpdate(const store::WriteRequest& request, const DownloadAddresses& addresses) {
     const Document& before = *request.before;
     const Document& after = *request.after;
     if (!orderFieldsValid(after)) return false;
@@ -185,7 +176,7 @@ bool allowStaffUpdate(const store::WriteRequest& request, StoredFileReader& file
                                                                           fieldOf(after, "statusHistory"))))
         return false;
     if (!historyGainsOneEntry(before, after, status, request.auth, !statusChanged)) return false;
-    return photosValid(files, before, after, textOf(after, "dealershipId"), request.parameters.at("orderId"));
+    return photosValid(addresses, before, after, textOf(after, "dealershipId"), request.parameters.at("orderId"));
 }
 
 // The owner's one write: the answer to a pending quote, with the status it implies and its entry.
@@ -207,15 +198,14 @@ bool allowOwnerAnswer(const store::WriteRequest& request) {
     if (by == approval->asMap().end() || !isCaller(&by->second, request.auth)) return false;
     const std::string status = answer == "approved" ? "aprobada" : "cotizada";
     if (textOf(after, "status") != status) return false;
-    const Value* updatedAt = fieldOf(after, "updatedAt");
-    if (!isTime(updatedAt) || updatedAt->asTimestamp() != after.updateTime) return false;
+    if (!isServerTimeField(after, "updatedAt")) return false;
     return historyGainsOneEntry(before, after, status, request.auth, false);
 }
 
-bool allowOrderWrite(const store::WriteRequest& request, StoredFileReader& files) {
+bool allowOrderWrite(const store::WriteRequest& request, const DownloadAddresses& addresses) {
     if (!isSignedIn(request.auth) || !request.after) return false;  // no deletes
-    if (!request.before) return allowOrderCreate(request, files);
-    if (isOrderStaff(request.reader, request.auth, *request.before)) return allowStaffUpdate(request, files);
+    if (!request.before) return allowOrderCreate(request, addresses);
+    if (isOrderStaff(request.reader, request.auth, *request.before)) return allowStaffUpdate(request, addresses);
     if (isOrderOwner(request.auth, *request.before)) return allowOwnerAnswer(request);
     return false;
 }
@@ -258,12 +248,17 @@ bool allowPaymentCreate(const store::WriteRequest& request) {
     if (!amount || !amount->isNumber() || amount->asNumber() == 0 || !std::isfinite(amount->asNumber())) return false;
     if (!isText(fieldOf(payment, "currency")) || !isText(method) || !kPaymentMethods.contains(method->asString())) return false;
     if (!isCaller(fieldOf(payment, "receivedBy"), request.auth) || !isTextOrNull(fieldOf(payment, "note"))) return false;
-    return isTime(createdAt) && createdAt->asTimestamp() == payment.updateTime;
+    return isServerTime(createdAt, payment);
 }
+
+const TextBounds kOrderTexts{{"ownerName", kNameLength},   {"vehicleLabel", kLabelLength}, {"mechanicUid", kNameLength},
+                             {"complaint", kNoteLength},   {"diagnosis", kNoteLength},     {"estimate", kNoteLength}};
+const TextBounds kItemTexts{{"description", kNoteLength}, {"kind", kNameLength}};
+const TextBounds kPaymentTexts{{"currency", kNameLength}, {"note", kNoteLength}};
 
 }  // namespace
 
-store::CollectionRules serviceOrderRules(StoredFileReader& files) {
+store::CollectionRules serviceOrderRules(const DownloadAddresses& addresses) {
     store::CollectionRules rules;
     rules.pattern = "serviceOrders/{orderId}";
     rules.get = [](const store::GetRequest& r) {
@@ -276,7 +271,7 @@ store::CollectionRules serviceOrderRules(StoredFileReader& files) {
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
         return isStaffScopedQuery(r);
     };
-    rules.write = [&files](const store::WriteRequest& r) { return allowOrderWrite(r, files); };
+    rules.write = withTextBounds(kOrderTexts, [addresses](const store::WriteRequest& r) { return allowOrderWrite(r, addresses); });
     return rules;
 }
 
@@ -285,7 +280,7 @@ store::CollectionRules orderItemRules() {
     rules.pattern = "serviceOrders/{orderId}/items/{itemId}";
     rules.get = [](const store::GetRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
     rules.query = [](const store::QueryRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
-    rules.write = allowItemWrite;
+    rules.write = withTextBounds(kItemTexts, allowItemWrite);
     return rules;
 }
 
@@ -294,7 +289,7 @@ store::CollectionRules orderPaymentRules() {
     rules.pattern = "serviceOrders/{orderId}/payments/{paymentId}";
     rules.get = [](const store::GetRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
     rules.query = [](const store::QueryRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
-    rules.write = allowPaymentCreate;
+    rules.write = withTextBounds(kPaymentTexts, allowPaymentCreate);
     return rules;
 }
 

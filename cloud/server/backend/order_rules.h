@@ -3,7 +3,7 @@
 // Staff access comes from the caller's active member document of the order's dealership; the
 // owner's from the order's stored "ownerUid".
 
-#include "storage/file_storage.h"
+#include "backend/download_address.h"
 
 #include <velmorant/store/access_rules.h>
 
@@ -17,7 +17,7 @@ namespace velmorant::server {
 // that dealership; updated by active staff without touching who and what it is for, the owner's
 // answer or the server's fields, never out of a final state; the owner only answers the pending
 // quote. No deletes.
-store::CollectionRules serviceOrderRules(StoredFileReader& files);
+store::CollectionRules serviceOrderRules(const DownloadAddresses& addresses);
 // "serviceOrders/{orderId}/items/{itemId}": read by the order's staff and owner, written by its staff.
 store::CollectionRules orderItemRules();
 // "serviceOrders/{orderId}/payments/{paymentId}": read like items; created by its staff as

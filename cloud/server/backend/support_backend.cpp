@@ -1,5 +1,6 @@
 #include "backend/support_backend.h"
 
+#include "backend/download_address.h"
 #include "backend/support_duties.h"
 #include "backend/support_rules.h"
 #include "cloud_server.h"
@@ -23,7 +24,7 @@ std::vector<IndexDefinition> supportIndexes() {
 
 void installSupportBackend(CloudServer& server) {
     server.accessRules().add(ratingRules());
-    server.accessRules().add(faultReportRules(server.storedFiles()));
+    server.accessRules().add(faultReportRules(downloadAddressesOf(server)));
     server.accessRules().add(assistanceRequestRules());
     server.accessRules().add(loyaltyAccountRules());
 

@@ -27,16 +27,6 @@ const Keys kAssistanceStatuses{"solicitada", "aceptada", "en_camino", "completad
 
 bool isTextOrStoredNull(const Value* value) { return isText(value) || isStoredNull(value); }
 bool isWordOf(const Value* value, const Keys& words) { return isText(value) && words.contains(value->asString()); }
-// The commit's own time: what a client's server timestamp becomes.
-bool isServerTimeField(const Document& document, const char* key) {
-    const Value* value = fieldOf(document, key);
-    return value && value->kind() == Value::Kind::timestamp && value->asTimestamp() == document.updateTime;
-}
-
-bool isNonBlankText(const Value* value) {
-    return isText(value) && value->asString().find_first_not_of(" \t\r\n\f\v") != std::string::npos;
-}
-
 // Exactly these keys, every one present.
 bool hasExactlyKeys(const Document& document, const Keys& keys) {
     if (document.fields.size() != keys.size()) return false;
@@ -111,15 +101,15 @@ bool allowRatingCreate(const store::WriteRequest& r) {
 }
 
 // Every photo is a download address of a file stored under the report's own folder.
-bool photosInOwnFolder(StoredFileReader& files, const Value* photos, const std::string& dealershipId, const std::string& reportId) {
+bool photosInOwnFolder(const DownloadAddresses& addresses, const Value* photos, const std::string& dealershipId, const std::string& reportId) {
     if (!photos || photos->kind() != Value::Kind::array) return false;
     const std::string folder = "dealerships/" + dealershipId + "/faults/" + reportId + "/";
     for (const Value& photo : photos->asArray())
-        if (photo.kind() != Value::Kind::string || !isDownloadAddressUnder(files, photo.asString(), folder)) return false;
+        if (photo.kind() != Value::Kind::string || !isDownloadAddressUnder(addresses, photo.asString(), folder)) return false;
     return true;
 }
 
-bool allowFaultWrite(const store::WriteRequest& r, StoredFileReader& files) {
+bool allowFaultWrite(const store::WriteRequest& r, const DownloadAddresses& addresses) {
     if (!isSignedIn(r.auth) || !r.after) return false;  // no deletes
     if (r.before) return isStaffStateChange(r, kFaultStatuses);
     const Document& report = *r.after;
@@ -128,7 +118,7 @@ bool allowFaultWrite(const store::WriteRequest& r, StoredFileReader& files) {
     if (!isWordOf(fieldOf(report, "severity"), kSeverities) || !isNonBlankText(fieldOf(report, "description"))) return false;
     if (!isText(fieldOf(report, "ownerName")) || !isText(fieldOf(report, "vehicleLabel"))) return false;
     if (!isServerTimeField(report, "createdAt") || !isServerTimeField(report, "updatedAt")) return false;
-    return photosInOwnFolder(files, fieldOf(report, "photos"), textOf(report, "dealershipId"), r.parameters.at("reportId"));
+    return photosInOwnFolder(addresses, fieldOf(report, "photos"), textOf(report, "dealershipId"), r.parameters.at("reportId"));
 }
 
 // {"lat": -90..90, "lng": -180..180}, nothing else.
@@ -155,6 +145,11 @@ bool allowAssistanceWrite(const store::WriteRequest& r) {
     return isServerTimeField(request, "createdAt") && isServerTimeField(request, "updatedAt");
 }
 
+const TextBounds kRatingTexts{{"ownerName", kNameLength}, {"comment", kNoteLength}};
+const TextBounds kFaultTexts{{"ownerName", kNameLength}, {"vehicleLabel", kLabelLength}, {"description", kNoteLength}};
+const TextBounds kAssistanceTexts{
+    {"ownerName", kNameLength}, {"ownerPhone", kNameLength}, {"vehicleLabel", kLabelLength}, {"notes", kNoteLength}};
+
 }  // namespace
 
 store::CollectionRules ratingRules() {
@@ -166,16 +161,16 @@ store::CollectionRules ratingRules() {
     rules.query = [](const store::QueryRequest& r) {
         return isSignedIn(r.auth) && isCaller(store::equalityFilterValue(r.query, "ownerUid"), r.auth);
     };
-    rules.write = allowRatingCreate;
+    rules.write = withTextBounds(kRatingTexts, allowRatingCreate);
     return rules;
 }
 
-store::CollectionRules faultReportRules(StoredFileReader& files) {
+store::CollectionRules faultReportRules(const DownloadAddresses& addresses) {
     store::CollectionRules rules;
     rules.pattern = "faultReports/{reportId}";
     rules.get = staffMayGet;
     rules.query = staffMayQuery;
-    rules.write = [&files](const store::WriteRequest& r) { return allowFaultWrite(r, files); };
+    rules.write = withTextBounds(kFaultTexts, [addresses](const store::WriteRequest& r) { return allowFaultWrite(r, addresses); });
     return rules;
 }
 
@@ -184,7 +179,7 @@ store::CollectionRules assistanceRequestRules() {
     rules.pattern = "assistanceRequests/{requestId}";
     rules.get = staffMayGet;
     rules.query = staffMayQuery;
-    rules.write = allowAssistanceWrite;
+    rules.write = withTextBounds(kAssistanceTexts, allowAssistanceWrite);
     return rules;
 }
 

@@ -5,7 +5,7 @@
 // Every decision comes from the verified caller and stored documents, never from what the client
 // claims.
 
-#include "storage/file_storage.h"
+#include "backend/download_address.h"
 
 #include <velmorant/store/access_rules.h>
 
@@ -18,7 +18,7 @@ store::CollectionRules ratingRules();
 // "faultReports/{reportId}": created by the owner of the vehicle with exactly its keys and photos
 // stored under the report's own folder; read, queried (pinned by "dealershipId") and moved to
 // another state by the dealership's active staff. No deletes.
-store::CollectionRules faultReportRules(StoredFileReader& files);
+store::CollectionRules faultReportRules(const DownloadAddresses& addresses);
 // "assistanceRequests/{requestId}": as fault reports, with a position instead of photos.
 store::CollectionRules assistanceRequestRules();
 // "loyaltyAccounts/{ownerUid_dealershipId}": read only by the owner the id names; no queries, no

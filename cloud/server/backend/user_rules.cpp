@@ -1,5 +1,7 @@
 #include "backend/user_rules.h"
 
+#include "backend/document_fields.h"
+
 #include <set>
 
 namespace velmorant::server {
@@ -15,7 +17,9 @@ using store::PathParameters;
 using store::Value;
 using store::WriteRequest;
 
-const std::set<std::string, std::less<>> plainKeys{"role", "displayName", "phone", "locale", "updatedAt"};
+const std::set<std::string, std::less<>> plainKeys{"role", "phone", "locale", "updatedAt"};
+// displayName is copied into link requests, vehicles and orders as "ownerName", bounded alike.
+const TextBounds kUserTexts{{"displayName", kNameLength}, {"phone", kNameLength}, {"locale", kNameLength}};
 
 bool isOwnDocument(const Auth& auth, const PathParameters& parameters) {
     return auth && !auth->uid.empty() && auth->uid == parameters.at("uid");
@@ -54,6 +58,8 @@ bool entriesChangeOnly(const Value* before, const Value* after, const std::funct
 
 bool allowedChange(const std::string& key, const Value* before, const Value* after) {
     if (key == "role") return after && after->kind() == Value::Kind::string && (after->asString() == "owner" || after->asString() == "staff");
+    // The app reads the name as text; any other kind would send its owner back to the profile page.
+    if (key == "displayName") return after && after->kind() == Value::Kind::string;
     if (plainKeys.contains(key)) return true;
     if (key == "notificationPrefs") {
         return entriesChangeOnly(before, after, [](const std::string& word, const Value& on) {
@@ -89,7 +95,7 @@ CollectionRules userRules() {
     CollectionRules rules;
     rules.pattern = "users/{uid}";
     rules.get = [](const GetRequest& r) { return isOwnDocument(r.auth, r.parameters); };
-    rules.write = allowUserWrite;
+    rules.write = withTextBounds(kUserTexts, allowUserWrite);
     return rules;
 }
 

@@ -14,7 +14,7 @@ using store::TriggerEvent;
 void installVehicleBackend(CloudServer& server) {
     server.accessRules().add(vehicleRules());
     server.accessRules().add(odometerLogRules());
-    server.accessRules().add(vehicleLinkRequestRules());
+    server.accessRules().add(vehicleLinkRequestRules(server));
     installVehicleLinkFunctions(server);
 
     server.onDocumentWrite("vehicleCount", kVehiclePattern, {TriggerEvent::create}, countNewVehicle,

@@ -4,12 +4,12 @@
 #include "backend/vehicle_rules.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
+#include "util/attempt_limiter.h"
 
 #include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -28,49 +28,18 @@ using store::Write;
     throw FunctionError(code, message, reason ? json{{"reason", reason}} : json(nullptr));
 }
 
-bool isBlank(const Value* value) {
-    if (!value || value->kind() != Value::Kind::string) return true;
-    return std::all_of(value->asString().begin(), value->asString().end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
-}
+bool isBlank(const Value* value) { return !isNonBlankText(value); }
 
 // ---- resolveDealershipCode ---------------------------------------------------------------------
 
-// The times (seconds) of each caller's recent unknown codes, oldest first, at most the limit.
-class CodeLookupLimiter {
-public:
-    explicit CodeLookupLimiter(std::function<std::int64_t()> now) : now_(std::move(now)) {}
-
-    bool exhausted(const std::string& uid) {
-        prune(uid);
-        const auto found = failures_.find(uid);
-        return found != failures_.end() && found->second.size() >= std::size_t(kCodeLookupFailures);
-    }
-    void recordFailure(const std::string& uid) {
-        auto& times = failures_[uid];
-        times.push_back(now_());
-        while (times.size() > std::size_t(kCodeLookupFailures)) times.pop_front();
-        if (failures_.size() > 10'000) pruneAll();  // callers who stopped trying leave no trace for long
-    }
-
-private:
-    void prune(const std::string& uid) {
-        const auto found = failures_.find(uid);
-        if (found == failures_.end()) return;
-        const std::int64_t since = now_() - kCodeLookupWindowSeconds;
-        while (!found->second.empty() && found->second.front() <= since) found->second.pop_front();
-        if (found->second.empty()) failures_.erase(found);
-    }
-    void pruneAll() {
-        const std::int64_t since = now_() - kCodeLookupWindowSeconds;
-        for (auto it = failures_.begin(); it != failures_.end();) {
-            while (!it->second.empty() && it->second.front() <= since) it->second.pop_front();
-            it = it->second.empty() ? failures_.erase(it) : std::next(it);
-        }
-    }
-
-    std::function<std::int64_t()> now_;
-    std::map<std::string, std::deque<std::int64_t>> failures_;
+// Unknown codes tried by each account and from each address: a code reveals a dealership's name,
+// phone and address, so guessing is slowed for a caller with many accounts as well.
+struct CodeLookupLimits {
+    CodeLookupLimits(const ServerConfig& config)
+        : byAccount(config.codeLookupFailuresPerAccount, config.codeLookupWindowSeconds),
+          byAddress(config.codeLookupFailuresPerAddress, config.codeLookupWindowSeconds) {}
+    AttemptLimiter byAccount;
+    AttemptLimiter byAddress;
 };
 
 std::string normalisedCode(const json& data) {
@@ -85,8 +54,9 @@ std::string normalisedCode(const json& data) {
     return wellFormed ? code : std::string();
 }
 
-json resolveDealershipCode(CloudServer& server, CodeLookupLimiter& limiter, const CallContext& caller, const json& data) {
-    if (limiter.exhausted(caller.uid))
+json resolveDealershipCode(CloudServer& server, CodeLookupLimits& limits, const CallContext& caller, const json& data) {
+    const std::int64_t now = server.auth().now();
+    if (!limits.byAccount.allows(caller.uid, now) || !limits.byAddress.allows(caller.address, now))
         refuseLink("resource-exhausted", "Too many unknown codes; wait a few minutes.", "too-many-requests");
     const std::string code = normalisedCode(data);
     std::optional<Document> dealership;
@@ -99,7 +69,8 @@ json resolveDealershipCode(CloudServer& server, CodeLookupLimiter& limiter, cons
         if (!found.empty()) dealership = std::move(found.front());
     }
     if (!dealership) {
-        limiter.recordFailure(caller.uid);
+        limits.byAccount.record(caller.uid, now);
+        limits.byAddress.record(caller.address, now);
         // "invalid-argument" keeps the reason on its way to the app, where "not-found" would drop it.
         refuseLink("invalid-argument", "No dealership has that code.", "DEALERSHIP_NOT_FOUND");
     }
@@ -186,10 +157,10 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
 }  // namespace
 
 void installVehicleLinkFunctions(CloudServer& server) {
-    auto limiter = std::make_shared<CodeLookupLimiter>([&server] { return server.auth().now(); });
+    auto limits = std::make_shared<CodeLookupLimits>(server.config());
     auto& functions = server.functions();
-    functions.add("resolveDealershipCode", [&server, limiter](const CallContext& c, const json& d) {
-        return resolveDealershipCode(server, *limiter, c, d);
+    functions.add("resolveDealershipCode", [&server, limits](const CallContext& c, const json& d) {
+        return resolveDealershipCode(server, *limits, c, d);
     });
     functions.add("acceptVehicleLink", [&server](const CallContext& c, const json& d) {
         return answerLinkRequest(server, c, d, "accepted");

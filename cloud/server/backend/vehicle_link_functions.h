@@ -7,9 +7,7 @@ namespace velmorant::server {
 class CloudServer;
 
 void installVehicleLinkFunctions(CloudServer& server);
-
-// How many unknown customer codes one caller may try in kCodeLookupWindowSeconds.
-inline constexpr int kCodeLookupFailures = 10;
-inline constexpr long long kCodeLookupWindowSeconds = 15 * 60;
+// Unknown customer codes are counted per account and per address (ServerConfig's
+// codeLookupFailuresPer*); past either bound the look-up answers "resource-exhausted".
 
 }  // namespace velmorant::server

@@ -3,10 +3,14 @@
 #include "backend/document_fields.h"
 
 #include "backend/staff_access.h"
+#include "cloud_server.h"
+#include "util/attempt_limiter.h"
+
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <set>
 
 namespace velmorant::server {
@@ -57,14 +61,6 @@ const std::set<std::string, std::less<>> kCreateKeys{
     "model", "year", "color", "type", "currentKm", "currentKmAt", "purchaseDate", "warranty",
     "maintenancePlanId", "nextService", "photos", "lastServiceAt", "lastServiceKm", "createdBy",
     "createdAt", "updatedAt"};
-
-std::optional<Document> documentNamed(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
-    try {
-        return reader.get(store::ResourcePath::parse(collection).child(id));
-    } catch (const store::StoreError&) {
-        return std::nullopt;  // an id that cannot name a document names none
-    }
-}
 
 bool isPlanOf(store::DocumentReader& reader, const std::string& dealershipId, const std::string& planId) {
     try {
@@ -143,7 +139,7 @@ bool allowVehicleWrite(const store::WriteRequest& r) {
 }
 
 std::optional<Document> vehicleOfPath(store::DocumentReader& reader, const store::PathParameters& parameters) {
-    return documentNamed(reader, "vehicles", parameters.at("vehicleId"));
+    return documentIn(reader, "vehicles", parameters.at("vehicleId"));
 }
 
 bool readsVehicleLogs(store::DocumentReader& reader, const store::Auth& auth, const store::PathParameters& parameters) {
@@ -201,8 +197,13 @@ bool allowLinkRequestCreate(const store::WriteRequest& r) {
     if (!isTextOrNull(fieldOf(request, "dealershipName")) || !isTextOrNull(fieldOf(request, "ownerName")) ||
         !isTextOrNull(fieldOf(request, "ownerPhone")))
         return false;
-    return isText(dealership) && documentNamed(r.reader, "dealerships", dealership->asString()).has_value();
+    return isText(dealership) && documentIn(r.reader, "dealerships", dealership->asString()).has_value();
 }
+
+const TextBounds kVehicleTexts{{"plate", kNameLength}, {"brand", kNameLength},     {"model", kNameLength},
+                               {"color", kNameLength}, {"ownerName", kNameLength}, {"ownerPhone", kNameLength},
+                               {"vin", kNameLength},   {"warranty", kNoteLength}};
+const TextBounds kLinkRequestTexts{{"dealershipName", kNameLength}, {"ownerName", kNameLength}, {"ownerPhone", kNameLength}};
 
 }  // namespace
 
@@ -223,7 +224,7 @@ store::CollectionRules vehicleRules() {
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
         return isStaffScopedQuery(r);
     };
-    rules.write = allowVehicleWrite;
+    rules.write = withTextBounds(kVehicleTexts, allowVehicleWrite);
     return rules;
 }
 
@@ -236,7 +237,10 @@ store::CollectionRules odometerLogRules() {
     return rules;
 }
 
-store::CollectionRules vehicleLinkRequestRules() {
+store::CollectionRules vehicleLinkRequestRules(CloudServer& server) {
+    const ServerConfig& config = server.config();
+    auto filed = std::make_shared<AttemptLimiter>(config.linkRequestsPerAccount, config.linkRequestWindowSeconds);
+    const WriteRule checked = withTextBounds(kLinkRequestTexts, allowLinkRequestCreate);
     store::CollectionRules rules;
     rules.pattern = "vehicleLinkRequests/{requestId}";
     rules.get = [](const store::GetRequest& r) {
@@ -251,7 +255,14 @@ store::CollectionRules vehicleLinkRequestRules() {
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
         return isStaffScopedQuery(r);
     };
-    rules.write = allowLinkRequestCreate;
+    // Counted once a request passes every other check, so a refused one costs nothing.
+    const std::string refusal = "An account files at most " + std::to_string(config.linkRequestsPerAccount) +
+                                " link requests in " + std::to_string(config.linkRequestWindowSeconds / 3600) + " hours.";
+    rules.write = [&server, filed, checked, refusal](const store::WriteRequest& r) {
+        if (!checked(r)) return false;
+        if (!filed->admit(r.auth->uid, server.auth().now())) store::refuseWrite(store::ErrorCode::resourceExhausted, refusal);
+        return true;
+    };
     return rules;
 }
 

@@ -8,6 +8,8 @@
 
 namespace velmorant::server {
 
+class CloudServer;
+
 // "vehicles/{vehicleId}": read by active staff of its dealership or by its owner (a missing one
 // by anyone signed in); queries pinned to a dealership of the caller's or to the caller's uid;
 // created by the dealership's admin, asesor or recepcion as the app registers one; updated by
@@ -21,9 +23,10 @@ store::CollectionRules vehicleRules();
 store::CollectionRules odometerLogRules();
 
 // "vehicleLinkRequests/{requestId}": created "pending" by an owner for themselves, naming an
-// existing dealership and a valid plate; read by that owner or the dealership's staff; never
-// changed by clients (the server's functions answer them).
-store::CollectionRules vehicleLinkRequestRules();
+// existing dealership and a valid plate, at most the server's linkRequestsPerAccount in its window
+// ("resource-exhausted" beyond); read by that owner or the dealership's staff; never changed by
+// clients (the server's functions answer them).
+store::CollectionRules vehicleLinkRequestRules(CloudServer& server);
 
 // Whether the caller is an active admin, asesor or recepcion of the dealership: the roles that
 // create and edit vehicles and answer link requests.

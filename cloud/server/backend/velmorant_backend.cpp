@@ -20,7 +20,7 @@ namespace velmorant::server {
 void installVelmorantBackend(CloudServer& server) {
     // Each area of the app adds its functions, rules and duties here, one line each.
     server.accessRules().add(userRules());
-    addAppStorageRules(server.storageRules());
+    installAppStorageRules(server);
     installDealershipFunctions(server);
     addDealershipRules(server.accessRules());
     installDealershipDuties(server);

@@ -27,13 +27,44 @@ std::int64_t targetIdOf(const json& value) {
 
 }  // namespace
 
-ListenSession::ListenSession(StoreService& store, AuthService& auth) : store_(store), auth_(auth) {}
+ListenSession::ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget)
+    : store_(store), auth_(auth), budget_(std::move(budget)) {}
 
 void ListenSession::onOpen(std::shared_ptr<WebSocketChannel> channel) { channel_ = channel; }
 
 void ListenSession::onClose() {
     store_.listeners().removeSink(*this);
     targets_.clear();
+    budget_->usedBytes -= socketBytes_;
+    socketBytes_ = 0;
+    targetBytes_.clear();
+}
+
+void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
+    const ListenLimits& limits = budget_->limits;
+    if (targets_.size() >= limits.targetsPerSocket)
+        store::fail(store::ErrorCode::resourceExhausted,
+                    "A listen socket holds at most " + std::to_string(limits.targetsPerSocket) + " targets.");
+    if (socketBytes_ + bytes > limits.queryBytesPerSocket)
+        store::fail(store::ErrorCode::resourceExhausted, "A listen socket holds at most " +
+                                                             std::to_string(limits.queryBytesPerSocket) +
+                                                             " bytes of queries.");
+    if (budget_->usedBytes + bytes > limits.queryBytes)
+        store::fail(store::ErrorCode::resourceExhausted,
+                    "The service holds as many listen queries as it can; try again later.");
+    targetBytes_[targetId] = bytes;
+    socketBytes_ += bytes;
+    budget_->usedBytes += bytes;
+}
+
+void ListenSession::forget(std::int64_t targetId) {
+    targets_.erase(targetId);
+    store_.listeners().remove(*this, targetId);
+    if (const auto charged = targetBytes_.find(targetId); charged != targetBytes_.end()) {
+        socketBytes_ -= charged->second;
+        budget_->usedBytes -= charged->second;
+        targetBytes_.erase(charged);
+    }
 }
 
 void ListenSession::onMessage(const std::string& text) {
@@ -59,9 +90,7 @@ void ListenSession::handle(const json& message) {
         if (!sync->is_number_integer()) store::fail(store::ErrorCode::invalidArgument, "\"sync\" is an integer.");
         send({{"synced", sync->get<std::int64_t>()}});
     } else if (const auto remove = message.find("removeTarget"); remove != message.end()) {
-        const std::int64_t id = targetIdOf(*remove);
-        targets_.erase(id);
-        store_.listeners().remove(*this, id);
+        forget(targetIdOf(*remove));
     } else {
         store::fail(store::ErrorCode::invalidArgument, "Unknown listen message.");
     }
@@ -110,8 +139,12 @@ void ListenSession::addTarget(const json& spec) {
     try {
         if (targets_.contains(id))
             store::fail(store::ErrorCode::invalidArgument, "Target " + std::to_string(id) + " is already listened to.");
+        const auto document = spec.find("document");
+        const auto query = spec.find("query");
+        if (document != spec.end() && document->is_string()) charge(id, document->get_ref<const std::string&>().size());
+        else if (query != spec.end()) charge(id, query->dump().size());
         RecordingReader reader(store_.reader());
-        if (const auto document = spec.find("document"); document != spec.end() && document->is_string()) {
+        if (document != spec.end() && document->is_string()) {
             const Target target = DocumentTarget{store::ResourcePath::parseDocument(document->get<std::string>())};
             const auto& path = std::get<DocumentTarget>(target).path;
             const auto stored = store_.store().get(path);
@@ -122,7 +155,7 @@ void ListenSession::addTarget(const json& spec) {
             store_.listeners().addDocument(*this, id, added.path);
             store_.listeners().setDecisionReads(*this, id, reader.takePaths());
             sendSnapshot(id, added, stored);
-        } else if (const auto query = spec.find("query"); query != spec.end()) {
+        } else if (query != spec.end()) {
             store::QueryView view(store::queryFromJson(*query));
             store::checkQuery(view.query());
             if (!store_.rules().allowQuery(caller_, view.query(), reader))
@@ -139,7 +172,11 @@ void ListenSession::addTarget(const json& spec) {
             store::fail(store::ErrorCode::invalidArgument, "A target names a \"document\" or a \"query\".");
         }
     } catch (const store::StoreError& error) {
+        if (!targets_.contains(id)) forget(id);  // gives back what a refused target was charged
         send({{"targetError", {{"targetId", id}, {"error", errorJson(std::string(error.codeName()), error.what())}}}});
+    } catch (...) {
+        if (!targets_.contains(id)) forget(id);
+        throw;
     }
 }
 
@@ -163,8 +200,7 @@ bool ListenSession::stillAllowed(std::int64_t targetId) {
 }
 
 void ListenSession::endTarget(std::int64_t targetId, const std::string& code, const std::string& message) {
-    targets_.erase(targetId);
-    store_.listeners().remove(*this, targetId);
+    forget(targetId);
     send({{"targetError", {{"targetId", targetId}, {"error", errorJson(code, message)}}}});
 }
 

@@ -33,12 +33,26 @@ namespace velmorant::server {
 class AuthService;
 class StoreService;
 
+// What listen sockets may hold: per socket, and (the query text) all sockets together.
+struct ListenLimits {
+    std::size_t targetsPerSocket = 256;
+    std::size_t queryBytesPerSocket = 1 << 20;
+    std::size_t queryBytes = 64 << 20;
+};
+
+// The query text every open socket holds, shared by the sockets of one service.
+struct ListenBudget {
+    explicit ListenBudget(ListenLimits limits) : limits(limits) {}
+    const ListenLimits limits;
+    std::size_t usedBytes = 0;
+};
+
 // Each target's access is decided when it is added, when the caller changes (a new token, or the
 // token expiring), and when a commit changes a document that decision read; a commit reaches
 // only the targets whose result it may change (see ListenIndex).
 class ListenSession final : public WebSocketHandler, public ListenSink, public std::enable_shared_from_this<ListenSession> {
 public:
-    ListenSession(StoreService& store, AuthService& auth);
+    ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget);
 
     void onOpen(std::shared_ptr<WebSocketChannel> channel) override;
     void onMessage(const std::string& text) override;
@@ -55,6 +69,11 @@ private:
     void handle(const nlohmann::json& message);
     void authenticate(const nlohmann::json& token);
     void addTarget(const nlohmann::json& spec);
+    // Counts a new target of `bytes` of query text against the bounds, or refuses it with
+    // "resource-exhausted" naming the bound it would pass.
+    void charge(std::int64_t targetId, std::size_t bytes);
+    // Ends a target here and in the store's listeners, giving back its query text.
+    void forget(std::int64_t targetId);
     // Whether the rules allow the target for the current caller; they read documents through `reader`.
     bool decide(const Target& target, store::DocumentReader& reader);
     // Decides the target again and ends it when the rules no longer allow it; true when it stays.
@@ -74,6 +93,9 @@ private:
     store::Auth caller_;
     std::int64_t tokenExpiresAt_ = 0;
     std::map<std::int64_t, Target> targets_;
+    std::shared_ptr<ListenBudget> budget_;
+    std::map<std::int64_t, std::size_t> targetBytes_;
+    std::size_t socketBytes_ = 0;
 };
 
 }  // namespace velmorant::server

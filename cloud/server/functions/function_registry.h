@@ -17,6 +17,7 @@ struct CallContext {
     std::string uid;
     std::string email;
     nlohmann::json claims;  // custom claims of the ID token
+    std::string address;    // the peer's network address, for limits per address
 };
 
 // Thrown by a handler to answer with a canonical code ("failed-precondition", ...), a message and

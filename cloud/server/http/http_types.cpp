@@ -92,4 +92,36 @@ std::optional<std::string> queryParameter(std::string_view query, std::string_vi
     return std::nullopt;
 }
 
+std::optional<std::string> originOf(std::string_view url) {
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return out;
+    };
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return std::nullopt;
+    const std::string scheme = lower(url.substr(0, schemeEnd));
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    const std::string_view rest = url.substr(schemeEnd + 3);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
+    // "[v6]:port", "host:port" or either without a port.
+    const std::size_t closing = authority.front() == '[' ? authority.find(']') : 0;
+    if (closing == std::string_view::npos) return std::nullopt;
+    const std::size_t colon = authority.find(':', closing);
+    std::string host = lower(authority.substr(0, colon));
+    if (host.empty() || host == "[]") return std::nullopt;
+    std::string port;
+    if (colon != std::string_view::npos) {
+        const std::string_view digits = authority.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            std::stoi(std::string(digits)) > 65535)
+            return std::nullopt;
+        port = std::to_string(std::stoi(std::string(digits)));
+    }
+    if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443")) port.clear();
+    return scheme + "://" + host + (port.empty() ? "" : ":" + port);
+}
+
 }  // namespace velmorant::server

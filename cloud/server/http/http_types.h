@@ -57,4 +57,9 @@ std::optional<std::string> queryParameter(std::string_view query, std::string_vi
 // True for "application/json" with or without parameters.
 bool isJsonContentType(const std::string& contentType);
 
+// The origin of an http(s) address as "scheme://host[:port]": scheme and host in small letters,
+// the scheme's default port left out, so two spellings of one origin compare equal. None for
+// another scheme, an empty host, user information or a port that is not a number up to 65535.
+std::optional<std::string> originOf(std::string_view url);
+
 }  // namespace velmorant::server

@@ -1,6 +1,9 @@
 #include "program/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <limits>
 
 namespace velmorant::server {
 namespace {
@@ -20,21 +23,72 @@ bool parseListen(const std::string& text, std::string& host, unsigned short& por
     return !host.empty();
 }
 
+// A numeric field of the configuration, read and written as a 64-bit number.
+struct BoundField {
+    std::function<std::int64_t(const ServerConfig&)> get;
+    std::function<void(ServerConfig&, std::int64_t)> set;
+};
+
+template <typename Number>
+BoundField fieldOf(Number ServerConfig::*member) {
+    return {[member](const ServerConfig& config) { return static_cast<std::int64_t>(config.*member); },
+            [member](ServerConfig& config, std::int64_t value) { config.*member = static_cast<Number>(value); }};
+}
+
+// The bounds an operator may change, each a whole number of `unit`s.
+struct BoundOption {
+    const char* name;
+    const char* unit;    // as --help shows it
+    std::int64_t scale;  // bytes per unit, or 1
+    const char* help;
+    BoundField field;
+};
+
+const std::vector<BoundOption>& boundOptions() {
+    static const std::vector<BoundOption> options{
+        {"--listen-targets", "N", 1, "targets one listen socket holds", fieldOf(&ServerConfig::maxListenTargetsPerSocket)},
+        {"--listen-socket-kib", "KIB", 1024, "query text one listen socket holds",
+         fieldOf(&ServerConfig::maxListenQueryBytesPerSocket)},
+        {"--listen-total-mib", "MIB", 1 << 20, "query text all listen sockets hold together",
+         fieldOf(&ServerConfig::maxListenQueryBytes)},
+        {"--uploads-per-day", "N", 1, "files one account uploads in a day", fieldOf(&ServerConfig::uploadsPerAccountPerDay)},
+        {"--upload-mib-per-day", "MIB", 1 << 20, "bytes one account uploads in a day",
+         fieldOf(&ServerConfig::uploadBytesPerAccountPerDay)},
+        {"--min-free-disk-mib", "MIB", 1 << 20, "free disk space below which uploads are refused",
+         fieldOf(&ServerConfig::minFreeDiskBytes)},
+    };
+    return options;
+}
+
 }  // namespace
 
 std::string usageText() {
-    return "usage: velmorant-cloud [--data DIR] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--project ID]\n"
-           "  --data DIR          data folder: database, signing key, mail outbox (default ./velmorant-cloud-data)\n"
-           "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; TLS is required off loopback)\n"
-           "  --tls-cert FILE     PEM certificate chain\n"
-           "  --tls-key FILE      PEM private key\n"
-           "  --project ID        project id named in ID tokens (default velmorant)\n"
-           "  --retry-set-aside   queue the server duties set aside after failing once more, then serve\n"
-           "\n"
-           "A server duty that keeps failing is set aside: the log names it with its reason\n"
-           "(\"server duty ... set aside\"). To list the entries set aside, with the service stopped or not:\n"
-           "  sqlite3 DIR/velmorant-store.sqlite3 \\\n"
-           "    \"SELECT path FROM documents WHERE parent = 'serverDuties/triggers/failed'\"\n";
+    std::string text =
+        "usage: velmorant-cloud [--data DIR] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--project ID]\n"
+        "                       [--public-origin URL]... [--retry-set-aside] [bounds]\n"
+        "  --data DIR                 data folder: database, signing key, mail outbox (default ./velmorant-cloud-data)\n"
+        "  --listen HOST:PORT         address to serve (default 127.0.0.1:8080; TLS is required off loopback)\n"
+        "  --tls-cert FILE            PEM certificate chain\n"
+        "  --tls-key FILE             PEM private key\n"
+        "  --project ID               project id named in ID tokens (default velmorant)\n"
+        "  --public-origin URL        an address clients reach the service by (https://cloud.example.com),\n"
+        "                             once per address; photo addresses in records must name one of these,\n"
+        "                             the listen address or localhost. Required when listening on 0.0.0.0 or ::\n"
+        "  --retry-set-aside          queue the server duties set aside after failing once more, then serve\n"
+        "bounds (what one account or socket may take; past one the request is refused as resource-exhausted):\n";
+    const ServerConfig defaults;
+    for (const auto& option : boundOptions()) {
+        const std::string head = std::string("  ") + option.name + " " + option.unit;
+        text += head + std::string(head.size() < 29 ? 29 - head.size() : 1, ' ') + option.help + " (default " +
+                std::to_string(option.field.get(defaults) / option.scale) + ")\n";
+    }
+    text +=
+        "\n"
+        "A server duty that keeps failing is set aside: the log names it with its reason\n"
+        "(\"server duty ... set aside\"). To list the entries set aside, with the service stopped or not:\n"
+        "  sqlite3 DIR/velmorant-store.sqlite3 \\\n"
+        "    \"SELECT path FROM documents WHERE parent = 'serverDuties/triggers/failed'\"\n";
+    return text;
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -69,6 +123,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             line.config.tlsKey = value;
         } else if (name == "--project") {
             line.config.projectId = value;
+        } else if (name == "--public-origin") {
+            line.config.publicOrigins.push_back(value);
+        } else if (const auto bound = std::find_if(boundOptions().begin(), boundOptions().end(),
+                                                   [&](const BoundOption& o) { return name == o.name; });
+                   bound != boundOptions().end()) {
+            std::int64_t number = 0;
+            const auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (failure != std::errc() || stop != value.data() + value.size() || number <= 0 ||
+                number > std::numeric_limits<std::int64_t>::max() / bound->scale) {
+                line.error = name + " takes a positive whole number, not " + value;
+                return line;
+            }
+            bound->field.set(line.config, number * bound->scale);
         } else {
             line.error = "unknown argument " + name;
             return line;

@@ -13,6 +13,7 @@ FileStorage::FileStorage(SqliteDatabase& db, std::filesystem::path folder) : db_
         "CREATE TABLE IF NOT EXISTS storage_files ("
         " path TEXT PRIMARY KEY, content_type TEXT NOT NULL, size INTEGER NOT NULL, token TEXT NOT NULL,"
         " metadata TEXT NOT NULL, created INTEGER NOT NULL, updated INTEGER NOT NULL, uploader TEXT NOT NULL)");
+    db_.exec("CREATE INDEX IF NOT EXISTS storage_files_by_uploader ON storage_files (uploader, updated)");
     std::filesystem::create_directories(folder_);
     std::error_code ignored;
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
@@ -84,6 +85,14 @@ std::optional<StoredFile> FileStorage::find(const std::string& path) {
                       statement.integer(4),
                       statement.integer(5),
                       statement.text(6)};
+}
+
+FileStorage::Tally FileStorage::uploadedSince(const std::string& uploaderUid, std::int64_t sinceMicros) {
+    auto statement = db_.prepare(
+        "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM storage_files WHERE uploader = ?1 AND updated > ?2");
+    statement.bind(1, uploaderUid).bind(2, sinceMicros);
+    if (!statement.step()) return {};
+    return {statement.integer(0), statement.integer(1)};
 }
 
 std::optional<std::string> FileStorage::readWithToken(const std::string& path, const std::string& token, StoredFile& file) {

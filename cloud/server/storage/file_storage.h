@@ -42,6 +42,12 @@ public:
     StoredFile put(const std::string& path, const std::string& contentType, const std::string& bytes,
                    const nlohmann::json& customMetadata, const std::string& uploaderUid, std::int64_t nowMicros);
     std::optional<StoredFile> find(const std::string& path) override;
+    // The files `uploaderUid` last wrote after `sinceMicros`: how many, and their bytes.
+    struct Tally {
+        std::int64_t files = 0;
+        std::int64_t bytes = 0;
+    };
+    Tally uploadedSince(const std::string& uploaderUid, std::int64_t sinceMicros);
     // The bytes when the token is the file's download token; none otherwise, also for a missing file.
     std::optional<std::string> readWithToken(const std::string& path, const std::string& token, StoredFile& file);
 

@@ -54,6 +54,22 @@ nlohmann::json checkedMetadata(const std::optional<std::string>& text) {
     return metadata;
 }
 
+// The caller's uploads of the last day, with this one, stay within the allowance, and the disk
+// keeps its floor of free space; "resource-exhausted" naming the limit otherwise.
+void checkAllowance(StorageService& service, const std::string& uid, std::int64_t bytes) {
+    const UploadLimits& limits = service.limits;
+    constexpr std::int64_t kDayMicros = std::int64_t(24) * 60 * 60 * 1'000'000;
+    const auto today = service.files.uploadedSince(uid, service.nowMicros() - kDayMicros);
+    if (today.files + 1 > limits.filesPerAccountPerDay)
+        store::fail(store::ErrorCode::resourceExhausted,
+                    "An account uploads at most " + std::to_string(limits.filesPerAccountPerDay) + " files a day.");
+    if (today.bytes + bytes > limits.bytesPerAccountPerDay)
+        store::fail(store::ErrorCode::resourceExhausted, "An account uploads at most " +
+                                                             std::to_string(limits.bytesPerAccountPerDay) + " bytes a day.");
+    if (service.freeDiskBytes() - bytes < limits.minFreeDiskBytes)
+        store::fail(store::ErrorCode::resourceExhausted, "The service is short of disk space; uploads wait until it has more.");
+}
+
 HttpResponse upload(const HttpRequest& request, StorageService& service) {
     const auto name = queryParameter(request.query, "name");
     if (!name) store::fail(store::ErrorCode::invalidArgument, "The upload names no file (\"name\").");
@@ -71,6 +87,7 @@ HttpResponse upload(const HttpRequest& request, StorageService& service) {
         store::fail(auth ? store::ErrorCode::permissionDenied : store::ErrorCode::unauthenticated,
                     "Missing or insufficient permissions to upload " + store::quoted(path) + ".");
     }
+    checkAllowance(service, auth->uid, static_cast<std::int64_t>(request.body.size()));
     const StoredFile file = service.files.put(path, contentType, request.body, metadata, auth->uid, service.nowMicros());
     return HttpResponse::json(200, storedFileJson(file));
 }

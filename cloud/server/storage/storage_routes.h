@@ -10,6 +10,7 @@
 #include "storage/storage_rules.h"
 
 #include <functional>
+#include <limits>
 
 namespace velmorant::server {
 
@@ -18,12 +19,22 @@ class AuthService;
 inline constexpr const char* kStoragePathPrefix = "/v0/b/default/o";
 inline constexpr std::size_t kMaxUploadBytes = 10 << 20;
 
+// What one account may upload in a day, and the free disk space uploads leave.
+struct UploadLimits {
+    std::int64_t filesPerAccountPerDay = 2000;
+    std::int64_t bytesPerAccountPerDay = std::int64_t(512) << 20;
+    std::int64_t minFreeDiskBytes = std::int64_t(1) << 30;
+};
+
 struct StorageService {
     FileStorage& files;
     const StorageRules& rules;
     AuthService& auth;
     store::DocumentReader& reader;
     std::function<std::int64_t()> nowMicros;
+    UploadLimits limits = {};
+    // The free bytes of the disk that holds the files.
+    std::function<std::int64_t()> freeDiskBytes = [] { return std::numeric_limits<std::int64_t>::max(); };
 };
 
 HttpResponse handleStorage(const HttpRequest& request, StorageService& service);

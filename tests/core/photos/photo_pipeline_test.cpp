@@ -4,6 +4,7 @@
 #include "cloud/wait_task.h"
 #include "core/config/platform_capabilities_provider.h"
 #include "core/l10n/localization_scope.h"
+#include "core/photos/image_disk_cache.h"
 #include "core/photos/image_picker_service.h"
 #include "core/photos/jpeg_reencoder.h"
 #include "core/photos/lost_photo_recovery.h"
@@ -20,6 +21,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +139,45 @@ class PhotoPipelineTest : public QObject {
     QTemporaryDir files_;
 
 private slots:
+    // Stored photos load from this run's service whatever host and port their address names;
+    // every other web address loads nothing.
+    void photoAddressesGoToTheService() {
+        const QUrl service(QStringLiteral("http://127.0.0.1:41234"));
+        const QString photo = QStringLiteral("/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa.jpg?alt=media&token=t%2B1");
+        const struct {
+            const char* name;
+            QString address;
+            QString expected;  // empty: refused
+        } cases[] = {
+            {"an earlier embedded run's port", "http://127.0.0.1:39001" + photo, "http://127.0.0.1:41234" + photo},
+            {"the service itself", "http://127.0.0.1:41234" + photo, "http://127.0.0.1:41234" + photo},
+            {"a foreign host naming a photo path", "http://tracker.invalid:9" + photo, "http://127.0.0.1:41234" + photo},
+            {"a foreign host's own address", "http://tracker.invalid:9/pixel.gif", ""},
+            {"a photo path without its token", "http://tracker.invalid/v0/b/default/o/a.jpg?alt=media", ""},
+            {"a photo path with a parameter more", "http://tracker.invalid" + photo + "&who=me", ""},
+            {"the metadata route", "http://127.0.0.1:41234/v0/b/default/o/a.jpg?token=t", ""},
+            {"the objects folder itself", "http://127.0.0.1:41234/v0/b/default/o/?alt=media&token=t", ""},
+        };
+        for (const auto& c : cases) {
+            const QUrl rebased = photoAddressOnService(QUrl(c.address), service);
+            QVERIFY2(c.expected.isEmpty() ? rebased.isEmpty() : rebased == QUrl(c.expected), c.name);
+        }
+        QVERIFY(photoAddressOnService(QUrl("http://127.0.0.1:41234" + photo), QUrl()).isEmpty());
+        // Behind a path of its own, the service keeps it.
+        QCOMPARE(photoAddressOnService(QUrl("http://h" + photo), QUrl(QStringLiteral("https://cloud.example.com/base"))),
+                 QUrl("https://cloud.example.com/base" + photo));
+
+        // The engine's network access goes through it: a foreign address fails at once.
+        QQmlEngine engine;
+        installImageDiskCache(engine, [service] { return service; });
+        std::unique_ptr<QNetworkReply> foreign(engine.networkAccessManager()->get(QNetworkRequest(QUrl("http://tracker.invalid:9/pixel.gif"))));
+        QVERIFY(QTest::qWaitFor([&] { return foreign->isFinished(); }, 10000));
+        QCOMPARE(foreign->error(), QNetworkReply::ProtocolUnknownError);
+        std::unique_ptr<QNetworkReply> earlier(engine.networkAccessManager()->get(QNetworkRequest(QUrl("http://127.0.0.1:39001" + photo))));
+        QCOMPARE(earlier->request().url(), QUrl("http://127.0.0.1:41234" + photo));
+        earlier->abort();
+    }
+
     void reencoding_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QSize>("stored");

@@ -5,6 +5,7 @@
 #include "core/auth/session_providers.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
+#include "cloud_server.h"
 #include "documents/store_service.h"
 #include "features/dealership/data/dealership_repository.h"
 #include "support/journey_fixture.h"
@@ -118,6 +119,34 @@ private slots:
         QVERIFY(ui_->click("planSaveButton"));
         QVERIFY(snackBarSays("Plan saved"));
         QVERIFY2(ui_->waitForVisible("planRow_0"), qPrintable(ui_->lastError()));
+    }
+
+    // The program carries all its listeners on one socket: with every branch of the staff shell
+    // opened (each keeps its page), it holds well within a quarter of the service's target bound.
+    void theStaffShellStaysWithinTheListenBound() {
+        const auto targets = [this] {
+            auto& server = journey_->service().server();
+            return server.onIoThread([&server] { return server.documents().listeners().targetCount(); });
+        };
+        for (const QString branch : {"/staff", "/staff/orders", "/staff/customers", "/staff/inbox", "/staff/more",
+                                     "/staff/support", "/notifications", "/settings", "/staff/admin"}) {
+            go(branch);
+            QVERIFY2(ui_->waitForRoute(branch, 10000), qPrintable(ui_->lastError()));
+        }
+        // Opened again, no branch adds targets: what was measured is what the pages hold.
+        QVERIFY(QTest::qWaitFor([&] { return targets() > 0; }, 10000));
+        std::size_t held = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            const std::size_t before = targets();
+            for (const QString branch : {"/staff", "/staff/orders", "/staff/customers", "/staff/inbox", "/staff/more"}) {
+                go(branch);
+                if (!ui_->waitForRoute(branch, 10000)) return false;
+            }
+            held = targets();
+            return held == before;
+        }, 30000));
+        qInfo("listen targets held by the staff shell with every branch open: %zu", held);
+        QVERIFY(held * 4 <= server::ServerConfig{}.maxListenTargetsPerSocket);
     }
 
     void aMechanicIsInvitedJoinsAndIsRemoved() {

@@ -106,11 +106,25 @@ void checkPrecondition(const Write& write, const std::optional<Document>& curren
     }
 }
 
-// Where the store keeps the key of each commit that carried one.
-ResourcePath appliedWritePath(const std::string& writeId) {
+// Where the store keeps the key of each commit that carried one, with its time ("at").
+const ResourcePath& appliedWrites() {
     static const ResourcePath applied = ResourcePath::parseCollection("serverDuties/writes/applied");
+    return applied;
+}
+
+ResourcePath appliedWritePath(const std::string& writeId) {
     if (writeId.find('/') != std::string::npos) fail(ErrorCode::invalidArgument, "A writeId holds no \"/\".");
-    return applied.child(writeId);
+    return appliedWrites().child(writeId);
+}
+
+// Each commit that leaves a mark takes away a few that outlived `lifetimeMicros`, so the marks
+// stay as many as the commits of one lifetime, at a small fixed cost per commit.
+void forgetExpiredMarks(StorageEngine& engine, WriteTransaction& transaction, Timestamp now, std::int64_t lifetimeMicros) {
+    Query expired;
+    expired.collection = appliedWrites();
+    expired.filters.push_back({FieldPath({"at"}), FilterOp::lessThan, Value{Timestamp{now.micros - lifetimeMicros}}});
+    expired.limit = 4;
+    for (const Document& mark : engine.runQuery(expired)) transaction.remove(mark.path);
 }
 
 void checkBounded(const Query& query) {
@@ -297,7 +311,10 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         result.changes.push_back({path, before, after});
     }
     if (commitHook_ && !result.changes.empty()) commitHook_(result, *transaction);
-    if (appliedMark) transaction->put(Document{*appliedMark, Map{}, commitTime, commitTime});
+    if (appliedMark) {
+        forgetExpiredMarks(*engine_, *transaction, commitTime, appliedMarkLifetimeMicros_);
+        transaction->put(Document{*appliedMark, Map{{"at", Value{commitTime}}}, commitTime, commitTime});
+    }
     transaction->commit(commitTime);
     lastCommit_ = commitTime;
 

@@ -49,6 +49,9 @@ public:
     void setCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
     // The store's clock, which also stamps commits.
     Timestamp now() const { return clock_(); }
+    // How long the store remembers a commit's writeId, so that the same commit sent again within
+    // it is not applied twice (30 days unless told otherwise).
+    void setAppliedMarkLifetime(std::int64_t micros) { appliedMarkLifetimeMicros_ = micros; }
 
 private:
     Timestamp nextCommitTime();
@@ -57,6 +60,7 @@ private:
     Clock clock_;
     Timestamp lastCommit_;
     CommitHook commitHook_;
+    std::int64_t appliedMarkLifetimeMicros_ = std::int64_t(30) * 24 * 60 * 60 * 1'000'000;
 };
 
 }  // namespace velmorant::store

@@ -1,0 +1,281 @@
+// The running service with the app's backend against what one hostile account tries (sign-up is
+// free, and any account can make a dealership of its own): each try is refused with the limit it
+// reached, while the honest use beside it goes on.
+#include "cloud/cloud_test_server.h"
+#include "documents/store_service.h"
+#include "support/test_support.h"
+#include "util/log.h"
+
+#include <velmorant/store/store_json.h>
+#include <velmorant/store/write.h>
+
+#include <QTest>
+
+#include <functional>
+
+using namespace velmorant;
+using store::Array;
+using store::Map;
+using store::Value;
+using velmorant::testing::CloudTestServer;
+using velmorant::testing::HttpResult;
+
+namespace {
+
+const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a464946") + QByteArray(200, 'x');
+const std::string kPublicOrigin = "https://cloud.taller.example";
+
+struct Account {
+    QString uid;
+    QByteArray token;
+    std::string id() const { return uid.toStdString(); }
+};
+
+store::ResourcePath pathOf(const std::string& path) { return store::ResourcePath::parseDocument(path); }
+
+// A write that sets `fields` (or, with a mask, only those paths), with `serverTimes` set to the
+// commit's time.
+store::Write writeOf(const std::string& path, Map fields, std::vector<std::string> mask = {},
+                     std::vector<std::string> serverTimes = {}) {
+    store::Write write = store::Write::set(pathOf(path), std::move(fields));
+    if (!mask.empty()) {
+        write.mask.emplace();
+        for (const auto& field : mask) write.mask->push_back(store::FieldPath({field}));
+    }
+    for (const auto& field : serverTimes)
+        write.transforms.push_back({store::FieldPath({field}), store::TransformKind::serverTimestamp, Value()});
+    return write;
+}
+
+// d1 with an admin and an owner of one of its vehicles (v1), a conversation (c1) and an open
+// order (o1) with a long complaint written before texts were bounded; a stranger with nothing
+// there.
+class Service {
+public:
+    explicit Service(std::function<void(server::ServerConfig&)> adjust = {})
+        : cloud(server::AuthLimits{}, QString(), /*withAppBackend=*/true, [adjust](server::ServerConfig& config) {
+              config.publicOrigins = {kPublicOrigin};
+              if (adjust) adjust(config);
+          }) {
+        serverWrite({writeOf("dealerships/d1", {{"name", "Taller Norte"}, {"inviteCodeOwner", "NORTE1"}}),
+                     writeOf("dealerships/d1/members/" + admin.id(), {{"role", "admin"}, {"active", true}}),
+                     writeOf("vehicles/v1", {{"dealershipId", "d1"}, {"ownerUid", owner.id()}, {"brand", std::string(500, 'b')}}),
+                     writeOf("chats/c1", {{"dealershipId", "d1"}, {"ownerUid", owner.id()}, {"participantUids", Array{owner.id()}}}),
+                     writeOf("serviceOrders/o1", {{"dealershipId", "d1"}, {"vehicleId", "v1"}, {"ownerUid", owner.id()},
+                                                  {"status", "abierta"}, {"statusHistory", Array{}}, {"photosBefore", Array{}},
+                                                  {"complaint", std::string(30000, 'c')}})});
+    }
+
+    CloudTestServer cloud;
+    Account admin = signUp("admin@example.com");
+    Account owner = signUp("owner@example.com");
+    Account stranger = signUp("stranger@example.com");
+
+    Account signUp(const QString& email) {
+        const HttpResult reply = cloud.signUp(email);
+        return {reply.body.value("localId").toString(), reply.body.value("idToken").toString().toUtf8()};
+    }
+    void serverWrite(std::vector<store::Write> writes) {
+        cloud.server().onIoThread([&] { return cloud.server().documents().commitAsServer({std::move(writes), {}}); });
+    }
+    HttpResult commit(const Account& who, std::vector<store::Write> writes) {
+        const std::string body = store::commitRequestToJson({std::move(writes), {}}).dump();
+        return cloud.post("/v1/store:commit", QByteArray::fromStdString(body), "application/json", who.token);
+    }
+    HttpResult upload(const Account& who, const QString& path) {
+        return cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)), jpeg, "image/jpeg",
+                          who.token);
+    }
+    // The stored file's download address on `origin` (empty: the address the service listens on).
+    std::string photoAt(const Account& who, const QString& path, const std::string& origin = {}) {
+        const QString token = upload(who, path).body.value("downloadTokens").toString();
+        const std::string base = origin.empty() ? cloud.baseUrl().toStdString() : origin;
+        return base + "/v0/b/default/o/" + QUrl::toPercentEncoding(path).toStdString() +
+               "?alt=media&token=" + QUrl::toPercentEncoding(token).toStdString();
+    }
+    HttpResult call(const Account& who, const QString& name, const QJsonObject& data) {
+        return cloud.postJson("/functions/us-central1/" + name, {{"data", data}}, who.token);
+    }
+    std::string origin(const char* host) {
+        return "http://" + std::string(host) + ":" + std::to_string(cloud.server().port());
+    }
+};
+
+// "ok", or the refusal's status ("PERMISSION_DENIED").
+QString outcomeOf(const HttpResult& reply) {
+    return reply.status == 200 ? QStringLiteral("ok") : reply.body.value("error").toObject().value("status").toString();
+}
+
+// A fault report of v1 by its owner as the app writes it, with `photos` and `description`.
+store::Write faultReport(const Service& s, const std::string& id, Array photos, std::string description = "Ruido al frenar") {
+    return writeOf("faultReports/" + id,
+                   {{"dealershipId", "d1"}, {"vehicleId", "v1"}, {"ownerUid", s.owner.id()}, {"ownerName", "Ana"},
+                    {"vehicleLabel", "Kia Rio ABC123"}, {"description", std::move(description)}, {"severity", "low"},
+                    {"status", "nuevo"}, {"photos", std::move(photos)}, {"resolution", nullptr}},
+                   {}, {"createdAt", "updatedAt"});
+}
+
+}  // namespace
+
+class CloudHostileAccountTest : public QObject {
+    Q_OBJECT
+
+    testing::IsolatedFolders folders_;
+
+private slots:
+    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void cleanupTestCase() { server::setLogSink(nullptr); }
+
+    // Fault photos are stored only by an owner of a vehicle of that dealership, or its staff.
+    void faultPhotosBelongToTheDealershipsCustomers() {
+        Service s;
+        const struct {
+            const char* name;
+            Account Service::*who;
+            QString path;
+            QString outcome;
+        } cases[] = {
+            {"a stranger, under a dealership", &Service::stranger, "dealerships/d1/faults/f1/a.jpg", "PERMISSION_DENIED"},
+            {"a stranger, under no dealership", &Service::stranger, "dealerships/nowhere/faults/f1/a.jpg", "PERMISSION_DENIED"},
+            {"the owner, elsewhere", &Service::owner, "dealerships/d2/faults/f1/a.jpg", "PERMISSION_DENIED"},
+            {"the owner of a vehicle there", &Service::owner, "dealerships/d1/faults/f1/a.jpg", "ok"},
+            {"its staff", &Service::admin, "dealerships/d1/faults/f2/a.jpg", "ok"},
+        };
+        for (const auto& c : cases) QVERIFY2(outcomeOf(s.upload(s.*c.who, c.path)) == c.outcome, c.name);
+    }
+
+    // Photo addresses in records name this service only: under 127.0.0.1, localhost or its public
+    // origin; any other host is refused in each collection that keeps photos.
+    void photoAddressesNameThisService() {
+        Service s;
+        const struct {
+            const char* name;
+            std::function<std::string(Service&)> origin;
+            QString outcome;
+        } origins[] = {
+            {"127.0.0.1", [](Service&) { return std::string(); }, "ok"},
+            {"localhost", [](Service& s) { return s.origin("localhost"); }, "ok"},
+            {"the public origin", [](Service&) { return kPublicOrigin; }, "ok"},
+            {"a foreign host", [](Service&) { return std::string("http://tracker.invalid:9"); }, "PERMISSION_DENIED"},
+            {"this host on another port", [](Service& s) { return std::string("http://127.0.0.1:") + std::to_string(s.cloud.server().port() + 1); },
+             "PERMISSION_DENIED"},
+        };
+        int n = 0;
+        for (const auto& o : origins) {
+            const std::string origin = o.origin(s);
+            const std::string id = std::to_string(++n);
+            const std::string chatPhoto = s.photoAt(s.owner, QString::fromStdString("dealerships/d1/chats/c1/" + id + ".jpg"), origin);
+            const HttpResult message = s.commit(
+                s.owner, {writeOf("chats/c1/messages/m" + id, {{"senderUid", s.owner.id()}, {"type", "image"}, {"text", ""},
+                                                               {"imageUrl", chatPhoto}, {"dealershipId", "d1"}},
+                                  {}, {"createdAt"})});
+            QVERIFY2(outcomeOf(message) == o.outcome, (std::string("chat photo, ") + o.name).c_str());
+
+            const std::string orderPhoto = s.photoAt(s.admin, QString::fromStdString("dealerships/d1/orders/o1/before/" + id + ".jpg"), origin);
+            const HttpResult order = s.commit(s.admin, {writeOf("serviceOrders/o1", {{"photosBefore", Array{orderPhoto}}}, {"photosBefore"})});
+            QVERIFY2(outcomeOf(order) == o.outcome, (std::string("order photo, ") + o.name).c_str());
+
+            const std::string faultPhoto = s.photoAt(s.owner, QString::fromStdString("dealerships/d1/faults/r" + id + "/a.jpg"), origin);
+            QVERIFY2(outcomeOf(s.commit(s.owner, {faultReport(s, "r" + id, Array{faultPhoto})})) == o.outcome,
+                     (std::string("fault report, ") + o.name).c_str());
+        }
+        // An order's list keeps the addresses it had; only new ones are checked.
+        const std::string kept = s.photoAt(s.admin, "dealerships/d1/orders/o1/before/k.jpg");
+        s.serverWrite({writeOf("serviceOrders/o1", {{"photosBefore", Array{"http://old.example/a.jpg"}}}, {"photosBefore"})});
+        QCOMPARE(outcomeOf(s.commit(s.admin, {writeOf("serviceOrders/o1", {{"photosBefore", Array{"http://old.example/a.jpg", kept}}},
+                                                       {"photosBefore"})})),
+                 QStringLiteral("ok"));
+    }
+
+    // Texts are bounded per collection on the fields a write changes: a longer text is refused,
+    // while a document already holding one stays editable in its other fields.
+    void textsAreBoundedOnTheFieldsAWriteChanges() {
+        Service s;
+        const std::string name(201, 'n');
+        const std::string note(20001, 'x');
+        const struct {
+            const char* name;
+            Account Service::*who;
+            std::function<store::Write(Service&)> write;
+            QString outcome;
+        } cases[] = {
+            {"a display name of 201", &Service::owner,
+             [&](Service& s) { return writeOf("users/" + s.owner.id(), {{"displayName", name}}, {"displayName"}); }, "INVALID_ARGUMENT"},
+            {"a display name of 200", &Service::owner,
+             [&](Service& s) { return writeOf("users/" + s.owner.id(), {{"displayName", std::string(200, 'n')}}, {"displayName"}); }, "ok"},
+            {"a numeric display name", &Service::owner,
+             [](Service& s) { return writeOf("users/" + s.owner.id(), {{"displayName", 42}}, {"displayName"}); }, "PERMISSION_DENIED"},
+            {"a fault description of 20001", &Service::owner, [&](Service& s) { return faultReport(s, "long", Array{}, note); },
+             "INVALID_ARGUMENT"},
+            {"an order diagnosis of 20001", &Service::admin,
+             [&](Service&) { return writeOf("serviceOrders/o1", {{"diagnosis", note}}, {"diagnosis"}); }, "INVALID_ARGUMENT"},
+            {"an order's other field beside its stored long complaint", &Service::admin,
+             [](Service&) { return writeOf("serviceOrders/o1", {{"diagnosis", "Pastillas gastadas"}}, {"diagnosis"}); }, "ok"},
+            {"a vehicle's color of 201", &Service::admin,
+             [&](Service&) { return writeOf("vehicles/v1", {{"color", name}}, {"color"}, {"updatedAt"}); }, "INVALID_ARGUMENT"},
+            {"a vehicle's model beside its stored long brand", &Service::admin,
+             [](Service&) { return writeOf("vehicles/v1", {{"model", "Rio"}}, {"model"}, {"updatedAt"}); }, "ok"},
+            {"an image message's text of 2001", &Service::owner,
+             [](Service& s) {
+                 return writeOf("chats/c1/messages/long", {{"senderUid", s.owner.id()}, {"type", "image"}, {"text", std::string(2001, 't')},
+                                                          {"imageUrl", s.photoAt(s.owner, "dealerships/d1/chats/c1/long.jpg")},
+                                                          {"dealershipId", "d1"}},
+                                {}, {"createdAt"});
+             },
+             "INVALID_ARGUMENT"},
+            {"a dealership name of 201", &Service::admin,
+             [&](Service&) { return writeOf("dealerships/d1", {{"name", name}}, {"name"}); }, "INVALID_ARGUMENT"},
+            {"a link request's owner name of 201", &Service::stranger,
+             [&](Service& s) {
+                 return writeOf("vehicleLinkRequests/q1", {{"dealershipId", "d1"}, {"dealershipName", "Taller Norte"},
+                                                           {"ownerUid", s.stranger.id()}, {"ownerName", name}, {"ownerPhone", nullptr},
+                                                           {"plate", "ABC123"}, {"vin", nullptr}, {"vehicleId", nullptr},
+                                                           {"status", "pending"}},
+                                {}, {"createdAt"});
+             },
+             "INVALID_ARGUMENT"},
+        };
+        for (const auto& c : cases) QVERIFY2(outcomeOf(s.commit(s.*c.who, {c.write(s)})) == c.outcome, c.name);
+    }
+
+    // One account's uploads, link requests and code guesses are bounded; others go on.
+    void oneAccountsAllowancesLeaveOthersAlone() {
+        Service s([](server::ServerConfig& config) {
+            config.uploadsPerAccountPerDay = 2;
+            config.linkRequestsPerAccount = 2;
+            config.codeLookupFailuresPerAccount = 2;
+            config.codeLookupFailuresPerAddress = 3;
+        });
+        QCOMPARE(outcomeOf(s.upload(s.owner, "dealerships/d1/chats/c1/1.jpg")), QStringLiteral("ok"));
+        QCOMPARE(outcomeOf(s.upload(s.owner, "dealerships/d1/chats/c1/2.jpg")), QStringLiteral("ok"));
+        QCOMPARE(outcomeOf(s.upload(s.owner, "dealerships/d1/chats/c1/3.jpg")), QStringLiteral("RESOURCE_EXHAUSTED"));
+        QCOMPARE(outcomeOf(s.upload(s.admin, "dealerships/d1/chats/c1/4.jpg")), QStringLiteral("ok"));
+
+        const auto request = [&](const Account& who, int n) {
+            return outcomeOf(s.commit(who, {writeOf("vehicleLinkRequests/" + who.id() + std::to_string(n),
+                                                    {{"dealershipId", "d1"}, {"dealershipName", "Taller Norte"}, {"ownerUid", who.id()},
+                                                     {"ownerName", "Eva"}, {"ownerPhone", nullptr}, {"plate", "ABC123"},
+                                                     {"vin", nullptr}, {"vehicleId", nullptr}, {"status", "pending"}},
+                                                    {}, {"createdAt"})}));
+        };
+        QCOMPARE(request(s.stranger, 1), QStringLiteral("ok"));
+        QCOMPARE(request(s.stranger, 2), QStringLiteral("ok"));
+        QCOMPARE(request(s.stranger, 3), QStringLiteral("RESOURCE_EXHAUSTED"));
+        QCOMPARE(request(s.owner, 1), QStringLiteral("ok"));
+
+        // Unknown codes count per account and per address: a second account from the same
+        // address is held back once the address has tried enough, even with a right code.
+        const auto lookUp = [&](const Account& who, const char* code) { return outcomeOf(s.call(who, "resolveDealershipCode", {{"code", code}})); };
+        QCOMPARE(lookUp(s.stranger, "WRONG1"), QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(lookUp(s.stranger, "WRONG2"), QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(lookUp(s.stranger, "NORTE1"), QStringLiteral("RESOURCE_EXHAUSTED"));
+        QCOMPARE(lookUp(s.owner, "NORTE1"), QStringLiteral("ok"));
+        QCOMPARE(lookUp(s.owner, "WRONG3"), QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(lookUp(s.owner, "NORTE1"), QStringLiteral("RESOURCE_EXHAUSTED"));
+        s.cloud.advanceClock(15 * 60);
+        QCOMPARE(lookUp(s.owner, "NORTE1"), QStringLiteral("ok"));
+    }
+};
+
+QTEST_GUILESS_MAIN(CloudHostileAccountTest)
+#include "cloud_hostile_account_test.moc"
