@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "features/orders/data/service_order_providers.h"
+#include "features/orders/presentation/widgets/order_labels.h"
 
 namespace velmorant {
 
@@ -12,10 +13,15 @@ const Family<Provider<AsyncValue<QList<VehicleOrderSummary>>>, QString> vehicleO
                 QList<VehicleOrderSummary> summaries;
                 summaries.reserve(orders.size());
                 for (const ServiceOrder& order : orders)
-                    summaries.append({order.id, order.folio(), order.createdAt, orderStatusValue(order.status)});
+                    summaries.append({order.id, order.folio(), order.createdAt, orderStatusValue(order.status),
+                                      orderStatusFamily(order.status)});
                 return summaries;
             });
         },
         AutoDispose::yes);
+
+QString vehicleOrderStatusLabel(const AppLocalizations& texts, const QString& statusWord) {
+    return orderStatusLabel(texts, orderStatusFromValue(statusWord));
+}
 
 }  // namespace velmorant

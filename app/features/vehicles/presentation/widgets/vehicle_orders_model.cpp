@@ -20,7 +20,9 @@ QVariantMap VehicleOrdersModel::rowFor(const AppLocalizations& texts, const Vehi
                                        const QString& localeName) {
     return {{"title", texts.vehicleFileOrderTitle(order.folio)},
             {"subtitle", order.createdAt ? Formatters::dateShort(*order.createdAt, localeName) : QString()},
-            {"status", order.status}};
+            {"status", order.status},
+            {"statusLabel", vehicleOrderStatusLabel(texts, order.status)},
+            {"statusFamily", order.statusFamily}};
 }
 
 void VehicleOrdersModel::setVehicleId(const QString& id) {

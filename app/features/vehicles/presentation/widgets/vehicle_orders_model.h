@@ -28,7 +28,7 @@ public:
     explicit VehicleOrdersModel(QObject* parent = nullptr);
 
     // A row's lines: "title" ("Order " and the folio), "subtitle" (the creation day, empty without
-    // one) and "status" (the stored word, for the chip).
+    // one), "status" (the stored word), and "statusLabel" and "statusFamily" for its pill.
     static QVariantMap rowFor(const AppLocalizations& texts, const VehicleOrderSummary& order, const QString& localeName);
 
     QString vehicleId() const { return vehicleId_; }
