@@ -1,15 +1,19 @@
-# Reads every #include of app/ and fails on one that goes against the order of the layers
-# (docs/layers.md):
+# Reads every #include of app/, and every QML component a QML file of app/ uses, and fails on one
+# that goes against the order of the layers (docs/layers.md):
 #   core < shared < auth < dealership < vehicles < orders < support < appointments, chat, notifications, onboarding
 # - app/core and app/l10n include no feature;
 # - a feature includes only features below it, and of them only domain/, data/, presentation/controllers/
 #   and presentation/widgets/ (never their screens); the four top features include none of each other;
 # - app/root and the files at the top of app/ (where the app is assembled) may include everything;
 # - nothing but the assembly includes app/root.
+# A QML component is known by its file's name, a C++ one by its QML_ELEMENT, QML_NAMED_ELEMENT or
+# QML_SINGLETON class; a QML file uses one when it names it before "{" or ".".
 # A feature folder missing from the order is reported too, so a new feature is given its place.
 #
 #   cmake -DAPP_DIR=<source>/app [-DREPORT_ONLY=ON] -P check_layers.cmake
 # REPORT_ONLY lists the arrows and succeeds.
+
+cmake_minimum_required(VERSION 3.25)
 
 if(NOT APP_DIR)
   message(FATAL_ERROR "check_layers: pass -DAPP_DIR=<the app source folder>")
@@ -46,7 +50,7 @@ endfunction()
 function(arrow_fault from feature part out)
   set(fault "")
   if(from STREQUAL "core")
-    set(fault "the core includes no feature")
+    set(fault "the core uses no feature")
   elseif(NOT DEFINED rank_${feature})
     set(fault "the feature '${feature}' has no place in the order of the layers")
   elseif(NOT DEFINED rank_${from})
@@ -63,16 +67,31 @@ function(arrow_fault from feature part out)
         endif()
       endforeach()
       if(NOT open)
-        set(fault "only a lower feature's domain, data, controllers and widgets may be included")
+        set(fault "of a lower feature only its domain, data, controllers and widgets may be used")
       endif()
     endif()
   endif()
   set(${out} "${fault}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE sources RELATIVE "${APP_DIR}" "${APP_DIR}/*.h" "${APP_DIR}/*.cpp")
 set(faults "")
 set(count 0)
+# Adds the fault, if any, of `user` (relative to app/) using `target` (features/<feature>/<part> or root/…).
+macro(judge user from target)
+  if("${target}" MATCHES "^root/")
+    set(fault "only the assembly uses app/root")
+  elseif("${target}" MATCHES "^features/([^/]+)/(.*)$")
+    arrow_fault("${from}" "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}" fault)
+  else()
+    set(fault "")
+  endif()
+  if(fault)
+    string(APPEND faults "  app/${user} uses ${target}: ${fault}\n")
+    math(EXPR count "${count} + 1")
+  endif()
+endmacro()
+
+file(GLOB_RECURSE sources RELATIVE "${APP_DIR}" "${APP_DIR}/*.h" "${APP_DIR}/*.cpp")
 foreach(relative IN LISTS sources)
   place_of("${relative}" from)
   if(from STREQUAL "root")
@@ -81,25 +100,63 @@ foreach(relative IN LISTS sources)
   file(STRINGS "${APP_DIR}/${relative}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(features|root)/")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" target "${line}")
-    if(target MATCHES "^root/")
-      set(fault "only the assembly includes app/root")
+    judge("${relative}" "${from}" "${target}")
+  endforeach()
+endforeach()
+
+# The QML components and where each is defined.
+file(GLOB_RECURSE qml_files RELATIVE "${APP_DIR}" "${APP_DIR}/*.qml")
+foreach(relative IN LISTS qml_files)
+  get_filename_component(name "${relative}" NAME_WE)
+  set(component_${name} "${relative}")
+endforeach()
+foreach(relative IN LISTS sources)
+  if(NOT relative MATCHES "\\.h$")
+    continue()
+  endif()
+  file(READ "${APP_DIR}/${relative}" text)
+  if(NOT text MATCHES "QML_(ELEMENT|NAMED_ELEMENT|SINGLETON)")
+    continue()
+  endif()
+  string(REPLACE ";" "`" text "${text}")  # a semicolon would split CMake's lists
+  string(REGEX MATCHALL "class[ \t\r\n]+[A-Za-z0-9_]+[^`{]*{[^}]*QML_(ELEMENT|SINGLETON|NAMED_ELEMENT\\([A-Za-z0-9_]+\\))"
+         classes "${text}")
+  foreach(class IN LISTS classes)
+    if(class MATCHES "QML_NAMED_ELEMENT\\(([A-Za-z0-9_]+)\\)")
+      set(name "${CMAKE_MATCH_1}")
     else()
-      string(REGEX REPLACE "^features/([^/]+)/(.*)$" "\\1" feature "${target}")
-      string(REGEX REPLACE "^features/([^/]+)/(.*)$" "\\2" part "${target}")
-      arrow_fault("${from}" "${feature}" "${part}" fault)
+      string(REGEX REPLACE "^class[ \t\r\n]+([A-Za-z0-9_]+).*$" "\\1" name "${class}")
     endif()
-    if(fault)
-      string(APPEND faults "  app/${relative} includes ${target}: ${fault}\n")
-      math(EXPR count "${count} + 1")
+    set(component_${name} "${relative}")
+  endforeach()
+endforeach()
+
+foreach(relative IN LISTS qml_files)
+  place_of("${relative}" from)
+  if(from STREQUAL "root")
+    continue()
+  endif()
+  file(READ "${APP_DIR}/${relative}" text)
+  string(REPLACE ";" "`" text "${text}")
+  string(REGEX MATCHALL "(^|[^A-Za-z0-9_.\"])[A-Z][A-Za-z0-9_]*[ \t]*[{.]" uses "${text}")
+  set(seen "")
+  foreach(use IN LISTS uses)
+    string(REGEX REPLACE "^[^A-Z]*([A-Za-z0-9_]+).*$" "\\1" name "${use}")
+    if(NOT DEFINED component_${name} OR name IN_LIST seen)
+      continue()
     endif()
+    list(APPEND seen "${name}")
+    judge("${relative}" "${from}" "${component_${name}}")
   endforeach()
 endforeach()
 
 list(LENGTH sources files)
+list(LENGTH qml_files qml_count)
+math(EXPR files "${files} + ${qml_count}")
 if(count EQUAL 0)
-  message(STATUS "check_layers: ${files} files, every include follows the order of the layers")
+  message(STATUS "check_layers: ${files} files, every include and QML use follows the order of the layers")
 elseif(REPORT_ONLY)
-  message(STATUS "check_layers: ${count} includes against the order of the layers (reported only):\n${faults}")
+  message(STATUS "check_layers: ${count} arrows against the order of the layers (reported only):\n${faults}")
 else()
-  message(FATAL_ERROR "check_layers: ${count} includes against the order of the layers (docs/layers.md):\n${faults}")
+  message(FATAL_ERROR "check_layers: ${count} arrows against the order of the layers (docs/layers.md):\n${faults}")
 endif()
