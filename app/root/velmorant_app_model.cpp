@@ -18,10 +18,8 @@ namespace velmorant {
 class RouterDetailNavigator final : public DetailNavigator {
 public:
     explicit RouterDetailNavigator(AppRouter& router) : router_(router) {}
-    void go(const QString& location) override { router_.go(location); }
-    void push(const QString& location) override { router_.push(location); }
-    bool canPop() const override { return router_.canPop(); }
-    void pop() override { router_.pop(); }
+    void openDetail(const QString& location, bool twoPane) override { router_.openDetail(location, twoPane); }
+    void popOr(const QString& location) override { router_.popOr(location); }
 
 private:
     AppRouter& router_;

@@ -100,6 +100,8 @@ struct Device {
         return waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
     }
     void signIn(const QString& email) { waitTask(auth->signInWithEmailAndPassword(email, QStringLiteral("secret1"))); }
+    // Writes the document and listens until the server's answer is in, so the cache holds it.
+    void setAndHear(const QString& path, const QVariantMap& data);
 };
 
 // What a document listener was told, in order.
@@ -114,6 +116,14 @@ struct DocumentLog {
 void listenTo(cloud::StoreClient& store, const QString& path, QObject* context, DocumentLog& log) {
     store.doc(path).onSnapshot(context, [&log](const cloud::DocumentSnapshot& s) { log.snapshots << s; },
                                [&log](const CloudFailure& f) { log.errors << f.code(); });
+}
+
+void Device::setAndHear(const QString& path, const QVariantMap& data) {
+    waitTask(store->doc(path).set(data));
+    DocumentLog log;
+    QObject context;
+    listenTo(*store, path, &context, log);
+    if (!QTest::qWaitFor([&] { return log.settled(); }, 10000)) qFatal("no answer for %s", qPrintable(path));
 }
 
 QString failureCodeOf(const std::function<void()>& step) {
@@ -476,6 +486,47 @@ private slots:
         QTRY_VERIFY(!query.snapshots.last().metadata.fromCache);
         QCOMPARE(query.ids(), (QStringList{"m1", "m2"}));
         QVERIFY(log.errors.isEmpty());
+    }
+
+    // A listener that ends before the server answered (a page reading a document once, from the
+    // cache) still leaves the server's answer in the cache: a document deleted meanwhile is missing
+    // at the next start too, instead of being offered from the cache run after run.
+    void aDocumentTheServerReportsMissingIsMissingAtTheNextStart() {
+        const QString folder = nextFolder();
+        {
+            Device device(cloud_->baseUrl(), folder);
+            device.signUp("ana@example.com");
+            device.setAndHear("counters/gone", {{"n", 1}});
+        }
+        App ben(*cloud_, nextFolder(), "ben@example.com");
+        waitTask(ben.store->doc("counters/gone").remove());
+
+        {
+            Device device(cloud_->baseUrl(), folder);
+            // The listen connection is open, so the next target goes to the server at once.
+            DocumentLog other;
+            QObject context;
+            listenTo(*device.store, "counters/other", &context, other);
+            QTRY_VERIFY(other.settled());
+            int told = 0;
+            cloud::ListenerRegistration once =
+                device.store->doc("counters/gone").onSnapshot(&context, [&told](const cloud::DocumentSnapshot&) { ++told; });
+            once.remove();
+            // Answers come in order: once a later target has its answer, the ended one had its own.
+            DocumentLog later;
+            listenTo(*device.store, "counters/later", &context, later);
+            QTRY_VERIFY(later.settled());
+            QCOMPARE(told, 0);
+        }
+
+        cloud_->stop();
+        Device device(cloud_->baseUrl(), folder);
+        DocumentLog log;
+        QObject context;
+        listenTo(*device.store, "counters/gone", &context, log);
+        QTRY_VERIFY(!log.snapshots.isEmpty());
+        QVERIFY(log.last().metadata.fromCache);
+        QVERIFY(!log.last().exists);
     }
 
     // Past its bound the cache lets the least recently used documents go.

@@ -11,10 +11,8 @@ namespace velmorant::testing {
 class RouterNavigator final : public DetailNavigator {
 public:
     explicit RouterNavigator(ProviderContainer& container) : container_(container) {}
-    void go(const QString& location) override { router().go(location); }
-    void push(const QString& location) override { router().push(location); }
-    bool canPop() const override { return router().canPop(); }
-    void pop() override { router().pop(); }
+    void openDetail(const QString& location, bool twoPane) override { router().openDetail(location, twoPane); }
+    void popOr(const QString& location) override { router().popOr(location); }
 
 private:
     AppRouter& router() const { return *container_.read(appRouterProvider); }

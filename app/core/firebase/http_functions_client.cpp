@@ -4,6 +4,7 @@
 
 #include "velmorant/cloud/callable_http.h"
 #include "velmorant/cloud/cloud_failure.h"
+#include "velmorant/cloud/tls_diagnostics.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -67,7 +68,9 @@ HttpFunctionsClient::HttpFunctionsClient(std::shared_ptr<cloud::AuthClient> auth
       projectId_(std::move(projectId)),
       endpoint_(std::move(endpoint)),
       timeout_(timeout),
-      network_(std::make_shared<QNetworkAccessManager>()) {}
+      network_(std::make_shared<QNetworkAccessManager>()) {
+    cloud::reportTlsFailures(network_.get());
+}
 
 HttpFunctionsClient::~HttpFunctionsClient() = default;
 

@@ -1,12 +1,11 @@
 #include "core/firebase/store_streams.h"
 
-#include "core/errors/map_failure.h"
-
 namespace velmorant {
 namespace {
 
 // One listener per listen, tied to a context object the subscription deletes, so a late delivery
-// after the subscription ended has nobody to reach.
+// after the subscription ended has nobody to reach. A failure goes on as the client's own: a page's
+// error view shows it as a failed live query, not as a refused action.
 template <typename Snapshot, typename Source>
 Stream<Snapshot> snapshotsOf(Source source) {
     return Stream<Snapshot>([source](typename Stream<Snapshot>::OnData onData,
@@ -14,7 +13,7 @@ Stream<Snapshot> snapshotsOf(Source source) {
         auto* context = new QObject();
         auto registration = std::make_shared<cloud::ListenerRegistration>(source.onSnapshot(
             context, [onData](const Snapshot& snapshot) { onData(snapshot); },
-            [onError](const cloud::CloudFailure& failure) { onError(mapFailure(std::make_exception_ptr(failure))); }));
+            [onError](const cloud::CloudFailure& failure) { onError(std::make_exception_ptr(failure)); }));
         return Subscription([context, registration] {
             registration->remove();
             delete context;

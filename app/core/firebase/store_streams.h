@@ -1,6 +1,7 @@
 #pragma once
 // Live snapshots of the document store as streams: each listen opens its own listener and the
-// subscription ends it. Failures are delivered already sorted by `mapFailure`.
+// subscription ends it. Failures are delivered unmapped, as the store client's `CloudFailure`
+// (repository writes map theirs; a live query's error reads as the generic sentence).
 
 #include "core/state/stream.h"
 

@@ -25,20 +25,11 @@ void setDetailNavigator(DetailNavigator* navigator) {
 }
 
 void openDetail(WindowSizeClass windowSize, const QString& path) {
-    if (isTwoPane(windowSize)) {
-        navigator().go(path);
-    } else {
-        navigator().push(path);
-    }
+    navigator().openDetail(path, isTwoPane(windowSize));
 }
 
 void popOr(const QString& location) {
-    DetailNavigator& n = navigator();
-    if (n.canPop()) {
-        n.pop();
-    } else {
-        n.go(location);
-    }
+    navigator().popOr(location);
 }
 
 void AdaptiveNavigation::openDetail(QObject* context, const QString& path) {

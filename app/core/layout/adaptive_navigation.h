@@ -10,21 +10,20 @@ class QJSEngine;
 
 namespace velmorant {
 
-// What detail navigation needs from the router; the router installs its own.
+// What detail navigation needs from the router, which holds the one rule of both operations
+// (it knows which locations stay beside the list); the root application installs the router.
 class DetailNavigator {
 public:
     virtual ~DetailNavigator() = default;
-    virtual void go(const QString& location) = 0;
-    virtual void push(const QString& location) = 0;
-    virtual bool canPop() const = 0;
-    virtual void pop() = 0;
+    virtual void openDetail(const QString& location, bool twoPane) = 0;
+    virtual void popOr(const QString& location) = 0;
 };
 
 // Installs the navigator (none to remove it); the caller keeps it alive while installed.
 void setDetailNavigator(DetailNavigator* navigator);
 
-// Opens a detail page: on two panes the location is replaced, so the list stays beside the new
-// detail; otherwise the detail is pushed over the list and back returns to it.
+// Opens a detail page: on two panes a page of the shell now shown replaces the location, so the
+// list stays beside the new detail; otherwise the detail is pushed and back returns to the list.
 void openDetail(WindowSizeClass windowSize, const QString& path);
 // Pops the current page when there is one to pop, else goes to `location`.
 void popOr(const QString& location);

@@ -2,6 +2,8 @@
 
 #include "core/platform/app_folders.h"
 
+#include "velmorant/cloud/tls_diagnostics.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlEngine>
@@ -31,6 +33,7 @@ class CachingNetworkFactory final : public QQmlNetworkAccessManagerFactory {
 public:
     QNetworkAccessManager* create(QObject* parent) override {
         auto* manager = new PreferCacheManager(parent);
+        cloud::reportTlsFailures(manager);
         auto* cache = new QNetworkDiskCache(manager);
         cache->setCacheDirectory(imageCacheDirectory());
         cache->setMaximumCacheSize(kImageCacheBytes);

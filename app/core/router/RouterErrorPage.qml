@@ -1,12 +1,13 @@
 import QtQuick
+import Velmorant
 
-// What the router shows for a location it cannot open.
-Rectangle {
+// What the router shows for a location it cannot open, with the back arrow of every routed page.
+AppScaffold {
     id: root
+    objectName: "routerErrorPage"
     property string reason
     property string location
     property string message
-    color: "#fafafa"
 
     Column {
         anchors.centerIn: parent
@@ -15,13 +16,13 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.message
             font.pixelSize: 22
-            color: "#b3261e"
+            color: AppTheme.colors.error
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.location
             font.pixelSize: 14
-            color: "#49454f"
+            color: AppTheme.colors.onSurfaceVariant
         }
     }
 }

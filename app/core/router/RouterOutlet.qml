@@ -64,6 +64,7 @@ Item {
                 }
                 RouterPageStack {
                     id: pages
+                    router: root.router
                     x: list.width + divider.width
                     width: parent.width - x
                     height: parent.height
@@ -74,6 +75,7 @@ Item {
 
     RouterPageStack {
         id: overlay
+        router: root.router
         anchors.fill: parent
         pages: root.router.pages
     }

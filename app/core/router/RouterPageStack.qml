@@ -2,8 +2,11 @@ import QtQuick
 import Velmorant
 
 // One navigator's pages, each alive while its key stays on the stack; only the top one shows.
+// Each page item tells the scaffold inside it whether its back arrow leads anywhere
+// (`pageHasBack`) and which router takes it there (`pageRouter`).
 Item {
     id: root
+    property AppRouter router
     property alias pages: pageModel.pages
     readonly property alias count: pageModel.count
 
@@ -16,6 +19,8 @@ Item {
             required property url pageSource
             required property var pageProperties
             required property bool isTop
+            required property bool pageHasBack
+            readonly property AppRouter pageRouter: root.router
             width: root.width
             height: root.height
             visible: isTop

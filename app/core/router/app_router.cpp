@@ -112,6 +112,7 @@ void AppRouter::show(const Resolved& resolved) {
     }
     shell_->current = match.branchIndex;
     shell_->stacks[std::size_t(match.branchIndex)] = chainPages(match);
+    lastShellIndex_ = match.shellIndex;
     pages_.clear();
 }
 
@@ -137,18 +138,26 @@ void AppRouter::pushResolved(const Resolved& resolved) {
         RouterPage page = errorPage(resolved.error, resolved.location);
         page.key += QStringLiteral("#") + QString::number(++pushCount_);
         pages_.push_back(page);
-    } else if (resolved.match->inShell()) {
-        const RouteMatch& match = *resolved.match;
-        const bool onCurrentBranch = shell_ && pages_.empty() && shell_->tableIndex == match.shellIndex &&
-                                     shell_->current == match.branchIndex;
+        return;
+    }
+    const RouteMatch& match = *resolved.match;
+    if (!pages_.empty()) {
+        // Pages cover the shell: whatever is pushed goes on them, so back returns to the page it
+        // was opened from (an alert's route opens over the alert list).
+        RouterPage page = pushedPage(match);
+        page.adaptiveRoot = false;  // no list stays beside it here: the list screen is the page
+        pages_.push_back(page);
+    } else if (match.inShell()) {
+        const bool onCurrentBranch =
+            shell_ && shell_->tableIndex == match.shellIndex && shell_->current == match.branchIndex;
         if (onCurrentBranch)
             shell_->stacks[std::size_t(match.branchIndex)].push_back(pushedPage(match));
         else
             show(resolved);  // another branch or shell: its stack becomes the matched chain
-    } else if (pages_.empty() && !shell_) {
+    } else if (!shell_) {
         show(resolved);
     } else {
-        pages_.push_back(pushedPage(*resolved.match));
+        pages_.push_back(pushedPage(match));
     }
 }
 
@@ -207,12 +216,66 @@ void AppRouter::goBranch(int index, bool initialLocation) {
     });
 }
 
-void AppRouter::openDetail(const QString& location) {
-    twoPane_ ? go(location) : push(location);
+void AppRouter::openDetail(const QString& location, bool twoPane) {
+    guarded([&] {
+        const Resolved resolved = resolve(location, {});
+        const bool besideTheList = twoPane && pages_.empty() && shell_ && resolved.match &&
+                                   resolved.match->shellIndex == shell_->tableIndex;
+        besideTheList ? show(resolved) : pushResolved(resolved);
+        emit changed();
+    });
 }
 
 void AppRouter::popOr(const QString& location) {
     canPop() ? pop() : go(location);
+}
+
+BackTarget AppRouter::backTargetOf(const std::vector<RouterPage>& stack, std::size_t index, bool overlay,
+                                   int branch) const {
+    if (index > 0) return BackTarget::pop;
+    const QString path = parseLocation(stack[index].location).path;
+    if (overlay) {
+        if (shell_) return BackTarget::pop;  // the shell lies under it
+        // Only where the home is somewhere else for this user: the redirect holds a signed-out
+        // user on the role page and a new user on their onboarding page.
+        const Resolved home = resolve(homeLocation(), {});
+        return parseLocation(home.location).path != path ? BackTarget::go : BackTarget::none;
+    }
+    return path != shellRoute().branches[std::size_t(branch)].rootPath() ? BackTarget::go : BackTarget::none;
+}
+
+BackTarget AppRouter::backTarget() const {
+    if (!pages_.empty()) return backTargetOf(pages_, pages_.size() - 1, true, -1);
+    if (!shell_) return BackTarget::none;
+    const std::vector<RouterPage>& stack = shell_->stacks[std::size_t(shell_->current)];
+    return stack.empty() ? BackTarget::none : backTargetOf(stack, stack.size() - 1, false, shell_->current);
+}
+
+void AppRouter::back() {
+    guarded([&] {
+        switch (backTarget()) {
+            case BackTarget::none: return;
+            case BackTarget::pop: pop(); return;
+            case BackTarget::go:
+                go(pages_.empty() ? shellRoute().branches[std::size_t(shell_->current)].rootPath() : homeLocation());
+                return;
+        }
+    });
+}
+
+bool AppRouter::atBranchRoot() const {
+    if (!shell_ || !pages_.empty()) return false;
+    const std::vector<RouterPage>& stack = shell_->stacks[std::size_t(shell_->current)];
+    return stack.size() == 1 && path() == shellRoute().branches[std::size_t(shell_->current)].rootPath();
+}
+
+QString AppRouter::homeLocation() const {
+    int shellIndex = lastShellIndex_;
+    for (std::size_t i = 0; shellIndex < 0 && i < table_.routes.size(); ++i)
+        if (std::holds_alternative<StatefulShellRoute>(table_.routes[i])) shellIndex = int(i);
+    if (shellIndex < 0) return QStringLiteral("/");
+    const auto& shell = std::get<StatefulShellRoute>(table_.routes[std::size_t(shellIndex)]);
+    return shell.branches.empty() ? QStringLiteral("/") : shell.branches.front().rootPath();
 }
 
 void AppRouter::refresh() {
@@ -265,7 +328,7 @@ QVariantMap AppRouter::paneFor(int index) const {
                                                                      : listInputs}};
 }
 
-QVariantMap AppRouter::pageForQml(const RouterPage& page) const {
+QVariantMap AppRouter::pageForQml(const RouterPage& page, BackTarget back) const {
     const QString screen = effectiveScreen(page);
     const QUrl source = screenSource(screen);
     QVariantMap properties = page.inputs;
@@ -277,19 +340,22 @@ QVariantMap AppRouter::pageForQml(const RouterPage& page) const {
             {QStringLiteral("screen"), screen},
             {QStringLiteral("source"), source},
             {QStringLiteral("properties"), properties},
-            {QStringLiteral("location"), page.location}};
+            {QStringLiteral("location"), page.location},
+            {QStringLiteral("hasBack"), back != BackTarget::none}};
 }
 
 QVariantList AppRouter::pagesForQml() const {
     QVariantList list;
-    for (const RouterPage& page : pages_) list.append(pageForQml(page));
+    for (std::size_t i = 0; i < pages_.size(); ++i) list.append(pageForQml(pages_[i], backTargetOf(pages_, i, true, -1)));
     return list;
 }
 
 QVariantList AppRouter::branchPagesForQml(int index) const {
     return guardedOr(QVariantList(), [&] {
         QVariantList list;
-        for (const RouterPage& page : branchPages(index)) list.append(pageForQml(page));
+        const std::vector<RouterPage>& stack = branchPages(index);
+        for (std::size_t i = 0; i < stack.size(); ++i)
+            list.append(pageForQml(stack[i], backTargetOf(stack, i, false, index)));
         return list;
     });
 }

@@ -31,6 +31,10 @@ struct RouterPage {
     std::optional<RouterError> error;
 };
 
+// Where the back arrow of a page leads: nowhere (a branch's first page, or a page the redirect
+// holds the user on), the page under it, or a location that replaces it.
+enum class BackTarget { none, pop, go };
+
 // The application's router: matches locations to pages, keeps every navigator's page stack
 // (the pages outside the shells, and one stack per shell branch), and applies the redirect on
 // every navigation and on every `refresh`. QML shows its state through `RouterOutlet`.
@@ -66,8 +70,10 @@ public:
     // Replaces the location: the pages become the matched chain. Inside a shell only the target
     // branch's stack is replaced; the other branches keep theirs.
     Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});
-    // Puts the location's page on the current navigator: the branch's stack for a page of the
-    // shell's current branch, over everything for a page outside the shells.
+    // Puts the location's page on the current navigator: the pages outside the shells while any
+    // are shown (whatever the location), else the branch's stack for a page of the shell's current
+    // branch, over the shell for a page outside the shells. A page of another branch shows that
+    // branch at the location.
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
     // Puts the location's page in place of the top page of the current navigator, so going back
     // skips the page it replaced (a form that opens what it made); goes there when the navigator
@@ -79,11 +85,22 @@ public:
     // Shows branch `index` where it was left, or at its first page the first time. Selecting the
     // current branch again with `initialLocation` returns it to its first page.
     Q_INVOKABLE void goBranch(int index, bool initialLocation = false);
-    // A list opens a detail: replaces the location beside the list on two-pane windows, pushes
-    // it over the list otherwise.
-    Q_INVOKABLE void openDetail(const QString& location);
+    // A list opens a detail. On two-pane windows a target inside the shell now shown replaces
+    // the location, so the list stays beside the new detail; every other target is pushed, so
+    // back returns to the list (a page outside the shells covers the shell and nothing would
+    // stay beside it).
+    void openDetail(const QString& location, bool twoPane);
+    // The same for the window the router is told about (`twoPane`).
+    Q_INVOKABLE void openDetail(const QString& location) { openDetail(location, twoPane_); }
     // Pops when the navigator can; otherwise goes to `location`.
     Q_INVOKABLE void popOr(const QString& location);
+    // The back arrow of the top page: pops when the navigator can; otherwise goes to the
+    // branch's first page, or outside the shells to the first page of the shell (which the
+    // redirect turns into the user's own home).
+    Q_INVOKABLE void back();
+    BackTarget backTarget() const;
+    // The shell shows the first page of its current branch (no page covers it).
+    bool atBranchRoot() const;
     // Applies the redirect to the current location again (the session or splash period changed).
     Q_INVOKABLE void refresh();
 
@@ -138,16 +155,24 @@ private:
     void show(const Resolved& resolved);
     // Puts the resolved page on the current navigator (without signalling).
     void pushResolved(const Resolved& resolved);
+    // Where the back arrow of page `index` of `stack` leads: the pages outside the shells when
+    // `overlay`, else the stack of branch `branch`.
+    BackTarget backTargetOf(const std::vector<RouterPage>& stack, std::size_t index, bool overlay, int branch) const;
+    // The first page of the shell last shown (or of the table's first shell): where back leads
+    // from a page outside the shells with nothing under it.
+    QString homeLocation() const;
     // Redirects the current location when the redirect says so; true when it did.
     bool redirectCurrent();
     const StatefulShellRoute& shellRoute() const;
-    QVariantMap pageForQml(const RouterPage& page) const;
+    QVariantMap pageForQml(const RouterPage& page, BackTarget back) const;
 
     const RouteTable& table_;
     Redirect redirect_;
     bool twoPane_ = false;
     std::vector<RouterPage> pages_;
     std::optional<ShellState> shell_;
+    // The table index of the shell shown last; -1 before any.
+    int lastShellIndex_ = -1;
     int pushCount_ = 0;
 };
 

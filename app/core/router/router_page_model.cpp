@@ -68,6 +68,7 @@ QVariant RouterPageModel::data(const QModelIndex& index, int role) const {
         case propertiesRole: return page.value(QStringLiteral("properties"));
         case locationRole: return page.value(QStringLiteral("location"));
         case isTopRole: return index.row() == pages_.size() - 1;
+        case hasBackRole: return page.value(QStringLiteral("hasBack")).toBool();
         default: return {};
     }
 }
@@ -77,7 +78,8 @@ QHash<int, QByteArray> RouterPageModel::roleNames() const {
             {sourceRole, "pageSource"},
             {propertiesRole, "pageProperties"},
             {locationRole, "pageLocation"},
-            {isTopRole, "isTop"}};
+            {isTopRole, "isTop"},
+            {hasBackRole, "pageHasBack"}};
 }
 
 }  // namespace velmorant

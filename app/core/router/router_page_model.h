@@ -15,12 +15,13 @@ class RouterPageModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY pagesChanged)
 
 public:
-    enum Role { keyRole = Qt::UserRole + 1, sourceRole, propertiesRole, locationRole, isTopRole };
+    enum Role { keyRole = Qt::UserRole + 1, sourceRole, propertiesRole, locationRole, isTopRole, hasBackRole };
 
     using QAbstractListModel::QAbstractListModel;
 
     QVariantList pages() const { return pages_; }
-    // Each page is a map with "key", "source", "properties" and "location".
+    // Each page is a map with "key", "source", "properties", "location" and "hasBack" (whether
+    // its back arrow leads anywhere).
     void setPages(const QVariantList& pages);
     int count() const { return int(pages_.size()); }
 

@@ -64,7 +64,7 @@ int AppShellModel::selectedPosition() const {
 }
 
 bool AppShellModel::bottomBar() const {
-    return !rail() && router_ && velmorant::showsBottomBar(currentDestinations(), router_->path());
+    return !rail() && router_ && router_->atBranchRoot();
 }
 
 bool AppShellModel::creationShortcuts() const {

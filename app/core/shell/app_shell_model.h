@@ -37,7 +37,8 @@ public:
     int selectedPosition() const;
     bool rail() const { return shellLayoutFor(windowSize_).rail; }
     bool extendedRail() const { return shellLayoutFor(windowSize_).extendedRail; }
-    // Only on a branch's first page of a compact window.
+    // Only on a branch's first page of a compact window, also of a branch the user has no
+    // destination for (a mechanic's customers list), which has no back arrow either.
     bool bottomBar() const;
     // Ctrl+N / Ctrl+Shift+N: on rail layouts of the staff shell, for front-desk staff.
     bool creationShortcuts() const;

@@ -44,11 +44,6 @@ int selectedPosition(const ShellDestinations& destinations, int currentBranch) {
     return std::clamp(position, 0, int(destinations.size()) - 1);
 }
 
-bool showsBottomBar(const ShellDestinations& destinations, const QString& path) {
-    return std::any_of(destinations.begin(), destinations.end(),
-                       [&path](const auto& entry) { return entry.second.path == path; });
-}
-
 ShellLayout shellLayoutFor(WindowSizeClass windowSize) {
     return {windowSize != WindowSizeClass::compact, windowSize == WindowSizeClass::large};
 }

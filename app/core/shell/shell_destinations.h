@@ -38,10 +38,6 @@ ShellDestinations shellDestinations(bool staff, const SessionState& session, int
 // mechanic who opened a customers page by its path) marks the nearest position in range.
 int selectedPosition(const ShellDestinations& destinations, int currentBranch);
 
-// Compact windows show the bottom bar only on a branch's first page: a location that equals one
-// of the destination paths exactly.
-bool showsBottomBar(const ShellDestinations& destinations, const QString& path);
-
 // How the frame lays out in a window class: a bottom bar on compact windows, a rail otherwise,
 // extended (labels beside the icons) from large windows on.
 struct ShellLayout {

@@ -5,8 +5,8 @@ namespace velmorant {
 
 class AppRouter;
 
-// A page model that also hands its page the scope's router, for the back arrow of pages opened
-// over another (`router.canPop`, `router.pop()`). Null until the model has joined its scope.
+// A page model that also hands its page the scope's router, for pages that navigate from QML
+// (the back arrow itself comes with `AppScaffold`). Null until the model has joined its scope.
 class RoutedScreenModel : public FeedbackScreenModel {
     Q_OBJECT
     QML_ANONYMOUS

@@ -1,6 +1,7 @@
 #include "velmorant/cloud/auth_client.h"
 
 #include "velmorant/cloud/cloud_failure.h"
+#include "velmorant/cloud/tls_diagnostics.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -55,6 +56,7 @@ AuthClient::AuthClient(std::shared_ptr<CloudCore> core, QString sessionFolder, s
       sessionFolder_(std::move(sessionFolder)),
       refreshMargin_(refreshMargin),
       network_(new QNetworkAccessManager(this)) {
+    reportTlsFailures(network_);
     renewTimer_.setSingleShot(true);
     connect(&renewTimer_, &QTimer::timeout, this, [this] {
         // Renewal before expiry; a failure tries again later and never reaches the user here.

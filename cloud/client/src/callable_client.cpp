@@ -2,6 +2,7 @@
 
 #include "velmorant/cloud/callable_http.h"
 #include "velmorant/cloud/cloud_failure.h"
+#include "velmorant/cloud/tls_diagnostics.h"
 
 #include <QNetworkAccessManager>
 
@@ -17,7 +18,9 @@ CloudFailure functionsFailure(QString code, QString message, QJsonValue details 
 }  // namespace
 
 CallableClient::CallableClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthClient> auth)
-    : core_(std::move(core)), auth_(std::move(auth)), network_(std::make_shared<QNetworkAccessManager>()) {}
+    : core_(std::move(core)), auth_(std::move(auth)), network_(std::make_shared<QNetworkAccessManager>()) {
+    reportTlsFailures(network_.get());
+}
 
 CallableClient::~CallableClient() = default;
 

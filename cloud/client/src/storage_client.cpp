@@ -1,5 +1,7 @@
 #include "velmorant/cloud/storage_client.h"
 
+#include "velmorant/cloud/tls_diagnostics.h"
+
 #include "storage_wire.h"
 
 #include <QCoroNetworkReply>
@@ -85,7 +87,9 @@ QCoro::Task<QString> StorageReference::getDownloadURL() const {
 }
 
 StorageClient::StorageClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthClient> auth, QObject* parent)
-    : QObject(parent), core_(std::move(core)), auth_(std::move(auth)), network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), core_(std::move(core)), auth_(std::move(auth)), network_(new QNetworkAccessManager(this)) {
+    reportTlsFailures(network_);
+}
 
 StorageClient::~StorageClient() = default;
 

@@ -1,5 +1,7 @@
 #include "velmorant/cloud/store_client.h"
 
+#include "velmorant/cloud/tls_diagnostics.h"
+
 #include "local_view.h"
 #include "store_client_private.h"
 #include "store_values.h"
@@ -249,6 +251,7 @@ StoreClient::StoreClient(std::shared_ptr<CloudCore> core, std::shared_ptr<AuthCl
     d_->core = std::move(core);
     d_->auth = std::move(auth);
     d_->network = new QNetworkAccessManager(this);
+    reportTlsFailures(d_->network);
     d_->uid = currentUid();
     d_->reconnectDelayMs = kFirstReconnectDelayMs;
     d_->reconnectTimer.setSingleShot(true);
@@ -425,7 +428,11 @@ ListenerRegistration StoreClient::listen(QObject* context, std::shared_ptr<Store
 }
 
 void StoreClient::stopListening(qint64 targetId) {
-    if (d_->listeners.erase(targetId) && d_->open) sendMessage({{"removeTarget", double(targetId)}});
+    const auto found = d_->listeners.find(targetId);
+    if (found == d_->listeners.end()) return;
+    if (d_->open && found->second->awaitingAnswer) d_->unanswered[targetId] = found->second;
+    d_->listeners.erase(found);
+    if (d_->open) sendMessage({{"removeTarget", double(targetId)}});
 }
 
 void StoreClient::openSocket() {
@@ -433,6 +440,7 @@ void StoreClient::openSocket() {
     if (d_->socket) d_->socket->deleteLater();
     d_->socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QWebSocket* socket = d_->socket;
+    reportTlsFailures(socket);
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != d_->socket) return;
         d_->open = true;
@@ -451,7 +459,8 @@ void StoreClient::openSocket() {
         d_->open = false;
         d_->authSent = false;
         d_->socketUid.clear();
-        for (auto& [id, state] : d_->listeners) state->current = false;
+        for (auto& [id, state] : d_->listeners) state->current = state->awaitingAnswer = false;
+        d_->unanswered.clear();
         // Echoes waiting for their sync are committed; the resumed result brings their changes.
         d_->pending.removeIf([](const auto& batch) { return batch->syncId != 0; });
         if (wasOpen) emit listenConnectionChanged(false);
@@ -503,11 +512,12 @@ QCoro::Task<> StoreClient::sendAuth(bool thenTargets) {
     for (auto& [id, state] : d_->listeners) sendTarget(*state);
 }
 
-void StoreClient::sendTarget(const StoreListenerState& state) {
+void StoreClient::sendTarget(StoreListenerState& state) {
     QJsonObject target{{"targetId", double(state.targetId)}};
     if (state.isQuery) target["query"] = queryToWire(state.query);
     else target["document"] = state.documentPath;
     sendMessage({{"addTarget", target}});
+    state.awaitingAnswer = d_->open;
 }
 
 void StoreClient::sendMessage(const QJsonObject& message) {
@@ -523,38 +533,20 @@ void StoreClient::onMessage(const QJsonObject& message) {
         refreshAll();
     } else if (message.contains("snapshot")) {
         const QJsonObject snapshot = message.value("snapshot").toObject();
-        const auto found = d_->listeners.find(qint64(snapshot.value("targetId").toDouble()));
-        if (found == d_->listeners.end()) return;
-        StoreListenerState& state = *found->second;
-        using ServerDocument = StoreListenerState::ServerDocument;
-        if (!state.isQuery) {
-            const QJsonObject document = snapshot.value("document").toObject();
-            state.serverDocument.reset();
-            if (!document.isEmpty())
-                state.serverDocument = ServerDocument{state.documentPath, fieldsFromWire(document.value("fields").toObject())};
-        } else {
-            // The first answer on this connection replaces whatever the cache showed.
-            if (snapshot.value("reset").toBool() || !state.current) state.serverResult.clear();
-            for (const auto& value : snapshot.value("changes").toArray()) {
-                const QJsonObject change = value.toObject();
-                const QString type = change.value("type").toString();
-                const int oldIndex = change.value("oldIndex").toInt(-1);
-                const int newIndex = change.value("newIndex").toInt(-1);
-                const QJsonObject document = change.value("document").toObject();
-                if (oldIndex >= 0 && oldIndex < state.serverResult.size()) state.serverResult.removeAt(oldIndex);
-                if (type != QLatin1String("removed") && newIndex >= 0 && newIndex <= state.serverResult.size()) {
-                    state.serverResult.insert(newIndex, ServerDocument{document.value("name").toString(),
-                                                                       fieldsFromWire(document.value("fields").toObject())});
-                }
-            }
-        }
-        state.hasView = true;
-        state.current = true;
-        keepInCache(state, snapshot);
-        refresh(found->second);
+        const auto targetId = qint64(snapshot.value("targetId").toDouble());
+        std::shared_ptr<StoreListenerState> state;
+        if (const auto found = d_->listeners.find(targetId); found != d_->listeners.end()) state = found->second;
+        else if (const auto ended = d_->unanswered.find(targetId); ended != d_->unanswered.end()) state = ended->second;
+        if (!state) return;
+        d_->unanswered.erase(targetId);
+        applySnapshot(*state, snapshot);
+        keepInCache(*state, snapshot);
+        refresh(state);  // only a listener still there is told
     } else if (message.contains("targetError")) {
         const QJsonObject targetError = message.value("targetError").toObject();
-        const auto found = d_->listeners.find(qint64(targetError.value("targetId").toDouble()));
+        const auto targetId = qint64(targetError.value("targetId").toDouble());
+        d_->unanswered.erase(targetId);
+        const auto found = d_->listeners.find(targetId);
         if (found == d_->listeners.end()) return;
         const auto state = found->second;
         d_->listeners.erase(found);
@@ -562,6 +554,35 @@ void StoreClient::onMessage(const QJsonObject& message) {
         if (state->onError)
             state->onError(CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString()));
     }
+}
+
+// The server's view of a target after one of its snapshots.
+void StoreClient::applySnapshot(StoreListenerState& state, const QJsonObject& snapshot) {
+    using ServerDocument = StoreListenerState::ServerDocument;
+    if (!state.isQuery) {
+        const QJsonObject document = snapshot.value("document").toObject();
+        state.serverDocument.reset();
+        if (!document.isEmpty())
+            state.serverDocument = ServerDocument{state.documentPath, fieldsFromWire(document.value("fields").toObject())};
+    } else {
+        // The first answer on this connection replaces whatever the cache showed.
+        if (snapshot.value("reset").toBool() || !state.current) state.serverResult.clear();
+        for (const auto& value : snapshot.value("changes").toArray()) {
+            const QJsonObject change = value.toObject();
+            const QString type = change.value("type").toString();
+            const int oldIndex = change.value("oldIndex").toInt(-1);
+            const int newIndex = change.value("newIndex").toInt(-1);
+            const QJsonObject document = change.value("document").toObject();
+            if (oldIndex >= 0 && oldIndex < state.serverResult.size()) state.serverResult.removeAt(oldIndex);
+            if (type != QLatin1String("removed") && newIndex >= 0 && newIndex <= state.serverResult.size()) {
+                state.serverResult.insert(newIndex, ServerDocument{document.value("name").toString(),
+                                                                   fieldsFromWire(document.value("fields").toObject())});
+            }
+        }
+    }
+    state.hasView = true;
+    state.current = true;
+    state.awaitingAnswer = false;
 }
 
 // ---- the cache -----------------------------------------------------------------------------------

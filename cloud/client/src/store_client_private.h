@@ -36,6 +36,7 @@ struct StoreListenerState {
 
     bool hasView = false;  // a result to show has come, from the server or the cache
     bool current = false;  // it came from the server on the open connection
+    bool awaitingAnswer = false;  // the target went to the server on the open connection, unanswered yet
     std::optional<ServerDocument> serverDocument;
     QList<ServerDocument> serverResult;
 
@@ -114,6 +115,10 @@ struct StoreClient::Private {
     qint64 nextTargetId = 1;
     qint64 nextSyncId = 1;
     std::map<qint64, std::shared_ptr<StoreListenerState>> listeners;
+    // Listeners that ended before the server answered their target. The server answers every target
+    // it was sent, so that answer still comes: the cache keeps it (a document the service reports
+    // missing is missing at the next start too), nobody is told.
+    std::map<qint64, std::shared_ptr<StoreListenerState>> unanswered;
     // Every write not yet committed (of any user), and committed ones awaiting their sync, in order.
     QList<std::shared_ptr<PendingBatch>> pending;
 

@@ -17,12 +17,11 @@ namespace {
 class RecordingNavigator : public DetailNavigator {
 public:
     QStringList calls;
-    bool poppable = false;
 
-    void go(const QString& location) override { calls << QStringLiteral("go ") + location; }
-    void push(const QString& location) override { calls << QStringLiteral("push ") + location; }
-    bool canPop() const override { return poppable; }
-    void pop() override { calls << QStringLiteral("pop"); }
+    void openDetail(const QString& location, bool twoPane) override {
+        calls << (twoPane ? QStringLiteral("two panes ") : QStringLiteral("one pane ")) + location;
+    }
+    void popOr(const QString& location) override { calls << QStringLiteral("pop or ") + location; }
 };
 
 }  // namespace
@@ -88,15 +87,16 @@ private slots:
         QCOMPARE(adaptiveSheetBodyHeight(1000), 560.0);
     }
 
-    void openDetailReplacesOnTwoPanesAndPushesOtherwise_data() {
+    // The router holds the rule; it is told the pane count of the calling page's window.
+    void openDetailTellsTheRouterThePaneCount_data() {
         QTest::addColumn<WindowSizeClass>("windowSize");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("compact") << WindowSizeClass::compact << QStringLiteral("push /staff/orders/o1");
-        QTest::newRow("medium") << WindowSizeClass::medium << QStringLiteral("push /staff/orders/o1");
-        QTest::newRow("expanded") << WindowSizeClass::expanded << QStringLiteral("go /staff/orders/o1");
-        QTest::newRow("large") << WindowSizeClass::large << QStringLiteral("go /staff/orders/o1");
+        QTest::newRow("compact") << WindowSizeClass::compact << QStringLiteral("one pane /staff/orders/o1");
+        QTest::newRow("medium") << WindowSizeClass::medium << QStringLiteral("one pane /staff/orders/o1");
+        QTest::newRow("expanded") << WindowSizeClass::expanded << QStringLiteral("two panes /staff/orders/o1");
+        QTest::newRow("large") << WindowSizeClass::large << QStringLiteral("two panes /staff/orders/o1");
     }
-    void openDetailReplacesOnTwoPanesAndPushesOtherwise() {
+    void openDetailTellsTheRouterThePaneCount() {
         QFETCH(WindowSizeClass, windowSize);
         QFETCH(QString, expected);
         RecordingNavigator navigator;
@@ -104,16 +104,6 @@ private slots:
         openDetail(windowSize, QStringLiteral("/staff/orders/o1"));
         setDetailNavigator(nullptr);
         QCOMPARE(navigator.calls, QStringList{expected});
-    }
-
-    void popOrPopsWhenItCanAndGoesOtherwise() {
-        RecordingNavigator navigator;
-        setDetailNavigator(&navigator);
-        popOr(QStringLiteral("/staff/customers"));
-        navigator.poppable = true;
-        popOr(QStringLiteral("/staff/customers"));
-        setDetailNavigator(nullptr);
-        QCOMPARE(navigator.calls, (QStringList{QStringLiteral("go /staff/customers"), QStringLiteral("pop")}));
     }
 
     void navigatingWithoutARouterFailsLoudly() {

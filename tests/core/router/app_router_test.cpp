@@ -313,6 +313,76 @@ private slots:
         QCOMPARE(router.location(), "/staff/inbox");
     }
 
+    // Pages outside the shells are pushed over the shell at every width, so back returns to the
+    // list they were opened from; only a detail of the shell now shown replaces the location.
+    void openDetailReplacesOnlyInsideTheShownShell() {
+        AppRouter router(appRouteTable(), {}, "/owner/more");
+        router.setTwoPane(true);
+        router.openDetail("/settings");
+        QCOMPARE(screensOf(router.pages()), QStringList({"SettingsScreen"}));
+        QVERIFY(router.shellShown());
+        QCOMPARE(router.backTarget(), BackTarget::pop);
+        router.openDetail("/owner/vehicles/v1");  // the shell is covered: onto the covering pages
+        QCOMPARE(screensOf(router.pages()), QStringList({"SettingsScreen", "OwnerVehicleScreen"}));
+        router.back();
+        router.back();
+        QCOMPARE(router.location(), "/owner/more");
+        QVERIFY(router.pages().empty());
+
+        router.openDetail("/owner/vehicles/link");  // inside the shown shell: replaces
+        QCOMPARE(router.location(), "/owner/vehicles/link");
+        QCOMPARE(screensOf(router.branchPages(1)), QStringList({"OwnerHomeScreen", "LinkVehicleScreen"}));
+    }
+
+    // An alert's route opens over the alert list, also a page of the shell under it.
+    void pushGoesOntoCoveringPages() {
+        AppRouter router(appRouteTable(), {}, "/staff/customers");
+        router.setTwoPane(true);
+        router.push("/notifications");
+        router.push("/staff/customers");
+        QCOMPARE(router.pages().size(), 2u);
+        // No list stays beside it here, so the list screen is the page, never the empty pane.
+        QCOMPARE(router.effectiveScreen(router.pages().back()), "StaffCustomersScreen");
+        QCOMPARE(router.pagesForQml().back().toMap().value("hasBack"), true);
+        router.pop();
+        QCOMPARE(router.location(), "/notifications");
+    }
+
+    void backArrowTargets_data() {
+        QTest::addColumn<QString>("opened");  // "go:" or "push:" followed by the location
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("afterBack");  // empty: back does nothing
+        QTest::newRow("branch root") << "go:/owner/vehicles" << "/owner" << int(BackTarget::none) << "";
+        QTest::newRow("below the branch root") << "go:/owner/vehicles/v1" << "/owner" << int(BackTarget::pop)
+                                               << "/owner/vehicles";
+        QTest::newRow("beside the list, alone on its stack") << "go:/staff/support" << "/staff" << int(BackTarget::go)
+                                                             << "/staff/more";
+        QTest::newRow("covering the shell") << "push:/notifications" << "/owner" << int(BackTarget::pop) << "/owner";
+        QTest::newRow("alone outside the shells") << "go:/owner/orders/o1" << "/owner" << int(BackTarget::go)
+                                                  << "/owner";
+        QTest::newRow("not found, alone") << "go:/nowhere" << "/staff" << int(BackTarget::go) << "/staff";
+        QTest::newRow("the splash page") << "go:/splash" << "/splash" << int(BackTarget::none) << "";
+    }
+    void backArrowTargets() {
+        QFETCH(QString, opened);
+        QFETCH(QString, start);
+        QFETCH(int, target);
+        QFETCH(QString, afterBack);
+        // From the splash page, every location leads back to it, as during the splash period.
+        const bool splash = start == "/splash";
+        AppRouter router(appRouteTable(), [splash](const QString& path) -> std::optional<QString> {
+            if (!splash || path == "/splash") return std::nullopt;
+            return QStringLiteral("/splash");
+        }, start);
+        const QString location = opened.section(':', 1);
+        opened.startsWith("go:") ? router.go(location) : router.push(location);
+        QCOMPARE(int(router.backTarget()), target);
+        const QString before = router.location();
+        router.back();
+        QCOMPARE(router.location(), afterBack.isEmpty() ? before : afterBack);
+    }
+
     void qmlPagesNameMissingScreens() {
         AppRouter router(appRouteTable(), {}, "/splash");
         QVariantMap page = router.pagesForQml().front().toMap();

@@ -118,16 +118,6 @@ private slots:
         QCOMPARE(selectedPosition({}, 2), 0);
     }
 
-    void bottomBarOnlyOnFirstPages() {
-        const ShellDestinations owner = shellDestinations(false, SessionOwner{"o1"}, 0, english());
-        QVERIFY(showsBottomBar(owner, "/owner"));
-        QVERIFY(showsBottomBar(owner, "/owner/vehicles"));
-        QVERIFY(!showsBottomBar(owner, "/owner/vehicles/v1"));
-        QVERIFY(!showsBottomBar(owner, "/owner/vehicles/"));
-        const ShellDestinations mechanic = shellDestinations(true, staffAs(StaffRole::mecanico), 0, english());
-        QVERIFY(!showsBottomBar(mechanic, "/staff/customers"));  // not one of a mechanic's destinations
-    }
-
     void layoutPerWidth() {
         const auto at = [](double width) { return shellLayoutFor(windowSizeClassFor(width)); };
         QVERIFY(!at(500).rail);

@@ -186,6 +186,29 @@ private slots:
         QVERIFY2(ui_->waitForVisible("chatBubble_" + thanks, true, 10000), qPrintable(ui_->lastError()));
     }
 
+    // At its limit the composer takes no more: keys typed past it are lost where they were typed,
+    // the cursor stays, and nothing of the text around them goes; after a deletion a key fits again.
+    void theComposerStopsAtItsLimit() {
+        QQuickItem* field = ui_->findItem("chatComposerField");
+        QVERIFY(field);
+        const QString full(2000, u'a');
+        field->setProperty("text", full);
+        field->setProperty("cursorPosition", 2000);
+        QVERIFY2(ui_->typeText("chatComposerField", "QRS"), qPrintable(ui_->lastError()));
+        QCOMPARE(field->property("text").toString(), full);
+        QCOMPARE(field->property("cursorPosition").toInt(), 2000);
+
+        field->setProperty("cursorPosition", 1000);
+        QVERIFY2(ui_->typeText("chatComposerField", "Q"), qPrintable(ui_->lastError()));
+        QCOMPARE(field->property("text").toString(), full);
+        QCOMPARE(field->property("cursorPosition").toInt(), 1000);
+        ui_->pressKey(Qt::Key_Backspace);
+        QVERIFY2(ui_->typeText("chatComposerField", "QR"), qPrintable(ui_->lastError()));
+        QCOMPARE(field->property("text").toString(), QString(999, u'a') + "Q" + QString(1000, u'a'));
+        QCOMPARE(field->property("cursorPosition").toInt(), 1000);
+        field->setProperty("text", QString());
+    }
+
     // The alert of the owner's message is read from the alert list, which opens the conversation.
     void theAlertIsRead() {
         QTRY_VERIFY_WITH_TIMEOUT(dutiesDone(), 10000);

@@ -231,12 +231,32 @@ private slots:
         QVERIFY(!ChatThreadScreenModel::rowFor(photo, "staff", "owner", "en").value("photo").toBool());
     }
 
-    void theComposerKeepsAtMost2000Units() {
-        QCOMPARE(ChatThreadScreenModel::limited(QString(2001, u'a'), 2000).size(), 2000);
-        const QString emoji = QStringLiteral("🚗");
-        const QString text = QString(1999, u'a') + emoji;  // the pair would straddle the limit
-        QCOMPARE(ChatThreadScreenModel::limited(text, 2000), QString(1999, u'a'));
-        QCOMPARE(ChatThreadScreenModel::limited("abc", 2000), "abc");
+    // An edit past the limit loses only what it added beyond it, at the place it was added.
+    void theComposerStopsAtItsLimit_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qsizetype>("start");
+        QTest::addColumn<qsizetype>("end");
+        const QString car = QStringLiteral("🚗");
+        const QString taxi = QStringLiteral("🚕");
+        QTest::newRow("fits") << "abc" << "abcd" << qsizetype(0) << qsizetype(0);
+        QTest::newRow("typed at the end") << "aaaaa" << "aaaaaQ" << qsizetype(5) << qsizetype(6);
+        QTest::newRow("typed at the start") << "aaaaa" << "Qaaaaa" << qsizetype(0) << qsizetype(1);
+        QTest::newRow("typed in the middle") << "abcde" << "abQcde" << qsizetype(2) << qsizetype(3);
+        QTest::newRow("a paste keeps what fits") << "ab" << "abXYZVW" << qsizetype(5) << qsizetype(7);
+        QTest::newRow("a paste in the middle") << "ab" << "aXYZWb" << qsizetype(4) << qsizetype(5);
+        QTest::newRow("a selection replaced") << "abcde" << "aXYZWe" << qsizetype(4) << qsizetype(5);
+        QTest::newRow("a pair across the limit goes whole") << "aaaa" << "aaaa" + car << qsizetype(4) << qsizetype(6);
+        QTest::newRow("a pair before the same pair") << "aaa" + car << "aaa" + taxi + car << qsizetype(3) << qsizetype(5);
+        QTest::newRow("past the limit, typing adds nothing") << "aaaaaaa" << "aaaaaaaQ" << qsizetype(7) << qsizetype(8);
+        QTest::newRow("past the limit, deleting is fine") << "aaaaaaa" << "aaaaaa" << qsizetype(0) << qsizetype(0);
+    }
+    void theComposerStopsAtItsLimit() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(qsizetype, start);
+        QFETCH(qsizetype, end);
+        QCOMPARE(ChatThreadScreenModel::excessOf(before, after, 5), (ChatThreadScreenModel::Excess{start, end}));
     }
 
     // Opening the conversation clears the reader's counter once: the inbox row loses its bold
@@ -441,19 +461,85 @@ private slots:
         QCOMPARE(owner_->picker->requests.size(), asked);
     }
 
+    // A refused live query reads as the generic sentence (it is no refused action of the user's).
     void aConversationOfOthersShowsTheError() {
         const QString id = seedChat();
         auto* thread = outsider_->open<ChatThreadScreenModel>(id);
         QTRY_VERIFY(thread->hasError());
+        QCOMPARE(thread->errorMessage(), LocalizationScope::instance().texts().errorGeneric());
         thread->setDraft("hola");
         thread->send();
         QVERIFY(!thread->busy());
         delete thread;
+    }
 
+    // A conversation that does not exist says so, although the service refuses its messages.
+    void aMissingConversationSaysSo() {
         auto* missing = owner_->open<ChatThreadScreenModel>("no-such-chat");
         QTRY_VERIFY(missing->missing());
+        // Answers on one connection come in order: once a later page has its conversation, the
+        // refusal of the missing one's messages has arrived too.
+        auto* later = owner_->open<ChatThreadScreenModel>(seedChat());
+        QTRY_VERIFY(!later->loading());
+        QVERIFY(missing->missing());
+        QVERIFY(!missing->hasError());
+        QVERIFY(!missing->loading());
         QCOMPARE(missing->title(), "Chat");
+        delete later;
         delete missing;
+    }
+
+    // A queued text the service refuses later comes back before what was typed since, on a line
+    // of its own; past the limit together, both stay and sending is refused until shortened.
+    void aRefusedQueuedTextComesBack() {
+        struct Case {
+            const char* name;
+            QString sent, typedSince, expected;
+        };
+        const QString longSent(1500, u'x');
+        const QString longTyped(1000, u'y');
+        const QList<Case> cases{
+            {"nothing typed since", "Primero", "", "Primero"},
+            {"typed since", "Primero", "Y luego", "Primero\nY luego"},
+            {"past the limit together", longSent, longTyped, longSent + "\n" + longTyped},
+        };
+        QList<ChatThreadScreenModel*> threads;
+        QStringList chats;
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            chats << seedChat();
+            threads << staff_->open<ChatThreadScreenModel>(chats.last());
+        }
+        for (auto* thread : threads) QTRY_VERIFY(!thread->loading() && !thread->hasError());
+
+        // The conversations move to another dealership of the staff member's while this client
+        // cannot hear it, and the service goes: the texts wait in the queue with the old one.
+        staff_->store->dropListenConnection();
+        const std::string member = "dealerships/d9/members/" + staff_->uid.toStdString();
+        std::vector<store::Write> moves{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})};
+        for (const QString& chat : chats)
+            moves.push_back(store::Write::update(store::ResourcePath::parseDocument("chats/" + chat.toStdString()),
+                                                {{"dealershipId", "d9"}}, {store::FieldPath({"dealershipId"})}));
+        service_->server().onIoThread([&] { service_->server().documents().commitAsServer({moves, {}}); });
+        service_->stop();
+        QTRY_VERIFY(!staff_->store->isListening());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            threads[i]->setDraft(cases[i].sent);
+            threads[i]->send();
+            QVERIFY2(threads[i]->draft().isEmpty(), cases[i].name);
+            threads[i]->setDraft(cases[i].typedSince);
+        }
+
+        service_->restart();
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QTRY_VERIFY2_WITH_TIMEOUT(threads[i]->draft() == cases[i].expected, cases[i].name, 15000);
+            QVERIFY(!threads[i]->busy());
+        }
+        QSignalSpy refused(threads.last(), &ScreenModel::errorRaised);
+        threads.last()->send();
+        QTRY_COMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toString(), LocalizationScope::instance().texts().errorValidation());
+        QCOMPARE(threads.last()->draft(), cases.last().expected);
+        qDeleteAll(threads);
     }
 
     // Offline a text waits in the queue: the composer frees and the field clears at once, and the

@@ -394,9 +394,21 @@ private slots:
         const struct { const char* typed; const char* kept; } decimals[] = {
             {"3.456", "3.45"}, {"12.345", "12.34"}, {"1.2.3", "1.2"}, {"abc", ""}, {"2,5", "2,5"}, {"-1", ""}};
         for (const auto& c : decimals) QCOMPARE(decimalInput(c.typed), QString(c.kept));
-        const struct { const char* typed; const char* kept; } amounts[] = {
-            {"-150", "-150"}, {"12,5", "12"}, {"1.2.3", "1.2"}, {"--1", "-"}, {"x", ""}};
-        for (const auto& c : amounts) QCOMPARE(signedAmountInput(c.typed), QString(c.kept));
+        // A payment amount typed key by key: a comma is a decimal point as a point is, so 1, 2, ","
+        // and 5 record 12.5, never 125.
+        const struct { const char* keys; const char* kept; std::optional<double> amount; } amounts[] = {
+            {"12,5", "12,5", 12.5}, {"12.5", "12.5", 12.5}, {"-0,75", "-0,75", -0.75}, {"-150", "-150", -150},
+            {"1,2,3", "1,23", 1.23}, {"1.2.3", "1.23", 1.23}, {"1,2.3", "1,23", 1.23}, {"--1", "-1", -1},
+            {",", ",", std::nullopt}, {"0,0", "0,0", std::nullopt}, {"x", "", std::nullopt}};
+        for (const auto& c : amounts) {
+            QString field;
+            for (const QChar key : QString(c.keys)) field = signedAmountInput(field + key);
+            QCOMPARE(field, QString(c.kept));
+            const std::optional<Number> amount = paymentAmount(field);
+            QCOMPARE(amount.has_value(), c.amount.has_value());
+            if (amount) QCOMPARE(amount->toDouble(), *c.amount);
+        }
+        QCOMPARE(signedAmountInput("1.2.3"), "1.2");  // a paste keeps its leading amount
         QCOMPARE(digitsInput("4a1 000-"), "41000");
     }
 
@@ -449,7 +461,7 @@ private slots:
         f.model->setOrderId("o1");
         f.model->setCurrency("MXN");
         QCOMPARE(f.model->methodLabels(), (QStringList{"Cash", "Card", "Transfer", "Other"}));
-        for (const char* bad : {"0", "-", ".", "", "-0.0", "12,5"}) {
+        for (const char* bad : {"0", "-", ".", ",", "", "-0.0", "-0,0"}) {
             f.model->save(bad, 0, "");
             QCOMPARE(f.model->amountError(), texts().errorValidation());
             QVERIFY(!f.model->saving());

@@ -357,6 +357,24 @@ private slots:
         QCOMPARE(edit.errors().value("warrantyKm").toString(), "Enter a valid odometer reading.");
     }
 
+    // A year out of range asks to check the information, in each language.
+    void aYearOutOfRangeAsksToCheck_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("en") << "en" << "Check the information and try again.";
+        QTest::newRow("es") << "es" << "Revisa los datos e inténtalo de nuevo.";
+        QTest::newRow("pt") << "pt" << "Confira os dados e tente de novo.";
+    }
+    void aYearOutOfRangeAsksToCheck() {
+        QFETCH(QString, language);
+        QFETCH(QString, sentence);
+        LocalizationScope::instance().apply(language);
+        VehicleFormModel form;
+        form.setText("year", "1899");
+        QVERIFY(!form.submit());
+        QCOMPARE(form.errors().value("year").toString(), sentence);
+    }
+
     void vinFieldKeepsLettersAndDigitsWithoutACap() {
         VehicleFormModel form;
         const QVariantMap filtered = form.filterVin("1hg-cm 82633a004352", 6);

@@ -28,6 +28,7 @@ Item {
     }
     AppIconButton {
         id: navigation
+        objectName: "topBarNavigation"
         visible: bar.navigationIconName !== ""
         iconName: bar.navigationIconName
         iconColor: AppTheme.colors.onSurface

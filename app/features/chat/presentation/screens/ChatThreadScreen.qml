@@ -9,8 +9,6 @@ AppScaffold {
     objectName: "chatThreadScreen"
     property string chatId: ""
     title: viewModel.title
-    navigationIconName: viewModel.router && viewModel.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: viewModel.router.pop()
 
     ChatThreadScreenModel {
         id: viewModel
@@ -225,7 +223,18 @@ AppScaffold {
                             color: AppTheme.colors.onSurface
                             selectionColor: AppTheme.withAlpha(AppTheme.colors.primary, 0.4)
                             inputMethodHints: Qt.ImhNone
-                            onTextChanged: if (text !== viewModel.draft) viewModel.draft = text
+                            // A TextEdit has no maximum length: an edit past the limit loses
+                            // what it added beyond it, where it was added; the cursor and the
+                            // rest of the text stay.
+                            onTextChanged: {
+                                if (text === viewModel.draft)
+                                    return;
+                                const excess = viewModel.excessIn(text);
+                                if (excess.end > excess.start)
+                                    remove(excess.start, excess.end);
+                                else
+                                    viewModel.draft = text;
+                            }
                             onCursorRectangleChanged: scroller.ensureVisible(cursorRectangle)
                             Text {
                                 visible: editor.text === "" && editor.preeditText === ""
@@ -237,7 +246,11 @@ AppScaffold {
                     }
                     Connections {
                         target: viewModel
-                        // The model keeps at most its limit, and clears the field after a send.
+                        // A refused message comes back before the text typed since.
+                        function onDraftPutBack(text) {
+                            editor.insert(0, text);
+                        }
+                        // The model clears the field after a send.
                         function onDraftChanged() {
                             if (editor.text !== viewModel.draft)
                                 editor.text = viewModel.draft;

@@ -17,6 +17,8 @@
 
 #include "app_localizations.h"
 
+#include <algorithm>
+
 namespace velmorant {
 namespace {
 
@@ -70,11 +72,24 @@ QVariantMap ChatThreadScreenModel::rowFor(const ChatMessage& message, const std:
             {QStringLiteral("time"), message.createdAt ? Formatters::timeOnly(*message.createdAt, language) : QString()}};
 }
 
-QString ChatThreadScreenModel::limited(const QString& text, qsizetype maxLength) {
-    if (text.size() <= maxLength) return text;
-    qsizetype end = maxLength;
-    if (end > 0 && text.at(end - 1).isHighSurrogate()) --end;
-    return text.left(end);
+ChatThreadScreenModel::Excess ChatThreadScreenModel::excessOf(const QString& before, const QString& after,
+                                                              qsizetype maxLength) {
+    const qsizetype allowed = std::max(maxLength, before.size());
+    if (after.size() <= allowed) return {};
+    // What the edit inserted: what lies between the parts both texts share at their start and end,
+    // whole surrogate pairs only.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before.at(prefix) == after.at(prefix)) ++prefix;
+    if (prefix > 0 && after.at(prefix - 1).isHighSurrogate()) --prefix;
+    qsizetype suffix = 0;
+    while (prefix + suffix < shorter && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) ++suffix;
+    if (suffix > 0 && after.at(after.size() - suffix).isLowSurrogate()) --suffix;
+    const qsizetype insertedEnd = after.size() - suffix;
+    // The inserted part is at least as long as the growth, so the excess lies within it.
+    qsizetype start = insertedEnd - (after.size() - allowed);
+    if (start > prefix && after.at(start).isLowSurrogate()) --start;
+    return {start, insertedEnd};
 }
 
 int ChatThreadScreenModel::maxLength() const {
@@ -92,12 +107,26 @@ QString ChatThreadScreenModel::title() const {
 }
 
 void ChatThreadScreenModel::setDraft(const QString& text) {
-    const QString kept = limited(text, ChatRepository::maxMessageLength);
-    if (kept == draft_) {
-        if (kept != text) emit draftChanged();  // the field holds more than is kept: show what is
+    if (text == draft_) return;
+    draft_ = text;
+    emit draftChanged();
+}
+
+QVariantMap ChatThreadScreenModel::excessIn(const QString& text) const {
+    const Excess excess = excessOf(draft_, text, ChatRepository::maxMessageLength);
+    return {{QStringLiteral("start"), int(excess.start)}, {QStringLiteral("end"), int(excess.end)}};
+}
+
+// Before what was typed meanwhile, on a line of its own; together they may pass the limit: the
+// send is refused until the user shortens them, nothing is cut.
+void ChatThreadScreenModel::putBack(const QString& text) {
+    if (draft_.isEmpty()) {
+        setDraft(text);
         return;
     }
-    draft_ = kept;
+    const QString inserted = text + QLatin1Char('\n');
+    draft_.prepend(inserted);
+    emit draftPutBack(inserted);
     emit draftChanged();
 }
 
@@ -118,11 +147,16 @@ void ChatThreadScreenModel::update(Ref& ref) {
     uid_ = ref.watch(currentUidProvider);
     const bool isStaff = std::holds_alternative<SessionStaff>(ref.watch(sessionProvider));
     const AsyncValue<std::optional<Chat>> chat = watchContent(ref, chatProvider(chatId_));
-    const AsyncValue<QList<ChatMessage>> messages = watchContent(ref, chatMessagesProvider(chatId_));
-
     const std::optional<Chat>* shown = chat.valueOrNull();
     chat_ = shown ? *shown : std::nullopt;
     missing_ = shown && !*shown;
+
+    // The messages of a conversation that does not exist are refused by the service: the page
+    // says it is gone instead. While the conversation loads they load beside it, their failure
+    // not shown until the conversation is known.
+    AsyncValue<QList<ChatMessage>> messages = AsyncValue<QList<ChatMessage>>::loading();
+    if (chat_) messages = watchContent(ref, chatMessagesProvider(chatId_));
+    else if (!missing_) messages = ref.watch(chatMessagesProvider(chatId_));
     orderPath_.clear();
     if (chat_ && chat_->serviceOrderId && !chat_->serviceOrderId->isEmpty())
         orderPath_ = isStaff ? Routes::staffOrder(*chat_->serviceOrderId) : Routes::ownerOrder(*chat_->serviceOrderId);
@@ -167,12 +201,17 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
     const auto repository = container()->read(chatRepositoryProvider);
     const std::shared_ptr<cloud::StoreClient> store = container()->read(firestoreProvider);
 
-    // The composer is free again once the write is done, or as soon as it is queued.
+    // The composer is free again once the write is done, or as soon as it is queued; it gives the
+    // text up only while the field still holds it unchanged.
     auto released = std::make_shared<bool>(false);
-    auto release = [this, guard, released, text] {
+    auto givenUp = std::make_shared<bool>(false);
+    auto release = [this, guard, released, givenUp, text] {
         if (*released || !guard) return;
         *released = true;
-        if (draft_ == text) setDraft(QString());
+        if (draft_ == text) {
+            *givenUp = true;
+            setDraft(QString());
+        }
         setBusy(false);
     };
     std::exception_ptr failure;
@@ -186,8 +225,8 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
         release();
         co_return;
     }
-    // Nothing typed is lost: a text the composer already gave up comes back when the field is empty.
-    if (*released && draft_.isEmpty()) setDraft(text);
+    // Nothing typed is lost: a text the composer already gave up comes back.
+    if (*givenUp) putBack(text);
     setBusy(false);
     emit errorRaised(errorText(failure));
 }

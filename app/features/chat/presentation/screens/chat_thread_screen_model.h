@@ -27,7 +27,8 @@ class ChatThreadScreenModel : public RoutedScreenModel {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // A photo is being chosen (the source sheet or the picker is open).
     Q_PROPERTY(bool picking READ picking NOTIFY changed)
-    // The composer's text, at most maxLength UTF-16 units.
+    // The composer's text. Edits keep it to maxLength UTF-16 units (`excessIn`); only a refused
+    // message put back before newer text may take it past, until the user shortens it.
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
     // Where the photo source sheet shows (only where there is a camera to choose).
@@ -40,8 +41,15 @@ public:
     // What one bubble shows to `uid`; `ownerUid` is the conversation's owner (the customer).
     static QVariantMap rowFor(const ChatMessage& message, const std::optional<QString>& uid,
                               const std::optional<QString>& ownerUid, const QString& language);
-    // The text cut to `maxLength` UTF-16 units, never inside a surrogate pair.
-    static QString limited(const QString& text, qsizetype maxLength);
+    // What an edit from `before` to `after` adds past the limit: the end of what it inserted (a
+    // paste keeps what fits), never half of a surrogate pair. A text already past the limit may
+    // shrink but not grow. start == end when the edit fits.
+    struct Excess {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        bool operator==(const Excess&) const = default;
+    };
+    static Excess excessOf(const QString& before, const QString& after, qsizetype maxLength);
 
     QString chatId() const { return chatId_; }
     void setChatId(const QString& id);
@@ -57,6 +65,8 @@ public:
     int maxLength() const;
     PhotoSourceSheetHost* sourceSheet() const { return sourceSheet_; }
 
+    // {"start", "end"}: what the field must remove of an edit that made it `text` (from the draft).
+    Q_INVOKABLE QVariantMap excessIn(const QString& text) const;
     // Sends the composer's text.
     Q_INVOKABLE void send();
     // Asks for a photo and sends it; ignored while a send runs or a photo is being chosen.
@@ -64,6 +74,9 @@ public:
 
 signals:
     void draftChanged();
+    // A refused message comes back before what was typed since: the field inserts `text` at its
+    // start (the draft already holds both), so the cursor stays with the typed text.
+    void draftPutBack(const QString& text);
 
 protected:
     void update(Ref& ref) override;
@@ -75,6 +88,8 @@ private:
     // picked or the page has gone.
     Task<std::optional<QByteArray>> pickImage();
     Task<> markRead(QString chatId, QString uid);
+    // The text of a refused message goes back into the composer.
+    void putBack(const QString& text);
     void setBusy(bool busy);
     void setPicking(bool picking);
 

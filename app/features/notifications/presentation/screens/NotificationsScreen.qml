@@ -6,8 +6,6 @@ AppScaffold {
     id: page
     objectName: "notificationsScreen"
     title: Localization.texts.alertsScreenTitle
-    navigationIconName: viewModel.router && viewModel.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: viewModel.router.pop()
     scrollTarget: body.item && body.item.list ? body.item.list : null
 
     NotificationsScreenModel {

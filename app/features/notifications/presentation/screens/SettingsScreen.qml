@@ -7,8 +7,6 @@ AppScaffold {
     id: page
     objectName: "settingsScreen"
     title: Localization.texts.settingsScreenTitle
-    navigationIconName: viewModel.router && viewModel.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: viewModel.router.pop()
     scrollTarget: flick
 
     SettingsScreenModel {

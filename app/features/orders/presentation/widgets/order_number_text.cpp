@@ -53,8 +53,14 @@ QString decimalInput(const QString& text) {
 }
 
 QString signedAmountInput(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^-?\\d*\\.?\\d*"));
+    static const QRegularExpression pattern(QStringLiteral("^-?\\d*[.,]?\\d*"));
     return leadingMatch(pattern, text);
+}
+
+std::optional<Number> paymentAmount(const QString& text) {
+    const std::optional<Number> value = parseAmount(text);
+    if (!value || value->toDouble() == 0) return std::nullopt;
+    return value;
 }
 
 QString digitsInput(const QString& text) {

@@ -24,8 +24,10 @@ QString positiveNumberError(const AppLocalizations& texts, const QString& text, 
 // and at most two digits after it (12.345 → 12.34, 1.2.3 → 1.2, letters → nothing).
 QString decimalInput(const QString& text);
 // What a payment amount field keeps of an edit: an optional minus sign, digits, at most one point
-// and digits (a comma ends it: 12,5 → 12).
+// or comma and digits (12,5 stays 12,5; 1.2.3 → 1.2).
 QString signedAmountInput(const QString& text);
+// A payment's amount as typed: parseAmount's number (a comma read as the point), none for 0.
+std::optional<Number> paymentAmount(const QString& text);
 // The digits of an edit, every other character dropped.
 QString digitsInput(const QString& text);
 

@@ -17,15 +17,6 @@ namespace {
 constexpr PaymentMethod kMethods[] = {PaymentMethod::efectivo, PaymentMethod::tarjeta, PaymentMethod::transferencia,
                                       PaymentMethod::otro};
 
-// The trimmed amount as a number other than 0.
-std::optional<Number> paymentAmount(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.contains(QLatin1Char(','))) return std::nullopt;
-    const std::optional<Number> value = parseAmount(trimmed);
-    if (!value || value->toDouble() == 0) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 OrderPaymentSheetModel::OrderPaymentSheetModel(QObject* parent) : FeedbackScreenModel(parent) {}

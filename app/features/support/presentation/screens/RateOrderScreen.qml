@@ -9,8 +9,6 @@ AppScaffold {
     property string orderId: ""
     property string dealershipId: ""
     title: Localization.texts.rateOrderTitle
-    navigationIconName: vm.router && vm.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: vm.router.pop()
 
     RateOrderScreenModel {
         id: vm

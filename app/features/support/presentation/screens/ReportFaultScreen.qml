@@ -8,8 +8,6 @@ AppScaffold {
     objectName: "reportFaultScreen"
     property string vehicleId: ""
     title: Localization.texts.reportFaultTitle
-    navigationIconName: vm.router && vm.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: vm.router.pop()
 
     ReportFaultScreenModel {
         id: vm

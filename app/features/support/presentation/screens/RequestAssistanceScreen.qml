@@ -8,8 +8,6 @@ AppScaffold {
     objectName: "requestAssistanceScreen"
     property string vehicleId: ""
     title: Localization.texts.assistanceTitle
-    navigationIconName: vm.router && vm.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: vm.router.pop()
 
     RequestAssistanceScreenModel {
         id: vm

@@ -8,8 +8,6 @@ AppScaffold {
     id: page
     objectName: "staffSupportScreen"
     title: vm.title
-    navigationIconName: vm.router && vm.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: vm.router.pop()
 
     StaffSupportScreenModel {
         id: vm

@@ -8,8 +8,6 @@ AppScaffold {
     objectName: "ownerVehicleScreen"
     property string vehicleId
     title: viewModel.title
-    navigationIconName: viewModel.router && viewModel.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: viewModel.router.pop()
 
     OwnerVehicleScreenModel {
         id: viewModel

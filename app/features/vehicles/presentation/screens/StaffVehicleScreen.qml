@@ -9,8 +9,6 @@ AppScaffold {
     objectName: "staffVehicleScreen"
     property string vehicleId
     title: viewModel.title
-    navigationIconName: viewModel.router && viewModel.router.canPop ? "arrow_back" : ""
-    onNavigationClicked: viewModel.router.pop()
     actions: [
         AppIconButton {
             objectName: "vehicleEditButton"

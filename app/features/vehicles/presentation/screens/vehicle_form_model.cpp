@@ -113,7 +113,7 @@ QMap<QString, QString> VehicleFormModel::validate(const VehicleFormInput& input,
     check("plate", Validators::plate(input.plate));
     check("brand", Validators::required(input.brand));
     check("model", Validators::required(input.model));
-    if (!validateYear(input.year, currentYear)) errors.insert("year", QStringLiteral("errorValidation"));
+    if (!validateYear(input.year, currentYear)) errors.insert("year", yearCheck);
     if (!editMode) {
         const auto km = wholeNumber(input.km);
         if (!km || *km < 0) errors.insert("km", invalidOdometer);
@@ -219,7 +219,8 @@ QString VehicleFormModel::vinHelp() const {
 
 QVariantMap VehicleFormModel::errors() const {
     QVariantMap shown;
-    for (auto it = errors_.begin(); it != errors_.end(); ++it) shown.insert(it.key(), sentenceFor(it.value()));
+    for (auto it = errors_.begin(); it != errors_.end(); ++it)
+        shown.insert(it.key(), it.value() == yearCheck ? activeTexts().errorValidation() : sentenceFor(it.value()));
     return shown;
 }
 

@@ -54,7 +54,10 @@ public:
 
     // The year field passes when blank, or a whole number from 1900 to `currentYear` + 1.
     static bool validateYear(const QString& text, int currentYear);
-    // Message keys of the failing fields by field name; empty when the form passes.
+    // The year's check has no message key of its own: it shows the sentence of invalid input.
+    static inline const QString yearCheck = QStringLiteral("yearOutOfRange");
+    // Message keys of the failing fields by field name (`yearCheck` for the year); empty when the
+    // form passes.
     static QMap<QString, QString> validate(const VehicleFormInput& input, bool editMode, int currentYear);
     // None when start, end, limit and notes are all none. The limit must already have passed the check.
     static std::optional<VehicleWarranty> buildWarranty(const VehicleFormInput& input);

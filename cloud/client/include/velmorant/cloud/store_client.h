@@ -235,9 +235,10 @@ private:
     void openSocket();
     void startAuth(bool thenTargets);
     QCoro::Task<> sendAuth(bool thenTargets);
-    void sendTarget(const StoreListenerState& state);
+    void sendTarget(StoreListenerState& state);
     void sendMessage(const QJsonObject& message);
     void onMessage(const QJsonObject& message);
+    void applySnapshot(StoreListenerState& state, const QJsonObject& snapshot);
     void refreshAll();
     // Only the listeners a local write can change: its documents' own and their collections' queries.
     void refreshFor(const PendingBatch& batch);
