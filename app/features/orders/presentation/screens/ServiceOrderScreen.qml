@@ -34,11 +34,15 @@ AppScaffold {
     property string deletingItemText: ""
     property var statusOrder: ({})
 
-    function openItemSheet(itemId) {
+    // The line-item sheet for a new item ("") or the item with this id.
+    function showOrderItemSheet(itemId) {
         page.editedItem = itemId === "" ? ({}) : vm.itemFor(itemId)
         AdaptiveSheets.showAdaptiveSheet(page, itemSheet, 520)
     }
-    function openStatusSheet() {
+    function showOrderPaymentSheet() {
+        AdaptiveSheets.showAdaptiveSheet(page, paymentSheet, 520)
+    }
+    function showOrderStatusSheet() {
         // The delivery sheet starts from the order as the status sheet was opened.
         page.statusOrder = { id: vm.orderId, kmInText: vm.kmInText }
         AdaptiveSheets.showAdaptiveSheet(page, statusSheet, 520).then(word => {
@@ -157,7 +161,7 @@ AppScaffold {
                             variant: "tonal"
                             iconName: "swap_horiz"
                             text: Localization.texts.orderPageChangeStatus
-                            onClicked: page.openStatusSheet()
+                            onClicked: page.showOrderStatusSheet()
                         }
 
                         OrderCard {
@@ -169,7 +173,7 @@ AppScaffold {
                                 visible: vm.staffView
                                 variant: "text"
                                 text: Localization.texts.orderItemsAdd
-                                onClicked: page.openItemSheet("")
+                                onClicked: page.showOrderItemSheet("")
                             }
                             AppProgressIndicator {
                                 visible: vm.itemsState === "loading"
@@ -239,7 +243,7 @@ AppScaffold {
                                                 objectName: "orderItemEdit"
                                                 text: Localization.texts.orderPageEdit
                                                 iconName: "edit"
-                                                onTriggered: page.openItemSheet(modelData.id)
+                                                onTriggered: page.showOrderItemSheet(modelData.id)
                                             }
                                             AppMenuItem {
                                                 objectName: "orderItemDelete"
@@ -348,7 +352,7 @@ AppScaffold {
                                 variant: "outlined"
                                 iconName: "add"
                                 text: Localization.texts.orderPaymentsRecord
-                                onClicked: AdaptiveSheets.showAdaptiveSheet(page, paymentSheet, 520)
+                                onClicked: page.showOrderPaymentSheet()
                             }
                         }
 
