@@ -8,7 +8,7 @@ AppScaffold {
     title: Localization.texts.adminPlans
     navigationIconName: "arrow_back"
     onNavigationClicked: AdaptiveNavigation.popOr("/staff/admin")
-    actions: [ PrimaryActionButton { primaryAction: newPlan } ]
+    actions: newPlan.toolbarActions
     floatingActions: PrimaryActionFab { primaryAction: newPlan }
     property string deletingId: ""
 
