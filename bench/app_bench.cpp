@@ -200,13 +200,7 @@ store::Write seededAppointment(const QString& dealershipId, const QDateTime& sta
 }
 
 void waitForDuties(server::CloudServer& cloud) {
-    const auto pending = [&] {
-        return cloud.onIoThread([&] {
-            store::Query query{store::Triggers::pendingCollection(), {}, {}, 1};
-            return !cloud.documents().store().runQuery(query).empty();
-        });
-    };
-    runUntil([&] { return !pending(); }, 600'000, /*pollMs=*/5);
+    runUntil([&] { return cloud.dutiesIdle(); }, 600'000, /*pollMs=*/5);
 }
 
 void appointments(const QString& folder) {

@@ -210,13 +210,7 @@ void planEdit(const std::filesystem::path& folder) {
         }
         if (!setup.writes.empty()) cloud.documents().commitAsServer(setup);
     });
-    const auto pending = [&] {
-        return cloud.onIoThread([&] {
-            Query query{Triggers::pendingCollection(), {}, {}, 1};
-            return !cloud.documents().store().runQuery(query).empty();
-        });
-    };
-    while (pending()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!cloud.dutiesIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     // The vehicles whose next service already follows the new intervals, counted on the I/O thread.
     const auto rewritten = [&] {
@@ -226,14 +220,79 @@ void planEdit(const std::filesystem::path& folder) {
             return int(cloud.documents().store().runQuery(query).size());
         });
     };
+    cloud.onIoThread([&] { return cloud.documents().commitAsServer({{Write::set(ResourcePath::parse("vehicles/other"), {{"plate", "X"}})}, {}}); });
+    // An unrelated read, served on the I/O thread between the duty's turns, timed meanwhile.
+    std::atomic<bool> editing{true};
+    std::vector<double> reads;
+    std::thread reader([&] {
+        while (editing) {
+            const auto start = BenchClock::now();
+            cloud.onIoThread([&] { return cloud.documents().store().get(ResourcePath::parse("vehicles/other")); });
+            reads.push_back(millisecondsSince(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     const auto editStart = BenchClock::now();
     cloud.onIoThread([&] { return cloud.documents().commitAsServer({{Write::set(plan, intervals(8000))}, {}}); });
     int updated = 0;
     while ((updated = rewritten()) < vehicles && millisecondsSince(editStart) < 60'000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const double ms = millisecondsSince(editStart);
+    editing = false;
+    reader.join();
     std::printf("plan edit: %d vehicles' next service rewritten %.0f ms after the plan's commit (%d written)\n", vehicles, ms,
                 updated);
+    std::printf("plan edit: an unrelated get meanwhile p50 %.2f ms, p99 %.2f ms (%zu gets)\n", percentile(reads, 0.5),
+                percentile(reads, 0.99), reads.size());
+    cloud.stop();
+}
+
+// New orders of one dealership get their numbers while another dealership's duties fail: one
+// entry set aside for good, one backing off. The time from each order's commit until its number
+// is stored.
+void numbersBesideFailingDuties(const std::filesystem::path& folder) {
+    server::setLogSink([](const std::string&) {});
+    server::ServerConfig config;
+    config.dataFolder = folder / "failing";
+    server::CloudServer cloud(config);
+    server::installVelmorantBackend(cloud);
+    cloud.onDocumentWrite(
+        "benchFailing", "serviceOrders/{orderId}", {TriggerEvent::create, TriggerEvent::update},
+        [](const TriggerContext& context) -> CommitRequest {
+            const std::string& dealership = context.after->fields.at("dealershipId").asString();
+            if (dealership == "refused") fail(ErrorCode::invalidArgument, "refused for good");
+            if (dealership == "flaky") throw std::runtime_error("always busy");
+            return {};
+        },
+        std::vector<std::string>{"dealershipId"});
+    cloud.start();
+    const auto order = [](const std::string& id, const char* dealership) {
+        return Write::set(ResourcePath::parse("serviceOrders/" + id), {{"dealershipId", dealership}, {"status", "abierta"}});
+    };
+    cloud.onIoThread([&] { return cloud.documents().commitAsServer({{order("refused", "refused"), order("flaky", "flaky")}, {}}); });
+    while (cloud.onIoThread([&] {
+        const auto waiting = cloud.documents().store().runQuery(Query{Triggers::waitingCollection(), {}, {}, {}});
+        const auto failed = cloud.documents().store().runQuery(Query{Triggers::failedCollection(), {}, {}, {}});
+        return waiting.empty() || failed.empty();
+    }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    constexpr int orders = 300;
+    std::vector<double> samples;
+    for (int i = 0; i < orders; ++i) {
+        const std::string id = "o" + std::to_string(i);
+        const auto start = BenchClock::now();
+        cloud.onIoThread([&] { return cloud.documents().commitAsServer({{order(id, "d2")}, {}}); });
+        const auto path = ResourcePath::parse("serviceOrders/" + id);
+        while (!cloud.onIoThread([&] {
+            const auto stored = cloud.documents().store().get(path);
+            return stored && stored->fields.contains("number");
+        }))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        samples.push_back(millisecondsSince(start));
+    }
+    std::printf("numbers beside failing duties: %d new orders numbered p50 %.2f ms, p99 %.2f ms (target p99 100 ms)\n",
+                orders, percentile(samples, 0.5), percentile(samples, 0.99));
     cloud.stop();
 }
 
@@ -612,7 +671,7 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
-    // A second argument runs one part only: board, commits, cold, live or listeners.
+    // A second argument runs one part only: board, commits, cold, plan, failing, live or listeners.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -621,6 +680,7 @@ int main(int argc, char** argv) {
     if (runs("commits")) commitsPerSecond(folder);
     if (runs("cold")) coldStart(folder);
     if (runs("plan")) planEdit(folder);
+    if (runs("failing")) numbersBesideFailingDuties(folder);
     if (runs("live")) liveQueryLatency(folder);
     if (runs("listeners")) commitLatencyBesideListeners(folder);
     std::filesystem::remove_all(folder);

@@ -9,6 +9,7 @@
 #include "http/http_listener.h"
 #include "storage/storage_routes.h"
 #include "util/log.h"
+#include "util/repeated_log.h"
 #include "util/sqlite.h"
 
 #include <velmorant/store/sqlite_engine.h>
@@ -52,6 +53,8 @@ struct CloudServer::Runtime {
     std::unique_ptr<store::ScheduledJobs> jobs;
     asio::steady_timer dutyTimer{io};
     bool dutiesPosted = false;
+    int dutyFailures = 0;  // turns in a row that failed
+    std::unique_ptr<RepeatedLog> dutyLog;
     std::map<std::string, RouteHandler> routes;
     std::shared_ptr<HttpListener> listener;
     std::thread ioThread;
@@ -103,9 +106,12 @@ void CloudServer::start() {
     try {
         runtime->db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
         auto engine = std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string());
-        // A duty's entry carries the changed document twice and lives for one duty run.
-        engine->leaveFieldsUnindexed({store::Triggers::pendingCollection(), store::Triggers::failedCollection()});
-        runtime->documents = std::make_unique<StoreService>(std::move(engine), accessRules_);
+        // Duty entries are read by path only.
+        engine->leaveFieldsUnindexed(
+            {store::Triggers::pendingCollection(), store::Triggers::waitingCollection(), store::Triggers::failedCollection()});
+        store::Clock storeClock = store::systemClock();
+        if (config_.storeClock) storeClock = [micros = config_.storeClock] { return store::Timestamp{micros()}; };
+        runtime->documents = std::make_unique<StoreService>(std::move(engine), accessRules_, std::move(storeClock));
         runtime->users = userRecords_ ? userRecords_ : std::make_shared<StoreUserRecords>(*runtime->documents);
         runtime->hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
         runtime->auth = std::make_unique<AuthService>(
@@ -133,19 +139,20 @@ void CloudServer::start() {
     });
 
     Runtime* r = runtime.get();
+    r->dutyLog = std::make_unique<RepeatedLog>(std::chrono::microseconds(config_.dutyErrorLogIntervalMicros));
     store::TriggerOptions triggerOptions;
-    triggerOptions.onPending = [r, this] {
-        if (r->dutiesPosted) return;
-        r->dutiesPosted = true;
-        asio::post(r->io, [this] { runDuties(); });
-    };
+    triggerOptions.maxAttempts = config_.dutyMaxAttempts;
+    triggerOptions.firstRetryMicros = config_.dutyFirstRetryMicros;
+    triggerOptions.maxRetryMicros = config_.dutyMaxRetryMicros;
+    triggerOptions.onPending = [this] { postDuties(); };
+    triggerOptions.onSetAside = [](const std::string& line) { logError(line); };
     // Duties commit through the store service, so live listeners hear their writes like any other.
     const store::Committer announced = [r](const store::CommitRequest& request) {
         return r->documents->commitAsServer(request);
     };
     triggerOptions.commit = announced;
     r->triggers = std::make_unique<store::Triggers>(r->documents->store(), triggerOptions);
-    for (auto& t : triggerRegistrations_) r->triggers->on(t.name, t.pattern, t.events, t.handler);
+    for (auto& t : triggerRegistrations_) r->triggers->on(t.name, t.pattern, t.events, t.handler, t.reads);
     r->jobs = std::make_unique<store::ScheduledJobs>(r->documents->store(), 60'000'000, announced);
     for (auto& j : jobRegistrations_) r->jobs->every(j.name, j.intervalMicros, j.handler);
     Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
@@ -206,6 +213,13 @@ void CloudServer::start() {
     }
     port_ = r->listener->localEndpoint().port();
     storedFiles_.files = r->files.get();
+    if (config_.retrySetAside) {
+        try {
+            logInfo("queued " + std::to_string(r->triggers->retrySetAside()) + " set-aside server duties again");
+        } catch (const std::exception& error) {
+            throw std::runtime_error(std::string("cannot queue the set-aside server duties again: ") + error.what());
+        }
+    }
     // Published before anything runs on the I/O thread: duties and handlers reach it through runtime_.
     runtime_ = std::move(runtime);
     r->listener->start();
@@ -224,19 +238,39 @@ void CloudServer::start() {
     post([this] { runDuties(); });  // what a previous run left pending
 }
 
+void CloudServer::postDuties() {
+    Runtime* r = runtime_ ? runtime_.get() : nullptr;
+    if (!r || r->dutiesPosted) return;
+    r->dutiesPosted = true;
+    asio::post(r->io, [this] { runDuties(); });
+}
+
 void CloudServer::runDuties() {
     Runtime* r = runtime_.get();
     r->dutiesPosted = false;
+    bool failed = false;
+    bool more = false;
+    // A trigger that fails never keeps the jobs from running, nor the jobs the triggers.
     try {
-        r->triggers->runDue();
+        more = r->triggers->runNext();
+    } catch (const std::exception& error) {
+        failed = true;
+        r->dutyLog->error(std::string("server duties failed: ") + error.what());
+    }
+    try {
         r->jobs->runDue();
     } catch (const std::exception& error) {
-        logError(std::string("server duties failed: ") + error.what());
+        failed = true;
+        r->dutyLog->error(std::string("scheduled jobs failed: ") + error.what());
     }
+    r->dutyFailures = failed ? std::min(r->dutyFailures + 1, 16) : 0;
+    // One entry per turn, so requests are served between them.
+    if (more && !failed) return postDuties();
     scheduleDuties();
 }
 
-// Wakes for the next retry or job slot; at least once a minute, so a failed look-up cannot stall duties.
+// Wakes for the next retry or job slot; at least once a minute, and never at once after a failed
+// turn (its pause doubles while the failures go on, up to a minute).
 void CloudServer::scheduleDuties() {
     Runtime* r = runtime_.get();
     const store::Timestamp now = r->documents->store().now();
@@ -246,12 +280,21 @@ void CloudServer::scheduleDuties() {
             if (due) waitMicros = std::min(waitMicros, std::max<std::int64_t>(due->micros - now.micros, 0));
         }
     } catch (const std::exception& error) {
-        logError(std::string("server duties failed: ") + error.what());
+        r->dutyFailures = std::max(r->dutyFailures, 1);
+        r->dutyLog->error(std::string("server duties failed: ") + error.what());
+    }
+    if (r->dutyFailures > 0) {
+        const std::int64_t pause = std::min<std::int64_t>(config_.dutyRunnerPauseMicros << (r->dutyFailures - 1), 60'000'000);
+        waitMicros = std::max(waitMicros, pause);
     }
     r->dutyTimer.expires_after(std::chrono::microseconds(waitMicros));
     r->dutyTimer.async_wait([this](const boost::system::error_code& error) {
         if (!error) runDuties();
     });
+}
+
+bool CloudServer::dutiesIdle() {
+    return onIoThread([this] { return store::Triggers::idle(runtime_->documents->store()); });
 }
 
 void CloudServer::stop() {

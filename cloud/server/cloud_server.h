@@ -56,6 +56,20 @@ struct ServerConfig {
     // Origins (as a browser sends them, "https://host:port") whose pages may open the listen
     // socket; an upgrade carrying any other Origin header is refused. The app's client sends none.
     std::vector<std::string> allowedOrigins;
+    // The document store's clock in microseconds since the epoch (commit times, duty retries,
+    // reminders, jobs); none: the system clock. Only tests and benchmarks that move time set it.
+    std::function<std::int64_t()> storeClock;
+    // Server duties: a failing duty entry waits dutyFirstRetryMicros, doubling up to
+    // dutyMaxRetryMicros, and is set aside after dutyMaxAttempts; a failed turn of the duty runner
+    // waits at least dutyRunnerPauseMicros; the same failure reaches the log at most once per
+    // dutyErrorLogIntervalMicros.
+    int dutyMaxAttempts = 10;
+    std::int64_t dutyFirstRetryMicros = 1'000'000;
+    std::int64_t dutyMaxRetryMicros = 3'600'000'000;
+    std::int64_t dutyRunnerPauseMicros = 1'000'000;
+    std::int64_t dutyErrorLogIntervalMicros = 60'000'000;
+    // Queue the duties set aside in earlier runs once more at start (velmorant-cloud --retry-set-aside).
+    bool retrySetAside = false;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -77,11 +91,13 @@ public:
     // The stored files, for rules that check a download address: valid for the server's life, used
     // on the I/O thread while it runs (rules run there).
     StoredFileReader& storedFiles() { return storedFiles_; }
-    // Duties, run on the I/O thread: triggers after commits of the document store (in commit order,
-    // retried, kept across restarts) and jobs at a fixed interval.
+    // Duties, run on the I/O thread: triggers after commits of the document store (in commit order
+    // per top-level document, retried, kept across restarts; `reads` names the fields of the
+    // document the duty reads, which its entries keep) and jobs at a fixed interval.
     void onDocumentWrite(std::string name, std::string pattern, std::vector<store::TriggerEvent> events,
-                         store::TriggerHandler handler) {
-        triggerRegistrations_.push_back({std::move(name), std::move(pattern), std::move(events), std::move(handler)});
+                         store::TriggerHandler handler, store::TriggerFields reads = std::nullopt) {
+        triggerRegistrations_.push_back(
+            {std::move(name), std::move(pattern), std::move(events), std::move(handler), std::move(reads)});
     }
     void every(std::string name, std::int64_t intervalMicros, store::JobHandler handler) {
         jobRegistrations_.push_back({std::move(name), intervalMicros, std::move(handler)});
@@ -121,6 +137,9 @@ public:
     // The accounts, on the I/O thread only, like documents().
     AuthService& auth();
 
+    // No server duty is pending or waiting for a retry; callable from any thread once started.
+    bool dutiesIdle();
+
     // Runs `work` on the I/O thread and returns its result (rethrowing its failure). Called from
     // the I/O thread itself it would wait for ever, so it refuses (std::logic_error).
     template <typename Work>
@@ -141,6 +160,7 @@ private:
         std::string pattern;
         std::vector<store::TriggerEvent> events;
         store::TriggerHandler handler;
+        store::TriggerFields reads;
     };
     struct JobRegistration {
         std::string name;
@@ -155,8 +175,11 @@ private:
     bool isIoThread() const;
     // Throws std::logic_error off the I/O thread: the store and the accounts belong to it.
     void requireIoThread(const char* what) const;
+    // One turn of the duties: the next due entry (or one commit of it) and the due jobs; then the
+    // next turn is posted, or timed for when something is due.
     void runDuties();
     void scheduleDuties();
+    void postDuties();
 
     std::vector<TriggerRegistration> triggerRegistrations_;
     std::vector<JobRegistration> jobRegistrations_;

@@ -250,7 +250,7 @@ private slots:
         b.seed(Write::set(docPath("users/owner"), {{"locale", "es"}}));
         Triggers triggers(b.store());
         triggers.on("appointmentAlerts", server::kAppointmentPattern, {TriggerEvent::create, TriggerEvent::update},
-                    server::appointmentAlerts);
+                    [&](const TriggerContext& context) { return server::appointmentAlerts(context, b.store().engine()); });
         // A request reaches the active front desk, not the mechanic or a revoked member.
         b.seed(b.create("r", "owner", false));
         triggers.runDue();

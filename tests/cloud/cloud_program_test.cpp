@@ -1,6 +1,12 @@
 #include "program/command_line.h"
 #include "support/test_support.h"
+#include "util/sqlite.h"
 
+#include <velmorant/store/document_store.h>
+#include <velmorant/store/sqlite_engine.h>
+#include <velmorant/store/triggers.h>
+
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +20,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <set>
 
@@ -132,6 +139,8 @@ private slots:
         const Finished help = runToEnd({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.output.contains("--tls-cert"));
+        QVERIFY(help.output.contains("--retry-set-aside"));
+        QVERIFY(help.output.contains("serverDuties/triggers/failed"));
     }
 
     // With a certificate and key the service speaks only TLS.
@@ -235,6 +244,71 @@ private slots:
             QCOMPARE(status, 200);
             QVERIFY2(again.value("writeResults").toArray().isEmpty(), qPrintable(QStringLiteral("commit %1 applied twice").arg(n)));
         }
+    }
+
+    // Killed while duty entries wait for their retry, the service runs each of them once after it
+    // starts again: the running sums of an order's payments are neither short nor doubled.
+    void dutiesWaitingForARetrySurviveSigkill() {
+        using namespace velmorant::store;
+        QTemporaryDir data;
+        const QString folder = data.filePath("cloud");
+        const std::string storeFile = folder.toStdString() + "/velmorant-store.sqlite3";
+        QVERIFY(QDir().mkpath(folder));
+        const Timestamp now{std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count()};
+        {
+            // What a killed service left: one payment's entry waiting for its retry, the order's
+            // next payment behind it, and another order's payment.
+            DocumentStore store(std::make_unique<SqliteEngine>(storeFile));
+            const auto order = [](const char* id, std::int64_t number) {
+                return Write::set(ResourcePath::parse(std::string("serviceOrders/") + id),
+                                  {{"dealershipId", Value{"d1"}}, {"status", Value{"abierta"}}, {"number", Value{number}}});
+            };
+            const auto payment = [&](const char* order, const char* id, std::int64_t amount) {
+                const std::string path = std::string("serviceOrders/") + order + "/payments/" + id;
+                Map entry{{"trigger", Value{"serviceOrderPaidTotal"}}, {"event", Value{"create"}}, {"path", Value{path}},
+                          {"before", Value{}},
+                          {"after", Value{Map{{"fields", Value{Map{{"amount", Value{amount}}}}}, {"createTime", Value{now}},
+                                              {"updateTime", Value{now}}}}},
+                          {"commitTime", Value{now}}};
+                return std::pair{Write::set(ResourcePath::parse(path), {{"amount", Value{amount}}}), entry};
+            };
+            auto [p1, e1] = payment("o1", "p1", 100);
+            auto [p2, e2] = payment("o1", "p2", 50);
+            auto [p3, e3] = payment("o2", "p3", 30);
+            e1["attempts"] = Value{1};
+            e1["notBefore"] = Value{Timestamp{now.micros + 1'500'000}};
+            e1["key"] = Value{"serviceOrders/o1"};
+            e1["lastError"] = Value{"busy"};
+            store.commit({{order("o1", 1), order("o2", 2), p1, p2, p3,
+                           Write::set(Triggers::waitingCollection().child("00000000000000000001-00000-000"), e1),
+                           Write::set(Triggers::pendingCollection().child("00000000000000000002-00000-000"), e2),
+                           Write::set(Triggers::pendingCollection().child("00000000000000000003-00000-000"), e3)},
+                          {}});
+        }
+
+        auto program = std::make_unique<RunningProgram>(folder);
+        QVERIFY(!program->baseUrl().isEmpty());
+        program->kill();  // well before the retry is due
+        program = std::make_unique<RunningProgram>(folder);
+        QVERIFY(!program->baseUrl().isEmpty());
+        const auto entriesLeft = [&] {
+            server::SqliteDatabase db(storeFile);
+            auto count = db.prepare("SELECT count(*) FROM documents WHERE parent IN (?, ?)");
+            count.bind(1, Triggers::pendingCollection().toString()).bind(2, Triggers::waitingCollection().toString());
+            count.step();
+            return count.integer(0);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(entriesLeft(), std::int64_t{0}, 30000);
+        program.reset();
+
+        DocumentStore store(std::make_unique<SqliteEngine>(storeFile));
+        const auto paid = [&](const char* id) {
+            return store.get(ResourcePath::parse(std::string("serviceOrders/") + id))->fields.at("paidTotal").asInteger();
+        };
+        QCOMPARE(paid("o1"), std::int64_t{150});
+        QCOMPARE(paid("o2"), std::int64_t{30});
+        QVERIFY(store.runQuery(Query{Triggers::failedCollection(), {}, {}, {}}).empty());
     }
 
     void commandLine_data() {

@@ -117,7 +117,7 @@ void CloudTestServer::commitAsServer(std::vector<store::Write> writes) {
 }
 
 bool CloudTestServer::dutiesDone() {
-    return storedIn(QString::fromStdString(store::Triggers::pendingCollection().toString())).empty();
+    return server_->dutiesIdle();
 }
 
 HttpResult CloudTestServer::get(const QString& path, const QByteArray& bearer) {

@@ -77,11 +77,7 @@ class CloudVehicleBackendTest : public QObject {
         return server().onIoThread([&] { return server().documents().store().get(store::ResourcePath::parse(path)); });
     }
     bool dutiesDone() {
-        return server().onIoThread([&] {
-            store::Query query;
-            query.collection = store::Triggers::pendingCollection();
-            return server().documents().store().runQuery(query).empty();
-        });
+        return server().dutiesIdle();
     }
     Caller signUp(const QString& email) {
         const HttpResult reply = cloud_->signUp(email);
@@ -341,18 +337,20 @@ private slots:
         QCOMPARE(show(&stored("vehicles/v0")->fields.at("maintenancePlanId")), "p1");  // the reference stays
     }
 
-    // A plan's vehicles are written in commits of a bounded size, the last one left for the
-    // trigger's own commit; a second run writes nothing.
-    void aPlansVehiclesAreWrittenInBoundedCommits() {
+    // A plan's vehicles are written a bounded number per run, each run asking for another while
+    // vehicles may be left; a run after the last writes nothing.
+    void aPlansVehiclesAreWrittenInBoundedRuns() {
         const std::string plan = "dealerships/d1/maintenancePlans/p1";
         write({put("dealerships/d1", Map{{"name", "Sur"}})});
         std::vector<store::Write> vehicles;
         for (int i = 0; i < 5; ++i)
             vehicles.push_back(put("vehicles/v" + std::to_string(i), Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}}));
         write(std::move(vehicles));
+        QTRY_VERIFY(dutiesDone());  // worked out without a plan
         write({put(plan, Map{{"intervals", Array{interval(1000, 0)}}})});  // created: no duty runs for it
         QTRY_VERIFY(dutiesDone());
 
+        // One run as the duty runner makes it: its writes committed, and whether it asked for more.
         const auto run = [&] {
             return server().onIoThread([&] {
                 const store::ResourcePath path = store::ResourcePath::parse(plan);
@@ -360,20 +358,18 @@ private slots:
                                                     {{"dealershipId", "d1"}, {"planId", "p1"}}, std::nullopt,
                                                     server().documents().store().get(path), store::Timestamp{}, 1,
                                                     server().documents().reader()};
-                return server::refreshPlanVehicles(server().documents(), context, 2).writes.size();
+                const store::CommitRequest writes = server::refreshPlanVehicles(server().documents(), context, 2);
+                if (!writes.writes.empty()) server().documents().commitAsServer(writes);
+                return std::pair{writes.writes.size(), context.moreToDo};
             });
         };
-        QCOMPARE(run(), 1u);  // 2 + 2 committed, 1 left for the caller's commit
+        QCOMPARE(run(), std::pair(std::size_t{2}, true));
         QCOMPARE(field(stored("vehicles/v0")->fields.at("nextService"), "dueKm"), "1000");
-        QVERIFY(!stored("vehicles/v4")->fields.contains("nextService"));  // its write was handed back, not committed
-        write({store::Write::update(store::ResourcePath::parse("vehicles/v4"), Map{{"nextService", Value()}},
-                                    {store::FieldPath({"nextService"})})});
+        QVERIFY(!stored("vehicles/v4")->fields.contains("nextService"));  // left for a later run
+        QCOMPARE(run(), std::pair(std::size_t{2}, true));
+        QCOMPARE(run(), std::pair(std::size_t{1}, false));  // the last one
         QTRY_VERIFY(dutiesDone());
-        QCOMPARE(run(), 1u);  // only the one still out of date
-        write({put("vehicles/v4", Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"},
-                                      {"nextService", stored("vehicles/v0")->fields.at("nextService")}})});
-        QTRY_VERIFY(dutiesDone());
-        QCOMPARE(run(), 0u);  // all up to date: safe to repeat
+        QCOMPARE(run(), std::pair(std::size_t{0}, false));  // all up to date: safe to repeat
     }
 
     void newVehiclesAreCounted() {

@@ -174,6 +174,44 @@ QList<ServiceOrder> sampleOrders(const QString& vehicleId) {
     return orders;
 }
 
+// The order page's sample: a quoted order with two items, part paid in cash.
+std::optional<ServiceOrder> samplePageOrder(const QString& id) {
+    for (ServiceOrder order : sampleBoardOrders()) {
+        if (order.id != id) continue;
+        order.ownerUid = QStringLiteral("owner-1");
+        order.complaint = QStringLiteral("Ruido al frenar");
+        order.kmIn = 48250;
+        order.estimate.total = Number(2850.3);
+        order.paidTotal = Number(qint64(500));
+        return order;
+    }
+    return std::nullopt;
+}
+
+QList<OrderItem> samplePageItems() {
+    OrderItem labour;
+    labour.id = "i1";
+    labour.description = QStringLiteral("Cambio de balatas delanteras");
+    labour.quantity = Number(qint64(1));
+    labour.unitPrice = Number(qint64(1200));
+    OrderItem part;
+    part.id = "i2";
+    part.description = QStringLiteral("Balatas cerámicas");
+    part.kind = OrderItemKind::part;
+    part.quantity = Number(qint64(2));
+    part.unitPrice = Number(825.15);
+    return {labour, part};
+}
+
+QList<OrderPayment> samplePagePayments() {
+    OrderPayment cash;
+    cash.id = "p1";
+    cash.amount = Number(qint64(500));
+    cash.method = PaymentMethod::efectivo;
+    cash.createdAt = QDateTime(QDate(2027, 3, 1), QTime(10, 0));
+    return {cash};
+}
+
 // The owner's pending link requests and the staff list's, with and without a name.
 QList<VehicleLinkRequest> sampleRequests() {
     VehicleLinkRequest named;
@@ -333,6 +371,15 @@ int main(int argc, char** argv) {
                                      for (const ServiceOrder& order : sampleBoardOrders())
                                          if (statuses.contains(orderStatusValue(order.status))) shown << order;
                                      return Stream<QList<ServiceOrder>>::just(shown);
+                                 }),
+                                 serviceOrderProvider.overrideWith([](Ref&, const QString& id) {
+                                     return Stream<std::optional<ServiceOrder>>::just(samplePageOrder(id));
+                                 }),
+                                 orderItemsProvider.overrideWith([](Ref&, const QString&) {
+                                     return Stream<QList<OrderItem>>::just(samplePageItems());
+                                 }),
+                                 orderPaymentsProvider.overrideWith([](Ref&, const QString&) {
+                                     return Stream<QList<OrderPayment>>::just(samplePagePayments());
                                  }),
                                  pendingLinkRequestsProvider.overrideWith([](Ref&) {
                                      return Stream<QList<VehicleLinkRequest>>::just(sampleRequests());

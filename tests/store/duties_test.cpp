@@ -24,6 +24,16 @@ std::int64_t integerAt(DocumentStore& store, const std::string& path, const std:
     return value ? value->asInteger() : -1;
 }
 
+std::size_t countIn(DocumentStore& store, const ResourcePath& collection) {
+    return store.runQuery(Query{collection, {}, {}, {}}).size();
+}
+
+std::string statusOf(const std::optional<Document>& document) {
+    if (!document) return "-";
+    const auto status = document->fields.find("status");
+    return status != document->fields.end() ? status->second.asString() : "?";
+}
+
 // Counts orders on the dealership document: the typical trigger that must never count twice.
 CommitRequest countOrder(const TriggerContext& context) {
     Write bump = Write::merge(docPath("dealerships/" + context.parameters.at("dealershipId")), {});
@@ -169,6 +179,186 @@ private slots:
         QCOMPARE(failed[0].fields.at("path").asString(), std::string("dealerships/d1/orders/bad"));
         QCOMPARE(failed[0].fields.at("lastError").asString(), std::string("always fails"));
         QCOMPARE(failed[0].fields.at("attempts").asInteger(), std::int64_t{2});
+    }
+
+    // An entry waiting for its retry holds back the later entries of its own top-level document
+    // (an order with its payments), in their order, and nothing of other documents.
+    void aFailingEntryHoldsBackOnlyItsOwnDocument() {
+        StoreFixture fixture;
+        Triggers triggers(fixture.store());
+        std::vector<std::string> ran;
+        bool badFails = true;
+        triggers.on("orders", "orders/{orderId}", {TriggerEvent::create, TriggerEvent::update}, [&](const TriggerContext& c) {
+            if (c.parameters.at("orderId") == "bad" && badFails) throw std::runtime_error("down");
+            ran.push_back(c.parameters.at("orderId") + " " + statusOf(c.after));
+            return CommitRequest{};
+        });
+        triggers.on("payments", "orders/{orderId}/payments/{paymentId}", {TriggerEvent::create}, [&](const TriggerContext& c) {
+            ran.push_back(c.parameters.at("orderId") + " paid");
+            return CommitRequest{};
+        });
+        auto& store = fixture.store();
+        commitWrites(store, {Write::set(docPath("orders/bad"), {{"status", "open"}})});
+        commitWrites(store, {Write::set(docPath("orders/bad/payments/p1"), {{"amount", 5}})});
+        for (const char* id : {"g1", "g2", "g3"}) commitWrites(store, {Write::set(docPath(std::string("orders/") + id), {{"status", "open"}})});
+        commitWrites(store, {Write::set(docPath("orders/bad"), {{"status", "done"}})});
+
+        QCOMPARE(triggers.runDue(), std::size_t{3});
+        QCOMPARE(ran, (std::vector<std::string>{"g1 open", "g2 open", "g3 open"}));
+        QCOMPARE(*triggers.nextDue(), Timestamp{fixture.now.micros + second});
+        QVERIFY(!Triggers::idle(store));
+
+        badFails = false;
+        fixture.now.micros += second;
+        QCOMPARE(triggers.runDue(), std::size_t{3});
+        QCOMPARE(ran, (std::vector<std::string>{"g1 open", "g2 open", "g3 open", "bad open", "bad paid", "bad done"}));
+        QVERIFY(Triggers::idle(store));
+        QVERIFY(!triggers.nextDue());
+    }
+
+    // Transient failures wait and retry; a failure that cannot pass by retrying is set aside at
+    // once, with its reason, told once.
+    void theFailurePolicy_data() {
+        QTest::addColumn<int>("code");  // -1: a plain exception
+        QTest::addColumn<bool>("permanent");
+        QTest::newRow("plain exception") << -1 << false;
+        QTest::newRow("aborted") << int(ErrorCode::aborted) << false;
+        QTest::newRow("failed-precondition") << int(ErrorCode::failedPrecondition) << false;
+        QTest::newRow("unavailable") << int(ErrorCode::unavailable) << false;
+        QTest::newRow("internal") << int(ErrorCode::internal) << false;
+        QTest::newRow("invalid-argument") << int(ErrorCode::invalidArgument) << true;
+        QTest::newRow("data-loss") << int(ErrorCode::dataLoss) << true;
+    }
+    void theFailurePolicy() {
+        QFETCH(int, code);
+        QFETCH(bool, permanent);
+        StoreFixture fixture;
+        std::vector<std::string> told;
+        TriggerOptions options;
+        options.onSetAside = [&](const std::string& line) { told.push_back(line); };
+        Triggers triggers(fixture.store(), options);
+        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, [&](const TriggerContext&) -> CommitRequest {
+            if (code < 0) throw std::runtime_error("went wrong");
+            fail(static_cast<ErrorCode>(code), "went wrong");
+        });
+        commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
+        const std::size_t setAside = permanent ? 1 : 0;
+        QCOMPARE(triggers.runDue(), setAside);
+        QCOMPARE(countIn(fixture.store(), Triggers::failedCollection()), setAside);
+        QCOMPARE(countIn(fixture.store(), Triggers::waitingCollection()), 1 - setAside);
+        QCOMPARE(told.size(), setAside);
+        if (permanent) {
+            const auto failed = fixture.store().runQuery(Query{Triggers::failedCollection(), {}, {}, {}});
+            QVERIFY(failed[0].fields.at("lastError").asString().find("went wrong") != std::string::npos);
+            QCOMPARE(failed[0].fields.at("attempts").asInteger(), std::int64_t{1});
+            QVERIFY(told[0].find("\"countOrders\"") != std::string::npos);
+        }
+    }
+
+    // An entry whose trigger is gone is set aside at once; queued again once the trigger is back,
+    // it runs.
+    void anEntryOfAnUnknownTriggerIsSetAsideAndCanBeQueuedAgain() {
+        StoreFixture fixture;
+        {
+            Triggers triggers(fixture.store());
+            triggers.on("countOrders", orderPattern, {TriggerEvent::create}, countOrder);
+            commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
+        }
+        fixture.reopen();
+        {
+            std::vector<std::string> told;
+            TriggerOptions options;
+            options.onSetAside = [&](const std::string& line) { told.push_back(line); };
+            Triggers triggers(fixture.store(), options);
+            QCOMPARE(triggers.runDue(), std::size_t{1});
+            QCOMPARE(told.size(), std::size_t{1});
+            QVERIFY(told[0].find("No trigger is registered as \"countOrders\"") != std::string::npos);
+        }
+        fixture.reopen();
+        Triggers triggers(fixture.store());
+        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, countOrder);
+        QCOMPARE(triggers.retrySetAside(), std::size_t{1});
+        QCOMPARE(triggers.runDue(), std::size_t{1});
+        QCOMPARE(integerAt(fixture.store(), "dealerships/d1", "orderCount"), std::int64_t{1});
+        QCOMPARE(triggers.retrySetAside(), std::size_t{0});
+        QVERIFY(Triggers::idle(fixture.store()));
+    }
+
+    // An entry keeps the fields its trigger reads, so a large document makes no large entry; an
+    // entry of a trigger that reads everything may pass the document limit and still moves to its
+    // retry and completes; an entry stored whole before is cut on its first retry.
+    void entriesAreBoundedAndLargeOnesStillRetry() {
+        StoreFixture fixture;
+        auto& store = fixture.store();
+        Triggers triggers(store);
+        std::vector<std::string> seen;
+        triggers.on(
+            "status", "orders/{orderId}", {TriggerEvent::create, TriggerEvent::update},
+            [&](const TriggerContext& c) {
+                if (c.attempt == 1) throw std::runtime_error("busy");
+                seen.push_back(c.parameters.at("orderId") + " " + statusOf(c.after) + " fields " +
+                               std::to_string(c.after->fields.size()));
+                return CommitRequest{};
+            },
+            std::vector<std::string>{"status"});
+        triggers.on("whole", "notes/{noteId}", {TriggerEvent::update}, [&](const TriggerContext& c) {
+            if (c.attempt == 1) throw std::runtime_error("busy");
+            seen.push_back("note " + std::to_string(c.after->fields.at("text").asString().size()));
+            return CommitRequest{};
+        });
+        const std::string big(700'000, 'x');
+        commitWrites(store, {Write::set(docPath("orders/o1"), {{"status", "open"}, {"notes", Value{big}}})});
+        const auto pending = store.runQuery(Query{Triggers::pendingCollection(), {}, {}, {}});
+        QCOMPARE(pending.size(), std::size_t{1});
+        QVERIFY(documentSize(pending[0].path, pending[0].fields) < 1000);
+
+        commitWrites(store, {Write::set(docPath("notes/n1"), {{"text", Value{big}}})});
+        commitWrites(store, {Write::set(docPath("notes/n1"), {{"text", Value{big + "y"}}})});  // an entry of 1.4 MB
+        // Stored whole, as entries were before triggers declared their fields.
+        const Map oldState{{"fields", Value{Map{{"status", Value{"open"}}, {"notes", Value{std::string(300'000, 'z')}}}}},
+                           {"createTime", Value{fixture.now}},
+                           {"updateTime", Value{fixture.now}}};
+        commitWrites(store, {Write::set(Triggers::pendingCollection().child("00000000000000000001-00000-000"),
+                                        {{"trigger", Value{"status"}}, {"event", Value{"update"}}, {"path", Value{"orders/o2"}},
+                                         {"before", Value{oldState}}, {"after", Value{oldState}},
+                                         {"commitTime", Value{fixture.now}}, {"attempts", Value{0}},
+                                         {"notBefore", Value{Timestamp{minTimestampMicros}}}})});
+
+        QCOMPARE(triggers.runDue(), std::size_t{0});  // all three wait for their retry
+        const auto waiting = store.runQuery(Query{Triggers::waitingCollection(), {}, {}, {}});
+        QCOMPARE(waiting.size(), std::size_t{3});
+        for (const Document& entry : waiting) {
+            const std::size_t size = documentSize(entry.path, entry.fields);
+            if (entry.fields.at("trigger").asString() == "whole") QVERIFY(size > maxDocumentBytes);
+            else QVERIFY2(size < 1000, entry.path.toString().c_str());
+        }
+
+        fixture.now.micros += second;
+        QCOMPARE(triggers.runDue(), std::size_t{3});
+        std::sort(seen.begin(), seen.end());
+        QCOMPARE(seen, (std::vector<std::string>{"note 700001", "o1 open fields 1", "o2 open fields 1"}));
+        QVERIFY(Triggers::idle(store));
+    }
+
+    // A duty with more work than one commit commits one part per run and is run again, until it
+    // answers without asking for more; the done-mark goes with its last part.
+    void aDutyWithMoreWorkCommitsOnePartPerRun() {
+        StoreFixture fixture;
+        Triggers triggers(fixture.store());
+        triggers.on("fanOut", orderPattern, {TriggerEvent::create}, [&](const TriggerContext& c) {
+            const std::int64_t done = std::max<std::int64_t>(integerAt(fixture.store(), "stats/fan", "parts"), 0);
+            Write part = Write::merge(docPath("stats/fan"), {});
+            part.transforms.push_back({field("parts"), TransformKind::increment, Value{1}});
+            c.moreToDo = done + 1 < 3;
+            return CommitRequest{{std::move(part)}, {}};
+        });
+        commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
+        for (std::int64_t part = 1; part <= 3; ++part) {
+            QVERIFY(triggers.runNext());
+            QCOMPARE(integerAt(fixture.store(), "stats/fan", "parts"), part);
+            QCOMPARE(Triggers::idle(fixture.store()), part == 3);
+        }
+        QVERIFY(!triggers.runNext());
     }
 
     void badRegistrationsAreRefused() {

@@ -21,7 +21,6 @@ Item {
         AppToolTip {
             objectName: "primaryActionToolTip"
             text: holder.primaryAction.shownTooltip
-            visible: button.hovered
         }
     }
 }

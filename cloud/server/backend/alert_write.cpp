@@ -51,7 +51,9 @@ std::string alertLanguage(store::DocumentReader& reader, const std::string& uid,
     return "es";
 }
 
-std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Alert& alert) {
+namespace {
+
+std::optional<store::Write> alertWriteAt(store::DocumentReader& reader, const Alert& alert, const std::string& id) {
     if (alert.recipientUid.empty() || alert.recipientUid.find('/') != std::string::npos) return std::nullopt;
     if (categoryTurnedOff(userDocument(reader, alert.recipientUid), alert.category)) return std::nullopt;
     const std::string language = alertLanguage(reader, alert.recipientUid, alert.dealershipId);
@@ -65,11 +67,37 @@ std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Aler
                       {"read", Value{false}},
                       {"data", Value{std::move(data)}}};
     if (!alert.dealershipId.empty()) fields.emplace("dealershipId", Value{alert.dealershipId});
-    store::Write write = store::Write::set(ResourcePath::parseCollection("notifications").child(store::newDocumentId()),
-                                           std::move(fields));
+    store::Write write = store::Write::set(ResourcePath::parseCollection("notifications").child(id), std::move(fields));
     write.transforms.push_back({store::FieldPath({"createdAt"}), store::TransformKind::serverTimestamp, Value{}});
     write.precondition.exists = false;
     return write;
+}
+
+}  // namespace
+
+std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Alert& alert) {
+    return alertWriteAt(reader, alert, store::newDocumentId());
+}
+
+void addAlertBatch(store::CommitRequest& commit, const store::TriggerContext& context, const std::vector<Alert>& alerts) {
+    std::size_t added = 0;
+    for (const Alert& alert : alerts) {
+        if (context.entryId.empty()) {
+            addAlert(commit, context.reader, alert);
+            continue;
+        }
+        if (alert.recipientUid.empty() || alert.recipientUid.find('/') != std::string::npos) continue;
+        const std::string id = context.entryId + "-" + alert.recipientUid;
+        if (context.reader.get(ResourcePath::parseCollection("notifications").child(id))) continue;  // an earlier run's
+        if (added == alertsPerCommit) {
+            context.moreToDo = true;
+            return;
+        }
+        if (auto write = alertWriteAt(context.reader, alert, id)) {
+            commit.writes.push_back(std::move(*write));
+            ++added;
+        }
+    }
 }
 
 void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert) {

@@ -3,10 +3,13 @@
 // in that user's language, unless they turned the alert's category off.
 
 #include <velmorant/store/storage_engine.h>
+#include <velmorant/store/triggers.h>
 #include <velmorant/store/write.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmorant::server {
 
@@ -40,5 +43,13 @@ std::string alertLanguage(store::DocumentReader& reader, const std::string& uid,
 std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Alert& alert);
 // Adds the alert's write to `commit` when there is one.
 void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert);
+
+inline constexpr std::size_t alertsPerCommit = 400;
+
+// A duty's alerts to many recipients (a dealership's staff, a conversation's participants), each
+// with an id of its own for the duty's entry: one already written is left out, so a duty that
+// needs several commits writes alertsPerCommit of them per run (asking to run again while more
+// are left) and never doubles one.
+void addAlertBatch(store::CommitRequest& commit, const store::TriggerContext& context, const std::vector<Alert>& alerts);
 
 }  // namespace velmorant::server

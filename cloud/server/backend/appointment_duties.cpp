@@ -1,10 +1,8 @@
 #include "backend/appointment_duties.h"
 
 #include "backend/alert_write.h"
+#include "backend/dealerships.h"
 #include "backend/document_fields.h"
-
-#include "backend/staff_access.h"
-#include <velmorant/store/store_error.h>
 
 namespace velmorant::server {
 namespace {
@@ -49,33 +47,14 @@ std::string lastActor(const Document& appointment) {
     return by != last.asMap().end() && by->second.kind() == Value::Kind::string ? by->second.asString() : std::string();
 }
 
-// The active admin, asesor and recepcion members of a dealership.
-std::vector<std::string> frontDesk(store::DocumentReader& reader, const std::string& dealershipId) {
-    std::vector<std::string> uids;
-    if (dealershipId.empty()) return uids;
-    store::Query members;
-    try {
-        members.collection = store::ResourcePath::parse("dealerships").child(dealershipId).child("members");
-    } catch (const store::StoreError&) {
-        return uids;
-    }
-    members.limit = store::maxCheckQueryLimit;
-    for (const Document& member : reader.boundedQuery(members)) {
-        const std::string role = textOf(member, "role");
-        const Value* active = fieldOf(member, "active");
-        const bool isActive = !active || active->isNull() || (active->kind() == Value::Kind::boolean && active->asBool());
-        if (isActive && (role == "admin" || role == "asesor" || role == "recepcion")) uids.push_back(member.path.lastSegment());
-    }
-    return uids;
-}
-
-void alertFrontDesk(store::CommitRequest& request, store::DocumentReader& reader, const Document& appointment,
-                    const AlertText& title, const AlertText& body) {
+void alertFrontDesk(store::CommitRequest& request, const store::TriggerContext& context, store::StorageEngine& engine,
+                    const Document& appointment, const AlertText& title, const AlertText& body) {
     const std::string dealershipId = textOf(appointment, "dealershipId");
     const std::string route = "/staff/appointments/" + appointment.path.lastSegment();
-    for (const std::string& uid : frontDesk(reader, dealershipId)) {
-        addAlert(request, reader, {uid, "appointment", title, body, route, dealershipId});
-    }
+    std::vector<Alert> alerts;
+    for (const std::string& uid : activeMemberUids(engine, dealershipId, {"admin", "asesor", "recepcion"}))
+        alerts.push_back({uid, "appointment", title, body, route, dealershipId});
+    addAlertBatch(request, context, alerts);
 }
 
 void alertOwner(store::CommitRequest& request, store::DocumentReader& reader, const Document& appointment,
@@ -120,14 +99,14 @@ std::vector<Document> dueFor(store::DocumentReader& reader, const char* flag, st
 
 }  // namespace
 
-store::CommitRequest appointmentAlerts(const store::TriggerContext& context) {
+store::CommitRequest appointmentAlerts(const store::TriggerContext& context, store::StorageEngine& engine) {
     store::CommitRequest request;
     if (!context.after) return request;
     const Document& now = *context.after;
     const std::string status = textOf(now, "status");
     if (context.event == store::TriggerEvent::create) {
         if (status == "solicitada") {
-            alertFrontDesk(request, context.reader, now,
+            alertFrontDesk(request, context, engine, now,
                            {"Nueva solicitud de cita", "New appointment request", "Nova solicitação de agendamento"},
                            withVehicle(now,
                                        {"Un cliente pidió una cita para {vehicle}.",
@@ -147,7 +126,7 @@ store::CommitRequest appointmentAlerts(const store::TriggerContext& context) {
     if (!context.before || textOf(*context.before, "status") == status) return request;
     const std::string owner = textOf(now, "ownerUid");
     if (status == "cancelada" && !owner.empty() && lastActor(now) == owner) {
-        alertFrontDesk(request, context.reader, now, {"Cita cancelada", "Appointment cancelled", "Agendamento cancelado"},
+        alertFrontDesk(request, context, engine, now, {"Cita cancelada", "Appointment cancelled", "Agendamento cancelado"},
                        withVehicle(now,
                                    {"El cliente canceló la cita de {vehicle}.",
                                     "The customer cancelled the appointment for {vehicle}.",

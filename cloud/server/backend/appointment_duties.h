@@ -12,8 +12,9 @@ inline constexpr std::int64_t kReminderIntervalMicros = 60'000'000;
 
 // A request alerts the dealership's front desk (admin, asesor, recepcion); a booking, a
 // confirmation or a status change by the staff alerts the owner; the owner's cancellation alerts
-// the front desk. Other writes (the reminder flags) alert nobody.
-store::CommitRequest appointmentAlerts(const store::TriggerContext& context);
+// the front desk (in batches; `engine` lists the members). Other writes (the reminder flags) alert
+// nobody.
+store::CommitRequest appointmentAlerts(const store::TriggerContext& context, store::StorageEngine& engine);
 
 // Confirmed appointments with a future start: "h2" once from start − 2 h (setting both flags, so
 // a late booking gets one reminder), else "h24" once from start − 24 h. A flag is set with its

@@ -3,14 +3,17 @@
 #include "backend/appointment_duties.h"
 #include "backend/appointment_rules.h"
 #include "cloud_server.h"
+#include "documents/store_service.h"
 
 namespace velmorant::server {
 
 void installAppointmentsBackend(CloudServer& server) {
     server.accessRules().add(appointmentRules());
     server.declareIndexes(appointmentIndexes());
-    server.onDocumentWrite("appointmentAlerts", kAppointmentPattern,
-                           {store::TriggerEvent::create, store::TriggerEvent::update}, appointmentAlerts);
+    server.onDocumentWrite(
+        "appointmentAlerts", kAppointmentPattern, {store::TriggerEvent::create, store::TriggerEvent::update},
+        [&server](const store::TriggerContext& context) { return appointmentAlerts(context, server.documents().store().engine()); },
+        std::vector<std::string>{"status", "statusHistory", "ownerUid", "dealershipId", "vehicleLabel"});
     server.every("appointmentReminders", kReminderIntervalMicros, appointmentReminders);
 }
 

@@ -38,7 +38,7 @@ store::CommitRequest chatMessageAlerts(const store::TriggerContext& context) {
     const std::string owner = textOf(*chat, "ownerUid");
     const std::string dealershipId = textOf(*chat, "dealershipId");
 
-    store::CommitRequest request;
+    std::vector<Alert> alerts;
     std::set<std::string> alerted;  // a uid listed twice gets one alert
     const Value* participants = fieldOf(*chat, "participantUids");
     if (!participants || participants->kind() != Value::Kind::array) return {};
@@ -47,9 +47,10 @@ store::CommitRequest chatMessageAlerts(const store::TriggerContext& context) {
         const std::string& uid = entry.asString();
         if (uid.empty() || uid == sender || !alerted.insert(uid).second) continue;
         const std::string shell = !owner.empty() && uid == owner ? "/owner/chat/" : "/staff/chat/";
-        Alert alert{uid, "chat", {title, title, title}, body, shell + chatId, dealershipId};
-        if (std::optional<store::Write> write = alertWrite(context.reader, alert)) request.writes.push_back(std::move(*write));
+        alerts.push_back({uid, "chat", {title, title, title}, body, shell + chatId, dealershipId});
     }
+    store::CommitRequest request;
+    addAlertBatch(request, context, alerts);
     return request;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The alerts of a new chat message: one for each participant but the sender, in their language,
-// opening the conversation in their role's shell. Run as a trigger, so the alerts commit with the
-// trigger's done-mark and a retried run never doubles them.
+// opening the conversation in their role's shell. Run as a trigger; the alerts have ids of their
+// own for the trigger's entry, so a conversation with many participants takes several commits and
+// a retried run never doubles one.
 
 #include <velmorant/store/triggers.h>
 

@@ -3,8 +3,12 @@
 // functions), and who may read and change a dealership and its members and plans (access rules).
 
 #include <velmorant/store/access_rules.h>
+#include <velmorant/store/storage_engine.h>
 
 #include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace velmorant::server {
 
@@ -18,6 +22,10 @@ void addDealershipRules(store::AccessRules& rules);
 
 // A member document counts as active unless "active" holds anything but true or null.
 bool memberIsActive(const store::Document& member);
+// The uids of a dealership's active members whose "role" is one of `roles`, however many there
+// are; none for an id that names no dealership.
+std::vector<std::string> activeMemberUids(store::StorageEngine& engine, const std::string& dealershipId,
+                                          const std::set<std::string, std::less<>>& roles);
 
 // The duties of a revoked member ("active" turns false, whoever wrote it):
 // "memberRevoked" takes the dealership out of the person's claims (while they name it), then,

@@ -68,8 +68,9 @@ store::CommitRequest revokeMember(CloudServer& server, const TriggerContext& con
 }
 
 // Every staff member of the right roles is in every conversation of the dealership, so one person
-// can be in thousands: they leave in commits of a bounded size, each an array removal that a
-// repeated run leaves unchanged. A conversation the person owns as a customer keeps them.
+// can be in thousands: they leave in runs of a bounded size (one commit each, asking to run again
+// while more may be left), each an array removal that a repeated run leaves unchanged. A
+// conversation the person owns as a customer keeps them.
 store::CommitRequest leaveConversations(CloudServer& server, const TriggerContext& context) {
     if (!wasRevoked(context)) return {};
     const std::string& dealershipId = context.parameters.at("dealershipId");
@@ -82,26 +83,27 @@ store::CommitRequest leaveConversations(CloudServer& server, const TriggerContex
     query.filters.push_back({FieldPath({"dealershipId"}), store::FilterOp::equal, Value(dealershipId)});
     query.filters.push_back({FieldPath({"participantUids"}), store::FilterOp::arrayContains, Value(uid)});
     query.limit = static_cast<std::int64_t>(revokedConversationsPerCommit);
-    for (;;) {
-        std::vector<Write> writes;
-        for (const auto& chat : documents.store().runQuery(query)) {
-            if (textOf(chat, "ownerUid") == uid) continue;
-            Write leave = Write::update(chat.path, {}, {});
-            leave.transforms.push_back({FieldPath({"participantUids"}), store::TransformKind::arrayRemove, Value(store::Array{Value(uid)})});
-            writes.push_back(std::move(leave));
-        }
-        if (writes.empty()) return {};
-        documents.commitAsServer({std::move(writes), {}});
+    const std::vector<store::Document> chats = documents.store().runQuery(query);
+    std::vector<Write> writes;
+    for (const auto& chat : chats) {
+        if (textOf(chat, "ownerUid") == uid) continue;
+        Write leave = Write::update(chat.path, {}, {});
+        leave.transforms.push_back({FieldPath({"participantUids"}), store::TransformKind::arrayRemove, Value(store::Array{Value(uid)})});
+        writes.push_back(std::move(leave));
     }
+    context.moreToDo = chats.size() == revokedConversationsPerCommit && !writes.empty();
+    return {std::move(writes), {}};
 }
 
 }  // namespace
 
 void installDealershipDuties(CloudServer& server) {
-    server.onDocumentWrite("memberRevoked", kMemberPattern, {store::TriggerEvent::update},
-                           [&server](const TriggerContext& context) { return revokeMember(server, context); });
-    server.onDocumentWrite("memberRevokedConversations", kMemberPattern, {store::TriggerEvent::update},
-                           [&server](const TriggerContext& context) { return leaveConversations(server, context); });
+    server.onDocumentWrite(
+        "memberRevoked", kMemberPattern, {store::TriggerEvent::update},
+        [&server](const TriggerContext& context) { return revokeMember(server, context); }, std::vector<std::string>{"active"});
+    server.onDocumentWrite(
+        "memberRevokedConversations", kMemberPattern, {store::TriggerEvent::update},
+        [&server](const TriggerContext& context) { return leaveConversations(server, context); }, std::vector<std::string>{"active"});
     // The conversations of one dealership that one person takes part in.
     server.declareIndexes({{"chats",
                             {{"dealershipId", store::IndexOrder::ascending},

@@ -17,17 +17,17 @@ void installOrderBackend(CloudServer& server) {
     server.accessRules().add(orderPaymentRules());
 
     // Duties run on the I/O thread, where the document store may be read directly.
-    CollectionLister list = [&server](const store::ResourcePath& collection) {
-        store::Query query;
-        query.collection = collection;
-        return server.documents().store().runQuery(query);
-    };
-    server.onDocumentWrite("serviceOrderNumber", "serviceOrders/{orderId}", {TriggerEvent::create},
-                           [list](const store::TriggerContext& context) { return numberNewOrder(context, list); });
-    server.onDocumentWrite("serviceOrderChange", "serviceOrders/{orderId}", {TriggerEvent::update}, followOrderChange);
+    server.onDocumentWrite(
+        "serviceOrderNumber", "serviceOrders/{orderId}", {TriggerEvent::create},
+        [&server](const store::TriggerContext& context) { return numberNewOrder(context, server.documents().store().engine()); },
+        std::vector<std::string>{"number", "dealershipId", "ownerUid", "advisorUid", "mechanicUid", "vehicleId",
+                                 "vehicleLabel", "ownerName"});
+    server.onDocumentWrite("serviceOrderChange", "serviceOrders/{orderId}", {TriggerEvent::update}, followOrderChange,
+                           std::vector<std::string>{"dealershipId", "mechanicUid", "chatId", "status", "approval", "number",
+                                                    "advisorUid", "ownerUid"});
     server.onDocumentWrite("serviceOrderPaidTotal", "serviceOrders/{orderId}/payments/{paymentId}",
-                           {TriggerEvent::create, TriggerEvent::update, TriggerEvent::remove},
-                           [list](const store::TriggerContext& context) { return totalOrderPayments(context, list); });
+                           {TriggerEvent::create, TriggerEvent::update, TriggerEvent::remove}, totalOrderPayments,
+                           std::vector<std::string>{"amount"});
 
     server.declareIndexes({
         // The staff board: a dealership's orders in some states, most recently updated first.

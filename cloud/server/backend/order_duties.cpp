@@ -1,6 +1,7 @@
 #include "backend/order_duties.h"
 
 #include "backend/alert_write.h"
+#include "backend/dealerships.h"
 #include "backend/document_fields.h"
 #include "backend/next_service.h"
 
@@ -25,12 +26,6 @@ double numberOr(const Value* value, double fallback) { return value && value->is
 std::optional<Document> orderDutyDocument(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
     if (id.empty() || id.find('/') != std::string::npos) return std::nullopt;
     return reader.get(ResourcePath::parseCollection(collection).child(id));
-}
-
-// A member document that counts: "active" absent, null or true.
-bool isActiveMember(const Document& member) {
-    const Value* active = fieldOf(member, "active");
-    return !active || active->kind() == Value::Kind::null || (active->kind() == Value::Kind::boolean && active->asBool());
 }
 
 std::string folioOf(const Document& order) {
@@ -63,7 +58,8 @@ AlertText countedPoints(std::int64_t points) {
     return {n + " puntos", n + " points", n + " pontos"};
 }
 
-// The first move to "entregada": the delivery time, the vehicle's last service and the points.
+// The first move to "entregada": the delivery time, the vehicle's last service and the points,
+// from the order as it is stored now (`order`), whose version the commit pins.
 void deliver(store::CommitRequest& commit, const store::TriggerContext& context, const Document& order) {
     const ResourcePath orderPath = context.path;
     const Value deliveredAt{context.commitTime};
@@ -126,20 +122,15 @@ void deliver(store::CommitRequest& commit, const store::TriggerContext& context,
 
 }  // namespace
 
-Value exactSum(const std::vector<Value>& numbers) {
-    std::int64_t integer = 0;
-    bool exact = true;
-    double real = 0;
-    for (const Value& number : numbers) {
-        if (!number.isNumber()) continue;
-        real += number.asNumber();
-        if (exact && (number.kind() != Value::Kind::integer || __builtin_add_overflow(integer, number.asInteger(), &integer)))
-            exact = false;
-    }
-    return exact ? Value{integer} : Value{real};
+Value exactDifference(const Value& a, const Value& b) {
+    std::int64_t difference = 0;
+    if (a.kind() == Value::Kind::integer && b.kind() == Value::Kind::integer &&
+        !__builtin_sub_overflow(a.asInteger(), b.asInteger(), &difference))
+        return Value{difference};
+    return Value{a.asNumber() - b.asNumber()};
 }
 
-store::CommitRequest numberNewOrder(const store::TriggerContext& context, const CollectionLister& list) {
+store::CommitRequest numberNewOrder(const store::TriggerContext& context, store::StorageEngine& engine) {
     if (!context.after) return {};
     const Document& order = *context.after;
     if (fieldOf(order, "number")) return {};  // numbered already
@@ -163,10 +154,7 @@ store::CommitRequest numberNewOrder(const store::TriggerContext& context, const 
     join(textOf(order, "ownerUid"));
     join(textOf(order, "advisorUid"));
     join(textOf(order, "mechanicUid"));
-    for (const Document& member : list(ResourcePath::parseCollection("dealerships").child(dealershipId).child("members"))) {
-        if (!isActiveMember(member) || !kChatStaffRoles.contains(textOf(member, "role"))) continue;
-        join(member.path.lastSegment());
-    }
+    for (const std::string& uid : activeMemberUids(engine, dealershipId, kChatStaffRoles)) join(uid);
 
     const std::string chatId = store::newDocumentId();
     const auto copied = [&](const char* key) {
@@ -229,21 +217,27 @@ store::CommitRequest followOrderChange(const store::TriggerContext& context) {
                   dealershipId});
     }
 
-    if (status == "entregada" && previousStatus != "entregada" && !fieldOf(order, "deliveredAt")) deliver(commit, context, order);
+    // The change that made the order "entregada" delivers it, once: from the stored order, so an
+    // edit landing meanwhile is read rather than lost.
+    if (status == "entregada" && previousStatus != "entregada") {
+        if (const auto stored = context.reader.get(context.path); stored && !fieldOf(*stored, "deliveredAt"))
+            deliver(commit, context, *stored);
+    }
     return commit;
 }
 
-store::CommitRequest totalOrderPayments(const store::TriggerContext& context, const CollectionLister& list) {
-    const ResourcePath paymentsPath = context.path.parent();
-    const ResourcePath orderPath = paymentsPath.parent();
-    const std::optional<Document> order = context.reader.get(orderPath);
-    if (!order) return {};
-    std::vector<Value> amounts;
-    for (const Document& payment : list(paymentsPath))
-        if (const Value* amount = fieldOf(payment, "amount")) amounts.push_back(*amount);
-    const Value total = exactSum(amounts);
-    if (const Value* stored = fieldOf(*order, "paidTotal"); stored && sameValue(stored, &total)) return {};
-    return {{Write::update(orderPath, {{"paidTotal", total}}, {FieldPath({"paidTotal"})})}, {}};
+store::CommitRequest totalOrderPayments(const store::TriggerContext& context) {
+    const auto amount = [](const std::optional<Document>& payment) {
+        const Value* value = payment ? fieldOf(*payment, "amount") : nullptr;
+        return value && value->isNumber() ? *value : Value{std::int64_t{0}};
+    };
+    const Value change = exactDifference(amount(context.after), amount(context.before));
+    if (change.isNumber() && change.asNumber() == 0) return {};
+    const ResourcePath orderPath = context.path.parent().parent();
+    if (!context.reader.get(orderPath)) return {};
+    Write total = Write::update(orderPath, {}, {});
+    total.transforms.push_back({FieldPath({"paidTotal"}), store::TransformKind::increment, change});
+    return {{std::move(total)}, {}};
 }
 
 }  // namespace velmorant::server

@@ -5,25 +5,23 @@
 
 #include <velmorant/store/triggers.h>
 
-#include <functional>
-#include <vector>
 
 namespace velmorant::server {
 
-// The documents of a collection (the duties read members and payments this way).
-using CollectionLister = std::function<std::vector<store::Document>(const store::ResourcePath& collection)>;
-
 // A new order: its number from the dealership's counter ("orderCounters/{dealershipId}", read by
-// the server only), its conversation "chats/{id}" and its "chatId", in one commit.
-store::CommitRequest numberNewOrder(const store::TriggerContext& context, const CollectionLister& list);
-// A changed order: a newly assigned mechanic joins the conversation; the first move to
-// "entregada" sets "deliveredAt", the vehicle's last service and the owner's points; status changes
-// by staff alert the owner, quote answers the advisor.
+// the server only), its conversation "chats/{id}" and its "chatId", in one commit. `engine` lists
+// the dealership's members.
+store::CommitRequest numberNewOrder(const store::TriggerContext& context, store::StorageEngine& engine);
+// A changed order: a newly assigned mechanic joins the conversation; the change that moves it to
+// "entregada" sets "deliveredAt", the vehicle's last service and the owner's points (from the
+// stored order, once: only while it lacks "deliveredAt"); status changes by staff alert the owner,
+// quote answers the advisor.
 store::CommitRequest followOrderChange(const store::TriggerContext& context);
-// Any payment change: the order's "paidTotal" becomes the exact sum of its payments' amounts.
-store::CommitRequest totalOrderPayments(const store::TriggerContext& context, const CollectionLister& list);
+// Any payment change: the order's "paidTotal" moves by the change of the payment's amount (a
+// running sum, never a re-read of every payment).
+store::CommitRequest totalOrderPayments(const store::TriggerContext& context);
 
-// The exact sum of numbers: an integer while every value is one and the sum fits, else a real.
-store::Value exactSum(const std::vector<store::Value>& numbers);
+// a − b, exact: an integer while both are and the difference fits, else a real.
+store::Value exactDifference(const store::Value& a, const store::Value& b);
 
 }  // namespace velmorant::server

@@ -27,9 +27,12 @@ void installSupportBackend(CloudServer& server) {
     server.accessRules().add(assistanceRequestRules());
     server.accessRules().add(loyaltyAccountRules());
 
-    server.onDocumentWrite("ratingStats", "ratings/{ratingId}", {TriggerEvent::create}, countRating);
-    server.onDocumentWrite("assistanceAlerts", "assistanceRequests/{requestId}", {TriggerEvent::create, TriggerEvent::update},
-                           assistanceAlerts);
+    server.onDocumentWrite("ratingStats", "ratings/{ratingId}", {TriggerEvent::create}, countRating,
+                           std::vector<std::string>{"score", "serviceOrderId"});
+    server.onDocumentWrite(
+        "assistanceAlerts", "assistanceRequests/{requestId}", {TriggerEvent::create, TriggerEvent::update},
+        [&server](const store::TriggerContext& context) { return assistanceAlerts(context, server.documents().store().engine()); },
+        std::vector<std::string>{"dealershipId", "vehicleLabel", "ownerName", "status", "vehicleId", "ownerUid"});
 
     server.declareIndexes(supportIndexes());
 }

@@ -1,12 +1,12 @@
 #include "backend/support_duties.h"
 
 #include "backend/alert_write.h"
+#include "backend/dealerships.h"
 #include "backend/document_fields.h"
 
 #include <velmorant/store/store_error.h>
 
 #include <map>
-#include <set>
 
 namespace velmorant::server {
 namespace {
@@ -41,25 +41,6 @@ AlertText newRequestBody(const Document& request) {
     return {join("Nueva solicitud"), join("New request"), join("Nova solicitação")};
 }
 
-// The active members of the dealership with one of these roles.
-std::vector<std::string> activeMembers(store::DocumentReader& reader, const std::string& dealershipId,
-                                       const std::set<std::string, std::less<>>& roles) {
-    std::vector<std::string> uids;
-    store::Query members;
-    try {
-        members.collection = ResourcePath::parseCollection("dealerships").child(dealershipId).child("members");
-    } catch (const store::StoreError&) {
-        return uids;
-    }
-    members.limit = store::maxCheckQueryLimit;
-    for (const Document& member : reader.boundedQuery(members)) {
-        const Value* active = fieldOf(member, "active");
-        const bool isActive = !active || active->isNull() || (active->kind() == Value::Kind::boolean && active->asBool());
-        if (isActive && roles.contains(textOf(member, "role"))) uids.push_back(member.path.lastSegment());
-    }
-    return uids;
-}
-
 }  // namespace
 
 store::CommitRequest countRating(const store::TriggerContext& context) {
@@ -78,7 +59,7 @@ store::CommitRequest countRating(const store::TriggerContext& context) {
     return commit;
 }
 
-store::CommitRequest assistanceAlerts(const store::TriggerContext& context) {
+store::CommitRequest assistanceAlerts(const store::TriggerContext& context, store::StorageEngine& engine) {
     store::CommitRequest commit;
     if (!context.after) return commit;
     const Document& request = *context.after;
@@ -86,8 +67,10 @@ store::CommitRequest assistanceAlerts(const store::TriggerContext& context) {
     if (!context.before) {
         if (dealershipId.empty()) return commit;
         const AlertText body = newRequestBody(request);
-        for (const std::string& uid : activeMembers(context.reader, dealershipId, {"admin", "asesor", "recepcion", "grua"}))
-            addAlert(commit, context.reader, {uid, "assistance", kAssistanceTitle, body, "/staff/support", dealershipId});
+        std::vector<Alert> alerts;
+        for (const std::string& uid : activeMemberUids(engine, dealershipId, {"admin", "asesor", "recepcion", "grua"}))
+            alerts.push_back({uid, "assistance", kAssistanceTitle, body, "/staff/support", dealershipId});
+        addAlertBatch(commit, context, alerts);
         return commit;
     }
     const std::string status = textOf(request, "status");

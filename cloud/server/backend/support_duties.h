@@ -10,7 +10,8 @@ namespace velmorant::server {
 // from the rating) gains 1 in "count" and the score in "sum".
 store::CommitRequest countRating(const store::TriggerContext& context);
 // A new assistance request alerts the dealership's active admin, asesor, recepcion and grua
-// members ("/staff/support"); a changed state alerts the owner (their vehicle's page), naming it.
-store::CommitRequest assistanceAlerts(const store::TriggerContext& context);
+// members ("/staff/support"), in batches; a changed state alerts the owner (their vehicle's page),
+// naming it. `engine` lists the members.
+store::CommitRequest assistanceAlerts(const store::TriggerContext& context, store::StorageEngine& engine);
 
 }  // namespace velmorant::server

@@ -17,12 +17,17 @@ void installVehicleBackend(CloudServer& server) {
     server.accessRules().add(vehicleLinkRequestRules());
     installVehicleLinkFunctions(server);
 
-    server.onDocumentWrite("vehicleCount", kVehiclePattern, {TriggerEvent::create}, countNewVehicle);
-    server.onDocumentWrite("odometerLogApplied", kOdometerLogPattern, {TriggerEvent::create}, applyOdometerLog);
+    server.onDocumentWrite("vehicleCount", kVehiclePattern, {TriggerEvent::create}, countNewVehicle,
+                           std::vector<std::string>{"dealershipId"});
+    server.onDocumentWrite("odometerLogApplied", kOdometerLogPattern, {TriggerEvent::create}, applyOdometerLog,
+                           std::vector<std::string>{"km", "createdAt"});
     server.onDocumentWrite("vehicleNextService", kVehiclePattern, {TriggerEvent::create, TriggerEvent::update},
-                           refreshVehicleNextService);
-    server.onDocumentWrite("planVehiclesNextService", kMaintenancePlanPattern, {TriggerEvent::update, TriggerEvent::remove},
-                           [&server](const store::TriggerContext& context) { return refreshPlanVehicles(server.documents(), context); });
+                           refreshVehicleNextService,
+                           std::vector<std::string>(std::begin(kNextServiceInputs), std::end(kNextServiceInputs)));
+    server.onDocumentWrite(
+        "planVehiclesNextService", kMaintenancePlanPattern, {TriggerEvent::update, TriggerEvent::remove},
+        [&server](const store::TriggerContext& context) { return refreshPlanVehicles(server.documents(), context); },
+        std::vector<std::string>{});
 
     server.declareIndexes({
         // A dealership's register and an owner's vehicles, most recently written first.

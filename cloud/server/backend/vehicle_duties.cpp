@@ -15,10 +15,6 @@ using store::ResourcePath;
 using store::Value;
 using store::Write;
 
-// The fields the next service is worked out from.
-constexpr const char* kNextServiceInputs[] = {"maintenancePlanId", "currentKm", "lastServiceKm", "lastServiceAt",
-                                              "purchaseDate", "dealershipId"};
-
 // Null and absent are the same next service.
 bool sameNextService(const Value* stored, const Value& computed) {
     if (!stored || stored->isNull()) return computed.isNull();
@@ -95,8 +91,8 @@ store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::T
         auto write = nextServiceWrite(context.reader, vehicle);
         if (!write) continue;
         if (batch.size() == writesPerCommit) {
-            documents.commitAsServer({std::move(batch), {}});
-            batch.clear();
+            context.moreToDo = true;
+            break;
         }
         batch.push_back(std::move(*write));
     }

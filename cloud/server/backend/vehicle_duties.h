@@ -13,8 +13,13 @@ inline constexpr const char* kVehiclePattern = "vehicles/{vehicleId}";
 inline constexpr const char* kOdometerLogPattern = "vehicles/{vehicleId}/odometerLogs/{logId}";
 inline constexpr const char* kMaintenancePlanPattern = "dealerships/{dealershipId}/maintenancePlans/{planId}";
 
-// The most vehicle writes one commit of the plan duty holds (its last also holds the done-mark).
-inline constexpr std::size_t kVehicleWritesPerCommit = 400;
+// The most vehicle writes one run of the plan duty commits (one run per turn of the duties, so
+// requests are served between them).
+inline constexpr std::size_t kVehicleWritesPerCommit = 100;
+
+// The vehicle fields the next service is worked out from (what the vehicle duty reads).
+inline constexpr const char* kNextServiceInputs[] = {"maintenancePlanId", "currentKm", "lastServiceKm", "lastServiceAt",
+                                                     "purchaseDate", "dealershipId"};
 
 // A new vehicle adds 1 to its dealership's "vehicleCount".
 store::CommitRequest countNewVehicle(const store::TriggerContext& context);
@@ -29,9 +34,9 @@ store::CommitRequest applyOdometerLog(const store::TriggerContext& context);
 store::CommitRequest refreshVehicleNextService(const store::TriggerContext& context);
 
 // A plan changed or deleted: every vehicle of its dealership assigned to it gets its "nextService"
-// worked out again. Vehicles whose value differs are written in commits of at most
-// `writesPerCommit` through `documents`, the last one returned to commit with the done-mark;
-// a run that fails halfway is safe to repeat, since a value already right is not written again.
+// worked out again. One run returns the writes of at most `writesPerCommit` vehicles whose value
+// differs and, when more may differ, asks to run again (context.moreToDo); a value already right
+// is not written again, so each run takes up where the last one stopped.
 store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::TriggerContext& context,
                                          std::size_t writesPerCommit = kVehicleWritesPerCommit);
 

@@ -4,8 +4,8 @@
 
 namespace velmorant::server {
 
-StoreService::StoreService(std::unique_ptr<store::StorageEngine> engine, store::AccessRules rules)
-    : store_(std::move(engine)), rules_(std::move(rules)) {}
+StoreService::StoreService(std::unique_ptr<store::StorageEngine> engine, store::AccessRules rules, store::Clock clock)
+    : store_(std::move(engine), std::move(clock)), rules_(std::move(rules)) {}
 
 store::CommitResult StoreService::commitAs(const store::Auth& auth, const store::CommitRequest& request) {
     if (request.writeId.empty()) return commit(request, rules_.writeCheck(auth));

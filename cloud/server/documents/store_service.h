@@ -17,7 +17,8 @@ namespace velmorant::server {
 
 class StoreService {
 public:
-    StoreService(std::unique_ptr<store::StorageEngine> engine, store::AccessRules rules);
+    StoreService(std::unique_ptr<store::StorageEngine> engine, store::AccessRules rules,
+                 store::Clock clock = store::systemClock());
 
     store::DocumentStore& store() { return store_; }
     const store::AccessRules& rules() const { return rules_; }

@@ -28,7 +28,13 @@ std::string usageText() {
            "  --listen HOST:PORT  address to serve (default 127.0.0.1:8080; TLS is required off loopback)\n"
            "  --tls-cert FILE     PEM certificate chain\n"
            "  --tls-key FILE      PEM private key\n"
-           "  --project ID        project id named in ID tokens (default velmorant)\n";
+           "  --project ID        project id named in ID tokens (default velmorant)\n"
+           "  --retry-set-aside   queue the server duties set aside after failing once more, then serve\n"
+           "\n"
+           "A server duty that keeps failing is set aside: the log names it with its reason\n"
+           "(\"server duty ... set aside\"). To list the entries set aside, with the service stopped or not:\n"
+           "  sqlite3 DIR/velmorant-store.sqlite3 \\\n"
+           "    \"SELECT path FROM documents WHERE parent = 'serverDuties/triggers/failed'\"\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -39,6 +45,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
             line.showHelp = true;
+            continue;
+        }
+        if (name == "--retry-set-aside") {
+            line.config.retrySetAside = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {

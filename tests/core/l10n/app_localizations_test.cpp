@@ -8,10 +8,16 @@
 #include "support/test_support.h"
 
 #include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <optional>
@@ -19,6 +25,24 @@
 
 using namespace velmorant;
 using l10n::PluralCase;
+
+namespace {
+
+// Every text of one language from the source files, by identifier.
+QHash<QString, QString> sourceTexts(const QString& language) {
+    QHash<QString, QString> texts;
+    const QDir folder(QStringLiteral(VELMORANT_TEXT_SOURCES));
+    for (const QString& name : folder.entryList({QStringLiteral("*_%1.json").arg(language)}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (!it.key().startsWith(QLatin1Char('@'))) texts.insert(it.key(), it.value().toString());
+    }
+    return texts;
+}
+
+}  // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -62,6 +86,43 @@ private slots:
     void apostrophesSurviveGeneration() {
         QCOMPARE(lookupAppLocalizations("en").errorNetwork(), "You're offline. Check your connection and try again.");
         QCOMPARE(lookupAppLocalizations("en").errorNotFound(), "We couldn't find what you were looking for.");
+    }
+
+    // Two identifiers that read the same in one language but not in another are a slip (one word
+    // for two meanings, or two words for one), unless the languages' own grammar makes it so.
+    void textsShareAWordOnlyWhereTheLanguageDoes() {
+        const QList<QStringList> sharedOnPurpose = {
+            // Spanish answers "OK" and "Accept" alike.
+            {"dialogOk", "appointmentAccept", "linkRequestAccept", "orderPageAccept", "teamAccept"},
+            // Spanish has one word for status and state.
+            {"appointmentChangeStatus", "orderPageChangeStatus", "supportChangeState"},
+            // Portuguese asks both vehicle questions alike.
+            {"appointmentWhichVehicle", "appointmentForWhichVehicle"},
+            // English words that Spanish and Portuguese agree with what they describe.
+            {"appointmentStatusCancelada", "assistanceStatusCancelada", "orderStatusCancelada", "ordersTabCancelled"},
+            {"appointmentStatusEntregada", "orderStatusEntregada", "orderDeliveryConfirm", "ordersTabDelivered"},
+            // Portuguese signs in and joins a workshop with the same verb.
+            {"loginSignIn", "dealershipJoin"},
+        };
+        const QStringList languages{"en", "es", "pt"};
+        QList<QHash<QString, QString>> texts;
+        for (const QString& language : languages) texts << sourceTexts(language);
+        QStringList ids = texts.first().keys();
+        ids.sort();
+        QStringList slips;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            for (qsizetype j = i + 1; j < ids.size(); ++j) {
+                QStringList same;
+                for (qsizetype l = 0; l < languages.size(); ++l)
+                    if (texts[l].value(ids[i]) == texts[l].value(ids[j])) same << languages[l];
+                if (same.isEmpty() || same.size() == languages.size()) continue;
+                const bool intended = std::any_of(sharedOnPurpose.begin(), sharedOnPurpose.end(), [&](const QStringList& group) {
+                    return group.contains(ids[i]) && group.contains(ids[j]);
+                });
+                if (!intended) slips << QStringLiteral("%1 and %2 (same in %3)").arg(ids[i], ids[j], same.join(", "));
+            }
+        }
+        QVERIFY2(slips.isEmpty(), qPrintable(slips.join("\n")));
     }
 
     void vehicleCounts_data() {

@@ -4,6 +4,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velmorant;
 using velmorant::testing::QmlHarness;
@@ -11,7 +12,7 @@ using velmorant::testing::UiDriver;
 
 namespace {
 
-const QByteArray kScreen = R"(
+const QByteArray kScreen = R"qml(
 import QtQuick
 import Velmorant
 
@@ -55,13 +56,22 @@ Item {
             height: 300
             destinations: [
                 { icon: "home", selectedIcon: "home", label: "Home", badge: 0 },
-                { icon: "inbox", selectedIcon: "inbox", label: "Inbox", badge: 3 }
+                { icon: "inbox", selectedIcon: "inbox", label: "Inbox", badge: 3 },
+                { icon: "forum", selectedIcon: "forum", label: "Caixa de entrada", badge: 0 }
             ]
             onDestinationSelected: index => currentIndex = index
         }
         AppButton { objectName: "disabledButton"; text: "Save"; enabled: false; onClicked: root.clicks++ }
         AppButton { objectName: "hiddenButton"; text: "Save"; visible: false }
     }
+    Row {
+        objectName: "toolbar"
+        x: 600
+        y: 400
+        AppIconButton { objectName: "tipIconButton"; iconName: "edit"; toolTip: "Edit" }
+        PrimaryActionButton { primaryAction: openOrder }
+    }
+    PrimaryAction { id: openOrder; icon: "add"; label: "Open order"; tooltip: "Open order  (Ctrl+N)" }
     AppDatePicker {
         id: datePicker
         firstDate: new Date(2026, 11, 3)
@@ -76,7 +86,7 @@ Item {
         onAccepted: root.chosenTime = hour + ":" + minute
     }
 }
-)";
+)qml";
 
 }  // namespace
 
@@ -151,6 +161,29 @@ private slots:
         QVERIFY2(ui.waitForProperty(QStringLiteral("rail"), "currentIndex", 0), qPrintable(ui.lastError()));
     }
 
+    // Under the icons a label longer than the rail is wide wraps; it never runs past the rail.
+    void railLabelsStayInsideTheRail() {
+        UiDriver ui(window_);
+        QQuickItem* rail = ui.findItem(QStringLiteral("rail"));
+        QVERIFY(QQuickTest::qWaitForPolish(window_));
+        for (int index = 0; index < 3; ++index) {
+            QQuickItem* label = ui.findItem(QStringLiteral("navigationLabel_%1").arg(index));
+            QVERIFY(label);
+            const QRectF drawn = label->mapRectToItem(
+                rail, QRectF(label->property("contentWidth").toReal() < label->width()
+                                 ? (label->width() - label->property("contentWidth").toReal()) / 2
+                                 : 0,
+                             0, label->property("contentWidth").toReal(), label->height()));
+            QVERIFY2(drawn.left() >= 0 && drawn.right() <= rail->width(),
+                     qPrintable(QStringLiteral("%1 drawn from %2 to %3 in a rail %4 wide")
+                                    .arg(label->property("text").toString())
+                                    .arg(drawn.left())
+                                    .arg(drawn.right())
+                                    .arg(rail->width())));
+            QVERIFY(!label->property("truncated").toBool());
+        }
+    }
+
     void driverRefusesWhatAPersonCouldNotDo() {
         UiDriver ui(window_);
         QVERIFY(!ui.click(QStringLiteral("disabledButton")));
@@ -164,6 +197,40 @@ private slots:
     }
 
     // Opens on the first date (the initial one lies before it); days before it cannot be chosen.
+    // A tooltip shows while the pointer rests on its control; a press hides it (it would cover the
+    // menu or page the press opens) until the pointer leaves; it goes when its control's page does.
+    void toolTipsGoOnAPressAndWithTheirControl_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("icon button") << "tipIconButton" << "iconButtonToolTip";
+        QTest::newRow("primary action") << "primaryActionButton" << "primaryActionToolTip";
+    }
+    void toolTipsGoOnAPressAndWithTheirControl() {
+        QFETCH(QString, button);
+        QFETCH(QString, tip);
+        UiDriver ui(window_);
+        QQuickItem* control = ui.findItem(button);
+        QVERIFY(control);
+        QObject* toolTip = control->findChild<QObject*>(tip);
+        QVERIFY(toolTip);
+        const QPoint away(5, 795);
+        const QPoint over = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+        auto shown = [&] { return toolTip->property("visible").toBool(); };
+
+        QTest::mouseMove(window_, away);
+        QTest::mouseMove(window_, over);
+        QTRY_VERIFY(toolTip->property("opened").toBool());
+        QVERIFY2(ui.click(control), qPrintable(ui.lastError()));
+        QTRY_VERIFY(!shown());
+        QVERIFY(!QTest::qWaitFor(shown, 800));  // not again while the pointer stays
+
+        QTest::mouseMove(window_, away);
+        QTest::mouseMove(window_, over);
+        QTRY_VERIFY(toolTip->property("opened").toBool());
+        ui.findItem(QStringLiteral("toolbar"))->setVisible(false);  // its page is left by a shortcut
+        QTRY_VERIFY(!shown());
+    }
+
     void datePickerOpensInRangeAndReturnsTheChosenDay() {
         UiDriver ui(window_);
         QMetaObject::invokeMethod(root_, "openDate");

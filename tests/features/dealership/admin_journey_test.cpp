@@ -11,7 +11,9 @@
 
 #include "velmorant/cloud/auth_client.h"
 
+#include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velmorant;
 
@@ -68,8 +70,21 @@ private slots:
     void featuresAreSwitched() {
         QVERIFY(ui_->click("adminEntry_features"));
         QVERIFY2(ui_->waitForVisible("featureSwitch_towing"), qPrintable(ui_->lastError()));
-        QVERIFY(ui_->click("featureSwitch_towing"));
-        QVERIFY(ui_->waitForVisible("towingPhoneField"));
+        // A switch's field comes right after it, before the next switch, while the switch is on.
+        const struct { const char* feature; const char* field; const char* next; } fields[] = {
+            {"featureSwitch_towing", "towingPhoneField", "featureSwitch_ratings"},
+            {"featureSwitch_loyalty", "pointsPerServiceField", "featureSwitch_inspections"}};
+        auto top = [&](const char* name) { return ui_->findItem(name)->mapToScene({0, 0}).y(); };
+        for (const auto& f : fields) {
+            QVERIFY(ui_->click(f.feature));
+            QVERIFY(ui_->waitForVisible(f.field));
+            QVERIFY(QQuickTest::qWaitForPolish(ui_->window()));
+            QVERIFY2(top(f.feature) < top(f.field) && top(f.field) < top(f.next),
+                     qPrintable(QString("%1 at %2, %3 at %4, %5 at %6")
+                                    .arg(f.feature).arg(top(f.feature)).arg(f.field).arg(top(f.field)).arg(f.next).arg(top(f.next))));
+        }
+        QVERIFY(ui_->click("featureSwitch_loyalty"));  // only towing is saved
+        QVERIFY(ui_->waitForVisible("pointsPerServiceField", false));
         QVERIFY(ui_->typeText("towingPhoneField", " +52 55 1111 2222 "));
         QVERIFY(ui_->click("featuresSaveButton"));
         QVERIFY(snackBarSays("Features updated"));
@@ -125,6 +140,7 @@ private slots:
         QVERIFY2(ui_->waitForVisible("removeMember_" + uid, true, 10000), qPrintable(ui_->lastError()));
         QVERIFY(ui_->click("removeMember_" + uid));
         QVERIFY(ui_->waitForVisible("removeMemberAccept"));
+        QVERIFY(ui_->find("removeMemberAccept")->property("hasContainer").toBool());  // the emphasised answer
         QVERIFY(ui_->click("removeMemberAccept"));
         QVERIFY(snackBarSays("Their access was revoked"));
         QTRY_COMPARE_WITH_TIMEOUT(sessionText(mechanic), "SessionNeedsProfile staff", 15000);

@@ -150,6 +150,32 @@ private slots:
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
 
+    // A choice in the language or theme sheet applies and closes the sheet; a new language rebuilds
+    // the sheet's rows at once, which must not cut the choice short.
+    void preferenceSheetsCloseOnAChoice_data() {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("language") << "languageTile" << "languageChoice_pt" << "pt";
+        QTest::newRow("language again") << "languageTile" << "languageChoice_en" << "en";
+        QTest::newRow("theme") << "themeTile" << "themeChoice_2" << "en";
+    }
+    void preferenceSheetsCloseOnAChoice() {
+        QFETCH(QString, tile);
+        QFETCH(QString, choice);
+        QFETCH(QString, language);
+        LocalizationScope::instance().follow(*container_);
+        auto ui = show("SettingsScreen");
+        QVERIFY2(ui, qPrintable(harness_->warningText()));
+        QVERIFY2(ui->waitForVisible(tile), qPrintable(ui->lastError()));
+        QVERIFY(ui->click(tile));
+        QVERIFY2(ui->waitForVisible(choice), qPrintable(ui->lastError()));
+        QVERIFY(ui->click(choice));
+        QVERIFY2(ui->waitUntil([&] { return !ui->find("adaptiveDialog"); }, "the sheet closes"), qPrintable(ui->lastError()));
+        QCOMPARE(LocalizationScope::instance().localeName(), language);
+        QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
+    }
+
     // The inbox lists the conversation; the thread sends what was typed and clears the field.
     void inboxAndThread() {
         commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});

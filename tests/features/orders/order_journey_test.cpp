@@ -203,22 +203,23 @@ private slots:
     }
 
     // Offline, a payment is refused at once and the sheet keeps what was typed; it is never sent later.
+    // A comma typed as the decimal point stays and counts as one.
     void anOfflinePaymentIsNotQueued() {
         QVERIFY(desk_->activate());
         auto& ui = *desk_->ui;
         QVERIFY2(ui.click("orderRecordPayment"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("paymentAmountField"), qPrintable(ui.lastError()));
-        QVERIFY2(ui.typeText("paymentAmountField", "12,"), qPrintable(ui.lastError()));
-        QCOMPARE(desk_->textOf("paymentAmountField"), "12");
+        QVERIFY2(ui.typeText("paymentAmountField", "12,5"), qPrintable(ui.lastError()));
+        QCOMPARE(desk_->textOf("paymentAmountField"), "12,5");
         journey_->service().stop();
         QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
         QVERIFY(desk_->snackBarSays("You're offline. Check your connection and try again."));
         journey_->service().restart();
-        QCOMPARE(desk_->textOf("paymentAmountField"), "12");
+        QCOMPARE(desk_->textOf("paymentAmountField"), "12,5");
         QVERIFY2(ui.waitForProperty("paymentSaveButton", "enabled", true), qPrintable(ui.lastError()));
         QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("paymentAmountField", false, 15000), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty("orderPaid", "text", "MX$312.00", 15000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("orderPaid", "text", "MX$312.50", 15000), qPrintable(ui.lastError()));
         QCOMPARE(storedIn("serviceOrders/" + orderId_ + "/payments").size(), std::size_t{3});
     }
 
@@ -262,6 +263,59 @@ private slots:
         QVERIFY2(ui.waitForVisible("orderRateBanner", true, 10000), qPrintable(ui.lastError()));
         QVERIFY(!testing::isShown(ui.findItem("orderChangeStatus")));
         QVERIFY(!testing::isShown(ui.findItem("orderRecordPayment")));
+    }
+
+    // Another staff member delivers an order while the desk has its status sheet open: the sheet
+    // keeps the states it opened with, and the change the service then refuses shows as an error.
+    void theStatusSheetOutlivesAChangeUnderIt() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        const auto order = store::ResourcePath::parse("serviceOrders/o-ready");
+        journey_->write({store::Write::set(
+            order, {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "lista"},
+                    {"ownerUid", ownerUid_.toStdString()}, {"vehicleLabel", "Nissan Versa ABC123"},
+                    {"number", std::int64_t{2}},
+                    {"estimate", store::Value{store::Map{{"total", std::int64_t{0}}, {"currency", "MXN"}}}},
+                    {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}})});
+        desk_->go(Routes::staffOrder("o-ready"));
+        QVERIFY2(ui.waitForVisible("orderChangeStatus", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("orderChangeStatus"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_cancelada"), qPrintable(ui.lastError()));
+
+        journey_->write({store::Write::merge(order, {{"status", "entregada"}})});
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("statusOption_abierta"), qPrintable(ui.lastError()));
+        QVERIFY(testing::isShown(ui.findItem("statusOption_cancelada")));
+
+        QVERIFY2(ui.click("statusOption_cancelada"), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->snackBarSays("Someone got there first. Please try again."), qPrintable(desk_->snackTexts()));
+        QVERIFY2(ui.waitForProperty("orderStatusChip", "status", "entregada", 10000), qPrintable(ui.lastError()));
+        QCOMPARE(stored("serviceOrders/o-ready")->fields.at("status").asString(), "entregada");
+    }
+
+    // A stored order that cannot be read turns its board tab into the error view with "Retry".
+    void anUnreadableOrderShowsItsTabsError() {
+        QVERIFY(desk_->activate());
+        auto& ui = *desk_->ui;
+        desk_->go("/staff/orders");
+        QVERIFY2(ui.waitForVisible("tab_1", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(ui.click("tab_1"));
+        QVERIFY2(ui.waitForVisible("orderTile_o-ready", true, 10000), qPrintable(ui.lastError()));
+        journey_->write({store::Write::set(
+            store::ResourcePath::parse("serviceOrders/o-unreadable"),
+            {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "entregada"},
+             {"estimate", "1500"}, {"updatedAt", store::Value{store::Timestamp{1'800'000'000'000'000}}}})});
+        QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+        QVERIFY(ui.click("tab_0"));
+        for (const QSize size : {QSize(900, 1400), QSize(1300, 1400)}) {
+            QVERIFY(ui.resize(size));
+            desk_->go("/staff/orders");
+            QVERIFY2(ui.waitForVisible("tab_1", true, 10000), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_1"));
+            QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_0"));
+        }
+        QVERIFY(ui.resize({1000, 1400}));
     }
 
     // For people: with VELMORANT_SHOTS set to a folder, both views at three widths, light and dark.

@@ -7,6 +7,7 @@
 #include "core/router/app_router_providers.h"
 #include "core/router/app_router_setup.h"
 #include "core/router/routes.h"
+#include "core/state/provider_scope.h"
 #include "core/state/providers.h"
 #include "core/widgets/error_value.h"
 #include "core/widgets/photos/photo_strip_model.h"
@@ -21,14 +22,17 @@
 #include "features/orders/presentation/widgets/order_payment_sheet_model.h"
 #include "features/support/data/support_providers.h"
 #include "support/test_support.h"
+#include "support/ui_driver.h"
 
 #include "l10n/generated/app_localizations.h"
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velmorant;
 
@@ -229,6 +233,40 @@ private slots:
         }
     }
 
+    // The status sheet works on the order as it was when opened. A change chosen there is sent even
+    // when the order has moved on or gone meanwhile, so its refusal reaches the page as an error.
+    void statusSheetOrder_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("options");
+        using S = OrderStatus;
+        QTest::newRow("open") << true << int(S::abierta)
+                              << QStringList{"diagnostico", "cotizada", "aprobada", "en_proceso", "lista", "entregada", "cancelada"};
+        QTest::newRow("ready: backwards too") << true << int(S::lista)
+                                              << QStringList{"abierta", "diagnostico", "cotizada", "aprobada", "en_proceso", "entregada", "cancelada"};
+        QTest::newRow("delivered") << true << int(S::entregada) << QStringList();
+        QTest::newRow("gone") << false << int(S::abierta) << QStringList();
+    }
+    void statusSheetOrder() {
+        QFETCH(bool, exists);
+        QFETCH(int, status);
+        QFETCH(QStringList, options);
+        PageData data;
+        data.shown = order(OrderStatus(status));
+        data.shown->kmIn = 41'000;
+        if (!exists) data.shown.reset();
+        PageFixture f(kDesk, data);
+        open(f);
+        const QVariantMap sheet = f.model->statusSheetOrder();
+        QCOMPARE(sheet.value("id").toString(), "o1");
+        QCOMPARE(sheet.value("kmInText").toString(), exists ? "41000" : "");
+        QCOMPARE(sheet.value("options").toStringList(), options);
+
+        QSignalSpy failed(f.model, &ScreenModel::errorRaised);
+        f.model->changeStatus("cancelada");
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    }
+
     void missingOrder() {
         PageData data;
         data.shown = std::nullopt;
@@ -342,6 +380,54 @@ private slots:
         QCOMPARE(second.value("icon").toString(), "payments");
         QCOMPARE(second.value("label").toString(), "Card");
         QCOMPARE(second.value("date").toString(), "Mon, Mar 1, 2027");
+    }
+
+    // The payments card's amounts stay on their rows, beside their labels and inside the card, in
+    // both views, at every width and in every language.
+    void paymentAmountsKeepTheirRows_data() {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("owner, 1280, en") << true << 1280 << "en";
+        QTest::newRow("owner, 500, es") << true << 500 << "es";
+        QTest::newRow("owner, 900, pt") << true << 900 << "pt";
+        QTest::newRow("staff, 1280, en") << false << 1280 << "en";
+    }
+    void paymentAmountsKeepTheirRows() {
+        QFETCH(bool, owner);
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        LocalizationScope::instance().apply(language);
+        PageData data;
+        data.shown = order(OrderStatus::cotizada);
+        data.shown->estimate.total = Number(2850.3);
+        data.shown->paidTotal = Number(qint64(500));
+        OrderPayment cash;
+        cash.amount = Number(qint64(500));
+        cash.method = PaymentMethod::efectivo;
+        data.payments = {cash};
+        PageFixture f(owner ? kOwner : kDesk, data);
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), f.container);
+        QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(width, 1400), {{"orderId", "o1"}});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver ui(window);
+        QVERIFY2(ui.waitForVisible("orderPayment_0"), qPrintable(ui.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        auto rect = [&](const char* name) {
+            QQuickItem* item = ui.findItem(name);
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF card = rect("orderPaymentsCard"), paid = rect("orderPaid"), outstanding = rect("orderOutstanding");
+        const QString where = QStringLiteral("paid %1,%2 %3x%4; outstanding %5,%6 %7x%8; card %9 wide")
+                                  .arg(paid.x()).arg(paid.y()).arg(paid.width()).arg(paid.height())
+                                  .arg(outstanding.x()).arg(outstanding.y()).arg(outstanding.width()).arg(outstanding.height())
+                                  .arg(card.right());
+        QVERIFY2(!paid.intersects(outstanding), qPrintable(where));
+        QVERIFY2(paid.bottom() <= outstanding.top(), qPrintable(where));
+        QVERIFY2(card.contains(paid) && card.contains(outstanding), qPrintable(where));
+        QVERIFY2(qAbs(paid.right() - outstanding.right()) < 1, qPrintable(where));
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
     // Staff pick from the mechanics; the owner reads the name when it can be looked up, "Unassigned"

@@ -21,6 +21,7 @@
 #include "features/orders/presentation/widgets/order_labels.h"
 #include "features/orders/presentation/widgets/orders_list_model.h"
 #include "features/orders/presentation/widgets/orders_table_model.h"
+#include "features/orders/presentation/widgets/table_column_widths.h"
 #include "core/state/provider_scope.h"
 #include "support/signed_in_clients.h"
 #include "support/test_support.h"
@@ -32,7 +33,10 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
 
 using namespace velmorant;
@@ -92,6 +96,18 @@ struct Fixture {
 };
 
 const SessionState kDesk = SessionStaff{"desk", "d1", StaffRole::recepcion};
+
+// A page of the app in a window over `container`, with its driver (none when it cannot be shown).
+struct ShownPage {
+    ShownPage(ProviderContainer& container, const char* screen, QSize size, const QVariantMap& properties = {}) {
+        ProviderScope::install(harness.engine(), container);
+        window = harness.show(QUrl(QStringLiteral("qrc:/Velmorant/%1.qml").arg(QLatin1String(screen))), size, properties);
+        if (window) driver = std::make_unique<testing::UiDriver>(window);
+    }
+    testing::QmlHarness harness;
+    QQuickWindow* window = nullptr;
+    std::unique_ptr<testing::UiDriver> driver;
+};
 
 // The board's query answers `orders` for every list of states, recording which lists were asked for.
 ProviderOverride boardOrders(QList<ServiceOrder> orders, std::shared_ptr<QList<QStringList>> asked = {}) {
@@ -360,6 +376,28 @@ private slots:
     }
 
     // The sort alone, with the orders the board is tried with first: 7, 12 and one without a number.
+    // The table's columns share its width: natural widths while they fit, the room left to the text
+    // columns; when tight, the narrow columns keep theirs and the wide ones share the rest equally.
+    void columnWidths_data() {
+        QTest::addColumn<QList<double>>("natural");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<QList<double>>("widths");
+        QTest::newRow("room to spare: to the text columns by their size")
+            << QList<double>{60, 200, 100, 100} << 610.0 << QList<double>{60, 300, 150, 100};
+        QTest::newRow("exactly") << QList<double>{60, 200, 100, 100} << 460.0 << QList<double>{60, 200, 100, 100};
+        QTest::newRow("tight: the long one gives way") << QList<double>{60, 300, 100, 100} << 400.0
+                                                       << QList<double>{60, 140, 100, 100};
+        QTest::newRow("tight: two long ones share") << QList<double>{60, 300, 250, 100} << 460.0
+                                                    << QList<double>{60, 150, 150, 100};
+        QTest::newRow("no room at all") << QList<double>{60, 300, 250, 100} << 0.0 << QList<double>{0, 0, 0, 0};
+    }
+    void columnWidths() {
+        QFETCH(QList<double>, natural);
+        QFETCH(double, available);
+        QFETCH(QList<double>, widths);
+        QCOMPARE(shareColumnWidths(natural, {false, true, true, false}, available), widths);
+    }
+
     void sortedByNumber() {
         const QList<ServiceOrder> orders{order("7", 7), order("12", 12), order("none", std::nullopt)};
         auto ids = [](const QList<ServiceOrder>& sorted) {
@@ -617,6 +655,46 @@ private slots:
         QCOMPARE(fields.at("complaint").asString(), "Ruido al frenar");
         QCOMPARE(QString::fromStdString(fields.at("mechanicUid").asString()), mechanic_->uid);
     }
+
+    // One stored order that cannot be read (its estimate is of the wrong kind) turns the whole tab
+    // into its error view with "Retry", as the order's own page does, instead of a blank tab.
+    void anUnreadableOrderShowsTheTabsError() {
+        const std::string dealership = dealershipId_.toStdString();
+        auto delivered = [&](const char* id, store::Value estimate) {
+            return store::Write::set(store::ResourcePath::parse(std::string("serviceOrders/") + id),
+                                     {{"dealershipId", dealership}, {"vehicleId", "v1"}, {"status", "entregada"},
+                                      {"estimate", std::move(estimate)},
+                                      {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}});
+        };
+        service_->server().onIoThread([&] {
+            return service_->server().documents().commitAsServer(
+                {{delivered("good", store::Value{store::Map{{"total", std::int64_t{100}}, {"currency", "MXN"}}}),
+                  delivered("bad", store::Value{"1500"})},
+                 {}});
+        });
+        auto router = formRouter();
+        auto scope = admin_->scope(SessionStaff{admin_->uid, dealershipId_, StaffRole::admin}, router);
+        SnackBarHost host;
+        auto* list = new OrdersListModel(&host);
+        list->setTab(1);
+        list->attach(*scope);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), 15000);
+        QVERIFY(list->hasError());
+        QCOMPARE(list->errorMessage(), "Something went wrong. Please try again.");
+        QVERIFY(!list->empty());
+
+        // The board shows it, as cards and as the table.
+        for (const QSize size : {QSize(900, 800), QSize(1300, 800)}) {
+            ShownPage page(*scope, "StaffOrdersScreen", size);
+            QVERIFY2(page.window, qPrintable(page.harness.warningText()));
+            testing::UiDriver& ui = *page.driver;
+            QVERIFY2(ui.waitForVisible("tab_1"), qPrintable(ui.lastError()));
+            QVERIFY(ui.click("tab_1"));
+            QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
+            QCOMPARE(ui.find("asyncViewErrorMessage")->property("text").toString(), "Something went wrong. Please try again.");
+            QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+        }
+    }
 };
 
 // The pages themselves: they load without a warning; the board switches between table and cards
@@ -655,6 +733,25 @@ private slots:
         QVERIFY(ui.waitUntil([&] { return asked->size() == 2; }, "the delivered tab's query"));
         QCOMPARE(asked->last(), QStringList{"entregada"});
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
+    // With room in the table, no cell is cut: a long vehicle name takes what the other columns leave.
+    void tableCellsAreNotCutWhileThereIsRoom() {
+        ServiceOrder long1 = order("o1", 128, "Volkswagen Transporter T6 Kombi Comfortline ABC1234", std::nullopt, 4850.5);
+        long1.ownerName = "Ana López";
+        Fixture f(kDesk, {boardOrders({long1, order("o2", 7, "Kia Rio ZXC321")}), mechanics({})});
+        ShownPage page(f.container, "StaffOrdersScreen", QSize(1200, 800));
+        QVERIFY2(page.window, qPrintable(page.harness.warningText()));
+        testing::UiDriver& ui = *page.driver;
+        QVERIFY2(ui.waitForObject("ordersRow_o1"), qPrintable(ui.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(page.window));
+        QQuickItem* row = ui.findItem("ordersRow_o1");
+        const QList<QQuickItem*> cells = row->findChildren<QQuickItem*>(QRegularExpression("^ordersCell_"));
+        QCOMPARE(cells.size(), qsizetype{6});
+        for (QQuickItem* cell : cells)
+            QVERIFY2(!cell->property("truncated").toBool(),
+                     qPrintable(cell->objectName() + ": " + cell->property("text").toString() + " is cut"));
+        QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
     }
 
     void formWithoutAVehicleOffersOnlyThePick() {

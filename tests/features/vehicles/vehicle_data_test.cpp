@@ -347,6 +347,7 @@ private slots:
     // next service. The dealership counts every vehicle registered.
     void aVehicleReachesItsOwner() {
         auto driver = world_->newUser("driver");
+        QTRY_VERIFY(service_->dutiesDone());  // the earlier tests' vehicles counted
         const qint64 countBefore = service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger();
         const QString id = *waitTask(admin_->form().create(newVehicle("JRN-001", 20'000)));
         const QString second = *waitTask(admin_->form().create(newVehicle("JRN-002", 5)));

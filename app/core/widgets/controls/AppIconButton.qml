@@ -38,7 +38,7 @@ T.Button {
     }
 
     AppToolTip {
-        visible: control.toolTip !== "" && control.hovered
+        objectName: "iconButtonToolTip"
         text: control.toolTip
     }
 }

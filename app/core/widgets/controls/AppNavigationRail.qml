@@ -30,7 +30,7 @@ Rectangle {
 
                 objectName: "navigationDestination_" + index
                 width: rail.width
-                height: rail.extended ? 56 : 56 + label.implicitHeight
+                height: rail.extended ? 56 : 56 + label.height
 
                 activeFocusOnTab: true
                 Keys.onPressed: event => {
@@ -72,11 +72,19 @@ Rectangle {
                         count: destination.modelData.badge || 0
                     }
                 }
+                // Under the icon a label longer than the rail is wide wraps onto a second line
+                // ("Caixa de entrada") instead of running past both edges.
                 Text {
                     id: label
+                    objectName: "navigationLabel_" + destination.index
                     text: destination.modelData.label
                     font: rail.extended ? AppTheme.labelLarge : AppTheme.labelMedium
                     color: destination.selected ? AppTheme.colors.onSurface : AppTheme.colors.onSurfaceVariant
+                    width: rail.extended ? implicitWidth : Math.min(implicitWidth, parent.width - 8)
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
                     x: rail.extended ? icon.x + icon.width + 12 : (parent.width - width) / 2
                     y: rail.extended ? indicator.y + (indicator.height - height) / 2 : indicator.y + indicator.height + 4
                 }

@@ -8,6 +8,8 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/widgets/orders_list_model.h
   ${CMAKE_CURRENT_LIST_DIR}/widgets/orders_table_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/orders_table_model.h
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/table_column_widths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/table_column_widths.h
 )
 # The generated QML type registration includes headers by bare name.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_LIST_DIR}/screens ${CMAKE_CURRENT_LIST_DIR}/widgets)

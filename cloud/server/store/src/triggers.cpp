@@ -32,12 +32,33 @@ TriggerEvent eventOf(const DocumentChange& change) {
     return TriggerEvent::update;
 }
 
-// A document state inside a pending entry: null, or {fields, createTime, updateTime}.
-Value encodeState(const std::optional<Document>& document) {
+// The fields a trigger reads, or all of them.
+Map readFields(const Map& fields, const TriggerFields& reads) {
+    if (!reads) return fields;
+    Map kept;
+    for (const std::string& name : *reads) {
+        if (const auto found = fields.find(name); found != fields.end()) kept.emplace(name, found->second);
+    }
+    return kept;
+}
+
+// A document state inside an entry: null, or {fields, createTime, updateTime}.
+Value encodeState(const std::optional<Document>& document, const TriggerFields& reads) {
     if (!document) return Value{};
-    return Value{Map{{"fields", Value{document->fields}},
+    return Value{Map{{"fields", Value{readFields(document->fields, reads)}},
                      {"createTime", Value{document->createTime}},
                      {"updateTime", Value{document->updateTime}}}};
+}
+
+// A stored state cut to what its trigger reads; entries recorded whole (before triggers declared
+// their fields) shrink on their first rewrite.
+Value boundedState(const Value& state, const TriggerFields& reads) {
+    if (!reads || state.kind() != Value::Kind::map) return state;
+    Map bounded = state.asMap();
+    const auto fields = bounded.find("fields");
+    if (fields != bounded.end() && fields->second.kind() == Value::Kind::map)
+        fields->second = Value{readFields(fields->second.asMap(), reads)};
+    return Value{std::move(bounded)};
 }
 
 std::optional<Document> decodeState(const ResourcePath& path, const Value* state) {
@@ -48,8 +69,30 @@ std::optional<Document> decodeState(const ResourcePath& path, const Value* state
 
 const Value& fieldOf(const Document& document, const char* name) {
     const auto found = document.fields.find(name);
-    if (found == document.fields.end()) fail(ErrorCode::dataLoss, "A pending trigger entry lacks \"" + std::string(name) + "\".");
+    if (found == document.fields.end()) fail(ErrorCode::dataLoss, "A trigger entry lacks \"" + std::string(name) + "\".");
     return found->second;
+}
+
+std::int64_t attemptsOf(const Document& entry) {
+    const auto found = entry.fields.find("attempts");
+    return found != entry.fields.end() && found->second.kind() == Value::Kind::integer ? found->second.asInteger() : 0;
+}
+
+Timestamp notBeforeOf(const Document& entry) {
+    const auto found = entry.fields.find("notBefore");
+    return found != entry.fields.end() && found->second.kind() == Value::Kind::timestamp ? found->second.asTimestamp()
+                                                                                           : Timestamp{minTimestampMicros};
+}
+
+// The top-level document an entry belongs to: the first two segments of its path. Entries of one
+// key run in commit order.
+std::string keyOf(const Document& entry) {
+    const auto found = entry.fields.find("path");
+    if (found == entry.fields.end() || found->second.kind() != Value::Kind::string) return {};
+    const std::string& path = found->second.asString();
+    const auto first = path.find('/');
+    if (first == std::string::npos) return path;
+    return path.substr(0, path.find('/', first + 1));
 }
 
 // Entry ids sort in commit order: commit time, then the change's place in the commit, then the
@@ -64,6 +107,26 @@ bool isDutyPath(const ResourcePath& path) {
     return !path.segments().empty() && path.segments().front() == Triggers::pendingCollection().segments().front();
 }
 
+bool isPermanent(ErrorCode code) { return code == ErrorCode::invalidArgument || code == ErrorCode::dataLoss; }
+
+std::optional<Document> first(DocumentStore& store, const ResourcePath& collection) {
+    auto found = store.runQuery(Query{collection, {}, {}, 1});
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
+
+// The done-mark, or the move of an entry elsewhere: its removal, only while it is as read.
+Write removal(const Document& entry) {
+    Write remove = Write::remove(entry.path);
+    remove.precondition.updateTime = entry.updateTime;
+    return remove;
+}
+
+// A trigger that no longer exists: nothing will ever run the entry.
+struct UnknownTrigger : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace
 
 struct Triggers::Registered {
@@ -71,10 +134,16 @@ struct Triggers::Registered {
     std::vector<std::string> pattern;
     std::vector<TriggerEvent> events;
     TriggerHandler handler;
+    TriggerFields reads;
 };
 
 const ResourcePath& Triggers::pendingCollection() {
     static const ResourcePath path = ResourcePath::parseCollection("serverDuties/triggers/pending");
+    return path;
+}
+
+const ResourcePath& Triggers::waitingCollection() {
+    static const ResourcePath path = ResourcePath::parseCollection("serverDuties/triggers/waiting");
     return path;
 }
 
@@ -90,18 +159,33 @@ Triggers::Triggers(DocumentStore& store, TriggerOptions options) : store_(store)
 
 Triggers::~Triggers() { store_.setCommitHook({}); }
 
-void Triggers::on(std::string name, const std::string& pattern, std::vector<TriggerEvent> events, TriggerHandler handler) {
+void Triggers::on(std::string name, const std::string& pattern, std::vector<TriggerEvent> events, TriggerHandler handler,
+                  TriggerFields reads) {
     auto segments = splitPathPattern(pattern);
     if (segments.empty() || segments.size() % 2 != 0 ||
         std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return s.empty(); })) {
         fail(ErrorCode::invalidArgument, "The trigger pattern " + store::quoted(pattern) + " does not name documents.");
     }
-    const bool taken = std::any_of(triggers_.begin(), triggers_.end(), [&](const Registered& t) { return t.name == name; });
-    if (name.empty() || taken) fail(ErrorCode::invalidArgument, "The trigger name " + store::quoted(name) + " is empty or taken.");
-    triggers_.push_back({std::move(name), std::move(segments), std::move(events), std::move(handler)});
+    if (name.empty() || find(name)) fail(ErrorCode::invalidArgument, "The trigger name " + store::quoted(name) + " is empty or taken.");
+    triggers_.push_back({std::move(name), std::move(segments), std::move(events), std::move(handler), std::move(reads)});
+}
+
+const Triggers::Registered* Triggers::find(const std::string& name) const {
+    const auto found = std::find_if(triggers_.begin(), triggers_.end(), [&](const Registered& t) { return t.name == name; });
+    return found != triggers_.end() ? &*found : nullptr;
+}
+
+bool Triggers::idle(DocumentStore& store) {
+    return !first(store, pendingCollection()) && !first(store, waitingCollection());
 }
 
 void Triggers::record(const CommitResult& result, WriteTransaction& transaction) {
+    // The entries this object is moving go into the transaction of the commit that removes them
+    // from where they were.
+    for (Document& moved : std::exchange(moving_, {})) {
+        moved.createTime = moved.updateTime = result.commitTime;
+        transaction.put(moved);
+    }
     bool recorded = false;
     for (std::size_t c = 0; c < result.changes.size(); ++c) {
         const DocumentChange& change = result.changes[c];
@@ -115,12 +199,9 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
             Map fields{{"trigger", Value{trigger.name}},
                        {"event", Value{eventName(event)}},
                        {"path", Value{change.path.toString()}},
-                       {"before", encodeState(change.before)},
-                       {"after", encodeState(change.after)},
-                       {"commitTime", Value{result.commitTime}},
-                       {"attempts", Value{0}},
-                       // Due at once; commit times may run ahead of the clock.
-                       {"notBefore", Value{Timestamp{minTimestampMicros}}}};
+                       {"before", encodeState(change.before, trigger.reads)},
+                       {"after", encodeState(change.after, trigger.reads)},
+                       {"commitTime", Value{result.commitTime}}};
             transaction.put(Document{entryPath, std::move(fields), result.commitTime, result.commitTime});
             recorded = true;
         }
@@ -128,42 +209,126 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
     if (recorded && options_.onPending) options_.onPending();
 }
 
-std::optional<Document> Triggers::oldestPending() {
-    Query query;
-    query.collection = pendingCollection();
-    query.limit = 1;
-    auto found = store_.runQuery(query);
-    if (found.empty()) return std::nullopt;
-    return std::move(found.front());
+void Triggers::load() {
+    if (loaded_) return;
+    held_.clear();
+    dueOrder_.clear();
+    for (const Document& entry : store_.runQuery(Query{waitingCollection(), {}, {}, std::nullopt}))
+        hold(keyOf(entry), entry.path.lastSegment(), notBeforeOf(entry));
+    loaded_ = true;
+}
+
+void Triggers::hold(const std::string& key, const std::string& entryId, Timestamp notBefore) {
+    Held& held = held_[key];
+    if (!held.entries.empty()) dueOrder_.erase({held.due, key});
+    held.entries.insert(entryId);
+    if (*held.entries.begin() == entryId) held.due = notBefore;
+    dueOrder_.insert({held.due, key});
+}
+
+void Triggers::release(const std::string& key, const std::string& entryId) {
+    const auto found = held_.find(key);
+    if (found == held_.end()) return;
+    dueOrder_.erase({found->second.due, key});
+    found->second.entries.erase(entryId);
+    if (found->second.entries.empty()) {
+        held_.erase(found);
+        return;
+    }
+    // The next one waited only for those before it.
+    found->second.due = Timestamp{minTimestampMicros};
+    dueOrder_.insert({found->second.due, key});
+}
+
+Map Triggers::bounded(const Map& fields) const {
+    Map out = fields;
+    const auto name = fields.find("trigger");
+    const Registered* trigger = name != fields.end() && name->second.kind() == Value::Kind::string ? find(name->second.asString())
+                                                                                                     : nullptr;
+    if (trigger) {
+        for (const char* state : {"before", "after"}) {
+            if (const auto found = out.find(state); found != out.end()) found->second = boundedState(found->second, trigger->reads);
+        }
+    }
+    return out;
+}
+
+void Triggers::commitMoving(CommitRequest request, std::vector<Document> documents) {
+    moving_ = std::move(documents);
+    try {
+        options_.commit(request);
+    } catch (...) {
+        moving_.clear();
+        loaded_ = false;  // what is held is read again from the store
+        throw;
+    }
+    moving_.clear();
 }
 
 std::optional<Timestamp> Triggers::nextDue() {
-    const auto entry = oldestPending();
-    if (!entry) return std::nullopt;
-    return fieldOf(*entry, "notBefore").asTimestamp();
+    load();
+    std::optional<Timestamp> due;
+    if (!dueOrder_.empty()) due = dueOrder_.begin()->first;
+    if (first(store_, pendingCollection())) due = std::min(due.value_or(store_.now()), store_.now());
+    return due;
 }
 
 std::size_t Triggers::runDue() {
-    std::size_t completed = 0;
-    while (auto entry = oldestPending()) {
-        if (fieldOf(*entry, "notBefore").asTimestamp() > store_.now()) break;
-        if (!runEntry(*entry)) break;
-        ++completed;
+    std::size_t handled = 0;
+    while (const auto outcome = step()) {
+        if (*outcome == Outcome::done || *outcome == Outcome::setAside) ++handled;
     }
-    return completed;
+    return handled;
 }
 
-bool Triggers::runEntry(const Document& entry) {
-    const int attempt = static_cast<int>(fieldOf(entry, "attempts").asInteger()) + 1;
+bool Triggers::runNext() { return step().has_value(); }
+
+std::optional<Triggers::Outcome> Triggers::step() {
+    load();
+    const Timestamp now = store_.now();
+    if (!dueOrder_.empty() && dueOrder_.begin()->first <= now) {
+        const std::string key = dueOrder_.begin()->second;
+        const std::string id = *held_.at(key).entries.begin();
+        const auto entry = store_.get(waitingCollection().child(id));
+        if (!entry) {
+            release(key, id);
+            return Outcome::moved;
+        }
+        if (const Timestamp notBefore = notBeforeOf(*entry); notBefore > now) {
+            hold(key, id, notBefore);
+            return Outcome::moved;
+        }
+        return runEntry(*entry, key, true);
+    }
+    const auto entry = first(store_, pendingCollection());
+    if (!entry) return std::nullopt;
+    const std::string key = keyOf(*entry);
+    // Behind the waiting entries of its document, or (recorded before entries carried no retry
+    // state of their own) waiting for its own retry.
+    if (held_.contains(key) || notBeforeOf(*entry) > now) {
+        Map fields = bounded(entry->fields);
+        fields["key"] = Value{key};
+        const std::string id = entry->path.lastSegment();
+        commitMoving({{removal(*entry)}, {}}, {Document{waitingCollection().child(id), std::move(fields), {}, {}}});
+        hold(key, id, notBeforeOf(*entry));
+        return Outcome::moved;
+    }
+    return runEntry(*entry, key, false);
+}
+
+Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& key, bool waiting) {
+    const std::string id = entry.path.lastSegment();
+    const int attempt = static_cast<int>(attemptsOf(entry)) + 1;
     std::string reason;
+    bool permanent = false;
     try {
         const std::string& name = fieldOf(entry, "trigger").asString();
-        const auto trigger = std::find_if(triggers_.begin(), triggers_.end(), [&](const Registered& t) { return t.name == name; });
-        if (trigger == triggers_.end()) fail(ErrorCode::notFound, "No trigger is registered as " + store::quoted(name) + ".");
+        const Registered* trigger = find(name);
+        if (!trigger) throw UnknownTrigger("No trigger is registered as " + store::quoted(name) + ".");
         const ResourcePath path = ResourcePath::parseDocument(fieldOf(entry, "path").asString());
         const auto event = eventFromName(fieldOf(entry, "event").asString());
         const auto parameters = matchPathPattern(trigger->pattern, path.segments());
-        if (!event || !parameters) fail(ErrorCode::dataLoss, "A pending trigger entry does not fit its trigger.");
+        if (!event || !parameters) fail(ErrorCode::dataLoss, "A trigger entry does not fit its trigger.");
         const TriggerContext context{name,
                                      *event,
                                      path,
@@ -172,39 +337,74 @@ bool Triggers::runEntry(const Document& entry) {
                                      decodeState(path, &fieldOf(entry, "after")),
                                      fieldOf(entry, "commitTime").asTimestamp(),
                                      attempt,
-                                     store_.engine()};
+                                     store_.engine(),
+                                     id};
         CommitRequest request = trigger->handler(context);
-        // The done-mark: the entry goes in the same commit, and only if it is still there.
-        Write done = Write::remove(entry.path);
-        done.precondition.updateTime = entry.updateTime;
-        request.writes.push_back(std::move(done));
+        const bool again = context.moreToDo && !request.writes.empty();
+        // The done-mark goes in the same commit, and only if the entry is still there.
+        if (!again) request.writes.push_back(removal(entry));
         options_.commit(request);
-        return true;
+        if (again) return Outcome::again;
+        if (waiting) release(key, id);
+        return Outcome::done;
+    } catch (const UnknownTrigger& e) {
+        reason = e.what();
+        permanent = true;
+    } catch (const StoreError& e) {
+        reason = std::string(e.codeName()) + ": " + e.what();
+        permanent = isPermanent(e.code());
     } catch (const std::exception& e) {
         reason = e.what();
     } catch (...) {
         reason = "unknown failure";
     }
-    if (attempt >= options_.maxAttempts) {
-        failEntry(entry, reason);
-        return true;  // set aside: the entries after it may run
+
+    const Timestamp now = store_.now();
+    Map fields = bounded(entry.fields);
+    fields["key"] = Value{key};
+    fields["attempts"] = Value{std::int64_t{attempt}};
+    fields["lastError"] = Value{reason};
+    if (permanent || attempt >= options_.maxAttempts) {
+        fields.erase("notBefore");
+        fields["setAsideAt"] = Value{now};
+        commitMoving({{removal(entry)}, {}}, {Document{failedCollection().child(id), std::move(fields), {}, {}}});
+        if (waiting) release(key, id);
+        if (options_.onSetAside) {
+            const auto named = entry.fields.find("trigger");
+            const std::string trigger = named != entry.fields.end() && named->second.kind() == Value::Kind::string
+                                            ? store::quoted(named->second.asString())
+                                            : "(unnamed)";
+            options_.onSetAside("server duty " + trigger + " set aside after " + std::to_string(attempt) + " attempt" +
+                                (attempt == 1 ? "" : "s") + " (entry " + id + " of " + keyOf(entry) + "): " + reason);
+        }
+        return Outcome::setAside;
     }
     const int doublings = std::min(attempt - 1, 40);
     const std::int64_t delay = std::min(options_.firstRetryMicros << doublings, options_.maxRetryMicros);
-    Map fields = entry.fields;
-    fields["attempts"] = Value{std::int64_t{attempt}};
-    fields["notBefore"] = Value{Timestamp{store_.now().micros + delay}};
-    fields["lastError"] = Value{reason};
-    options_.commit({{Write::set(entry.path, std::move(fields))}, {}});
-    return false;
+    const Timestamp notBefore{now.micros + delay};
+    fields["notBefore"] = Value{notBefore};
+    commitMoving({{removal(entry)}, {}}, {Document{waitingCollection().child(id), std::move(fields), {}, {}}});
+    hold(key, id, notBefore);
+    return Outcome::retry;
 }
 
-void Triggers::failEntry(const Document& entry, const std::string& reason) {
-    Map fields = entry.fields;
-    fields["attempts"] = Value{fieldOf(entry, "attempts").asInteger() + 1};
-    fields["lastError"] = Value{reason};
-    Write moved = Write::set(failedCollection().child(entry.path.lastSegment()), std::move(fields));
-    options_.commit({{std::move(moved), Write::remove(entry.path)}, {}});
+std::size_t Triggers::retrySetAside() {
+    std::size_t requeued = 0;
+    for (;;) {
+        const auto entries = store_.runQuery(Query{failedCollection(), {}, {}, std::int64_t{400}});
+        if (entries.empty()) return requeued;
+        CommitRequest request;
+        std::vector<Document> queued;
+        for (const Document& entry : entries) {
+            request.writes.push_back(removal(entry));
+            Map fields = bounded(entry.fields);
+            for (const char* retryState : {"attempts", "notBefore", "setAsideAt", "key"}) fields.erase(retryState);
+            queued.push_back(Document{pendingCollection().child(entry.path.lastSegment()), std::move(fields), {}, {}});
+        }
+        commitMoving(std::move(request), std::move(queued));
+        requeued += entries.size();
+        if (options_.onPending) options_.onPending();
+    }
 }
 
 }  // namespace velmorant::store

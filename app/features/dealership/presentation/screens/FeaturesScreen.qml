@@ -36,40 +36,43 @@ AdminPage {
         wrapMode: Text.Wrap
         bottomPadding: 8
     }
-    Repeater {
-        model: viewModel.loaded ? [
-            { name: "faultReports", title: Localization.texts.featuresFaultReports, subtitle: Localization.texts.featuresFaultReportsSubtitle },
-            { name: "towing", title: Localization.texts.featuresTowing, subtitle: Localization.texts.featuresTowingSubtitle },
-            { name: "ratings", title: Localization.texts.featuresRatings, subtitle: Localization.texts.featuresRatingsSubtitle },
-            { name: "loyalty", title: Localization.texts.featuresLoyalty, subtitle: Localization.texts.featuresLoyaltySubtitle },
-            { name: "inspections", title: Localization.texts.featuresInspections, subtitle: Localization.texts.featuresInspectionsSubtitle }
-        ] : []
+    // One switch with its title and subtitle, bound to the feature `name` of the page's model; the
+    // fields of a switch follow it while it is on.
+    component FeatureSwitch: Item {
+        id: row
+        property string name
+        property string title
+        property string subtitle
+        visible: viewModel.loaded
+        width: parent.width
+        height: Math.max(switchTexts.implicitHeight, toggle.implicitHeight) + 16
         Column {
-            required property var modelData
-            width: parent.width
-            spacing: 8
-            Item {
-                width: parent.width
-                height: Math.max(switchTexts.implicitHeight, toggle.implicitHeight) + 16
-                Column {
-                    id: switchTexts
-                    anchors.left: parent.left
-                    anchors.right: toggle.left
-                    anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    Text { width: parent.width; text: modelData.title; font: AppTheme.bodyLarge; color: AppTheme.colors.onSurface; wrapMode: Text.Wrap }
-                    Text { width: parent.width; text: modelData.subtitle; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant; wrapMode: Text.Wrap }
-                }
-                AppSwitch {
-                    id: toggle
-                    objectName: "featureSwitch_" + modelData.name
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    checked: viewModel[modelData.name]
-                    onToggled: viewModel.setFeature(modelData.name, checked)
-                }
-            }
+            id: switchTexts
+            anchors.left: parent.left
+            anchors.right: toggle.left
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            Text { width: parent.width; text: row.title; font: AppTheme.bodyLarge; color: AppTheme.colors.onSurface; wrapMode: Text.Wrap }
+            Text { width: parent.width; text: row.subtitle; font: AppTheme.bodyMedium; color: AppTheme.colors.onSurfaceVariant; wrapMode: Text.Wrap }
         }
+        AppSwitch {
+            id: toggle
+            objectName: "featureSwitch_" + row.name
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            checked: viewModel.loaded && viewModel[row.name]
+            onToggled: viewModel.setFeature(row.name, checked)
+        }
+    }
+    FeatureSwitch {
+        name: "faultReports"
+        title: Localization.texts.featuresFaultReports
+        subtitle: Localization.texts.featuresFaultReportsSubtitle
+    }
+    FeatureSwitch {
+        name: "towing"
+        title: Localization.texts.featuresTowing
+        subtitle: Localization.texts.featuresTowingSubtitle
     }
     AppTextField {
         id: towingPhone
@@ -79,6 +82,16 @@ AdminPage {
         label: Localization.texts.featuresTowingPhone
         placeholderText: Localization.texts.adminPhoneHint
         inputMethodHints: Qt.ImhDialableCharactersOnly
+    }
+    FeatureSwitch {
+        name: "ratings"
+        title: Localization.texts.featuresRatings
+        subtitle: Localization.texts.featuresRatingsSubtitle
+    }
+    FeatureSwitch {
+        name: "loyalty"
+        title: Localization.texts.featuresLoyalty
+        subtitle: Localization.texts.featuresLoyaltySubtitle
     }
     AppTextField {
         id: points
@@ -103,6 +116,11 @@ AdminPage {
         font: AppTheme.bodySmall
         color: AppTheme.colors.error
         wrapMode: Text.Wrap
+    }
+    FeatureSwitch {
+        name: "inspections"
+        title: Localization.texts.featuresInspections
+        subtitle: Localization.texts.featuresInspectionsSubtitle
     }
     AppButton {
         objectName: "featuresSaveButton"

@@ -96,7 +96,7 @@ AppScaffold {
         }
         actions: [
             AppButton { variant: "text"; text: Localization.texts.dialogCancel; onClicked: confirmRemove.reject() },
-            AppButton { objectName: "removeMemberAccept"; variant: "text"; text: Localization.texts.teamAccept; onClicked: confirmRemove.accept() }
+            AppButton { objectName: "removeMemberAccept"; text: Localization.texts.teamAccept; onClicked: confirmRemove.accept() }
         ]
         onAccepted: if (page.removing && page.visible) viewModel.remove(page.removing.uid)
     }

@@ -30,9 +30,12 @@ AppListRow {
                     leftPadding: 24
                     text: modelData.label
                     checked: modelData.selected
+                    // Closed first: a new language rebuilds these rows at once, and the handler
+                    // can reach nothing of the sheet afterwards.
                     onClicked: {
-                        languageModel.choose(modelData.code)
-                        sheet.close(modelData.code)
+                        const code = modelData.code
+                        sheet.close(code)
+                        languageModel.choose(code)
                     }
                 }
             }

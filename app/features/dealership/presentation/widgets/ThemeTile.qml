@@ -34,8 +34,9 @@ AppListRow {
                         text: modelData.label
                         checked: modelData.selected
                         onClicked: {
-                            themeModel.choose(modelData.mode)
-                            sheet.close(modelData.mode)
+                            const mode = modelData.mode
+                            sheet.close(mode)
+                            themeModel.choose(mode)
                         }
                     }
                 }

@@ -1,5 +1,6 @@
 #include "core/auth/session_providers.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/map_failure.h"
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
 #include "features/dealership/data/dealership_providers.h"
@@ -36,7 +37,7 @@ signals:
 
 // The current dealership's currency once its value is in: "USD" when it has no document. Never
 // "USD" because it was still loading: no value within the wait is a NetworkException, and a
-// failed read is that failure.
+// failed read is that failure, sorted as the action's (the live query delivers it unmapped).
 Task<QString> currentCurrency(ProviderContainer* container, int waitMilliseconds) {
     auto wait = std::make_shared<CurrencyWait>();
     const auto settleWith = [wait](const AsyncValue<std::optional<Dealership>>& value) {
@@ -60,7 +61,7 @@ Task<QString> currentCurrency(ProviderContainer* container, int waitMilliseconds
     if (!wait->settled) co_await qCoro(wait.get(), &CurrencyWait::done);
     listening.cancel();
     if (!wait->value) throw NetworkException();
-    if (wait->value->hasError() && !wait->value->hasValue()) std::rethrow_exception(wait->value->error());
+    if (wait->value->hasError() && !wait->value->hasValue()) std::rethrow_exception(mapFailure(wait->value->error()));
     const std::optional<Dealership>* dealership = wait->value->valueOrNull();
     co_return dealership && *dealership ? (*dealership)->currency : QStringLiteral("USD");
 }

@@ -29,6 +29,29 @@ AppScaffold {
         selectedTextColor: AppTheme.colors.onSurface
     }
 
+    // A label and its amount at the right, on one line. Neither wraps: a wrapping label made the
+    // row's height wait on its width, and the layout left the amount on another row.
+    component AmountRow: RowLayout {
+        id: amountRow
+        property string label
+        property string amount
+        property string amountName
+        property color labelColor: AppTheme.colors.onSurface
+        property color amountColor: AppTheme.colors.onSurface
+        property bool strong: false
+        Layout.fillWidth: true
+        Selectable { Layout.fillWidth: true; wrapMode: TextEdit.NoWrap; text: amountRow.label; color: amountRow.labelColor }
+        Selectable {
+            objectName: amountRow.amountName
+            wrapMode: TextEdit.NoWrap
+            text: amountRow.amount
+            color: amountRow.amountColor
+            font.family: AppTheme.bodyMedium.family
+            font.pixelSize: AppTheme.bodyMedium.pixelSize
+            font.bold: amountRow.strong
+        }
+    }
+
     property var editedItem: ({})
     property string deletingItemId: ""
     property string deletingItemText: ""
@@ -43,8 +66,8 @@ AppScaffold {
         AdaptiveSheets.showAdaptiveSheet(page, paymentSheet, 520)
     }
     function showOrderStatusSheet() {
-        // The delivery sheet starts from the order as the status sheet was opened.
-        page.statusOrder = { id: vm.orderId, kmInText: vm.kmInText }
+        // Both sheets work on the order as it was when the status sheet opened.
+        page.statusOrder = vm.statusSheetOrder()
         AdaptiveSheets.showAdaptiveSheet(page, statusSheet, 520).then(word => {
             if (word === undefined)
                 return
@@ -65,7 +88,7 @@ AppScaffold {
     }
     Component {
         id: statusSheet
-        OrderStatusSheet { options: vm.statusOptions }
+        OrderStatusSheet { options: page.statusOrder.options }
     }
     Component {
         id: deliverySheet
@@ -260,18 +283,12 @@ AppScaffold {
                                 }
                             }
                             AppDivider { visible: vm.itemsState === "list"; Layout.fillWidth: true }
-                            RowLayout {
+                            AmountRow {
                                 visible: vm.itemsState === "list"
-                                Layout.fillWidth: true
-                                Selectable { Layout.fillWidth: true; text: Localization.texts.orderItemsSubtotal }
-                                Selectable {
-                                    objectName: "orderSubtotal"
-                                    wrapMode: TextEdit.NoWrap
-                                    text: vm.subtotalText
-                                    font.family: AppTheme.bodyMedium.family
-                                    font.pixelSize: AppTheme.bodyMedium.pixelSize
-                                    font.bold: true
-                                }
+                                label: Localization.texts.orderItemsSubtotal
+                                amount: vm.subtotalText
+                                amountName: "orderSubtotal"
+                                strong: true
                             }
                             Selectable {
                                 visible: vm.itemsState === "list"
@@ -287,24 +304,17 @@ AppScaffold {
                             objectName: "orderPaymentsCard"
                             Layout.fillWidth: true
                             title: Localization.texts.orderPagePayments
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Selectable { Layout.fillWidth: true; text: Localization.texts.orderPaymentsPaid }
-                                Selectable { objectName: "orderPaid"; wrapMode: TextEdit.NoWrap; text: vm.paidText }
+                            AmountRow {
+                                label: Localization.texts.orderPaymentsPaid
+                                amount: vm.paidText
+                                amountName: "orderPaid"
                             }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Selectable {
-                                    Layout.fillWidth: true
-                                    text: Localization.texts.orderPaymentsOutstanding
-                                    color: AppTheme.colors.onSurfaceVariant
-                                }
-                                Selectable {
-                                    objectName: "orderOutstanding"
-                                    wrapMode: TextEdit.NoWrap
-                                    text: vm.outstandingText
-                                    color: vm.outstandingOwed ? AppTheme.colors.error : AppTheme.colors.onSurface
-                                }
+                            AmountRow {
+                                label: Localization.texts.orderPaymentsOutstanding
+                                labelColor: AppTheme.colors.onSurfaceVariant
+                                amount: vm.outstandingText
+                                amountName: "orderOutstanding"
+                                amountColor: vm.outstandingOwed ? AppTheme.colors.error : AppTheme.colors.onSurface
                             }
                             Item { implicitHeight: 8 }
                             Selectable {

@@ -63,6 +63,10 @@ QStringList ServiceOrderScreenModel::statusOptions() const {
     return words;
 }
 
+QVariantMap ServiceOrderScreenModel::statusSheetOrder() const {
+    return {{"id", orderId_}, {"kmInText", kmInText()}, {"options", statusOptions()}};
+}
+
 QVariantList ServiceOrderScreenModel::items() const {
     QVariantList rows;
     const QString code = currency();
@@ -168,9 +172,11 @@ QStringList ServiceOrderScreenModel::vehicleLines() const {
     return lines;
 }
 
+// The sheet may have been chosen from after the live order changed or went: the save is sent all
+// the same, so a refusal reaches the page's error snack bar instead of vanishing.
 void ServiceOrderScreenModel::changeStatus(const QString& statusWord) {
     guarded([&] {
-        if (order_ && container()) spawn(changeNow(order_->id, statusWord));
+        if (!orderId_.isEmpty() && container()) spawn(changeNow(orderId_, statusWord));
     });
 }
 

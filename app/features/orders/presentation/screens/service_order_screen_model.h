@@ -104,6 +104,9 @@ public:
     QStringList vehicleLines() const;
     bool busy() const { return busy_; }
 
+    // The order as the status sheet opens on it: {id, kmInText, options (the states it may move to)}.
+    // The sheet and the delivery sheet after it keep this while the live order changes under them.
+    Q_INVOKABLE QVariantMap statusSheetOrder() const;
     // The item sheet's starting values of one listed item: {id, description, quantity, unitPrice, kind}.
     Q_INVOKABLE QVariantMap itemFor(const QString& itemId) const;
     // A row of the status sheet (a stored word other than "entregada", which the delivery sheet saves).

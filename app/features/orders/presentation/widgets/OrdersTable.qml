@@ -14,12 +14,14 @@ Item {
         id: tableModel
         objectName: "ordersTableModel"
         source: table.source
+        availableWidth: table.width - 32
+        cellFont: AppTheme.bodyMedium
+        headingFont: AppTheme.titleSmall
+        chipFont: AppTheme.labelSmall
     }
 
-    // Fixed widths for number, status, promised date and total; the rest shared by the text columns.
-    readonly property real innerWidth: width - 32
-    readonly property real flexible: Math.max(0, innerWidth - 536)
-    readonly property var columnWidths: [80, flexible * 0.4, flexible * 0.3, flexible * 0.3, 160, 168, 128]
+    // Each column as wide as its widest cell where the table has room; see the model.
+    readonly property var columnWidths: tableModel.columnWidths
     readonly property var headings: [
         Localization.texts.ordersColumnOrder, Localization.texts.ordersColumnVehicle,
         Localization.texts.ordersColumnCustomer, Localization.texts.ordersColumnMechanic,
@@ -32,6 +34,7 @@ Item {
     // cost a fraction of distance-field ones where the window is drawn by a software rasteriser.
     component Cell: Text {
         property int column
+        objectName: "ordersCell_" + column
         renderType: Text.NativeRendering
         width: table.columnWidths[column]
         height: parent.height

@@ -5,11 +5,16 @@
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
 #include "features/dealership/data/dealership_providers.h"
+#include "features/orders/presentation/widgets/order_labels.h"
 #include "features/orders/presentation/widgets/orders_list_model.h"
+#include "features/orders/presentation/widgets/table_column_widths.h"
 
 #include "l10n/generated/app_localizations.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 namespace velmorant {
 namespace {
@@ -99,6 +104,69 @@ OrdersTableModel::OrdersTableModel(QObject* parent) : ScreenModel(parent) {
     connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, [this] { rebuildRows(); });
 }
 
+void OrdersTableModel::setAvailableWidth(double width) {
+    if (width == availableWidth_) return;
+    availableWidth_ = width;
+    emit layoutChanged();
+}
+
+void OrdersTableModel::setCellFont(const QFont& font) {
+    if (font == cellFont_) return;
+    cellFont_ = font;
+    measureColumns();
+}
+
+void OrdersTableModel::setHeadingFont(const QFont& font) {
+    if (font == headingFont_) return;
+    headingFont_ = font;
+    measureColumns();
+}
+
+void OrdersTableModel::setChipFont(const QFont& font) {
+    if (font == chipFont_) return;
+    chipFont_ = font;
+    measureColumns();
+}
+
+QVariantList OrdersTableModel::columnWidths() const {
+    // The text columns (vehicle, customer, mechanic) take the room left over.
+    const QList<bool> grow{false, true, true, true, false, false, false};
+    QVariantList widths;
+    for (const double width : shareColumnWidths(naturalWidths_, grow, availableWidth_)) widths << width;
+    return widths;
+}
+
+// The cells' padding is 12 on each side; a sortable heading keeps room for its arrow (4 + 18) so a
+// new sort moves no column; a chip sits 12 in and is its label plus 20 wide. Two pixels spare
+// cover the rounding of the glyphs drawn.
+void OrdersTableModel::measureColumns() {
+    constexpr double padding = 24, arrow = 22, spare = 2;
+    const AppLocalizations& texts = LocalizationScope::instance().texts();
+    const QFontMetricsF heading(headingFont_), cell(cellFont_), chip(chipFont_);
+    QFont boldFont = cellFont_;
+    boldFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF bold(boldFont);
+    const QStringList headings{texts.ordersColumnOrder(),    texts.ordersColumnVehicle(),  texts.ordersColumnCustomer(),
+                               texts.ordersColumnMechanic(), texts.ordersColumnStatus(),   texts.ordersColumnPromised(),
+                               texts.ordersColumnTotal()};
+    const char* keys[] = {"folio", "vehicle", "customer", "mechanic", "status", "promised", "total"};
+    QList<double> widths(kColumnCount, 0.0);
+    for (int column = 0; column < kColumnCount; ++column) {
+        widths[column] = heading.horizontalAdvance(headings[column]) + padding + (sortKeyOfColumn(column) ? arrow : 0);
+        for (const QVariantMap& row : std::as_const(cells_)) {
+            const QString text = row.value(QLatin1String(keys[column])).toString();
+            const double width = column == 0   ? bold.horizontalAdvance(text) + padding
+                                 : column == 4 ? chip.horizontalAdvance(orderStatusLabel(texts, orderStatusFromValue(text))) + 20 + padding
+                                               : cell.horizontalAdvance(text) + padding;
+            widths[column] = std::max(widths[column], width);
+        }
+        widths[column] = std::ceil(widths[column] + spare);
+    }
+    if (widths == naturalWidths_) return;
+    naturalWidths_ = widths;
+    emit layoutChanged();
+}
+
 QObject* OrdersTableModel::source() const {
     return source_.data();
 }
@@ -137,6 +205,7 @@ void OrdersTableModel::rebuildRows() {
     cells_.reserve(orders_.size());
     for (const ServiceOrder& order : orders_)
         cells_.insert(order.id, rowFor(scope.texts(), order, mechanicLabels_, scope.localeName()));
+    measureColumns();
     writeRows();
 }
 

@@ -3,6 +3,7 @@
 #include "core/state/screen_model.h"
 #include "features/orders/domain/service_order.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -27,6 +28,14 @@ class OrdersTableModel : public ScreenModel {
     // The column (from 0) that carries the sort arrow: 0, 1, 5 or 6.
     Q_PROPERTY(int sortColumn READ sortColumn NOTIFY changed)
     Q_PROPERTY(bool ascending READ ascending NOTIFY changed)
+    // What the columns share: the width inside the table's side margins, and the fonts of the
+    // cells, the headings and the status chips that the natural widths are measured in.
+    Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
+    Q_PROPERTY(QFont cellFont READ cellFont WRITE setCellFont NOTIFY layoutChanged)
+    Q_PROPERTY(QFont headingFont READ headingFont WRITE setHeadingFont NOTIFY layoutChanged)
+    Q_PROPERTY(QFont chipFont READ chipFont WRITE setChipFont NOTIFY layoutChanged)
+    // The width of each column (see shareColumnWidths): no cell is cut while another column has room.
+    Q_PROPERTY(QVariantList columnWidths READ columnWidths NOTIFY layoutChanged)
 
 public:
     static constexpr int kColumnCount = 7;
@@ -53,10 +62,23 @@ public:
     bool ascending() const { return ascending_; }
     OrdersSortBy sortBy() const { return sortBy_; }
 
+    double availableWidth() const { return availableWidth_; }
+    void setAvailableWidth(double width);
+    QFont cellFont() const { return cellFont_; }
+    void setCellFont(const QFont& font);
+    QFont headingFont() const { return headingFont_; }
+    void setHeadingFont(const QFont& font);
+    QFont chipFont() const { return chipFont_; }
+    void setChipFont(const QFont& font);
+    QVariantList columnWidths() const;
+
     // A tap on a heading: the current key flips its direction; another sortable one becomes the key,
     // ascending. Other columns do nothing.
     Q_INVOKABLE void tapHeading(int column);
     void sort(OrdersSortBy key);
+
+signals:
+    void layoutChanged();
 
 protected:
     void update(Ref& ref) override;
@@ -67,6 +89,8 @@ private:
     // Orders the rows by the current sort; the cells were made by rebuildRows, so a sort formats
     // nothing and only moves rows.
     void writeRows();
+    // Measures each column's widest heading or cell again.
+    void measureColumns();
 
     QPointer<OrdersListModel> source_;
     QHash<QString, QString> mechanicLabels_;
@@ -75,6 +99,9 @@ private:
     OrdersSortBy sortBy_ = OrdersSortBy::folio;
     bool ascending_ = false;
     LiveListModel rows_;
+    double availableWidth_ = 0;
+    QFont cellFont_, headingFont_, chipFont_;
+    QList<double> naturalWidths_ = QList<double>(kColumnCount, 0.0);
 };
 
 }  // namespace velmorant

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace velmorant::store {
 
 enum class TriggerEvent { create, update, remove };
 
-// What a trigger sees: one document change of a commit, as it was committed.
+// What a trigger sees: one document change of a commit, as it was committed (only the fields the
+// trigger declared it reads, when it declared them).
 struct TriggerContext {
     std::string trigger;
     TriggerEvent event;
@@ -23,28 +26,43 @@ struct TriggerContext {
     Timestamp commitTime;
     int attempt;  // 1 on the first run
     DocumentReader& reader;  // the store as it is now
+    // The pending entry's id: unique per change and trigger, stable across retries (for ids of
+    // documents a duty makes in several commits).
+    std::string entryId = {};
+    // Set by a duty with more work than one commit: its writes commit now, without the done-mark,
+    // and the entry runs again in a later turn (it must then write only what is still left).
+    mutable bool moreToDo = false;
 };
 
 // A trigger answers with the writes it makes (and, for a read-then-write, the versions it read);
 // they commit together with the mark that the change is handled, so a retried trigger never applies
-// twice. Throwing leaves the change pending, to be tried again later.
+// twice. Throwing leaves the change pending: "invalid-argument" and "data-loss" set it aside at
+// once, anything else is retried with a growing delay.
 using TriggerHandler = std::function<CommitRequest(const TriggerContext&)>;
+
+// The top-level fields of `before` and `after` a trigger reads; none: the whole document.
+using TriggerFields = std::optional<std::vector<std::string>>;
 
 struct TriggerOptions {
     int maxAttempts = 10;
     std::int64_t firstRetryMicros = 1'000'000;  // doubles after each failure
     std::int64_t maxRetryMicros = 3'600'000'000;
-    // Called inside a commit that recorded entries, so the owner can schedule runDue() after it.
+    // Called inside a commit that recorded entries, so the owner can schedule the runs after it.
     std::function<void()> onPending;
     // Makes every commit of the triggers (their writes with the done-mark, retries, set-asides).
     Committer commit;
+    // Told once of each entry set aside, with a sentence for the log.
+    std::function<void(const std::string& line)> onSetAside;
 };
 
 // Reactions to document creates, updates and deletes. Every commit through the store records, in
 // the same transaction, one pending entry per matching trigger and changed document, so no change
-// is lost across a restart. runDue() runs them after the commit, oldest commit first; a failing
-// entry is retried with a growing delay and holds back the ones after it, until after maxAttempts
-// it is set aside in the failed collection (kept, never dropped). Belongs to the store's thread.
+// is lost across a restart. The entries run after the commit, one per runNext(), in commit order
+// for each top-level document (its first two path segments: an order with its payments, a chat
+// with its messages). An entry that fails holds back only the later entries of its own top-level
+// document: they wait together in the waiting collection until it succeeds or, after maxAttempts
+// (at once for a permanent failure), it is set aside in the failed collection (kept, never
+// dropped; retrySetAside() queues them again). Belongs to the store's thread.
 class Triggers {
 public:
     explicit Triggers(DocumentStore& store, TriggerOptions options = {});
@@ -54,27 +72,58 @@ public:
 
     // `pattern` names documents like "dealerships/{dealershipId}/orders/{orderId}". Register every
     // trigger before the first commit it should see; names must stay stable across restarts.
-    void on(std::string name, const std::string& pattern, std::vector<TriggerEvent> events, TriggerHandler handler);
+    void on(std::string name, const std::string& pattern, std::vector<TriggerEvent> events, TriggerHandler handler,
+            TriggerFields reads = std::nullopt);
 
-    // Runs every entry that is due now, in order; returns how many were handled (run, or set aside).
+    // Handles the next entry that is due (runs it, or moves it behind its document's waiting
+    // entries); false when none is due.
+    bool runNext();
+    // Runs every entry that is due now; returns how many were handled (run, or set aside).
     std::size_t runDue();
-    // When the oldest pending entry is due, or none when nothing is pending.
+    // When the next entry is due, or none when nothing is pending or waiting.
     std::optional<Timestamp> nextDue();
 
+    // Queues every set-aside entry again (at its first place in commit order), its attempts reset;
+    // returns how many.
+    std::size_t retrySetAside();
+
+    // Nothing pending and nothing waiting for a retry.
+    static bool idle(DocumentStore& store);
+
     static const ResourcePath& pendingCollection();
+    static const ResourcePath& waitingCollection();
     static const ResourcePath& failedCollection();
 
 private:
     struct Registered;
+    // A top-level document whose entries wait in the waiting collection, oldest first.
+    struct Held {
+        std::set<std::string> entries;  // ids
+        Timestamp due;  // when the first may run
+    };
+    enum class Outcome { done, again, moved, retry, setAside };
+
     void record(const CommitResult& result, WriteTransaction& transaction);
-    std::optional<Document> oldestPending();
-    // False when the entry failed and must wait.
-    bool runEntry(const Document& entry);
-    void failEntry(const Document& entry, const std::string& reason);
+    void load();
+    void hold(const std::string& key, const std::string& entryId, Timestamp notBefore);
+    void release(const std::string& key, const std::string& entryId);
+    const Registered* find(const std::string& name) const;
+    // The entry's fields as they are rewritten: its states cut to what its trigger reads.
+    Map bounded(const Map& fields) const;
+    // Commits `request` while the store's hook puts `documents` into the same transaction: the
+    // entries move with no bound on their size and no listener hears of them.
+    void commitMoving(CommitRequest request, std::vector<Document> documents);
+    // The next due entry handled, or none when nothing is due.
+    std::optional<Outcome> step();
+    Outcome runEntry(const Document& entry, const std::string& key, bool waiting);
 
     DocumentStore& store_;
     TriggerOptions options_;
     std::vector<Registered> triggers_;
+    bool loaded_ = false;
+    std::map<std::string, Held> held_;
+    std::set<std::pair<Timestamp, std::string>> dueOrder_;
+    std::vector<Document> moving_;
 };
 
 }  // namespace velmorant::store
