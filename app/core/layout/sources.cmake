@@ -2,6 +2,7 @@
 target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/adaptive_navigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adaptive_sheet_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/primary_action.cpp
   ${CMAKE_CURRENT_LIST_DIR}/readable_padding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_size_class.cpp

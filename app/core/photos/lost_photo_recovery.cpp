@@ -1,9 +1,6 @@
 #include "core/photos/lost_photo_recovery.h"
 
-#include "core/config/platform_capabilities_provider.h"
 #include "core/errors/app_exception.h"
-#include "core/state/providers.h"
-#include "features/orders/data/service_order_providers.h"
 
 #include <QDebug>
 
@@ -25,19 +22,19 @@ QString describeRecoveryError(const std::exception_ptr& error) {
 
 LostPhotoRecovery::LostPhotoRecovery(PlatformCapabilities capabilities, std::shared_ptr<ImagePickerService> picker,
                                      std::shared_ptr<PendingPhotoStore> store, std::shared_ptr<MediaRepository> media,
-                                     std::shared_ptr<ServiceOrderRepository> orders)
+                                     AddToOrder addToOrder)
     : capabilities_(capabilities),
       picker_(std::move(picker)),
       store_(std::move(store)),
       media_(std::move(media)),
-      orders_(std::move(orders)) {}
+      addToOrder_(std::move(addToOrder)) {}
 
 Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
     if (!capabilities_.supportsLostPhotoRecovery) co_return std::nullopt;
     auto picker = picker_;
     auto store = store_;
     auto media = media_;
-    auto orders = orders_;
+    auto addToOrder = addToOrder_;
 
     const std::optional<PendingPhoto> marker = co_await store->read();
     std::optional<QByteArray> photo;
@@ -59,7 +56,7 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
     std::exception_ptr uploadFailure;
     try {
         const QString url = co_await media->uploadOrderPhoto(*photo, marker->dealershipId, marker->isBefore, marker->orderId);
-        co_await orders->setOrderPhoto(true, marker->isBefore, marker->orderId, url);
+        co_await addToOrder(*marker, url);
     } catch (...) {
         uploadFailure = std::current_exception();
     }
@@ -69,11 +66,5 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
     }
     co_return marker;
 }
-
-const Provider<std::shared_ptr<LostPhotoRecovery>> lostPhotoRecoveryProvider([](Ref& ref) {
-    return std::make_shared<LostPhotoRecovery>(ref.watch(platformCapabilitiesProvider), ref.watch(imagePickerServiceProvider),
-                                               ref.watch(pendingPhotoStoreProvider), ref.watch(mediaRepositoryProvider),
-                                               ref.watch(serviceOrderRepositoryProvider));
-});
 
 }  // namespace velmorant

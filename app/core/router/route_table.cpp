@@ -15,7 +15,7 @@ RouteInput param(const QString& name) {
 
 RouteInput staffFlagFromQuery() {
     return [](const RouteContext& context, QVariantMap& inputs) {
-        inputs.insert(QStringLiteral("isStaff"), context.query.value(QStringLiteral("as")).toString() == "staff");
+        inputs.insert(QStringLiteral("asStaff"), context.query.value(QStringLiteral("as")).toString() == "staff");
     };
 }
 

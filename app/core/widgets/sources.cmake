@@ -45,6 +45,7 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppTopBar.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/Elevation.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/StateLayer.qml
+  ${CMAKE_CURRENT_LIST_DIR}/controls/StatusPill.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppTabBar.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppScrollBar.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppTextArea.qml
@@ -52,4 +53,5 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/feedback/AsyncView.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/EmptyState.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/SnackBar.qml
+  ${CMAKE_CURRENT_LIST_DIR}/ScrollingForm.qml
 )

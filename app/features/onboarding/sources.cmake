@@ -27,6 +27,5 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/presentation/screens/OwnerProfileScreen.qml
   ${CMAKE_CURRENT_LIST_DIR}/presentation/screens/RoleSelectScreen.qml
   ${CMAKE_CURRENT_LIST_DIR}/presentation/screens/SplashScreen.qml
-  ${CMAKE_CURRENT_LIST_DIR}/presentation/widgets/ScrollingForm.qml
   ${CMAKE_CURRENT_LIST_DIR}/presentation/widgets/VelmorantLogo.qml
 )

@@ -1,6 +1,8 @@
+#include "core/layout/primary_action.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QTest>
 
@@ -42,7 +44,8 @@ Item {
         onTriggered: root.triggered++
     }
     PrimaryActionFab { primaryAction: action; anchors.right: parent.right; anchors.bottom: parent.bottom }
-    PrimaryActionButton { primaryAction: action; anchors.right: parent.right }
+    // As a screen's app bar holds it.
+    Row { objectName: "toolbar"; anchors.right: parent.right; data: action.toolbarActions }
 
     Component {
         id: content
@@ -126,6 +129,18 @@ private slots:
     void toolbarButtonShowsTheLabelAsTooltipWithoutOne() {
         UiDriver ui(window_);
         QCOMPARE(ui.find(QStringLiteral("primaryActionToolTip"))->property("text").toString(), QStringLiteral("New order"));
+    }
+
+    // The toolbar actions hold one button, made once: reading them again adds none.
+    void toolbarActionsHoldTheOneButton() {
+        UiDriver ui(window_);
+        PrimaryAction* action = root_->findChild<PrimaryAction*>();
+        QVERIFY(action);
+        QQuickItem* button = action->property("toolbarButton").value<QQuickItem*>();
+        QVERIFY(button);
+        QCOMPARE(button->parentItem(), ui.findItem(QStringLiteral("toolbar")));
+        QCOMPARE(QQmlListReference(action, "toolbarActions").count(), 1);
+        QCOMPARE(action->property("toolbarButton").value<QQuickItem*>(), button);
     }
 
     // Compact: a bottom sheet; the value the content closes with comes back to the caller.

@@ -130,7 +130,7 @@ private slots:
         router->go("/login/phone?as=staff");
         QCOMPARE(router->location(), "/login/phone?as=staff");
         QCOMPARE(router->path(), "/login/phone");
-        QCOMPARE(router->pages().back().inputs.value("isStaff"), true);
+        QCOMPARE(router->pages().back().inputs.value("asStaff"), true);
 
         notifier.setSession(SessionStaff{"u", "d", StaffRole::mecanico});
         QCOMPARE(router->location(), "/staff");

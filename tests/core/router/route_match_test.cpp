@@ -38,8 +38,8 @@ private slots:
         const QVariant vehicle = QVariantMap{{"plate", "ABC123"}};  // any record the caller hands over
         const QVariantMap noInputs;
         const auto id = [](const char* name, const char* value) { return QVariantMap{{name, value}}; };
-        const QVariantMap ownerLogin{{"isStaff", false}};
-        const QVariantMap staffLogin{{"isStaff", true}};
+        const QVariantMap ownerLogin{{"asStaff", false}};
+        const QVariantMap staffLogin{{"asStaff", true}};
 
         QTest::newRow("splash") << "/splash" << none << "SplashScreen" << "" << -1 << noInputs;
         QTest::newRow("role") << "/role" << none << "RoleSelectScreen" << "" << -1 << noInputs;

@@ -139,7 +139,7 @@ private slots:
     // The page's role becomes the pending role, and the first sign-in writes it.
     void signingInWritesTheRoleOfThePage() {
         PageFixture<LoginScreenModel> page(service_, folders_.applicationFolder());
-        page.model->setIsStaff(true);
+        page.model->setAsStaff(true);
         page.model->rememberRole();
         QCOMPARE(page.container.read(pendingRoleProvider), std::optional<bool>(true));
         page.model->toggleMode();

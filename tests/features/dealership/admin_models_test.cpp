@@ -14,7 +14,7 @@
 #include "features/dealership/presentation/screens/team_screen_model.h"
 #include "features/dealership/presentation/screens/workshop_screen_model.h"
 #include "features/dealership/presentation/widgets/hub_tiles_model.h"
-#include "features/vehicles/presentation/widgets/vehicle_type_label.h"
+#include "features/shared/domain/vehicle_type_label.h"
 #include "l10n/generated/app_localizations.h"
 #include "support/test_support.h"
 

@@ -17,9 +17,9 @@
 #include "features/orders/data/service_order_providers.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/vehicles/domain/vehicle.h"
+#include "support/dealership_world.h"
 #include "support/signed_in_clients.h"
 #include "support/test_support.h"
-#include "util/log.h"
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_failure.h"
@@ -139,38 +139,11 @@ class OrderDataTest : public QObject {
     Q_OBJECT
 
     testing::IsolatedFolders folders_;
-    std::unique_ptr<testing::CloudTestServer> service_;
+    std::unique_ptr<testing::DealershipWorld<User>> world_;
+    testing::CloudTestServer* service_ = nullptr;
     std::unique_ptr<User> admin_, advisor_, mechanic_, owner_, otherOwner_, otherAdmin_;
     QString dealershipId_, otherDealershipId_;
-    int users_ = 0;
-    int vehicles_ = 0;
-
-    std::unique_ptr<User> newUser(const QString& name) {
-        return std::make_unique<User>(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(++users_),
-                                      name + QStringLiteral("@example.com"));
-    }
-    QString join(const QString& role) {
-        return admin_->call("createStaffInvite", {{"role", role}, {"expiresInDays", 7}}).value("code").toString();
-    }
-
-    // A vehicle of the dealership (with the owner when given), as the app reads it.
-    Vehicle seedVehicle(const QString& dealershipId, const std::optional<QString>& ownerUid, qint64 km = 40'000) {
-        const QString id = QStringLiteral("v%1").arg(++vehicles_);
-        Map fields{{"dealershipId", dealershipId.toStdString()}, {"plate", "ABC12" + std::to_string(vehicles_)},
-                   {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", std::int64_t{km}}};
-        if (ownerUid) {
-            fields.emplace("ownerUid", ownerUid->toStdString());
-            fields.emplace("ownerName", "Ana Ruiz");
-        }
-        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), fields)});
-        QVariantMap data{{"dealershipId", dealershipId}, {"plate", QString::fromStdString(fields.at("plate").asString())},
-                         {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", km}};
-        if (ownerUid) {
-            data.insert("ownerUid", *ownerUid);
-            data.insert("ownerName", "Ana Ruiz");
-        }
-        return Vehicle::fromDoc(id, data);
-    }
+    int waiting_ = 0;
 
     QString openOrder(User& staff, const Vehicle& vehicle) {
         const std::optional<QString> id = waitTask(staff.orders().create("  Ruido al frenar ", 40'100, std::nullopt, std::nullopt, vehicle));
@@ -194,28 +167,16 @@ class OrderDataTest : public QObject {
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
-        admin_ = newUser("admin");
-        dealershipId_ = admin_->call("createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
-                                                          {"timezone", "America/Mexico_City"}, {"locale", "es"}})
-                            .value("dealershipId")
-                            .toString();
-        admin_->setSession(SessionStaff{admin_->uid, dealershipId_, StaffRole::admin});
-        advisor_ = newUser("advisor");
-        advisor_->call("redeemStaffInvite", {{"code", join("asesor")}});
-        advisor_->setSession(SessionStaff{advisor_->uid, dealershipId_, StaffRole::asesor});
-        mechanic_ = newUser("mechanic");
-        mechanic_->call("redeemStaffInvite", {{"code", join("mecanico")}});
-        mechanic_->setSession(SessionStaff{mechanic_->uid, dealershipId_, StaffRole::mecanico});
-        owner_ = newUser("owner");
-        otherOwner_ = newUser("other-owner");
-        otherAdmin_ = newUser("other-admin");
-        otherDealershipId_ = otherAdmin_->call("createDealership", {{"name", "Taller Norte"}, {"currency", "USD"},
-                                                                    {"timezone", "America/Mexico_City"}, {"locale", "en"}})
-                                 .value("dealershipId")
-                                 .toString();
-        otherAdmin_->setSession(SessionStaff{otherAdmin_->uid, otherDealershipId_, StaffRole::admin});
+        world_ = std::make_unique<testing::DealershipWorld<User>>(folders_.applicationFolder());
+        service_ = &world_->service();
+        admin_ = world_->newUser("admin");
+        dealershipId_ = world_->foundDealership(*admin_);
+        advisor_ = world_->newStaff(*admin_, dealershipId_, StaffRole::asesor, "advisor");
+        mechanic_ = world_->newStaff(*admin_, dealershipId_, StaffRole::mecanico, "mechanic");
+        owner_ = world_->newUser("owner");
+        otherOwner_ = world_->newUser("other-owner");
+        otherAdmin_ = world_->newUser("other-admin");
+        otherDealershipId_ = world_->foundDealership(*otherAdmin_, "Taller Norte", "USD", "en");
     }
     void cleanupTestCase() {
         admin_.reset();
@@ -224,14 +185,13 @@ private slots:
         owner_.reset();
         otherOwner_.reset();
         otherAdmin_.reset();
-        service_.reset();
-        server::setLogSink(nullptr);
+        world_.reset();
     }
 
     // The whole new document, the dealership's currency, then the number and conversation the
     // service adds: 1, 2, … per dealership.
     void openingWritesTheDocumentAndTheServiceNumbersIt() {
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         const QString id = openOrder(*advisor_, vehicle);
         QCOMPARE(kindOf(advisor_->orders().state()), "data");
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
@@ -269,8 +229,8 @@ private slots:
         QCOMPARE(field(chat, "vehicleId")->asString(), vehicle.id.toStdString());
 
         // A later order of this dealership is 2; the other dealership counts on its own.
-        const QString second = openOrder(*admin_, seedVehicle(dealershipId_, std::nullopt));
-        const QString elsewhere = openOrder(*otherAdmin_, seedVehicle(otherDealershipId_, std::nullopt));
+        const QString second = openOrder(*admin_, world_->seedVehicle(dealershipId_, std::nullopt));
+        const QString elsewhere = openOrder(*otherAdmin_, world_->seedVehicle(otherDealershipId_, std::nullopt));
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         QCOMPARE(field(order(second), "number")->asInteger(), 2);
         QCOMPARE(field(order(second), "ownerUid")->kind(), Value::Kind::null);
@@ -301,12 +261,11 @@ private slots:
         QFETCH(QString, currency);
         QFETCH(QString, failure);
         DealershipGate gate;
-        const int number = ++users_;
-        User advisor(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(number),
-                     QStringLiteral("wait%1@example.com").arg(number));
-        advisor.call("redeemStaffInvite", {{"code", join("asesor")}});
+        const std::unique_ptr<User> waiting =
+            world_->newStaff(*admin_, dealershipId_, StaffRole::asesor, QStringLiteral("wait%1").arg(++waiting_));
+        User& advisor = *waiting;
         advisor.setSession(SessionStaff{advisor.uid, dealershipId_, StaffRole::asesor}, {gate.override()});
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
 
         const QDateTime start = QDateTime::currentDateTime();
         qint64 offset = 0;
@@ -355,7 +314,7 @@ private slots:
     }
 
     void onlyStaffOpenOrders() {
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         const auto before = service_->storedIn("serviceOrders").size();
         QCOMPARE(waitTask(owner_->orders().create("x", 1, std::nullopt, std::nullopt, vehicle)), std::nullopt);
         QCOMPARE(kindOf(owner_->orders().state()), "PermissionDeniedException");
@@ -370,7 +329,7 @@ private slots:
     // The estimate is the exact sum of the items: integers stay integers, reals are not rounded,
     // no items is the integer 0.
     void itemsKeepTheEstimateExact() {
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
         auto& orders = admin_->orders();
         QVERIFY(waitTask(orders.saveItem(" Balatas ", std::nullopt, OrderItemKind::part, id, Number(2), Number(150))));
         const auto items = service_->storedIn("serviceOrders/" + id + "/items");
@@ -400,7 +359,7 @@ private slots:
     // Two staff members adding items at once: each commit is checked against the order it read, so
     // the estimate always ends as the sum of every item.
     void concurrentItemsKeepTheSum() {
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
         const auto repositoryA = admin_->repository();
         const auto repositoryB = advisor_->repository();
         for (int i = 1; i <= 3; ++i) {
@@ -416,7 +375,7 @@ private slots:
 
     // A refused commit leaves no item, and the estimate as it was.
     void aRefusedItemWritesNothing() {
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
         auto repository = owner_->repository();
         bool refused = false;
         try {
@@ -437,7 +396,7 @@ private slots:
                                           {{"features", Map{{"loyalty", true}}},
                                            {"loyaltyConfig", Map{{"pointsPerService", 10}, {"pointsPerCurrencyUnit", 0.05}}}},
                                           {store::FieldPath({"features"}), store::FieldPath({"loyaltyConfig"})})});
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid, 40'000);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid, 40'000);
         const QString id = openOrder(*admin_, vehicle);
         auto& orders = admin_->orders();
         // Payments: 500 received, 200 refunded.
@@ -479,7 +438,7 @@ private slots:
     // A payment made while the service cannot be reached fails at once as offline and is never sent
     // later: money received must not appear on the order after the person who typed it moved on.
     void anOfflinePaymentIsRefusedNotQueued() {
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const auto pay = [this, id](qint64 amount) {
             return waitTask([](auto repository, QString id, QString uid, qint64 amount) -> QCoro::Task<bool> {
@@ -504,7 +463,7 @@ private slots:
     }
 
     void quoteAnswers() {
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         // Before the quote: too early.
         QVERIFY(!waitTask(owner_->orders().respondToQuote(true, id)));
@@ -531,14 +490,14 @@ private slots:
     void alertsHonourTheOwnersPreference() {
         service_->commitAsServer({store::Write::merge(store::ResourcePath::parse("users").child(otherOwner_->uid.toStdString()),
                                          {{"notificationPrefs", Map{{"orders", false}}}})});
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, otherOwner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, otherOwner_->uid));
         QVERIFY(waitTask(admin_->orders().changeStatus(id, OrderStatus::diagnostico)));
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         QVERIFY(alertsFor(otherOwner_->uid, "orders").empty());
     }
 
     void rules() {
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const auto orderRef = [&](User& user) { return user.store->doc("serviceOrders/" + id); };
         const auto read = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
@@ -582,7 +541,7 @@ private slots:
     // With recovery switched on: the photo the platform kept goes to the list the marker names
     // (here the delivery photos), stored as a JPEG under the order's "after" folder.
     void recoveredPhotoJoinsTheMarkedList() {
-        const QString id = openOrder(*admin_, seedVehicle(dealershipId_, owner_->uid));
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
         QTemporaryDir dir;
         QImage image(2400, 1200, QImage::Format_RGB32);
         image.fill(Qt::red);
@@ -620,7 +579,7 @@ private slots:
     }
 
     void providersFollowTheSession() {
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         openOrder(*admin_, vehicle);
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         for (User* user : {admin_.get(), owner_.get()}) {

@@ -531,8 +531,8 @@ private slots:
         if (descriptionError.isEmpty() && quantityError.isEmpty() && unitPriceError.isEmpty()) {
             // Sent; the service cannot be reached, so the sheet stays (the page shows the error).
             QSignalSpy saved(f.model, &OrderItemSheetModel::saved);
-            QTRY_VERIFY_WITH_TIMEOUT(f.container.read(serviceOrderControllerProvider).hasError(), 10000);
-            QVERIFY(!f.model->busy());
+            // The sheet follows the controller on its next update, so wait for both.
+            QTRY_VERIFY_WITH_TIMEOUT(f.container.read(serviceOrderControllerProvider).hasError() && !f.model->busy(), 10000);
             QCOMPARE(saved.count(), 0);
         } else {
             QVERIFY(!f.container.read(serviceOrderControllerProvider).isLoading());  // nothing sent

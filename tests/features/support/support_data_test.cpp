@@ -14,9 +14,9 @@
 #include "features/support/data/support_providers.h"
 #include "features/support/presentation/controllers/support_controller.h"
 #include "features/vehicles/domain/vehicle.h"
+#include "support/dealership_world.h"
 #include "support/signed_in_clients.h"
 #include "support/test_support.h"
-#include "util/log.h"
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/cloud_failure.h"
@@ -94,42 +94,11 @@ class SupportDataTest : public QObject {
     Q_OBJECT
 
     testing::IsolatedFolders folders_;
-    std::unique_ptr<testing::CloudTestServer> service_;
+    std::unique_ptr<testing::DealershipWorld<User>> world_;
+    testing::CloudTestServer* service_ = nullptr;
     std::unique_ptr<User> admin_, tow_, mechanic_, owner_, otherOwner_, otherAdmin_;
     QString dealershipId_, otherDealershipId_;
-    int users_ = 0;
-    int seeded_ = 0;
 
-    std::unique_ptr<User> newUser(const QString& name) {
-        return std::make_unique<User>(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(++users_),
-                                      name + QStringLiteral("@example.com"));
-    }
-    QString join(const QString& role) {
-        return admin_->call("createStaffInvite", {{"role", role}, {"expiresInDays", 7}}).value("code").toString();
-    }
-    std::unique_ptr<User> newStaff(const QString& role) {
-        auto user = newUser(role);
-        user->call("redeemStaffInvite", {{"code", join(role)}});
-        user->setSession(SessionStaff{user->uid, dealershipId_, *staffRoleFromValue(role)});
-        return user;
-    }
-
-    Vehicle seedVehicle(const QString& dealershipId, const QString& ownerUid) {
-        const QString id = QStringLiteral("v%1").arg(++seeded_);
-        const std::string plate = "ABC" + std::to_string(seeded_);
-        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()),
-                                       {{"dealershipId", dealershipId.toStdString()}, {"plate", plate}, {"brand", "Nissan"},
-                                        {"model", "Versa"}, {"ownerUid", ownerUid.toStdString()}})});
-        return Vehicle::fromDoc(id, QVariantMap{{"dealershipId", dealershipId}, {"plate", QString::fromStdString(plate)},
-                                                {"brand", "Nissan"}, {"model", "Versa"}, {"ownerUid", ownerUid}});
-    }
-    QString seedOrder(const QString& dealershipId, const QString& ownerUid, const std::string& status = "entregada") {
-        const QString id = QStringLiteral("o%1").arg(++seeded_);
-        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
-                                       {{"dealershipId", dealershipId.toStdString()}, {"ownerUid", ownerUid.toStdString()},
-                                        {"status", status}})});
-        return id;
-    }
     Map ratingStats(const QString& dealershipId) {
         const store::Document dealership = *service_->stored("dealerships/" + dealershipId);
         const Value* stats = field(dealership, "ratingStats");
@@ -155,24 +124,16 @@ class SupportDataTest : public QObject {
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
-        admin_ = newUser("admin");
-        dealershipId_ = admin_->call("createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
-                                                          {"timezone", "America/Mexico_City"}, {"locale", "es"}})
-                            .value("dealershipId")
-                            .toString();
-        admin_->setSession(SessionStaff{admin_->uid, dealershipId_, StaffRole::admin});
-        tow_ = newStaff("grua");
-        mechanic_ = newStaff("mecanico");
-        owner_ = newUser("owner");
-        otherOwner_ = newUser("other-owner");
-        otherAdmin_ = newUser("other-admin");
-        otherDealershipId_ = otherAdmin_->call("createDealership", {{"name", "Taller Norte"}, {"currency", "USD"},
-                                                                    {"timezone", "America/Mexico_City"}, {"locale", "en"}})
-                                 .value("dealershipId")
-                                 .toString();
-        otherAdmin_->setSession(SessionStaff{otherAdmin_->uid, otherDealershipId_, StaffRole::admin});
+        world_ = std::make_unique<testing::DealershipWorld<User>>(folders_.applicationFolder());
+        service_ = &world_->service();
+        admin_ = world_->newUser("admin");
+        dealershipId_ = world_->foundDealership(*admin_);
+        tow_ = world_->newStaff(*admin_, dealershipId_, StaffRole::grua, "grua");
+        mechanic_ = world_->newStaff(*admin_, dealershipId_, StaffRole::mecanico, "mecanico");
+        owner_ = world_->newUser("owner");
+        otherOwner_ = world_->newUser("other-owner");
+        otherAdmin_ = world_->newUser("other-admin");
+        otherDealershipId_ = world_->foundDealership(*otherAdmin_, "Taller Norte", "USD", "en");
     }
     void cleanupTestCase() {
         admin_.reset();
@@ -181,8 +142,7 @@ private slots:
         owner_.reset();
         otherOwner_.reset();
         otherAdmin_.reset();
-        service_.reset();
-        server::setLogSink(nullptr);
+        world_.reset();
     }
 
     // The rating document, the clamp, the banner's provider, the dealership's totals; a second
@@ -198,7 +158,7 @@ private slots:
         const Map before = ratingStats(dealershipId_);
         std::int64_t sum = 0;
         for (const Case& c : cases) {
-            const QString orderId = seedOrder(dealershipId_, owner_->uid);
+            const QString orderId = world_->seedOrder(dealershipId_, owner_->uid);
             auto banner = owner_->container->listen(hasRatedProvider(RatingKey{orderId, owner_->uid}), [](const auto&, const auto&) {});
             QTRY_COMPARE_WITH_TIMEOUT(owner_->container->read(hasRatedProvider(RatingKey{orderId, owner_->uid})).valueOrNull() != nullptr,
                                       true, 10000);
@@ -233,7 +193,7 @@ private slots:
 
     // The totals go to the dealership of the rated order, whatever the rating names.
     void theRatedOrderNamesTheDealership() {
-        const QString orderId = seedOrder(otherDealershipId_, owner_->uid);
+        const QString orderId = world_->seedOrder(otherDealershipId_, owner_->uid);
         const Map before = ratingStats(otherDealershipId_);
         const Map untouched = ratingStats(dealershipId_);
         service_->commitAsServer({store::Write::set(store::ResourcePath::parse("ratings/seeded"),
@@ -248,8 +208,8 @@ private slots:
 
     // Only the owner of a delivered order rates it, with its dealership and exactly the keys.
     void ratingRules() {
-        const QString delivered = seedOrder(dealershipId_, owner_->uid);
-        const QString open = seedOrder(dealershipId_, owner_->uid, "lista");
+        const QString delivered = world_->seedOrder(dealershipId_, owner_->uid);
+        const QString open = world_->seedOrder(dealershipId_, owner_->uid, "lista");
         const auto add = [](cloud::CollectionReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.add(fields); };
         const auto rating = [&](const QString& orderId) {
             return QVariantMap{{"dealershipId", dealershipId_}, {"serviceOrderId", orderId}, {"ownerUid", owner_->uid},
@@ -319,7 +279,7 @@ private slots:
     // addresses in that order; the staff list shows it until it is resolved or dismissed, and a
     // state change keeps whatever else the report holds.
     void faultReportsFromUploadToResolution() {
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         const QList<QByteArray> photos{photoBytes(1), photoBytes(2), photoBytes(3)};
         const qsizetype files = storedFileCount();
         QVERIFY(waitTask(owner_->support().reportFault("  Ruido al frenar  ", photos, FaultSeverity::high, vehicle)));
@@ -395,7 +355,7 @@ private slots:
 
     // A staff change the service refuses leaves the mapped error and answers false.
     void refusedStaffChanges() {
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         QVERIFY(waitTask(owner_->support().reportFault("Fuga de aceite", {}, FaultSeverity::medium, vehicle)));
         QString id;
         for (const auto& stored : service_->storedIn("faultReports"))
@@ -416,12 +376,12 @@ private slots:
     void signedOutOwnerActionsWriteNothing() {
         User& user = *otherOwner_;
         user.setSession(SessionSignedOut{}, std::nullopt);
-        const Vehicle vehicle = seedVehicle(dealershipId_, user.uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, user.uid);
         const std::size_t ratings = service_->storedIn("ratings").size();
         const std::size_t reports = service_->storedIn("faultReports").size();
         const std::size_t requests = service_->storedIn("assistanceRequests").size();
         const QList<std::pair<const char*, std::function<Task<bool>(SupportController&)>>> actions{
-            {"rate", [&](SupportController& c) { return c.rate("x", dealershipId_, 5, seedOrder(dealershipId_, user.uid)); }},
+            {"rate", [&](SupportController& c) { return c.rate("x", dealershipId_, 5, world_->seedOrder(dealershipId_, user.uid)); }},
             {"reportFault", [&](SupportController& c) { return c.reportFault("x", {photoBytes(1)}, FaultSeverity::low, vehicle); }},
             {"requestAssistance", [&](SupportController& c) { return c.requestAssistance("x", vehicle, 19.5, -99.0); }},
         };
@@ -442,7 +402,7 @@ private slots:
     // action: nothing uploaded or written, nothing thrown at the caller.
     void wrongKindUserDocumentFailsTheAction() {
         User& user = *otherOwner_;
-        const Vehicle vehicle = seedVehicle(dealershipId_, user.uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, user.uid);
         const std::size_t reports = service_->storedIn("faultReports").size();
         const std::size_t requests = service_->storedIn("assistanceRequests").size();
         const qsizetype files = storedFileCount();
@@ -473,7 +433,7 @@ private slots:
     // The request document (no phone: null, blank notes: null), the staff alerts, the owner's alert
     // naming each new state, and the list the staff see.
     void assistanceRequestsAlertAndLeaveTheList() {
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         // The tow driver turned these alerts off.
         service_->commitAsServer({store::Write::merge(store::ResourcePath::parse("users").child(tow_->uid.toStdString()),
                                          {{"notificationPrefs", Map{{"assistance", false}}}})});
@@ -538,7 +498,7 @@ private slots:
     // Reports and requests: only the vehicle's owner creates them, with exactly their keys; staff
     // of the dealership read and move them, only their state.
     void faultAndAssistanceRules() {
-        const Vehicle vehicle = seedVehicle(dealershipId_, owner_->uid);
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         const auto set = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.set(fields); };
         const QVariant null = QVariant::fromValue(nullptr);
         const QVariant now = cloud::FieldValue::serverTimestamp();

@@ -13,9 +13,9 @@
 #include "features/vehicles/data/vehicle_providers.h"
 #include "features/vehicles/presentation/controllers/vehicle_form_controller.h"
 #include "features/vehicles/presentation/controllers/vehicle_link_controller.h"
+#include "support/dealership_world.h"
 #include "support/signed_in_clients.h"
 #include "support/test_support.h"
-#include "util/log.h"
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
@@ -95,15 +95,11 @@ class VehicleDataTest : public QObject {
     Q_OBJECT
 
     testing::IsolatedFolders folders_;
-    std::unique_ptr<testing::CloudTestServer> service_;
+    std::unique_ptr<testing::DealershipWorld<User>> world_;
+    testing::CloudTestServer* service_ = nullptr;
     std::unique_ptr<User> admin_, mechanic_, owner_;
     QString dealershipId_;
-    int users_ = 0;
 
-    std::unique_ptr<User> newUser(const QString& name) {
-        return std::make_unique<User>(*service_, folders_.applicationFolder() + QStringLiteral("/%1").arg(++users_),
-                                      name + QStringLiteral("@example.com"));
-    }
     // Every duty of the commits so far has run.
     static store::Write vehicleDoc(const QString& id, Map fields) {
         return store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), std::move(fields));
@@ -111,26 +107,18 @@ class VehicleDataTest : public QObject {
 
 private slots:
     void initTestCase() {
-        server::setLogSink([](const std::string&) {});
-        service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
-        admin_ = newUser("admin");
-        dealershipId_ = admin_->call("createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
-                                                          {"timezone", "America/Mexico_City"}, {"locale", "es"}})
-                            .value("dealershipId")
-                            .toString();
-        admin_->setSession(SessionStaff{admin_->uid, dealershipId_, StaffRole::admin});
-        const QString code = admin_->call("createStaffInvite", {{"role", "mecanico"}, {"expiresInDays", 7}}).value("code").toString();
-        mechanic_ = newUser("mechanic");
-        mechanic_->call("redeemStaffInvite", {{"code", code}});
-        mechanic_->setSession(SessionStaff{mechanic_->uid, dealershipId_, StaffRole::mecanico});
-        owner_ = newUser("owner");
+        world_ = std::make_unique<testing::DealershipWorld<User>>(folders_.applicationFolder());
+        service_ = &world_->service();
+        admin_ = world_->newUser("admin");
+        dealershipId_ = world_->foundDealership(*admin_);
+        mechanic_ = world_->newStaff(*admin_, dealershipId_, StaffRole::mecanico, "mechanic");
+        owner_ = world_->newUser("owner");
     }
     void cleanupTestCase() {
         admin_.reset();
         mechanic_.reset();
         owner_.reset();
-        service_.reset();
-        server::setLogSink(nullptr);
+        world_.reset();
     }
 
     void registeringWritesTheWholeDocumentNormalised_data() {
@@ -314,7 +302,7 @@ private slots:
     }
 
     void aLinkRequestIsWrittenFromTheUserDocument() {
-        auto newcomer = newUser("newcomer");  // no user document: name "", no phone
+        auto newcomer = world_->newUser("newcomer");  // no user document: name "", no phone
         const DealershipPreview preview{dealershipId_, "Taller Sur", std::nullopt, std::nullopt, std::nullopt};
         QVERIFY(waitTask(newcomer->link().sendRequest(preview, " abc-12 3")));
         const auto requests = service_->storedIn("vehicleLinkRequests");
@@ -358,7 +346,7 @@ private slots:
     // by its code and asks; staff accept; the vehicle is the owner's, "linked"; a plan gives it a
     // next service. The dealership counts every vehicle registered.
     void aVehicleReachesItsOwner() {
-        auto driver = newUser("driver");
+        auto driver = world_->newUser("driver");
         QTRY_VERIFY(service_->dutiesDone());  // the earlier tests' vehicles counted
         const qint64 countBefore = service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger();
         const QString id = *waitTask(admin_->form().create(newVehicle("JRN-001", 20'000)));

@@ -15,7 +15,6 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screens/team_screen_model.h
   ${CMAKE_CURRENT_LIST_DIR}/screens/workshop_screen_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screens/workshop_screen_model.h
-  ${CMAKE_CURRENT_LIST_DIR}/widgets/hub_seams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/hub_tiles_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/hub_tiles_model.h
 )

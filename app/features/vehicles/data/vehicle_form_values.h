@@ -1,5 +1,5 @@
 #pragma once
-#include "features/vehicles/domain/vehicle_type.h"
+#include "features/shared/domain/vehicle_type.h"
 #include "features/vehicles/domain/vehicle_warranty.h"
 
 #include <QDateTime>

@@ -6,7 +6,6 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_link_request.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_link_status.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_search.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vehicle_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_warranty.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_number.cpp
 )

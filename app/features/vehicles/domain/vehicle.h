@@ -1,7 +1,7 @@
 #pragma once
+#include "features/shared/domain/vehicle_type.h"
 #include "features/vehicles/domain/next_service.h"
 #include "features/vehicles/domain/vehicle_link_status.h"
-#include "features/vehicles/domain/vehicle_type.h"
 #include "features/vehicles/domain/vehicle_warranty.h"
 
 #include <QDateTime>

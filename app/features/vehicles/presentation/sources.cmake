@@ -6,7 +6,6 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screens/vehicle_form_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screens/vehicle_form_model.h
   ${CMAKE_CURRENT_LIST_DIR}/widgets/link_status_label.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/widgets/vehicle_type_label.cpp
 )
 # The generated QML type registration includes headers by bare name.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_LIST_DIR}/screens)

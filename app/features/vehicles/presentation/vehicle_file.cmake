@@ -6,6 +6,7 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screens/staff_vehicle_screen_model.h
   ${CMAKE_CURRENT_LIST_DIR}/widgets/odometer_sheet_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/odometer_sheet_model.h
+  ${CMAKE_CURRENT_LIST_DIR}/widgets/vehicle_order_summaries.h
   ${CMAKE_CURRENT_LIST_DIR}/widgets/vehicle_orders_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets/vehicle_orders_model.h
   ${CMAKE_CURRENT_LIST_DIR}/widgets/vehicle_service_lines.cpp

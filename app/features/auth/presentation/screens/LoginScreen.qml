@@ -6,7 +6,7 @@ import Velmorant
 AppScaffold {
     id: page
     objectName: "loginScreen"
-    property bool isStaff: false
+    property bool asStaff: false
 
     title: viewModel.title
     scrollTarget: form
@@ -22,7 +22,7 @@ AppScaffold {
 
     LoginScreenModel {
         id: viewModel
-        isStaff: page.isStaff
+        asStaff: page.asStaff
         active: page.visible
     }
     Component.onCompleted: Qt.callLater(() => viewModel.rememberRole())

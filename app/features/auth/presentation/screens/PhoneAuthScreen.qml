@@ -6,14 +6,14 @@ import Velmorant
 AppScaffold {
     id: page
     objectName: "phoneAuthScreen"
-    property bool isStaff: false
+    property bool asStaff: false
 
     title: Localization.texts.phoneTitle
     scrollTarget: form
 
     PhoneAuthScreenModel {
         id: viewModel
-        isStaff: page.isStaff
+        asStaff: page.asStaff
         active: page.visible
     }
     Component.onCompleted: Qt.callLater(() => viewModel.rememberRole())

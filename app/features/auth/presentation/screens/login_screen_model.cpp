@@ -14,15 +14,15 @@
 namespace velmorant {
 namespace {
 
-QString roleQuery(bool isStaff) {
-    return isStaff ? QStringLiteral("?as=staff") : QStringLiteral("?as=owner");
+QString roleQuery(bool asStaff) {
+    return asStaff ? QStringLiteral("?as=staff") : QStringLiteral("?as=owner");
 }
 
 }  // namespace
 
-void LoginScreenModel::setIsStaff(bool isStaff) {
-    if (isStaff_ == isStaff) return;
-    isStaff_ = isStaff;
+void LoginScreenModel::setAsStaff(bool asStaff) {
+    if (asStaff_ == asStaff) return;
+    asStaff_ = asStaff;
     emit changed();
 }
 
@@ -35,7 +35,7 @@ QString LoginScreenModel::modeSwitchText() const {
 }
 
 QString LoginScreenModel::caption() const {
-    return isStaff_ ? activeTexts().roleStaffTitle() : activeTexts().roleOwnerTitle();
+    return asStaff_ ? activeTexts().roleStaffTitle() : activeTexts().roleOwnerTitle();
 }
 
 QString LoginScreenModel::passwordSupportingText() const {
@@ -95,7 +95,7 @@ Task<> LoginScreenModel::sendReset(QString email) {
 
 void LoginScreenModel::rememberRole() {
     guarded([&] {
-        if (container()) container()->notifier(pendingRoleProvider).set(isStaff_);
+        if (container()) container()->notifier(pendingRoleProvider).set(asStaff_);
     });
 }
 
@@ -113,7 +113,7 @@ void LoginScreenModel::continueWithGoogle() {
 
 void LoginScreenModel::continueWithPhone() {
     guarded([&] {
-        if (container()) container()->read(appRouterProvider)->push(QStringLiteral("/login/phone") + roleQuery(isStaff_));
+        if (container()) container()->read(appRouterProvider)->push(QStringLiteral("/login/phone") + roleQuery(asStaff_));
     });
 }
 

@@ -7,11 +7,11 @@
 namespace velmorant {
 
 // The e-mail sign-in page: sign-in and sign-up modes, the checks of its fields on submit, the
-// password-reset mail, and the role it signs in for (`isStaff`, from the "as" query).
+// password-reset mail, and the role it signs in for (`asStaff`, from the "as" query).
 class LoginScreenModel : public FeedbackScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool isStaff READ isStaff WRITE setIsStaff NOTIFY changed)
+    Q_PROPERTY(bool asStaff READ asStaff WRITE setAsStaff NOTIFY changed)
     Q_PROPERTY(bool signUpMode READ signUpMode NOTIFY changed)
     Q_PROPERTY(bool hidePassword READ hidePassword NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -29,8 +29,8 @@ class LoginScreenModel : public FeedbackScreenModel {
 public:
     using FeedbackScreenModel::FeedbackScreenModel;
 
-    bool isStaff() const { return isStaff_; }
-    void setIsStaff(bool isStaff);
+    bool asStaff() const { return asStaff_; }
+    void setAsStaff(bool asStaff);
     bool signUpMode() const { return signUpMode_; }
     bool hidePassword() const { return hidePassword_; }
     bool busy() const { return busy_; }
@@ -67,7 +67,7 @@ protected:
 private:
     Task<> sendReset(QString email);
 
-    bool isStaff_ = false;
+    bool asStaff_ = false;
     bool signUpMode_ = false;
     bool hidePassword_ = true;
     bool busy_ = false;

@@ -9,9 +9,9 @@
 
 namespace velmorant {
 
-void PhoneAuthScreenModel::setIsStaff(bool isStaff) {
-    if (isStaff_ == isStaff) return;
-    isStaff_ = isStaff;
+void PhoneAuthScreenModel::setAsStaff(bool asStaff) {
+    if (asStaff_ == asStaff) return;
+    asStaff_ = asStaff;
     emit changed();
 }
 
@@ -61,7 +61,7 @@ void PhoneAuthScreenModel::changeNumber() {
 
 void PhoneAuthScreenModel::rememberRole() {
     guarded([&] {
-        if (container()) container()->notifier(pendingRoleProvider).set(isStaff_);
+        if (container()) container()->notifier(pendingRoleProvider).set(asStaff_);
     });
 }
 

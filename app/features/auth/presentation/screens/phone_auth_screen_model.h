@@ -11,7 +11,7 @@ namespace velmorant {
 class PhoneAuthScreenModel : public FeedbackScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool isStaff READ isStaff WRITE setIsStaff NOTIFY changed)
+    Q_PROPERTY(bool asStaff READ asStaff WRITE setAsStaff NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool codeStep READ codeStep NOTIFY changed)
     Q_PROPERTY(QString sentToText READ sentToText NOTIFY changed)
@@ -21,8 +21,8 @@ class PhoneAuthScreenModel : public FeedbackScreenModel {
 public:
     using FeedbackScreenModel::FeedbackScreenModel;
 
-    bool isStaff() const { return isStaff_; }
-    void setIsStaff(bool isStaff);
+    bool asStaff() const { return asStaff_; }
+    void setAsStaff(bool asStaff);
     bool busy() const { return busy_; }
     bool codeStep() const { return codeStep_; }
     QString sentToText() const;
@@ -46,7 +46,7 @@ protected:
     void update(Ref& ref) override;
 
 private:
-    bool isStaff_ = false;
+    bool asStaff_ = false;
     bool busy_ = false;
     bool codeStep_ = false;
     QString sentPhone_;

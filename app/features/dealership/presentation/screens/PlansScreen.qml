@@ -8,7 +8,7 @@ AppScaffold {
     title: Localization.texts.adminPlans
     navigationIconName: "arrow_back"
     onNavigationClicked: AdaptiveNavigation.popOr("/staff/admin")
-    actions: [ PrimaryActionButton { primaryAction: newPlan } ]
+    actions: newPlan.toolbarActions
     floatingActions: PrimaryActionFab { primaryAction: newPlan }
     property string deletingId: ""
 
@@ -20,10 +20,11 @@ AppScaffold {
         id: newPlan
         icon: "add"
         label: Localization.texts.plansNew
-        onTriggered: page.openSheet("")
+        onTriggered: page.showPlanSheet("")
     }
     property string sheetPlanId: ""
-    function openSheet(planId) {
+    // The plan sheet for a new plan ("") or the plan with this id.
+    function showPlanSheet(planId) {
         page.sheetPlanId = planId
         AdaptiveSheets.showAdaptiveSheet(page, planSheet, 520)
     }
@@ -40,7 +41,7 @@ AppScaffold {
                     title: Localization.texts.plansEmpty
                     message: Localization.texts.adminWithoutPlan
                     actionLabel: Localization.texts.plansNew
-                    actionCallback: function() { page.openSheet("") }
+                    actionCallback: function() { page.showPlanSheet("") }
                 }
                 ListView {
                     objectName: "plansList"
@@ -70,7 +71,7 @@ AppScaffold {
                             }
                             AppMenu {
                                 id: menu
-                                AppMenuItem { text: Localization.texts.plansEdit; iconName: "edit"; onTriggered: page.openSheet(modelData.id) }
+                                AppMenuItem { text: Localization.texts.plansEdit; iconName: "edit"; onTriggered: page.showPlanSheet(modelData.id) }
                                 AppMenuItem {
                                     text: Localization.texts.plansDelete
                                     iconName: "delete"

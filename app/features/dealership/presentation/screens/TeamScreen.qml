@@ -8,7 +8,7 @@ AppScaffold {
     title: Localization.texts.adminTeam
     navigationIconName: "arrow_back"
     onNavigationClicked: AdaptiveNavigation.popOr("/staff/admin")
-    actions: [ PrimaryActionButton { primaryAction: inviteAction } ]
+    actions: inviteAction.toolbarActions
     floatingActions: PrimaryActionFab { primaryAction: inviteAction }
     property var removing: null
 

@@ -7,7 +7,7 @@
 #include "core/utils/validators.h"
 #include "features/dealership/data/workshop_repository.h"
 #include "features/dealership/presentation/controllers/workshop_controller.h"
-#include "features/vehicles/presentation/widgets/vehicle_type_label.h"
+#include "features/shared/domain/vehicle_type_label.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {

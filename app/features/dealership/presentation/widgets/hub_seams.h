@@ -1,8 +1,9 @@
 #pragma once
-// Values the "More" hubs and their tiles show that other features own, each in one provider here
-// (hub_seams.cpp) filled from its owner's provider: unreadNotificationsCountProvider from the alerts'
-// unreadNotificationsProvider, ownerVehiclesSummaryProvider from myVehiclesProvider,
-// loyaltyPointsForDealershipProvider from the support feature's loyaltyPointsProvider.
+// Values the "More" hubs and their tiles show that higher features own, each in one provider declared
+// here and defined where the app is assembled (app/root/hub_seams.cpp) from its owner's provider:
+// unreadNotificationsCountProvider from the alerts' unreadNotificationsProvider,
+// ownerVehiclesSummaryProvider from myVehiclesProvider, loyaltyPointsForDealershipProvider from the
+// support feature's loyaltyPointsProvider.
 
 #include "core/state/provider.h"
 

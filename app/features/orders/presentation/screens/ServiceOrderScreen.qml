@@ -57,11 +57,15 @@ AppScaffold {
     property string deletingItemText: ""
     property var statusOrder: ({})
 
-    function openItemSheet(itemId) {
+    // The line-item sheet for a new item ("") or the item with this id.
+    function showOrderItemSheet(itemId) {
         page.editedItem = itemId === "" ? ({}) : vm.itemFor(itemId)
         AdaptiveSheets.showAdaptiveSheet(page, itemSheet, 520)
     }
-    function openStatusSheet() {
+    function showOrderPaymentSheet() {
+        AdaptiveSheets.showAdaptiveSheet(page, paymentSheet, 520)
+    }
+    function showOrderStatusSheet() {
         // Both sheets work on the order as it was when the status sheet opened.
         page.statusOrder = vm.statusSheetOrder()
         AdaptiveSheets.showAdaptiveSheet(page, statusSheet, 520).then(word => {
@@ -180,7 +184,7 @@ AppScaffold {
                             variant: "tonal"
                             iconName: "swap_horiz"
                             text: Localization.texts.orderPageChangeStatus
-                            onClicked: page.openStatusSheet()
+                            onClicked: page.showOrderStatusSheet()
                         }
 
                         OrderCard {
@@ -192,7 +196,7 @@ AppScaffold {
                                 visible: vm.staffView
                                 variant: "text"
                                 text: Localization.texts.orderItemsAdd
-                                onClicked: page.openItemSheet("")
+                                onClicked: page.showOrderItemSheet("")
                             }
                             AppProgressIndicator {
                                 visible: vm.itemsState === "loading"
@@ -262,7 +266,7 @@ AppScaffold {
                                                 objectName: "orderItemEdit"
                                                 text: Localization.texts.orderPageEdit
                                                 iconName: "edit"
-                                                onTriggered: page.openItemSheet(modelData.id)
+                                                onTriggered: page.showOrderItemSheet(modelData.id)
                                             }
                                             AppMenuItem {
                                                 objectName: "orderItemDelete"
@@ -358,7 +362,7 @@ AppScaffold {
                                 variant: "outlined"
                                 iconName: "add"
                                 text: Localization.texts.orderPaymentsRecord
-                                onClicked: AdaptiveSheets.showAdaptiveSheet(page, paymentSheet, 520)
+                                onClicked: page.showOrderPaymentSheet()
                             }
                         }
 

@@ -1,5 +1,6 @@
 # The service order page.
 target_sources(app PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/order_rating_seam.h
   ${CMAKE_CURRENT_LIST_DIR}/service_order_screen_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service_order_screen_model.h
 )

@@ -12,9 +12,9 @@
 #include "features/dealership/data/dealership_providers.h"
 #include "features/orders/data/service_order_providers.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
+#include "features/orders/presentation/screens/order_rating_seam.h"
 #include "features/orders/presentation/widgets/order_labels.h"
 #include "features/orders/presentation/widgets/order_number_text.h"
-#include "features/support/data/support_providers.h"
 
 #include "l10n/generated/app_localizations.h"
 
@@ -297,7 +297,7 @@ void ServiceOrderScreenModel::update(Ref& ref) {
         const std::optional<QString> uid = ratingsOn ? ref.watch(currentUidProvider) : std::nullopt;
         if (uid) {
             // While it loads or fails nothing is shown.
-            const AsyncValue<bool> rated = ref.watch(hasRatedProvider(RatingKey{order_->id, *uid}));
+            const AsyncValue<bool> rated = ref.watch(orderRatedProvider(OrderRater{order_->id, *uid}));
             rateBanner_ = !rated.isLoading() && !rated.hasError() && rated.hasValue() && !*rated.valueOrNull();
         }
     }

@@ -1,29 +1,10 @@
 import QtQuick
 import Velmorant
 
-// A status on a pill in its colour family.
-Rectangle {
+// An order's state on a pill in its colour family.
+StatusPill {
     id: chip
     required property string status
-    readonly property string family: OrderStatusStyle.family(status)
-    readonly property var scheme: AppTheme.colors
-
-    implicitWidth: label.implicitWidth + 20
-    implicitHeight: label.implicitHeight + 8
-    radius: 20
-    color: family === "tertiary" ? scheme.tertiaryContainer
-        : family === "primary" ? scheme.primaryContainer
-        : family === "secondary" ? scheme.secondaryContainer
-        : scheme.surfaceContainerHighest
-
-    Text {
-        id: label
-        anchors.centerIn: parent
-        text: { Localization.texts; return OrderStatusStyle.label(chip.status); }
-        font: AppTheme.labelSmall
-        color: chip.family === "tertiary" ? chip.scheme.onTertiaryContainer
-            : chip.family === "primary" ? chip.scheme.onPrimaryContainer
-            : chip.family === "secondary" ? chip.scheme.onSecondaryContainer
-            : chip.scheme.onSurfaceVariant
-    }
+    family: OrderStatusStyle.family(status)
+    label: { Localization.texts; return OrderStatusStyle.label(chip.status); }
 }

@@ -6,10 +6,10 @@
 #include "core/state/providers.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
+#include "features/shared/domain/vehicle_type_label.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 #include "features/vehicles/presentation/widgets/owner_next_service_lines.h"
-#include "features/vehicles/presentation/widgets/vehicle_type_label.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {

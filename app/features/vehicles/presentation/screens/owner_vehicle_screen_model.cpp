@@ -7,10 +7,10 @@
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
 #include "features/dealership/data/dealership_providers.h"
+#include "features/shared/domain/vehicle_type_label.h"
 #include "features/vehicles/data/vehicle_providers.h"
 #include "features/vehicles/presentation/controllers/vehicle_form_controller.h"
 #include "features/vehicles/presentation/widgets/vehicle_service_lines.h"
-#include "features/vehicles/presentation/widgets/vehicle_type_label.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {

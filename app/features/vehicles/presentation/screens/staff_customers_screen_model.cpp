@@ -6,11 +6,11 @@
 #include "core/router/app_router_providers.h"
 #include "core/utils/guarded.h"
 #include "core/utils/formatters.h"
+#include "features/shared/domain/vehicle_type_label.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 #include "features/vehicles/domain/vehicle_search.h"
 #include "features/vehicles/presentation/widgets/link_status_label.h"
-#include "features/vehicles/presentation/widgets/vehicle_type_label.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {

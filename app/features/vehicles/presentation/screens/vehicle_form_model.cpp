@@ -9,8 +9,8 @@
 #include "core/utils/guarded.h"
 #include "core/utils/validators.h"
 #include "core/widgets/date_picker_model.h"
+#include "features/shared/domain/vehicle_type_label.h"
 #include "features/vehicles/presentation/controllers/vehicle_form_controller.h"
-#include "features/vehicles/presentation/widgets/vehicle_type_label.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <algorithm>

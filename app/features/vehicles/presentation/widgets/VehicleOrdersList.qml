@@ -52,11 +52,12 @@ Column {
             text: item.title
             subtitle: item.subtitle
             onClicked: ordersModel.open(documentId)
-            OrderStatusChip {
+            StatusPill {
                 id: chip
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                status: item.status
+                label: item.statusLabel
+                family: item.statusFamily
             }
         }
     }

@@ -6,7 +6,6 @@
 #include "core/state/providers.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
-#include "features/orders/data/service_order_providers.h"
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {
@@ -17,11 +16,13 @@ VehicleOrdersModel::VehicleOrdersModel(QObject* parent) : RoutedScreenModel(pare
     connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, [this] { showOrders(); });
 }
 
-QVariantMap VehicleOrdersModel::rowFor(const AppLocalizations& texts, const ServiceOrder& order,
+QVariantMap VehicleOrdersModel::rowFor(const AppLocalizations& texts, const VehicleOrderSummary& order,
                                        const QString& localeName) {
-    return {{"title", texts.vehicleFileOrderTitle(order.folio())},
+    return {{"title", texts.vehicleFileOrderTitle(order.folio)},
             {"subtitle", order.createdAt ? Formatters::dateShort(*order.createdAt, localeName) : QString()},
-            {"status", orderStatusValue(order.status)}};
+            {"status", order.status},
+            {"statusLabel", vehicleOrderStatusLabel(texts, order.status)},
+            {"statusFamily", order.statusFamily}};
 }
 
 void VehicleOrdersModel::setVehicleId(const QString& id) {
@@ -50,14 +51,14 @@ void VehicleOrdersModel::open(const QString& orderId) {
 void VehicleOrdersModel::showOrders() {
     const LocalizationScope& scope = LocalizationScope::instance();
     QList<LiveDocument> documents;
-    for (const ServiceOrder& order : orders_) documents.append({order.id, rowFor(scope.texts(), order, scope.localeName())});
+    for (const VehicleOrderSummary& order : orders_) documents.append({order.id, rowFor(scope.texts(), order, scope.localeName())});
     rows_.sync(documents);
 }
 
 void VehicleOrdersModel::update(Ref& ref) {
     if (vehicleId_.isEmpty()) return;
-    const auto orders = watchContent(ref, vehicleOrdersProvider(vehicleId_));
-    orders_ = orders.valueOrNull() ? *orders.valueOrNull() : QList<ServiceOrder>{};
+    const auto orders = watchContent(ref, vehicleOrderSummariesProvider(vehicleId_));
+    orders_ = orders.valueOrNull() ? *orders.valueOrNull() : QList<VehicleOrderSummary>{};
     showOrders();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/state/live_list_model.h"
 #include "core/widgets/routed_screen_model.h"
-#include "features/orders/domain/service_order.h"
+#include "features/vehicles/presentation/widgets/vehicle_order_summaries.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -28,8 +28,8 @@ public:
     explicit VehicleOrdersModel(QObject* parent = nullptr);
 
     // A row's lines: "title" ("Order " and the folio), "subtitle" (the creation day, empty without
-    // one) and "status" (the stored word, for the chip).
-    static QVariantMap rowFor(const AppLocalizations& texts, const ServiceOrder& order, const QString& localeName);
+    // one), "status" (the stored word), and "statusLabel" and "statusFamily" for its pill.
+    static QVariantMap rowFor(const AppLocalizations& texts, const VehicleOrderSummary& order, const QString& localeName);
 
     QString vehicleId() const { return vehicleId_; }
     void setVehicleId(const QString& id);
@@ -53,7 +53,7 @@ private:
     LiveListModel rows_;
     QString vehicleId_;
     bool ownerView_ = false;
-    QList<ServiceOrder> orders_;
+    QList<VehicleOrderSummary> orders_;
 };
 
 }  // namespace velmorant

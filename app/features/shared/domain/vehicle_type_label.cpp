@@ -1,4 +1,4 @@
-#include "features/vehicles/presentation/widgets/vehicle_type_label.h"
+#include "features/shared/domain/vehicle_type_label.h"
 
 #include "l10n/generated/app_localizations.h"
 

@@ -1,4 +1,4 @@
-#include "features/vehicles/domain/vehicle_type.h"
+#include "features/shared/domain/vehicle_type.h"
 
 namespace velmorant {
 

@@ -1,0 +1,4 @@
+import QtQuick
+
+// A component of the orders.
+Rectangle {}

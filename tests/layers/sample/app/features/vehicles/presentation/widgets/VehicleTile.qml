@@ -1,0 +1,4 @@
+import QtQuick
+
+// A shared widget of the vehicles.
+Rectangle {}
