@@ -25,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -669,28 +671,42 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
 
 }  // namespace
 
-// The resident memory of this process, in MiB.
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
+// The resident memory of a process, in MiB.
+double residentMiB(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
 
-// Listen sockets filled to their bounds by one ordinary account of a service with the app's
-// backend: 64 sockets (as many as one address may open), each adding targets of about 4 KiB of
-// query text (an owner's vehicles, pinned to a long plate of its own) until the service refuses
-// them. The figure is the process's resident memory before and after (the service and these
-// clients together).
+// Listen sockets filled to their bounds by one ordinary account of the service program
+// (velmorant-cloud, run as its own process beside this one): 64 sockets (as many as one address may
+// open), each adding targets of about 4 KiB of query text (an owner's vehicles, pinned to a long
+// plate of its own) until the service refuses them. The address's share is raised to the whole
+// service's room, so the sockets fill what many addresses could. The figure is the service
+// process's resident memory before and after.
 void listenMemoryAtTheBound(const std::filesystem::path& folder) {
-    server::ServerConfig config;
-    config.dataFolder = folder / "listen-memory";
-    config.passwordCost = server::PasswordCost::minimal();
-    server::CloudServer service(config);
-    server::installVelmorantBackend(service);
-    service.start();
-    const QUrl url(QString::fromStdString(service.baseUrl()));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM),
+                  {"--data", QString::fromStdString((folder / "listen-memory").string()), "--listen", "127.0.0.1:0",
+                   "--listen-address-mib", "64"});
+    QUrl url;
+    runUntil([&] {
+        if (program.state() == QProcess::NotRunning) return true;
+        while (!url.isValid() && program.canReadLine()) {
+            const auto match = QRegularExpression(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+))"))
+                                   .match(QString::fromUtf8(program.readLine()));
+            if (match.hasMatch()) url = QUrl(match.captured(1));
+        }
+        return url.isValid();
+    }, 30'000);
+    if (!url.isValid()) {
+        std::fprintf(stderr, "velmorant-cloud did not start\n");
+        std::exit(1);
+    }
+    const qint64 pid = program.processId();
     BenchClient owner(url, QString::fromStdString((folder / "listen-memory-client").string()), QStringLiteral("owner@example.com"));
     QString token;
     runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
@@ -702,12 +718,13 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
     std::vector<std::unique_ptr<ListenSocket>> listening;
     for (int i = 0; i < sockets; ++i) listening.push_back(std::make_unique<ListenSocket>(url, token));
     runUntil([&] { return false; }, 500);
-    const double before = residentMiB();
+    const double before = residentMiB(pid);
     const auto pinned = [](const char* field, const QString& value) {
         return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"},
                                                         {"value", QJsonObject{{"stringValue", value}}}}}};
     };
     int added = 0;
+    double peak = before;
     for (int i = 0; i < sockets; ++i) {
         ListenSocket& socket = *listening[std::size_t(i)];
         for (int target = 1; socket.errors == 0 && target <= 1000; ++target) {
@@ -722,15 +739,17 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
             }
             added += socket.errors == 0 ? 1 : 0;
         }
+        peak = std::max(peak, residentMiB(pid));
     }
     runUntil([&] { return false; }, 500);
-    const double after = residentMiB();
+    const double after = residentMiB(pid);
     std::printf("listen memory: %d sockets of one account, %d targets of about 4 KiB held (each socket refused at its "
-                "bound); resident %.0f MiB before, %.0f MiB after (goal: under 300 MiB)\n",
-                sockets, added, before, after);
+                "bound); service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most (goal: under 300 MiB)\n",
+                sockets, added, before, after, std::max(peak, after));
     std::fflush(stdout);
     listening.clear();
-    service.stop();
+    program.terminate();
+    if (!program.waitForFinished(10'000)) program.kill();
 }
 
 int main(int argc, char** argv) {

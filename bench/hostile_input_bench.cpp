@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         };
     };
     auto budget = std::make_shared<server::ListenBudget>(server::ListenLimits{});
-    auto session = std::make_shared<server::ListenSession>(documents, auth, budget);
+    auto session = std::make_shared<server::ListenSession>(documents, auth, budget, "127.0.0.1");
     auto channel = std::make_shared<NullChannel>();
     session->onOpen(channel);
     const auto message = [&](const std::string& text) {

@@ -202,9 +202,10 @@ void CloudServer::start() {
     addAuthRoutes(r->routes, *r->auth, *r->hasher, executors, config_.maxQueuedPasswordHashes);
     addStoreRoutes(r->routes, *r->documents, *r->auth);
     auto listenBudget = std::make_shared<ListenBudget>(ListenLimits{
-        config_.maxListenTargetsPerSocket, config_.maxListenQueryBytesPerSocket, config_.maxListenQueryBytes});
-    webSockets_[kStoreListenPath] = [r, listenBudget](const HttpRequest&) -> std::shared_ptr<WebSocketHandler> {
-        return std::make_shared<ListenSession>(*r->documents, *r->auth, listenBudget);
+        config_.maxListenTargetsPerSocket, config_.maxListenQueryBytesPerSocket, config_.maxListenQueryBytesPerAddress,
+        config_.maxListenQueryBytes});
+    webSockets_[kStoreListenPath] = [r, listenBudget](const HttpRequest& request) -> std::shared_ptr<WebSocketHandler> {
+        return std::make_shared<ListenSession>(*r->documents, *r->auth, listenBudget, request.remoteAddress);
     };
 
     Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {

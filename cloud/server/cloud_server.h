@@ -74,9 +74,11 @@ struct ServerConfig {
     // What one account may take. Each bound answers "resource-exhausted" (429) with a sentence
     // naming it; the account's other work and every other account go on.
     // Listen sockets: targets and query text (the JSON of its queries and document paths) one
-    // socket holds, and the query text of all sockets together. A target past a bound ends at once.
+    // socket holds, the query text of one address's sockets (so one address cannot take all the
+    // room), and of all sockets together. A target past a bound ends at once.
     std::size_t maxListenTargetsPerSocket = 256;
     std::size_t maxListenQueryBytesPerSocket = 1 << 20;
+    std::size_t maxListenQueryBytesPerAddress = 16 << 20;
     std::size_t maxListenQueryBytes = 64 << 20;
     // Uploads: what one account may upload in a day (counted from the stored files it uploaded in
     // the last 24 hours), and the free space the data folder's disk keeps; below it every upload waits.

@@ -421,57 +421,87 @@ private slots:
             config.maxListenQueryBytesPerSocket = 2000;
             config.maxListenQueryBytes = 3000;
         });
-        const auto target = [](int id, const QByteArray& padding = {}) {
-            return R"({"addTarget":{"targetId":)" + QByteArray::number(id) + R"(,"query":)" +
-                   queryOf(fieldFilter("s", "EQUAL", R"({"stringValue":")" + padding + R"("})")) + "}}";
-        };
-        const auto answer = [](ListenClient& client, int id) {
-            for (;;) {
-                QJsonObject message = client.next(QString());
-                if (message.isEmpty()) return QString("none");
-                const QJsonObject snapshot = message.value("snapshot").toObject();
-                const QJsonObject error = message.value("targetError").toObject();
-                if (snapshot.value("targetId").toInt() == id && !snapshot.isEmpty()) return QString("snapshot");
-                if (error.value("targetId").toInt() == id && !error.isEmpty()) return pick(message);
-            }
-        };
         ListenClient first(cloud);
         QVERIFY(first.connected());
         for (int id = 1; id <= 3; ++id) {
-            first.send(target(id));
-            QCOMPARE(answer(first, id), QStringLiteral("snapshot"));
+            first.send(listenTarget(id));
+            QCOMPARE(listenAnswer(first, id), QStringLiteral("snapshot"));
         }
-        first.send(target(4));
-        QCOMPARE(answer(first, 4), QStringLiteral("RESOURCE_EXHAUSTED"));
+        first.send(listenTarget(4));
+        QCOMPARE(listenAnswer(first, 4), QStringLiteral("RESOURCE_EXHAUSTED"));
         first.send(R"({"removeTarget":3})");
-        first.send(target(5, QByteArray(1500, 'x')));  // room for one more target, not for its bytes
-        QCOMPARE(answer(first, 5), QStringLiteral("RESOURCE_EXHAUSTED"));
-        first.send(target(6, QByteArray(1000, 'x')));
-        QCOMPARE(answer(first, 6), QStringLiteral("snapshot"));
+        first.send(listenTarget(5, QByteArray(1500, 'x')));  // room for one more target, not for its bytes
+        QCOMPARE(listenAnswer(first, 5), QStringLiteral("RESOURCE_EXHAUSTED"));
+        first.send(listenTarget(6, QByteArray(1000, 'x')));
+        QCOMPARE(listenAnswer(first, 6), QStringLiteral("snapshot"));
 
         // The service-wide budget: another socket gets what is left of it, then refusals.
         ListenClient second(cloud);
         QVERIFY(second.connected());
-        second.send(target(1, QByteArray(1500, 'y')));
-        QCOMPARE(answer(second, 1), QStringLiteral("RESOURCE_EXHAUSTED"));
-        second.send(target(2));
-        QCOMPARE(answer(second, 2), QStringLiteral("snapshot"));
+        second.send(listenTarget(1, QByteArray(1500, 'y')));
+        QCOMPARE(listenAnswer(second, 1), QStringLiteral("RESOURCE_EXHAUSTED"));
+        second.send(listenTarget(2));
+        QCOMPARE(listenAnswer(second, 2), QStringLiteral("snapshot"));
 
         // The first socket's earlier targets still hear changes.
         cloud.commitAsServer({store::Write::set(store::ResourcePath::parse("open/a"), {{"s", store::Value("")}})});
-        QCOMPARE(answer(first, 1), QStringLiteral("snapshot"));
+        QCOMPARE(listenAnswer(first, 1), QStringLiteral("snapshot"));
         // A closed socket gives its bytes back to the others.
         first.socket().close();
-        QVERIFY(QTest::qWaitFor([&] {
-            second.send(target(3, QByteArray(1500, 'y')));
-            if (answer(second, 3) == QStringLiteral("snapshot")) return true;
-            second.send(R"({"removeTarget":3})");
-            return false;
-        }, kDeadlineMs));
+        QVERIFY(takesTheRoomGivenBack(second, 3));
         QVERIFY(stillServes(cloud));
     }
 
+    // The sockets of one address share a part of the service's room: past it, that address's
+    // targets are refused while the service still has room, and a closed socket gives it back.
+    void listenQueryTextIsBoundedPerAddress() {
+        CloudTestServer cloud({}, {}, false, &openCollection, [](server::ServerConfig& config) {
+            config.maxListenQueryBytesPerSocket = 2000;
+            config.maxListenQueryBytesPerAddress = 2500;
+            config.maxListenQueryBytes = 1 << 20;
+        });
+        ListenClient first(cloud), second(cloud);
+        QVERIFY(first.connected() && second.connected());
+        first.send(listenTarget(1, QByteArray(1500, 'x')));
+        QCOMPARE(listenAnswer(first, 1), QStringLiteral("snapshot"));
+        second.send(listenTarget(1, QByteArray(1500, 'y')));
+        QCOMPARE(listenAnswer(second, 1), QStringLiteral("RESOURCE_EXHAUSTED"));
+        second.send(listenTarget(2));
+        QCOMPARE(listenAnswer(second, 2), QStringLiteral("snapshot"));
+        first.socket().close();
+        QVERIFY(takesTheRoomGivenBack(second, 3));
+    }
+
 private:
+    // An "addTarget" message for a query pinned to a text of `padding`.
+    static QByteArray listenTarget(int id, const QByteArray& padding = {}) {
+        return R"({"addTarget":{"targetId":)" + QByteArray::number(id) + R"(,"query":)" +
+               queryOf(fieldFilter("s", "EQUAL", R"({"stringValue":")" + padding + R"("})")) + "}}";
+    }
+
+    // Whether a target of 1,500 bytes is taken once a closed socket's room is given back
+    // (asked again until it is, or the deadline passes).
+    static bool takesTheRoomGivenBack(ListenClient& client, int id) {
+        return QTest::qWaitFor([&] {
+            client.send(listenTarget(id, QByteArray(1500, 'y')));
+            if (listenAnswer(client, id) == QStringLiteral("snapshot")) return true;
+            client.send(R"({"removeTarget":)" + QByteArray::number(id) + "}");
+            return false;
+        }, kDeadlineMs);
+    }
+
+    // The first answer for target `id`: "snapshot", the refusal's status, or "none".
+    static QString listenAnswer(ListenClient& client, int id) {
+        for (;;) {
+            QJsonObject message = client.next(QString());
+            if (message.isEmpty()) return QString("none");
+            const QJsonObject snapshot = message.value("snapshot").toObject();
+            const QJsonObject error = message.value("targetError").toObject();
+            if (snapshot.value("targetId").toInt() == id && !snapshot.isEmpty()) return QString("snapshot");
+            if (error.value("targetId").toInt() == id && !error.isEmpty()) return pick(message);
+        }
+    }
+
     static QString pick(const QJsonObject& message) {
         const QJsonObject body = message.contains("targetError") ? message.value("targetError").toObject().value("error").toObject()
                                                                  : message.value("error").toObject();

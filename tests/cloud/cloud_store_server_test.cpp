@@ -552,6 +552,15 @@ private slots:
         QCOMPARE(concerned({changeOf("dealerships/d2/members/u1", std::nullopt, store::Map{{"active", false}})}), QList<std::int64_t>{52});
         QCOMPARE(concerned({changeOf("dealerships/d3/serviceOrders/o1", std::nullopt, store::Map{{"status", "open"}})}), QList<std::int64_t>{});
 
+        // A long pinned value is filed by its digest: the same value finds the target, one that
+        // differs only at its end does not.
+        const std::string longStatus(300, 's');
+        index.addQuery(a, 6, {orders, {{status, FilterOp::equal, longStatus}}, {}, {}});
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus}})}), (QList<std::int64_t>{31, 61}));
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus + "t"}})}), QList<std::int64_t>{31});
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus.substr(1) + "t"}})}), QList<std::int64_t>{31});
+        index.remove(a, 6);
+
         // Reads are replaced by the next decision; a removed sink hears nothing more.
         index.setDecisionReads(b, 5, {"dealerships/d2/members/u2"});
         QCOMPARE(concerned({changeOf("dealerships/d2/members/u1", std::nullopt, store::Map{})}), QList<std::int64_t>{});

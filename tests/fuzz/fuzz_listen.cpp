@@ -28,7 +28,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& service = fuzz::fuzzService();
     auto budget = std::make_shared<server::ListenBudget>(server::ListenLimits{});
-    auto session = std::make_shared<server::ListenSession>(*service.documents, *service.auth, budget);
+    auto session = std::make_shared<server::ListenSession>(*service.documents, *service.auth, budget, "127.0.0.1");
     auto channel = std::make_shared<Channel>();
     session->onOpen(channel);
     std::string_view rest = fuzz::textOf(data, size);

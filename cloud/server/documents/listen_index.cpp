@@ -1,5 +1,6 @@
 #include "documents/listen_index.h"
 
+#include "util/crypto.h"
 #include "util/log.h"
 
 #include <velmorant/store/index_key.h>
@@ -31,6 +32,15 @@ void appendKey(std::string& key, const store::Value& value) {
     key += part;
 }
 
+// A long key is filed by its digest (a '#' and 16 bytes; a plain key starts with a digit), so a
+// target pinned to a long value costs the index a few bytes instead of a copy of the value. Two
+// keys sharing a digest would only make a commit look at a target it does not concern.
+std::string compactKey(std::string key) {
+    constexpr std::size_t longest = 48;
+    if (key.size() <= longest) return key;
+    return '#' + compactDigest(key);
+}
+
 // The key a document has under a shape; none when it lacks one of the fields.
 std::optional<std::string> documentKey(const std::vector<store::FieldPath>& shape, const store::Document& document) {
     std::string key;
@@ -39,7 +49,7 @@ std::optional<std::string> documentKey(const std::vector<store::FieldPath>& shap
         if (!value) return std::nullopt;
         appendKey(key, *value);
     }
-    return key;
+    return compactKey(std::move(key));
 }
 
 template <typename Index, typename Key, typename Ref>
@@ -61,6 +71,7 @@ void ListenIndex::addQuery(ListenSink& sink, std::int64_t targetId, const store:
         filed.shape.push_back(field);
         appendKey(filed.key, *value);
     }
+    filed.key = compactKey(std::move(filed.key));
     queries_[filed.collection][filed.shape][filed.key].insert(ref);
     targets_.emplace(ref, std::move(filed));
 }

@@ -27,17 +27,26 @@ std::int64_t targetIdOf(const json& value) {
 
 }  // namespace
 
-ListenSession::ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget)
-    : store_(store), auth_(auth), budget_(std::move(budget)) {}
+ListenSession::ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget, std::string address)
+    : store_(store), auth_(auth), budget_(std::move(budget)), address_(std::move(address)) {}
 
 void ListenSession::onOpen(std::shared_ptr<WebSocketChannel> channel) { channel_ = channel; }
 
 void ListenSession::onClose() {
     store_.listeners().removeSink(*this);
     targets_.clear();
-    budget_->usedBytes -= socketBytes_;
+    giveBack(socketBytes_);
     socketBytes_ = 0;
     targetBytes_.clear();
+}
+
+void ListenSession::giveBack(std::size_t bytes) {
+    if (bytes == 0) return;
+    budget_->usedBytes -= bytes;
+    const auto held = budget_->usedByAddress.find(address_);
+    if (held == budget_->usedByAddress.end()) return;
+    held->second -= bytes;
+    if (held->second == 0) budget_->usedByAddress.erase(held);
 }
 
 void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
@@ -49,12 +58,18 @@ void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
         store::fail(store::ErrorCode::resourceExhausted, "A listen socket holds at most " +
                                                              std::to_string(limits.queryBytesPerSocket) +
                                                              " bytes of queries.");
+    const auto held = budget_->usedByAddress.find(address_);
+    if ((held == budget_->usedByAddress.end() ? 0 : held->second) + bytes > limits.queryBytesPerAddress)
+        store::fail(store::ErrorCode::resourceExhausted, "The listen sockets of one address hold at most " +
+                                                             std::to_string(limits.queryBytesPerAddress) +
+                                                             " bytes of queries.");
     if (budget_->usedBytes + bytes > limits.queryBytes)
         store::fail(store::ErrorCode::resourceExhausted,
                     "The service holds as many listen queries as it can; try again later.");
     targetBytes_[targetId] = bytes;
     socketBytes_ += bytes;
     budget_->usedBytes += bytes;
+    budget_->usedByAddress[address_] += bytes;
 }
 
 void ListenSession::forget(std::int64_t targetId) {
@@ -62,7 +77,7 @@ void ListenSession::forget(std::int64_t targetId) {
     store_.listeners().remove(*this, targetId);
     if (const auto charged = targetBytes_.find(targetId); charged != targetBytes_.end()) {
         socketBytes_ -= charged->second;
-        budget_->usedBytes -= charged->second;
+        giveBack(charged->second);
         targetBytes_.erase(charged);
     }
 }

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace velmorant::server {
@@ -33,10 +34,12 @@ namespace velmorant::server {
 class AuthService;
 class StoreService;
 
-// What listen sockets may hold: per socket, and (the query text) all sockets together.
+// What listen sockets may hold: per socket, and (the query text) the sockets of one address and
+// all sockets together.
 struct ListenLimits {
     std::size_t targetsPerSocket = 256;
     std::size_t queryBytesPerSocket = 1 << 20;
+    std::size_t queryBytesPerAddress = 16 << 20;
     std::size_t queryBytes = 64 << 20;
 };
 
@@ -45,6 +48,7 @@ struct ListenBudget {
     explicit ListenBudget(ListenLimits limits) : limits(limits) {}
     const ListenLimits limits;
     std::size_t usedBytes = 0;
+    std::map<std::string, std::size_t> usedByAddress;  // addresses holding some
 };
 
 // Each target's access is decided when it is added, when the caller changes (a new token, or the
@@ -52,7 +56,8 @@ struct ListenBudget {
 // only the targets whose result it may change (see ListenIndex).
 class ListenSession final : public WebSocketHandler, public ListenSink, public std::enable_shared_from_this<ListenSession> {
 public:
-    ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget);
+    // `address`: the peer's, whose sockets share one part of the budget.
+    ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget, std::string address);
 
     void onOpen(std::shared_ptr<WebSocketChannel> channel) override;
     void onMessage(const std::string& text) override;
@@ -74,6 +79,7 @@ private:
     void charge(std::int64_t targetId, std::size_t bytes);
     // Ends a target here and in the store's listeners, giving back its query text.
     void forget(std::int64_t targetId);
+    void giveBack(std::size_t bytes);
     // Whether the rules allow the target for the current caller; they read documents through `reader`.
     bool decide(const Target& target, store::DocumentReader& reader);
     // Decides the target again and ends it when the rules no longer allow it; true when it stays.
@@ -94,6 +100,7 @@ private:
     std::int64_t tokenExpiresAt_ = 0;
     std::map<std::int64_t, Target> targets_;
     std::shared_ptr<ListenBudget> budget_;
+    std::string address_;
     std::map<std::int64_t, std::size_t> targetBytes_;
     std::size_t socketBytes_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <velmorant/store/store_json.h>
 #include <velmorant/store/value_json.h>
 
+#include "util/crypto.h"
+
 #include <nlohmann/json.hpp>
 
 namespace velmorant::server {
@@ -54,10 +56,14 @@ const EncodedChanges& LiveQuery::changesFor(std::uint64_t commit, const std::vec
 }
 
 std::shared_ptr<LiveQuery> LiveQueries::join(store::QueryView fresh) {
-    auto& slot = byQuery_[dump(store::queryToJson(fresh.query()))];
+    // Filed by a digest of the query's text, which may be long; a query shares only an equal one.
+    const json text = store::queryToJson(fresh.query());
+    auto& slot = byQuery_[compactDigest(dump(text))];
     // A shared result that differs from the stored one missed a commit: it stays with the
     // targets it has, and this query starts afresh.
-    if (auto shared = slot.lock(); shared && sameResult(shared->documents(), fresh.documents())) return shared;
+    if (auto shared = slot.lock();
+        shared && store::queryToJson(shared->query()) == text && sameResult(shared->documents(), fresh.documents()))
+        return shared;
     auto made = std::make_shared<LiveQuery>(std::move(fresh));
     slot = made;
     // Now and then, forget the queries nobody listens to any more.

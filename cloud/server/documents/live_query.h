@@ -50,7 +50,7 @@ public:
     std::shared_ptr<LiveQuery> join(store::QueryView fresh);
 
 private:
-    std::map<std::string, std::weak_ptr<LiveQuery>> byQuery_;
+    std::map<std::string, std::weak_ptr<LiveQuery>> byQuery_;  // by a digest of the query's text
     std::uint64_t joins_ = 0;
 };
 

@@ -49,6 +49,8 @@ const std::vector<BoundOption>& boundOptions() {
         {"--listen-targets", "N", 1, "targets one listen socket holds", fieldOf(&ServerConfig::maxListenTargetsPerSocket)},
         {"--listen-socket-kib", "KIB", 1024, "query text one listen socket holds",
          fieldOf(&ServerConfig::maxListenQueryBytesPerSocket)},
+        {"--listen-address-mib", "MIB", 1 << 20, "query text the listen sockets of one address hold together",
+         fieldOf(&ServerConfig::maxListenQueryBytesPerAddress)},
         {"--listen-total-mib", "MIB", 1 << 20, "query text all listen sockets hold together",
          fieldOf(&ServerConfig::maxListenQueryBytes)},
         {"--uploads-per-day", "N", 1, "files one account uploads in a day", fieldOf(&ServerConfig::uploadsPerAccountPerDay)},

@@ -22,6 +22,9 @@ std::string randomCode(std::string_view alphabet, size_t length);
 // Lower-case hex of a keyed-free BLAKE2b digest: how tokens are stored.
 std::string tokenDigest(std::string_view token);
 
+// A 16-byte BLAKE2b digest, raw: a short stand-in for a long text in memory (map keys).
+std::string compactDigest(std::string_view bytes);
+
 // Compares in time independent of where the texts differ.
 bool constantTimeEquals(std::string_view a, std::string_view b);
 
