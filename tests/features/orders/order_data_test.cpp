@@ -18,7 +18,7 @@
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/vehicles/domain/vehicle.h"
 #include "support/dealership_world.h"
-#include "support/signed_in_clients.h"
+#include "support/session_user.h"
 #include "support/test_support.h"
 
 #include "velmorant/cloud/auth_client.h"
@@ -43,25 +43,8 @@ namespace {
 using store::Map;
 using store::Value;
 
-struct User : testing::SignedInClients {
-    std::unique_ptr<ProviderContainer> container;
-
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
-        : SignedInClients(service, folder, email) {
-        setSession(SessionOwner{uid});
-    }
-    void setSession(SessionState session, std::vector<ProviderOverride> extra = {}) {
-        const std::optional<QString> signedIn = sessionUid(session);
-        std::vector<ProviderOverride> overrides{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(std::move(session)),
-            currentUidProvider.overrideWithValue(signedIn)};
-        for (ProviderOverride& added : extra) overrides.push_back(std::move(added));
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-    }
-    QVariantMap call(const QString& name, const QVariantMap& data) {
-        return waitTask(container->read(functionsClientProvider)->call(name, data));
-    }
+struct User : testing::SessionUser {
+    using SessionUser::SessionUser;
     ServiceOrderController& orders() { return container->notifier(serviceOrderControllerProvider); }
     std::shared_ptr<ServiceOrderRepository> repository() { return container->read(serviceOrderRepositoryProvider); }
 };

@@ -15,7 +15,7 @@
 #include "features/support/presentation/controllers/support_controller.h"
 #include "features/vehicles/domain/vehicle.h"
 #include "support/dealership_world.h"
-#include "support/signed_in_clients.h"
+#include "support/session_user.h"
 #include "support/test_support.h"
 
 #include "velmorant/cloud/auth_client.h"
@@ -39,25 +39,17 @@ using store::Value;
 
 const QVariantMap kOwnerDocument{{"displayName", "Ana Ruiz"}, {"phone", "+52 55 1234 5678"}};
 
-struct User : testing::SignedInClients {
-    std::unique_ptr<ProviderContainer> container;
-
+struct User : testing::SessionUser {
     User(testing::CloudTestServer& service, const QString& folder, const QString& email)
-        : SignedInClients(service, folder, email) {
+        : SessionUser(service, folder, email) {
         setSession(SessionOwner{uid});
     }
     // The session, and the user document the controller reads (none: not loaded or missing).
     void setSession(SessionState session, std::optional<QVariantMap> userDocument = kOwnerDocument) {
-        const std::optional<QString> signedIn = sessionUid(session);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store),
-            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
-            sessionProvider.overrideWithValue(std::move(session)), currentUidProvider.overrideWithValue(signedIn),
-            currentUserDocProvider.overrideWithValue(AsyncValue<std::optional<QVariantMap>>::data(std::move(userDocument)))});
-    }
-    QVariantMap call(const QString& name, const QVariantMap& data) {
-        return waitTask(container->read(functionsClientProvider)->call(name, data));
+        SessionUser::setSession(
+            std::move(session),
+            {firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
+             currentUserDocProvider.overrideWithValue(AsyncValue<std::optional<QVariantMap>>::data(std::move(userDocument)))});
     }
     SupportController& support() { return container->notifier(supportControllerProvider); }
     std::shared_ptr<SupportRepository> repository() { return container->read(supportRepositoryProvider); }

@@ -14,7 +14,7 @@
 #include "features/vehicles/presentation/controllers/vehicle_form_controller.h"
 #include "features/vehicles/presentation/controllers/vehicle_link_controller.h"
 #include "support/dealership_world.h"
-#include "support/signed_in_clients.h"
+#include "support/session_user.h"
 #include "support/test_support.h"
 
 #include "velmorant/cloud/auth_client.h"
@@ -34,21 +34,8 @@ using store::Map;
 using store::Value;
 
 // One user of the app with their own clients and provider scope, in the session the test gives.
-struct User : testing::SignedInClients {
-    std::unique_ptr<ProviderContainer> container;
-
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
-        : SignedInClients(service, folder, email) {
-        setSession(SessionOwner{uid});
-    }
-    void setSession(SessionState session) {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(std::move(session))});
-    }
-    QVariantMap call(const QString& name, const QVariantMap& data) {
-        return waitTask(container->read(functionsClientProvider)->call(name, data));
-    }
+struct User : testing::SessionUser {
+    using SessionUser::SessionUser;
     VehicleFormController& form() { return container->notifier(vehicleFormControllerProvider); }
     VehicleLinkController& link() { return container->notifier(vehicleLinkControllerProvider); }
     std::shared_ptr<VehicleRepository> vehicles() { return container->read(vehicleRepositoryProvider); }

@@ -29,7 +29,7 @@
 #include "features/vehicles/presentation/widgets/vehicle_service_lines.h"
 #include "l10n/generated/app_localizations.h"
 #include "root/app_router_provider.h"
-#include "support/signed_in_clients.h"
+#include "support/session_user.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 #include "util/log.h"
@@ -197,19 +197,7 @@ struct AppFixture {
 };
 
 // One user of the app against the running service, with their own clients and provider scope.
-struct User : testing::SignedInClients {
-    std::unique_ptr<ProviderContainer> container;
-
-    User(testing::CloudTestServer& service, const QString& folder, const QString& email)
-        : SignedInClients(service, folder, email) {
-        setSession(SessionOwner{uid});
-    }
-    void setSession(SessionState session) {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-            firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(std::move(session))});
-    }
-};
+using User = testing::SessionUser;
 
 }  // namespace
 
