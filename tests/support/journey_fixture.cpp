@@ -10,6 +10,7 @@
 #include "core/router/router_notifier.h"
 #include "core/state/provider_scope.h"
 #include "core/state/screen_model.h"
+#include "core/utils/clock.h"
 #include "core/widgets/error_value.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/dealership/data/dealership_repository.h"
@@ -94,6 +95,12 @@ bool JourneyClient::waitForShell(const QString& prefix, int timeoutMs) {
     return ui->waitUntil([&] { return router().location().startsWith(prefix); }, "the shell of " + prefix, timeoutMs);
 }
 
+QString JourneyClient::openAt(QSize size, const QString& shellPrefix) {
+    if (!show(size)) return "the window did not open: " + warningText();
+    if (!waitForShell(shellPrefix)) return ui->lastError();
+    return {};
+}
+
 bool JourneyClient::snackBarSays(const QString& text, int timeoutMs) {
     return ui->waitUntil([&] {
         for (QObject* bar : ui->findAll(QStringLiteral("snackBar")))
@@ -160,6 +167,13 @@ QString JourneyService::warningText() const {
     for (const auto& client : clients_)
         if (client->hasWarnings()) texts << client->warningText();
     return texts.join('\n');
+}
+
+QString JourneyService::end(std::unique_ptr<JourneyService>& journey) {
+    const QString warnings = journey ? journey->warningText() : QString();
+    journey.reset();
+    Clock::setForTesting({});
+    return warnings;
 }
 
 QString JourneyService::storedDebug(const QString& path) {

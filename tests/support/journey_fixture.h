@@ -52,6 +52,8 @@ public:
     void go(const QString& location);
     // Waits until the router shows a location starting with `prefix` (a shell after the splash).
     bool waitForShell(const QString& prefix, int timeoutMs = 10000);
+    // show() then waitForShell(): empty when the shell opened, else what went wrong.
+    QString openAt(QSize size, const QString& shellPrefix);
 
     bool snackBarSays(const QString& text, int timeoutMs = 10000);
     // Every snack bar's text, for failure messages.
@@ -89,6 +91,8 @@ public:
     JourneyClient& unopenedClient(const QString& name, const QString& email);
     // Every shown window's QML warnings; empty when there were none.
     QString warningText() const;
+    // Ends `journey` (its clients, then the service) and the test clock; gives back its warnings.
+    static QString end(std::unique_ptr<JourneyService>& journey);
 
     std::optional<store::Document> stored(const QString& path) { return service_->stored(path); }
     std::vector<store::Document> storedIn(const QString& collection) { return service_->storedIn(collection); }

@@ -80,10 +80,8 @@ private slots:
                                {"createdAt", store::Value{at(7)}}}),
         });
 
-        QVERIFY2(desk_->show({1280, 800}), qPrintable(desk_->warningText()));
-        QVERIFY2(owner_->show({1280, 800}), qPrintable(owner_->warningText()));
-        QVERIFY2(desk_->waitForShell("/staff"), qPrintable(desk_->ui->lastError()));
-        QVERIFY2(owner_->waitForShell("/owner"), qPrintable(owner_->ui->lastError()));
+        QCOMPARE(desk_->openAt({1280, 800}, "/staff"), QString());
+        QCOMPARE(owner_->openAt({1280, 800}, "/owner"), QString());
     }
 
     // Settings and alerts cover the owner's window without the rail, and lead back to "More".
@@ -157,9 +155,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        const QString warnings = journey_ ? journey_->warningText() : QString();
-        journey_.reset();
-        Clock::setForTesting({});
+        const QString warnings = testing::JourneyService::end(journey_);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };

@@ -159,9 +159,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        const QString warnings = journey_ ? journey_->warningText() : QString();
-        journey_.reset();
-        Clock::setForTesting({});
+        const QString warnings = testing::JourneyService::end(journey_);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };

@@ -260,8 +260,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        const QString warnings = journey_ ? journey_->warningText() : QString();
-        journey_.reset();
+        const QString warnings = testing::JourneyService::end(journey_);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };

@@ -90,10 +90,8 @@ private slots:
         picker_->picked = journey_->folders().applicationFolder() + "/arrival.jpg";
         QVERIFY(photo.save(picker_->picked, "JPG"));
 
-        QVERIFY2(desk_->show({1000, 1400}), qPrintable(desk_->warningText()));
-        QVERIFY2(owner_->show({800, 1400}), qPrintable(owner_->warningText()));
-        QVERIFY2(desk_->waitForShell("/staff"), qPrintable(desk_->ui->lastError()));
-        QVERIFY2(owner_->waitForShell("/owner"), qPrintable(owner_->ui->lastError()));
+        QCOMPARE(desk_->openAt({1000, 1400}, "/staff"), QString());
+        QCOMPARE(owner_->openAt({800, 1400}, "/owner"), QString());
     }
 
     // The desk opens an order for the owner's car from the board: the form picks the car, and the
@@ -340,8 +338,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        const QString warnings = journey_ ? journey_->warningText() : QString();
-        journey_.reset();
+        const QString warnings = testing::JourneyService::end(journey_);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };

@@ -148,10 +148,8 @@ private slots:
                                            {{"points", std::int64_t{120}}})});
         seedDeliveredOrder("o1", 7);
 
-        QVERIFY2(staff_->show({1000, 1400}), qPrintable(staff_->warningText()));
-        QVERIFY2(owner_->show({800, 1400}), qPrintable(owner_->warningText()));
-        QVERIFY2(staff_->waitForShell("/staff"), qPrintable(staff_->ui->lastError()));
-        QVERIFY2(owner_->waitForShell("/owner"), qPrintable(owner_->ui->lastError()));
+        QCOMPARE(staff_->openAt({1000, 1400}, "/staff"), QString());
+        QCOMPARE(owner_->openAt({800, 1400}, "/owner"), QString());
     }
 
     // A blank description is refused on the page with nothing sent; with one, the report leaves
@@ -338,8 +336,7 @@ private slots:
 
     void cleanupTestCase() {
         qunsetenv("VELMORANT_POSITION_NMEA");
-        const QString warnings = journey_ ? journey_->warningText() : QString();
-        journey_.reset();
+        const QString warnings = testing::JourneyService::end(journey_);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };

@@ -46,8 +46,7 @@ private slots:
                               .set({{"role", "owner"}, {"displayName", "Ana Ruiz"}, {"phone", "+52 55 1234 5678"}}));
         QTRY_COMPARE_WITH_TIMEOUT(owner_->sessionKind(), "SessionOwner", 10000);
 
-        QVERIFY2(staff_->show({1000, 1500}), qPrintable(staff_->warningText()));  // tall enough for the whole vehicle form
-        QVERIFY2(staff_->waitForShell("/staff"), qPrintable(staff_->ui->lastError()));
+        QCOMPARE(staff_->openAt({1000, 1500}, "/staff"), QString());  // tall enough for the whole vehicle form
         QVERIFY2(owner_->show({400, 800}), qPrintable(owner_->warningText()));
         QVERIFY2(owner_->ui->waitForRoute("/owner", 10000), qPrintable(owner_->ui->lastError()));
     }
@@ -182,8 +181,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        const QString warnings = journey_ ? journey_->warningText() : QString();
-        journey_.reset();
+        const QString warnings = testing::JourneyService::end(journey_);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
 };
