@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
         request->contentType = "application/json";
         request->body = body;
         request->remoteAddress = "127.0.0.1";
+        request->addressGroup = "127.0.0.1";
         return [&, request] {
             int status = 0;
             routes.at("POST " + request->path)(*request, [&](server::HttpResponse response) { status = response.status; });

@@ -205,7 +205,7 @@ void CloudServer::start() {
         config_.maxListenTargetsPerSocket, config_.maxListenQueryBytesPerSocket, config_.maxListenQueryBytesPerAddress,
         config_.maxListenQueryBytes});
     webSockets_[kStoreListenPath] = [r, listenBudget](const HttpRequest& request) -> std::shared_ptr<WebSocketHandler> {
-        return std::make_shared<ListenSession>(*r->documents, *r->auth, listenBudget, request.remoteAddress);
+        return std::make_shared<ListenSession>(*r->documents, *r->auth, listenBudget, request.addressGroup);
     };
 
     Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {

@@ -106,7 +106,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             const std::string password = bodyText(body, "password");
             const auto displayName = optionalText(body, "displayName");
             AuthService::checkPassword(password);
-            auth.admitFromAddress(request.remoteAddress);
+            auth.admitFromAddress(request.addressGroup);
             if (auth.findByEmail(email)) throw AuthFailure("email-already-in-use");
             hashes->run([&auth, &hasher, ex, email, password, displayName, respond] {
                 std::string hash;
@@ -134,12 +134,12 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             const json body = authRequestBody(request);
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
             const std::string password = bodyText(body, "password");
-            auth.admitFromAddress(request.remoteAddress);
-            auth.admitForAccount(email, request.remoteAddress);
+            auth.admitFromAddress(request.addressGroup);
+            auth.admitForAccount(email, request.addressGroup);
             const std::optional<Account> account = auth.findByEmail(email);
             const std::string hash = account ? account->passwordHash : std::string();
             hashes->run([&auth, &hasher, ex, email, password, hash, known = account.has_value(), respond,
-                         address = request.remoteAddress] {
+                         address = request.addressGroup] {
                 // An unknown e-mail costs one check as well, so timing does not tell which accounts exist.
                 bool matches = false;
                 try {
@@ -207,7 +207,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             const json body = authRequestBody(request);
             if (bodyText(body, "requestType") != "PASSWORD_RESET") throw AuthFailure("invalid-argument");
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
-            auth.admitFromAddress(request.remoteAddress);
+            auth.admitFromAddress(request.addressGroup);
             auth.sendPasswordReset(email);
             respond(HttpResponse::json(200, {{"email", email}}));
         });
@@ -218,7 +218,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             const json body = authRequestBody(request);
             const std::string code = bodyText(body, "oobCode");
             const std::string password = bodyText(body, "newPassword");
-            auth.admitFromAddress(request.remoteAddress);
+            auth.admitFromAddress(request.addressGroup);
             auth.accountForResetCode(code);
             AuthService::checkPassword(password);
             hashes->run([&auth, &hasher, ex, code, password, respond] {

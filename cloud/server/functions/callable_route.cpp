@@ -18,7 +18,7 @@ HttpResponse handleCallable(const HttpRequest& request, const FunctionRegistry& 
     CallContext caller;
     try {
         const VerifiedToken token = auth.verifyIdToken(request.authorization.substr(bearer.size()));
-        caller = {token.uid, token.email, token.claims, request.remoteAddress};
+        caller = {token.uid, token.email, token.claims, request.addressGroup};
     } catch (const AuthFailure&) {
         return errorResponse("unauthenticated", "The ID token is not valid.");
     }

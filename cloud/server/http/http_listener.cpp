@@ -1,5 +1,6 @@
 #include "http/http_listener.h"
 
+#include "util/address_group.h"
 #include "util/log.h"
 
 #include <algorithm>
@@ -221,6 +222,7 @@ private:
         request.origin = std::string(message[http::field::origin]);
         request.body = std::move(message.body());  // a copy of up to 10 MiB would cost the I/O thread
         request.remoteAddress = remote_;
+        request.addressGroup = addressGroupOf(remote_);
         keepAlive_ = message.keep_alive();
         version_ = message.version();
 
@@ -352,10 +354,12 @@ void HttpListener::accept() {
             beast::error_code ignored;
             const auto remote = socket.remote_endpoint(ignored);
             const std::string address = ignored ? std::string("unknown") : remote.address().to_string();
-            std::shared_ptr<void> slot = self->counts_->admit(address);
+            // One person may hold a whole IPv6 /64: connections count by address group.
+            const std::string group = addressGroupOf(address);
+            std::shared_ptr<void> slot = self->counts_->admit(group);
             const bool admitted = slot != nullptr;
             // Over a limit: answered 503 while few such answers are under way, dropped unanswered beyond.
-            if (!admitted) slot = self->refusals_->admit(address);
+            if (!admitted) slot = self->refusals_->admit(group);
             if (!admitted) logInfo("refusing a connection from " + address + ": too many open connections");
             if (!slot) return self->accept();
             if (self->tls_) {

@@ -19,6 +19,8 @@ struct HttpRequest {
     std::string origin;       // the Origin header a browser adds; empty when absent
     std::string body;
     std::string remoteAddress;
+    // The key budgets per address use (addressGroupOf: an IPv6 /64 is one group).
+    std::string addressGroup;
 };
 
 struct HttpResponse {
