@@ -188,6 +188,7 @@ void CloudServer::start() {
     triggerOptions.maxRetryMicros = config_.dutyMaxRetryMicros;
     triggerOptions.onPending = [this] { postDuties(); };
     triggerOptions.onSetAside = [](const std::string& line) { logError(line); };
+    triggerOptions.writeRate = {config_.dutyWritesPerAccountPerSecond, config_.dutyWriteBurstPerAccount};
     // Duties commit through the store service, so live listeners hear their writes like any other.
     const store::Committer announced = [r](const store::CommitRequest& request) {
         return r->documents->commitAsServer(request);
@@ -297,7 +298,11 @@ void CloudServer::runDuties() {
     bool more = false;
     // A trigger that fails never keeps the jobs from running, nor the jobs the triggers.
     try {
-        more = r->triggers->runNext();
+        // Several entries per turn, yet requests wait at most one turn's time between them.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(config_.dutyTurnMicros);
+        do {
+            more = r->triggers->runNext();
+        } while (more && std::chrono::steady_clock::now() < end);
     } catch (const std::exception& error) {
         failed = true;
         r->dutyLog->error(std::string("server duties failed: ") + error.what());
@@ -309,7 +314,7 @@ void CloudServer::runDuties() {
         r->dutyLog->error(std::string("scheduled jobs failed: ") + error.what());
     }
     r->dutyFailures = failed ? std::min(r->dutyFailures + 1, 16) : 0;
-    // One entry per turn, so requests are served between them.
+    // Requests waiting are served before the next turn.
     if (more && !failed) return postDuties();
     scheduleDuties();
 }

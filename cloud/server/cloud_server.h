@@ -99,6 +99,18 @@ struct ServerConfig {
     // How long the service remembers that a client's commit (by its writeId) was applied, so a
     // resent one is not applied twice: a client's queue that waits longer may apply a write again.
     std::int64_t appliedWriteMarkSeconds = 30 * 24 * 60 * 60;
+
+    // Server duties shared fairly: pending entries take turns by dealership (else by writing
+    // account), and one turn of the duty runner on the I/O thread runs entries for up to
+    // dutyTurnMicros before requests are served again. One account's writes that start duties (a
+    // chat message, a new order, a payment) may come dutyWriteBurstPerAccount at once and
+    // dutyWritesPerAccountPerSecond after that; beyond, "resource-exhausted" (the app's queue
+    // sends it again later). The service's own commits are not counted. A front desk at its
+    // busiest makes such a write every few seconds; the burst holds a whole commit (500 writes)
+    // and what an app queued while offline.
+    std::int64_t dutyTurnMicros = 2'000;
+    std::int64_t dutyWritesPerAccountPerSecond = 5;
+    std::int64_t dutyWriteBurstPerAccount = 600;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -208,8 +220,8 @@ private:
     bool isIoThread() const;
     // Throws std::logic_error off the I/O thread: the store and the accounts belong to it.
     void requireIoThread(const char* what) const;
-    // One turn of the duties: the next due entry (or one commit of it) and the due jobs; then the
-    // next turn is posted, or timed for when something is due.
+    // One turn of the duties: due entries (or commits of them) for up to dutyTurnMicros and the
+    // due jobs; then the next turn is posted, or timed for when something is due.
     void runDuties();
     void scheduleDuties();
     void postDuties();

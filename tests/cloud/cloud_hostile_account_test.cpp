@@ -11,7 +11,9 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 using namespace velmorant;
 using store::Array;
@@ -274,6 +276,38 @@ private slots:
         QCOMPARE(lookUp(s.owner, "NORTE1"), QStringLiteral("RESOURCE_EXHAUSTED"));
         s.cloud.advanceClock(15 * 60);
         QCOMPARE(lookUp(s.owner, "NORTE1"), QStringLiteral("ok"));
+    }
+
+    // One account's writes that start server duties are paced (a burst, then a rate): past it a
+    // write is refused with the limit named and nothing of it stored, while another account's
+    // writes go on; the allowance comes back with time.
+    void oneAccountsDutyWritesArePaced() {
+        auto storeNow = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000'000'000);
+        Service s([storeNow](server::ServerConfig& config) {
+            config.dutyWriteBurstPerAccount = 3;
+            config.dutyWritesPerAccountPerSecond = 1;
+            config.storeClock = [storeNow] { return storeNow->load(); };
+        });
+        const auto message = [&](int n) {
+            return s.commit(s.owner, {writeOf("chats/c1/messages/m" + std::to_string(n),
+                                              {{"senderUid", s.owner.id()}, {"type", "text"}, {"text", "hola"}, {"dealershipId", "d1"}},
+                                              {}, {"createdAt"})});
+        };
+        const auto diagnosis = [&](int n) {
+            return outcomeOf(s.commit(s.admin, {writeOf("serviceOrders/o1", {{"diagnosis", "Frenos " + std::to_string(n)}}, {"diagnosis"})}));
+        };
+        for (int n = 1; n <= 3; ++n) QCOMPARE(outcomeOf(message(n)), QStringLiteral("ok"));
+        const HttpResult refused = message(4);
+        QCOMPARE(outcomeOf(refused), QStringLiteral("RESOURCE_EXHAUSTED"));
+        const QString sentence = refused.body.value("error").toObject().value("message").toString();
+        QVERIFY2(sentence.contains("3 writes that start server duties at once") && sentence.contains("1 a second"),
+                 qPrintable(sentence));
+        QVERIFY(!s.cloud.stored("chats/c1/messages/m4"));
+        for (int n = 1; n <= 3; ++n) QCOMPARE(diagnosis(n), QStringLiteral("ok"));  // another account has its own
+        QCOMPARE(outcomeOf(message(4)), QStringLiteral("RESOURCE_EXHAUSTED"));
+        *storeNow += 2'000'000;
+        QCOMPARE(outcomeOf(message(4)), QStringLiteral("ok"));
+        QTRY_VERIFY(s.cloud.dutiesDone());
     }
 };
 

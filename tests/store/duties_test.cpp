@@ -3,6 +3,9 @@
 
 #include "store_fixture.h"
 
+#include <map>
+#include <memory>
+
 #include <QTest>
 
 using namespace velmorant::store;
@@ -39,6 +42,29 @@ CommitRequest countOrder(const TriggerContext& context) {
     Write bump = Write::merge(docPath("dealerships/" + context.parameters.at("dealershipId")), {});
     bump.transforms.push_back({field("orderCount"), TransformKind::increment, Value{1}});
     return {{std::move(bump)}, {}};
+}
+
+// Commits as an account of the service's clients would (the writer a service request names).
+void commitAs(DocumentStore& store, const std::string& writerUid, std::vector<Write> writes) {
+    store.commit({std::move(writes), {}, {}, writerUid});
+}
+
+// Records, for every duty run, which document it ran for: "c1/m0", "s1", "s1/p1".
+void recordRuns(Triggers& triggers, std::vector<std::string>& ran) {
+    for (const char* pattern : {"chats/{top}/messages/{id}", "dealerships/{top}/orders/{id}", "serviceOrders/{top}",
+                                "serviceOrders/{top}/payments/{id}"}) {
+        triggers.on(pattern, pattern, {TriggerEvent::create, TriggerEvent::update}, [&ran](const TriggerContext& c) {
+            const auto id = c.parameters.find("id");
+            ran.push_back(c.parameters.at("top") + (id != c.parameters.end() ? "/" + id->second : ""));
+            return CommitRequest{};
+        });
+    }
+}
+
+std::vector<Write> messages(const std::string& chat, int from, int to) {
+    std::vector<Write> writes;
+    for (int i = from; i < to; ++i) writes.push_back(Write::set(docPath("chats/" + chat + "/messages/m" + std::to_string(i)), {{"text", "hola"}}));
+    return writes;
 }
 
 }  // namespace
@@ -359,6 +385,135 @@ private slots:
             QCOMPARE(Triggers::idle(fixture.store()), part == 3);
         }
         QVERIFY(!triggers.runNext());
+    }
+
+    // Pending entries take turns by group: the written document's dealership (its path, else its
+    // dealershipId field), else the writing account. A document's entries stay in commit order,
+    // in the group of its first pending one, even when another account writes the next.
+    void groupsTakeTurnsAndEachDocumentKeepsItsOrder() {
+        StoreFixture fixture;
+        Triggers triggers(fixture.store());
+        std::vector<std::string> ran;
+        recordRuns(triggers, ran);
+        auto& store = fixture.store();
+        commitAs(store, "u1", messages("c1", 0, 6));  // a flood from one account
+        commitAs(store, "u2", {Write::set(docPath("dealerships/d2/orders/o1"), {{"status", "open"}})});
+        commitAs(store, "u2", {Write::set(docPath("dealerships/d2/orders/o2"), {{"status", "open"}})});
+        commitAs(store, "u1", {Write::set(docPath("serviceOrders/s1"), {{"dealershipId", "d3"}})});
+        commitAs(store, "u1", {Write::set(docPath("serviceOrders/s1/payments/p1"), {{"amount", 5}})});  // no dealership: s1's group
+        commitAs(store, "u2", messages("c1", 6, 7));  // u2 in u1's busy chat: after its earlier messages
+
+        QCOMPARE(triggers.runDue(), std::size_t{11});
+        const std::vector<std::string> expected{"c1/m0", "d2/o1", "s1",    "c1/m1", "d2/o2", "s1/p1",
+                                                "c1/m2", "c1/m3", "c1/m4", "c1/m5", "c1/m6"};
+        QCOMPARE(ran, expected);
+    }
+
+    // The group is stored with the entry: after a restart the accounts still take turns.
+    void groupsTakeTurnsAcrossARestart() {
+        StoreFixture fixture;
+        std::vector<std::string> ran;
+        {
+            Triggers triggers(fixture.store());
+            recordRuns(triggers, ran);
+            commitAs(fixture.store(), "u1", messages("c1", 0, 4));
+            commitAs(fixture.store(), "u2", messages("c2", 0, 2));
+        }
+        fixture.reopen();
+        Triggers triggers(fixture.store());
+        recordRuns(triggers, ran);
+        QCOMPARE(triggers.runDue(), std::size_t{6});
+        QCOMPARE(ran, (std::vector<std::string>{"c1/m0", "c2/m0", "c1/m1", "c2/m1", "c1/m2", "c1/m3"}));
+    }
+
+    // An entry queued again keeps its place before the later entries of its document that still
+    // wait: one set aside and queued again by retrySetAside (after a restart, as the service does
+    // it), and one waiting for its retry when it comes due.
+    void aRequeuedEntryRunsBeforeLaterOnesOfItsDocument_data() {
+        QTest::addColumn<bool>("setAsideFirst");
+        QTest::newRow("set aside, queued again") << true;
+        QTest::newRow("waiting, comes due") << false;
+    }
+    void aRequeuedEntryRunsBeforeLaterOnesOfItsDocument() {
+        QFETCH(bool, setAsideFirst);
+        StoreFixture fixture;
+        std::vector<std::string> ran;
+        // Set aside: open is refused for good, then paid fails once. Waiting: open fails once.
+        std::map<std::string, int> failOnce{{"open", -1}};
+        if (setAsideFirst) failOnce = {{"open", int(ErrorCode::invalidArgument)}, {"paid", -1}};
+        const auto registerAll = [&](Triggers& triggers) {
+            triggers.on("orders", "orders/{orderId}", {TriggerEvent::create, TriggerEvent::update}, [&](const TriggerContext& c) {
+                const std::string status = statusOf(c.after);
+                if (const auto failing = failOnce.find(status); failing != failOnce.end()) {
+                    const int code = failing->second;
+                    failOnce.erase(failing);
+                    if (code < 0) throw std::runtime_error("busy");
+                    fail(static_cast<ErrorCode>(code), "refused");
+                }
+                ran.push_back(status);
+                return CommitRequest{};
+            });
+        };
+        auto triggers = std::make_unique<Triggers>(fixture.store());
+        registerAll(*triggers);
+        commitWrites(fixture.store(), {Write::set(docPath("orders/o1"), {{"status", "open"}})});
+        QCOMPARE(triggers->runDue(), std::size_t(setAsideFirst ? 1 : 0));
+        commitWrites(fixture.store(), {Write::set(docPath("orders/o1"), {{"status", "paid"}})});
+        commitWrites(fixture.store(), {Write::set(docPath("orders/o2"), {{"status", "other"}})});
+        QCOMPARE(triggers->runDue(), std::size_t{1});  // paid waits (for its retry, or behind open)
+        QCOMPARE(countIn(fixture.store(), Triggers::waitingCollection()), std::size_t(setAsideFirst ? 1 : 2));
+        if (setAsideFirst) {
+            triggers.reset();
+            fixture.reopen();
+            triggers = std::make_unique<Triggers>(fixture.store());
+            registerAll(*triggers);
+            QCOMPARE(triggers->retrySetAside(), std::size_t{1});
+        }
+        fixture.now.micros += second;
+        QCOMPARE(triggers->runDue(), std::size_t{2});
+        QCOMPARE(ran, (std::vector<std::string>{"other", "open", "paid"}));
+        QVERIFY(Triggers::idle(fixture.store()));
+    }
+
+    // An account's writes that record entries are paced: a burst, then a rate. A refused commit
+    // writes nothing; other accounts, the service and writes that start no duty go on.
+    void writesThatStartDutiesArePacedPerAccount() {
+        StoreFixture fixture;
+        TriggerOptions options;
+        options.writeRate = {1, 3};  // 3 at once, then 1 a second
+        Triggers triggers(fixture.store(), options);
+        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, countOrder);
+        auto& store = fixture.store();
+        const auto order = [](const std::string& id) { return Write::set(docPath("dealerships/d1/orders/" + id), {{"status", "open"}}); };
+        const auto outcome = [&](const std::string& writer, std::vector<Write> writes) {
+            return failureCode([&] { commitAs(store, writer, std::move(writes)); });
+        };
+        QCOMPARE(outcome("u1", {order("a1"), order("a2")}), std::string());
+        QCOMPARE(outcome("u1", {order("a3"), order("a4")}), std::string("resource-exhausted"));
+        QVERIFY(!store.get(docPath("dealerships/d1/orders/a3")));
+        QCOMPARE(outcome("u1", {order("a3")}), std::string());
+        QCOMPARE(outcome("u1", {order("a4")}), std::string("resource-exhausted"));
+        QCOMPARE(outcome("u1", {Write::set(docPath("dealerships/d1/notes/n1"), {{"text", "x"}})}), std::string());  // no duty
+        QCOMPARE(outcome("u2", {order("b1"), order("b2"), order("b3")}), std::string());
+        QCOMPARE(outcome("u2", {order("b4"), order("b5"), order("b6"), order("b7")}), std::string("resource-exhausted"));
+        QCOMPARE(outcome("", {order("s1"), order("s2"), order("s3"), order("s4")}), std::string());  // the service's own
+        fixture.now.micros += second;
+        QCOMPARE(outcome("u1", {order("a4")}), std::string());
+        QCOMPARE(outcome("u1", {order("a5")}), std::string("resource-exhausted"));
+
+        QCOMPARE(triggers.runDue(), std::size_t{11});
+        QCOMPARE(integerAt(store, "dealerships/d1", "orderCount"), std::int64_t{11});
+    }
+
+    // Accounts whose allowance is whole again are forgotten.
+    void thePaceForgetsAccountsThatRefilled() {
+        DutyWriteRate rate({5, 10});
+        Timestamp now{1'700'000'000'000'000};
+        for (int i = 0; i < 5000; ++i) rate.take("u" + std::to_string(i), 1, now);
+        QCOMPARE(rate.trackedAccounts(), std::size_t{5000});
+        now.micros += second;
+        for (int i = 0; i < 5000; ++i) rate.take("v" + std::to_string(i), 1, now);
+        QVERIFY2(rate.trackedAccounts() < 8000, std::to_string(rate.trackedAccounts()).c_str());
     }
 
     void badRegistrationsAreRefused() {

@@ -8,9 +8,11 @@ StoreService::StoreService(std::unique_ptr<store::StorageEngine> engine, store::
     : store_(std::move(engine), std::move(clock)), rules_(std::move(rules)) {}
 
 store::CommitResult StoreService::commitAs(const store::Auth& auth, const store::CommitRequest& request) {
-    if (request.writeId.empty()) return commit(request, rules_.writeCheck(auth));
-    // A key is the caller's own: another caller's commit with the same key is a commit of its own.
     store::CommitRequest scoped = request;
+    // Server duties pace the caller's writes that start them (Triggers).
+    scoped.writerUid = auth ? auth->uid : std::string();
+    if (request.writeId.empty()) return commit(scoped, rules_.writeCheck(auth));
+    // A key is the caller's own: another caller's commit with the same key is a commit of its own.
     scoped.writeId = (auth ? auth->uid : std::string("-")) + ":" + request.writeId;
     return commit(scoped, rules_.writeCheck(auth));
 }

@@ -58,6 +58,12 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::uploadBytesPerAccountPerDay)},
         {"--min-free-disk-mib", "MIB", 1 << 20, "free disk space below which uploads are refused",
          fieldOf(&ServerConfig::minFreeDiskBytes)},
+        {"--duty-writes-per-second", "N", 1, "writes starting server duties one account makes a second",
+         fieldOf(&ServerConfig::dutyWritesPerAccountPerSecond)},
+        {"--duty-write-burst", "N", 1, "writes starting server duties one account makes at once",
+         fieldOf(&ServerConfig::dutyWriteBurstPerAccount)},
+        {"--duty-turn-us", "US", 1, "time the duty runner takes before serving requests again",
+         fieldOf(&ServerConfig::dutyTurnMicros)},
     };
     return options;
 }

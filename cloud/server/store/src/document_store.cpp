@@ -261,6 +261,7 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
 
     CommitResult result;
     result.commitTime = commitTime;
+    result.writerUid = request.writerUid;
     std::vector<std::string> resultPaths;
     for (const auto& write : request.writes) {
         std::optional<Document>& current = stateOf(write.path);

@@ -95,6 +95,49 @@ std::string keyOf(const Document& entry) {
     return path.substr(0, path.find('/', first + 1));
 }
 
+// The group an entry's turns are counted in, by the written document: its dealership (path or
+// field), else the writing account, else `fallback`.
+std::string groupOf(const std::vector<std::string>& segments, const std::optional<Document>& document,
+                    const std::string& writerUid, const std::string& fallback) {
+    static const std::string dealerships = "dealerships";
+    if (segments.size() >= 2 && segments[0] == dealerships) return dealerships + "/" + segments[1];
+    if (document) {
+        const auto field = document->fields.find("dealershipId");
+        if (field != document->fields.end() && field->second.kind() == Value::Kind::string && !field->second.asString().empty())
+            return dealerships + "/" + field->second.asString();
+    }
+    if (!writerUid.empty()) return "accounts/" + writerUid;
+    return fallback;
+}
+
+// The group of the service's own writes outside any duty.
+const std::string& serviceGroup() {
+    static const std::string group = "service";
+    return group;
+}
+
+// The group stored on an entry; entries recorded before groups existed take their dealership's.
+std::string storedGroupOf(const Document& entry) {
+    if (const auto found = entry.fields.find("group"); found != entry.fields.end() && found->second.kind() == Value::Kind::string)
+        return found->second.asString();
+    const auto path = entry.fields.find("path");
+    if (path == entry.fields.end() || path->second.kind() != Value::Kind::string) return serviceGroup();
+    const ResourcePath written = ResourcePath::parse(path->second.asString());
+    std::optional<Document> state;
+    for (const char* name : {"after", "before"}) {
+        const auto found = entry.fields.find(name);
+        if (state || found == entry.fields.end() || found->second.kind() != Value::Kind::map) continue;
+        const auto fields = found->second.asMap().find("fields");
+        if (fields != found->second.asMap().end() && fields->second.kind() == Value::Kind::map)
+            state = Document{written, fields->second.asMap(), {}, {}};
+    }
+    return groupOf(written.segments(), state, {}, serviceGroup());
+}
+
+bool isPendingEntry(const ResourcePath& path) {
+    return path.isDocument() && path.parent() == Triggers::pendingCollection();
+}
+
 // Entry ids sort in commit order: commit time, then the change's place in the commit, then the
 // trigger's place among those registered.
 std::string entryId(Timestamp commitTime, std::size_t change, std::size_t trigger) {
@@ -152,7 +195,8 @@ const ResourcePath& Triggers::failedCollection() {
     return path;
 }
 
-Triggers::Triggers(DocumentStore& store, TriggerOptions options) : store_(store), options_(std::move(options)) {
+Triggers::Triggers(DocumentStore& store, TriggerOptions options)
+    : store_(store), options_(std::move(options)), writeRate_(options_.writeRate) {
     if (!options_.commit) options_.commit = [&store](const CommitRequest& request) { return store.commit(request); };
     store_.setCommitHook([this](const CommitResult& result, WriteTransaction& transaction) { record(result, transaction); });
 }
@@ -186,11 +230,24 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
         moved.createTime = moved.updateTime = result.commitTime;
         transaction.put(moved);
     }
-    bool recorded = false;
+    struct Recorded {
+        Document entry;
+        std::string key;
+        std::string group;
+        bool isNew = true;  // false: already in the transaction
+    };
+    std::vector<Recorded> recorded;
+    std::size_t startingWrites = 0;
     for (std::size_t c = 0; c < result.changes.size(); ++c) {
         const DocumentChange& change = result.changes[c];
-        if (isDutyPath(change.path)) continue;
+        if (isDutyPath(change.path)) {
+            // An entry written straight into the pending collection queues like a recorded one.
+            if (change.after && isPendingEntry(change.path))
+                recorded.push_back({*change.after, keyOf(*change.after), storedGroupOf(*change.after), false});
+            continue;
+        }
         const TriggerEvent event = eventOf(change);
+        const std::size_t before = recorded.size();
         for (std::size_t t = 0; t < triggers_.size(); ++t) {
             const Registered& trigger = triggers_[t];
             if (std::find(trigger.events.begin(), trigger.events.end(), event) == trigger.events.end()) continue;
@@ -202,17 +259,36 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
                        {"before", encodeState(change.before, trigger.reads)},
                        {"after", encodeState(change.after, trigger.reads)},
                        {"commitTime", Value{result.commitTime}}};
-            transaction.put(Document{entryPath, std::move(fields), result.commitTime, result.commitTime});
-            recorded = true;
+            Document entry{entryPath, std::move(fields), result.commitTime, result.commitTime};
+            std::string key = keyOf(entry);
+            recorded.push_back({std::move(entry), std::move(key),
+                                groupOf(change.path.segments(), change.after ? change.after : change.before,
+                                        result.writerUid, runningGroup_.empty() ? serviceGroup() : runningGroup_)});
+        }
+        if (recorded.size() > before) ++startingWrites;
+    }
+    if (recorded.empty()) return;
+    // Before anything is put: a refusal fails the whole commit.
+    writeRate_.take(result.writerUid, startingWrites, result.commitTime);
+    for (Recorded& r : recorded) {
+        // A document's entries join the group its earlier pending entries are in, so one group
+        // serves them in order.
+        if (loaded_) r.group = queue_.add(r.entry.path.lastSegment(), r.key, r.group);
+        if (r.isNew) {
+            r.entry.fields["group"] = Value{r.group};
+            transaction.put(r.entry);
         }
     }
-    if (recorded && options_.onPending) options_.onPending();
+    if (options_.onPending) options_.onPending();
 }
 
 void Triggers::load() {
     if (loaded_) return;
     held_.clear();
     dueOrder_.clear();
+    queue_.clear();
+    for (const Document& entry : store_.runQuery(Query{pendingCollection(), {}, {}, std::nullopt}))
+        queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(entry));
     for (const Document& entry : store_.runQuery(Query{waitingCollection(), {}, {}, std::nullopt}))
         hold(keyOf(entry), entry.path.lastSegment(), notBeforeOf(entry));
     loaded_ = true;
@@ -269,7 +345,7 @@ std::optional<Timestamp> Triggers::nextDue() {
     load();
     std::optional<Timestamp> due;
     if (!dueOrder_.empty()) due = dueOrder_.begin()->first;
-    if (first(store_, pendingCollection())) due = std::min(due.value_or(store_.now()), store_.now());
+    if (!queue_.empty()) due = std::min(due.value_or(store_.now()), store_.now());
     return due;
 }
 
@@ -286,34 +362,61 @@ bool Triggers::runNext() { return step().has_value(); }
 std::optional<Triggers::Outcome> Triggers::step() {
     load();
     const Timestamp now = store_.now();
-    if (!dueOrder_.empty() && dueOrder_.begin()->first <= now) {
-        const std::string key = dueOrder_.begin()->second;
-        const std::string id = *held_.at(key).entries.begin();
-        const auto entry = store_.get(waitingCollection().child(id));
-        if (!entry) {
-            release(key, id);
-            return Outcome::moved;
-        }
-        if (const Timestamp notBefore = notBeforeOf(*entry); notBefore > now) {
-            hold(key, id, notBefore);
-            return Outcome::moved;
-        }
-        return runEntry(*entry, key, true);
-    }
-    const auto entry = first(store_, pendingCollection());
-    if (!entry) return std::nullopt;
-    const std::string key = keyOf(*entry);
-    // Behind the waiting entries of its document, or (recorded before entries carried no retry
-    // state of their own) waiting for its own retry.
-    if (held_.contains(key) || notBeforeOf(*entry) > now) {
-        Map fields = bounded(entry->fields);
-        fields["key"] = Value{key};
-        const std::string id = entry->path.lastSegment();
-        commitMoving({{removal(*entry)}, {}}, {Document{waitingCollection().child(id), std::move(fields), {}, {}}});
-        hold(key, id, notBeforeOf(*entry));
+    // Due retries and pending entries take turns, so failing duties never crowd out new ones.
+    const bool waitingDue = !dueOrder_.empty() && dueOrder_.begin()->first <= now;
+    servedWaitingLast_ = waitingDue && (!servedWaitingLast_ || queue_.empty());
+    if (servedWaitingLast_) return stepWaiting(now);
+    return stepPending(now);
+}
+
+std::optional<Triggers::Outcome> Triggers::stepWaiting(Timestamp now) {
+    const std::string key = dueOrder_.begin()->second;
+    const std::string id = *held_.at(key).entries.begin();
+    // An older entry of the document queued again (retrySetAside) keeps its place: it joins the
+    // waiting ones, ahead of them.
+    if (const auto older = queue_.firstOf(key); older && *older < id) {
+        if (const auto entry = store_.get(pendingCollection().child(*older))) moveToWaiting(*entry, key);
+        else queue_.remove(*older, key);
         return Outcome::moved;
     }
-    return runEntry(*entry, key, false);
+    const auto entry = store_.get(waitingCollection().child(id));
+    if (!entry) {
+        release(key, id);
+        return Outcome::moved;
+    }
+    if (const Timestamp notBefore = notBeforeOf(*entry); notBefore > now) {
+        hold(key, id, notBefore);
+        return Outcome::moved;
+    }
+    return runEntry(*entry, key, true);
+}
+
+std::optional<Triggers::Outcome> Triggers::stepPending(Timestamp now) {
+    const auto next = queue_.next();
+    if (!next) return std::nullopt;
+    const auto entry = store_.get(pendingCollection().child(next->id));
+    if (!entry) {  // its commit did not last
+        queue_.remove(next->id, next->key);
+        return Outcome::moved;
+    }
+    // Behind the waiting entries of its document, or (recorded before entries carried no retry
+    // state of their own) waiting for its own retry.
+    if (held_.contains(next->key) || notBeforeOf(*entry) > now) {
+        moveToWaiting(*entry, next->key);
+        return Outcome::moved;
+    }
+    const Outcome outcome = runEntry(*entry, next->key, false);
+    if (outcome != Outcome::again) queue_.remove(next->id, next->key);
+    return outcome;
+}
+
+void Triggers::moveToWaiting(const Document& entry, const std::string& key) {
+    Map fields = bounded(entry.fields);
+    fields["key"] = Value{key};
+    const std::string id = entry.path.lastSegment();
+    commitMoving({{removal(entry)}, {}}, {Document{waitingCollection().child(id), std::move(fields), {}, {}}});
+    queue_.remove(id, key);
+    hold(key, id, notBeforeOf(entry));
 }
 
 Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& key, bool waiting) {
@@ -343,7 +446,15 @@ Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& k
         const bool again = context.moreToDo && !request.writes.empty();
         // The done-mark goes in the same commit, and only if the entry is still there.
         if (!again) request.writes.push_back(removal(entry));
-        options_.commit(request);
+        // The duty's own writes that record entries count in the turns of this entry's group.
+        runningGroup_ = storedGroupOf(entry);
+        try {
+            options_.commit(request);
+        } catch (...) {
+            runningGroup_.clear();
+            throw;
+        }
+        runningGroup_.clear();
         if (again) return Outcome::again;
         if (waiting) release(key, id);
         return Outcome::done;
@@ -401,7 +512,10 @@ std::size_t Triggers::retrySetAside() {
             for (const char* retryState : {"attempts", "notBefore", "setAsideAt", "key"}) fields.erase(retryState);
             queued.push_back(Document{pendingCollection().child(entry.path.lastSegment()), std::move(fields), {}, {}});
         }
-        commitMoving(std::move(request), std::move(queued));
+        commitMoving(std::move(request), queued);
+        if (loaded_) {
+            for (const Document& entry : queued) queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(entry));
+        }
         requeued += entries.size();
         if (options_.onPending) options_.onPending();
     }

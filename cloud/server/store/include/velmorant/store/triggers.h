@@ -1,6 +1,8 @@
 #pragma once
 #include "velmorant/store/access_rules.h"
 #include "velmorant/store/document_store.h"
+#include "velmorant/store/duty_queue.h"
+#include "velmorant/store/duty_write_rate.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,16 +55,25 @@ struct TriggerOptions {
     Committer commit;
     // Told once of each entry set aside, with a sentence for the log.
     std::function<void(const std::string& line)> onSetAside;
+    // How many writes that record entries one account (CommitRequest::writerUid) may commit;
+    // past it the commit fails with "resource-exhausted". None by default.
+    DutyWriteLimits writeRate;
 };
 
 // Reactions to document creates, updates and deletes. Every commit through the store records, in
 // the same transaction, one pending entry per matching trigger and changed document, so no change
 // is lost across a restart. The entries run after the commit, one per runNext(), in commit order
 // for each top-level document (its first two path segments: an order with its payments, a chat
-// with its messages). An entry that fails holds back only the later entries of its own top-level
-// document: they wait together in the waiting collection until it succeeds or, after maxAttempts
-// (at once for a permanent failure), it is set aside in the failed collection (kept, never
-// dropped; retrySetAside() queues them again). Belongs to the store's thread.
+// with its messages). Pending entries are grouped by the written document's dealership (its path
+// "dealerships/{id}/...", else its dealershipId field), else by the writing account, else (the
+// service's own writes) by the group of the duty that wrote, and the groups take turns: a busy
+// group delays another's next entry by at most one entry. The entries of a top-level document
+// share the group of its first pending one. An entry that fails holds back only the later
+// entries of its own top-level document: they wait together in the waiting collection until it
+// succeeds or, after maxAttempts (at once for a permanent failure), it is set aside in the failed
+// collection (kept, never dropped; retrySetAside() queues them again, ahead of the later entries
+// of their document). Due waiting entries and pending ones take turns too. Belongs to the
+// store's thread.
 class Triggers {
 public:
     explicit Triggers(DocumentStore& store, TriggerOptions options = {});
@@ -105,6 +116,8 @@ private:
 
     void record(const CommitResult& result, WriteTransaction& transaction);
     void load();
+    // Moves a pending entry into the waiting collection, behind the waiting entries of its document.
+    void moveToWaiting(const Document& entry, const std::string& key);
     void hold(const std::string& key, const std::string& entryId, Timestamp notBefore);
     void release(const std::string& key, const std::string& entryId);
     const Registered* find(const std::string& name) const;
@@ -115,6 +128,8 @@ private:
     void commitMoving(CommitRequest request, std::vector<Document> documents);
     // The next due entry handled, or none when nothing is due.
     std::optional<Outcome> step();
+    std::optional<Outcome> stepWaiting(Timestamp now);
+    std::optional<Outcome> stepPending(Timestamp now);
     Outcome runEntry(const Document& entry, const std::string& key, bool waiting);
 
     DocumentStore& store_;
@@ -124,6 +139,10 @@ private:
     std::map<std::string, Held> held_;
     std::set<std::pair<Timestamp, std::string>> dueOrder_;
     std::vector<Document> moving_;
+    DutyQueue queue_;  // the pending entries, once loaded
+    DutyWriteRate writeRate_;
+    bool servedWaitingLast_ = false;
+    std::string runningGroup_;  // the group of the entry whose duty is committing
 };
 
 }  // namespace velmorant::store

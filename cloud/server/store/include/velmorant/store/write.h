@@ -63,6 +63,9 @@ struct CommitRequest {
     // and a commit whose key it holds writes nothing and answers with the first one's commit time
     // (a client resending a commit whose answer it lost). A document id.
     std::string writeId = {};
+    // The verified account that asked for the commit; empty for the service's own commits. Server
+    // duties group and pace their entries by it.
+    std::string writerUid = {};
 };
 
 inline constexpr std::size_t maxWritesPerCommit = 500;
@@ -86,6 +89,8 @@ struct CommitResult {
     std::vector<WriteResult> writeResults;
     // One entry per document whose stored state changed, in the order first written.
     std::vector<DocumentChange> changes;
+    // The request's writerUid.
+    std::string writerUid = {};
 };
 
 // Every leaf path of a map: what a merge writes.
