@@ -1,7 +1,7 @@
 // Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder [board|commits|cold|plan|live|listeners]]
+// Usage: cloud_bench [folder [board|commits|cold|plan|failing|fairness|live|listeners|memory]]
 #include "bench_stats.h"
 #include "bench_event_loop.h"
 #include "backend/app_indexes.h"
@@ -250,6 +250,19 @@ void planEdit(const std::filesystem::path& folder) {
     cloud.stop();
 }
 
+// The time from `commit` (of the new service order `id`) until the order's number is stored.
+double millisecondsUntilNumbered(server::CloudServer& cloud, const std::string& id, const std::function<void()>& commit) {
+    const auto start = BenchClock::now();
+    commit();
+    const auto path = ResourcePath::parse("serviceOrders/" + id);
+    while (!cloud.onIoThread([&] {
+        const auto stored = cloud.documents().store().get(path);
+        return stored && stored->fields.contains("number");
+    }))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return millisecondsSince(start);
+}
+
 // New orders of one dealership get their numbers while another dealership's duties fail: one
 // entry set aside for good, one backing off. The time from each order's commit until its number
 // is stored.
@@ -284,18 +297,74 @@ void numbersBesideFailingDuties(const std::filesystem::path& folder) {
     std::vector<double> samples;
     for (int i = 0; i < orders; ++i) {
         const std::string id = "o" + std::to_string(i);
-        const auto start = BenchClock::now();
-        cloud.onIoThread([&] { return cloud.documents().commitAsServer({{order(id, "d2")}, {}}); });
-        const auto path = ResourcePath::parse("serviceOrders/" + id);
-        while (!cloud.onIoThread([&] {
-            const auto stored = cloud.documents().store().get(path);
-            return stored && stored->fields.contains("number");
-        }))
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        samples.push_back(millisecondsSince(start));
+        samples.push_back(millisecondsUntilNumbered(cloud, id, [&] {
+            cloud.onIoThread([&] { return cloud.documents().commitAsServer({{order(id, "d2")}, {}}); });
+        }));
     }
     std::printf("numbers beside failing duties: %d new orders numbered p50 %.2f ms, p99 %.2f ms (target p99 100 ms)\n",
                 orders, percentile(samples, 0.5), percentile(samples, 0.99));
+    cloud.stop();
+}
+
+// New orders of one dealership get their numbers while one account of another floods its
+// conversation with messages from several threads, 20 to a commit, as fast as the service takes
+// them (the account's pace raised out of the way): the duties of the flood pile up, and each new
+// order's number still waits for at most a turn of theirs. The time from each order's commit
+// until its number is stored.
+void numbersBesideAFlood(const std::filesystem::path& folder) {
+    server::setLogSink([](const std::string&) {});
+    server::ServerConfig config;
+    config.dataFolder = folder / "fairness";
+    config.dutyWritesPerAccountPerSecond = 1'000'000'000;
+    config.dutyWriteBurstPerAccount = 1'000'000'000;
+    server::CloudServer cloud(config);
+    server::installVelmorantBackend(cloud);
+    cloud.start();
+    const auto serverCommit = [&](std::vector<Write> writes, const std::string& writer) {
+        cloud.onIoThread([&] { return cloud.documents().commitAsServer({std::move(writes), {}, {}, writer}); });
+    };
+    serverCommit({Write::set(ResourcePath::parse("chats/c1"), {{"dealershipId", "d1"}, {"participantUids", Array{"flooder"}}})}, {});
+
+    constexpr int floodThreads = 3;
+    constexpr int messagesPerCommit = 20;
+    std::atomic<bool> flooding{true};
+    std::atomic<long> sent{0};
+    std::vector<std::thread> flooders;
+    for (int t = 0; t < floodThreads; ++t) {
+        flooders.emplace_back([&, t] {
+            for (long n = 0; flooding;) {
+                std::vector<Write> writes;
+                for (int i = 0; i < messagesPerCommit; ++i, ++n) {
+                    writes.push_back(Write::set(ResourcePath::parse("chats/c1/messages/t" + std::to_string(t) + "m" + std::to_string(n)),
+                                                {{"senderUid", "flooder"}, {"type", "text"}, {"text", "hola"}, {"dealershipId", "d1"},
+                                                 {"createdAt", benchTime(n)}}));
+                }
+                serverCommit(std::move(writes), "flooder");
+                sent += messagesPerCommit;
+            }
+        });
+    }
+    // The flood has a backlog before the first order.
+    const auto floodStart = BenchClock::now();
+    while (sent < 20'000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    constexpr int orders = 200;
+    std::vector<double> samples;
+    for (int i = 0; i < orders; ++i) {
+        const std::string id = "o" + std::to_string(i);
+        samples.push_back(millisecondsUntilNumbered(cloud, id, [&] {
+            serverCommit({Write::set(ResourcePath::parse("serviceOrders/" + id), {{"dealershipId", "d2"}, {"status", "abierta"}})},
+                         "advisor");
+        }));
+    }
+    flooding = false;
+    for (std::thread& flooder : flooders) flooder.join();
+    const double floodSeconds = millisecondsSince(floodStart) / 1000.0;
+    const std::size_t backlog =
+        cloud.onIoThread([&] { return cloud.documents().store().runQuery(Query{Triggers::pendingCollection(), {}, {}, {}}).size(); });
+    std::printf("numbers beside a flood: %ld messages from one account (%.0f a second), %zu duty entries still pending; "
+                "%d new orders of another dealership numbered p50 %.2f ms, p99 %.2f ms (target p99 500 ms)\n",
+                sent.load(), sent / floodSeconds, backlog, orders, percentile(samples, 0.5), percentile(samples, 0.99));
     cloud.stop();
 }
 
@@ -755,7 +824,7 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
-    // A second argument runs one part only: board, commits, cold, plan, failing, live, listeners or memory.
+    // A second argument runs one part only: board, commits, cold, plan, failing, fairness, live, listeners or memory.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -765,6 +834,7 @@ int main(int argc, char** argv) {
     if (runs("cold")) coldStart(folder);
     if (runs("plan")) planEdit(folder);
     if (runs("failing")) numbersBesideFailingDuties(folder);
+    if (runs("fairness")) numbersBesideAFlood(folder);
     if (runs("live")) liveQueryLatency(folder);
     if (runs("listeners")) commitLatencyBesideListeners(folder);
     if (runs("memory")) listenMemoryAtTheBound(folder);
