@@ -58,6 +58,10 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::uploadBytesPerAccountPerDay)},
         {"--min-free-disk-mib", "MIB", 1 << 20, "free disk space below which uploads are refused",
          fieldOf(&ServerConfig::minFreeDiskBytes)},
+        {"--refusal-log-seconds", "S", 1'000'000, "one log line per address and kind of refusal in this time",
+         fieldOf(&ServerConfig::refusalLogIntervalMicros)},
+        {"--missing-index-shapes", "N", 1, "query shapes without an index that are remembered and logged",
+         fieldOf(&ServerConfig::maxMissingIndexShapes)},
     };
     return options;
 }
