@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,25 @@ private slots:
         refusals.write("10.9.9.9", "too many", "refusing 10.9.9.9");
         QCOMPARE(log.containing("996 refusals from further addresses were not logged"), std::size_t(1));
         QCOMPARE(log.containing("refusing 10.9.9.9"), std::size_t(1));  // the sweep made room
+    }
+
+    // Listener, routes and the hashing pool's answers write from their own threads: no count is lost.
+    void writersOnSeveralThreadsLoseNoCount() {
+        Lines log;
+        std::atomic<bool> late{false};
+        ThrottledLog refusals(1min, 16, [&late] {
+            return std::chrono::steady_clock::time_point{} + (late ? 2min : 0min);
+        });
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t)
+            writers.emplace_back([&refusals] {
+                for (int i = 0; i < 1000; ++i) refusals.write("10.2.0.1", "too many", "refusing 10.2.0.1");
+            });
+        for (auto& writer : writers) writer.join();
+        late = true;
+        refusals.write("10.2.0.1", "too many", "refusing 10.2.0.1");
+        QCOMPARE(log.containing("refusing 10.2.0.1"), std::size_t(2));
+        QCOMPARE(log.containing("(3999 more like it"), std::size_t(1));
     }
 
     void logLinesAreCutAtOneKiB() {
