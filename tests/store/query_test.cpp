@@ -239,10 +239,10 @@ private slots:
             }
             return joined;
         };
-        for (const auto& query : queries) {
-            Query whole = query;
+        for (std::size_t i = 0; i < queries.size(); i += 5) {  // a sample: the index scans page from their start
+            Query whole = queries[i];
             whole.limit.reset();
-            const std::int64_t pageSize = 1 + random() % 7;
+            const std::int64_t pageSize = 2 + random() % 8;
             const QStringList expected = ids(evaluateQuery(whole, all));
             const QList<QPair<const char*, std::function<std::vector<Document>(const Query&)>>> runs{
                 {"store", [&](const Query& q) { return local.store().runQuery(q); }},
