@@ -1,7 +1,7 @@
 // Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder [board|commits|cold|plan|failing|fairness|live|listeners|memory]]
+// Usage: cloud_bench [folder [board|commits|cold|plan|failing|fairness|live|listeners|memory|paths]]
 #include "bench_stats.h"
 #include "bench_event_loop.h"
 #include "backend/app_indexes.h"
@@ -25,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -755,12 +757,11 @@ double residentMiB(qint64 pid) {
 // plate of its own) until the service refuses them. The address's share is raised to the whole
 // service's room, so the sockets fill what many addresses could. The figure is the service
 // process's resident memory before and after.
-void listenMemoryAtTheBound(const std::filesystem::path& folder) {
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+// Starts the service program (velmorant-cloud) on a free loopback port with a data folder of its
+// own; gives the address it serves. Exits the bench when it does not start.
+QUrl startProgram(QProcess& program, const std::filesystem::path& data, QStringList arguments = {}) {
     program.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM),
-                  {"--data", QString::fromStdString((folder / "listen-memory").string()), "--listen", "127.0.0.1:0",
-                   "--listen-address-mib", "64"});
+                  QStringList{"--data", QString::fromStdString(data.string()), "--listen", "127.0.0.1:0"} + arguments);
     QUrl url;
     runUntil([&] {
         if (program.state() == QProcess::NotRunning) return true;
@@ -775,12 +776,29 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
         std::fprintf(stderr, "velmorant-cloud did not start\n");
         std::exit(1);
     }
-    const qint64 pid = program.processId();
-    BenchClient owner(url, QString::fromStdString((folder / "listen-memory-client").string()), QStringLiteral("owner@example.com"));
+    return url;
+}
+
+QString idTokenOf(BenchClient& client) {
     QString token;
     runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
         token = (co_await auth.getIdTokenResult()).token;
-    }(*owner.auth, token), "token");
+    }(*client.auth, token), "token");
+    return token;
+}
+
+void stopProgram(QProcess& program) {
+    program.terminate();
+    if (!program.waitForFinished(10'000)) program.kill();
+}
+
+void listenMemoryAtTheBound(const std::filesystem::path& folder) {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QUrl url = startProgram(program, folder / "listen-memory", {"--listen-address-mib", "64"});
+    const qint64 pid = program.processId();
+    BenchClient owner(url, QString::fromStdString((folder / "listen-memory-client").string()), QStringLiteral("owner@example.com"));
+    const QString token = idTokenOf(owner);
     const QString uid = owner.auth->currentUser()->uid;
 
     constexpr int sockets = 63;  // the 64th connection of the address is the client's own
@@ -817,14 +835,81 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
                 sockets, added, before, after, std::max(peak, after));
     std::fflush(stdout);
     listening.clear();
-    program.terminate();
-    if (!program.waitForFinished(10'000)) program.kill();
+    stopProgram(program);
+}
+
+// One account's queries naming long field paths, each new (each its own query shape): 300 whose
+// paths take about 900 KB (refused) and 300 at the bound (1,500 bytes; answered, each a shape no
+// index serves). The figures are the service process's resident memory and the bytes it logged.
+void longPathQueries(const std::filesystem::path& folder) {
+    QProcess program;  // standard error read here: the log is measured
+    const QUrl url = startProgram(program, folder / "paths");
+    const qint64 pid = program.processId();
+    qint64 logBytes = 0;
+    qsizetype longestLine = 0;
+    QByteArray partial;
+    const auto readLog = [&] {
+        partial += program.readAllStandardError();
+        logBytes += partial.size();
+        qsizetype end = 0;
+        while ((end = partial.indexOf('\n')) >= 0) {
+            longestLine = std::max(longestLine, end);
+            partial.remove(0, end + 1);
+        }
+        logBytes -= partial.size();
+    };
+    BenchClient owner(url, QString::fromStdString((folder / "paths-client").string()), QStringLiteral("owner@example.com"));
+    const QString token = idTokenOf(owner);
+    const QString uid = owner.auth->currentUser()->uid;
+    QNetworkAccessManager network;
+    const auto query = [&](const QString& path) {
+        const auto pinned = [](const QString& field, const QString& value) {
+            return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"},
+                                                            {"value", QJsonObject{{"stringValue", value}}}}}};
+        };
+        const QJsonObject both{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{pinned("ownerUid", uid), pinned(path, "x")}}}}};
+        const QJsonObject body{{"parent", ""}, {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "vehicles"}}}}, {"where", both}}}};
+        QNetworkRequest request(QUrl(url.toString() + "/v1/store:runQuery"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        runUntil([&] { return reply->isFinished(); }, 30'000);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        readLog();
+        return status;
+    };
+    query("plate");  // the first query's own costs (connection, statements) before the figure
+    runUntil([&] { return false; }, 500);
+    readLog();
+    const double before = residentMiB(pid);
+    const qint64 logBefore = logBytes;
+    int refused = 0;
+    int answered = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QString huge = QStringLiteral("p%1").arg(i) + QString(900'000, QLatin1Char('x'));
+        refused += query(huge) == 400 ? 1 : 0;
+    }
+    for (int i = 0; i < 300; ++i) {
+        const QString atTheBound = QStringLiteral("q%1").arg(i, 4, 10, QLatin1Char('0')) + QString(1495, QLatin1Char('y'));
+        answered += query(atTheBound) == 200 ? 1 : 0;
+    }
+    runUntil([&] { return false; }, 500);
+    readLog();
+    const double after = residentMiB(pid);
+    std::printf("long paths: 300 queries with a new 900 KB path (%d refused) and 300 with a new 1,500-byte path (%d "
+                "answered, each a shape without an index); service resident %.1f MiB before, %.1f MiB after (+%.1f; goal: "
+                "within 8 MiB); log +%lld bytes (goal: within 1 MiB), longest line %lld bytes\n",
+                refused, answered, before, after, after - before, static_cast<long long>(logBytes - logBefore),
+                static_cast<long long>(longestLine));
+    std::fflush(stdout);
+    stopProgram(program);
 }
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
-    // A second argument runs one part only: board, commits, cold, plan, failing, fairness, live, listeners or memory.
+    // A second argument runs one part only: board, commits, cold, plan, failing, fairness, live, listeners, memory or paths.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -838,6 +923,7 @@ int main(int argc, char** argv) {
     if (runs("live")) liveQueryLatency(folder);
     if (runs("listeners")) commitLatencyBesideListeners(folder);
     if (runs("memory")) listenMemoryAtTheBound(folder);
+    if (runs("paths")) longPathQueries(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "util/log.h"
 #include "util/repeated_log.h"
 #include "util/sqlite.h"
+#include "util/throttled_log.h"
 
 #include <velmorant/store/sqlite_engine.h>
 #include <velmorant/store/triggers.h>
@@ -166,6 +167,7 @@ void CloudServer::start() {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }
     runtime->documents->store().setAppliedMarkLifetime(config_.appliedWriteMarkSeconds * 1'000'000);
+    refusalLog().setInterval(std::chrono::microseconds(config_.refusalLogIntervalMicros));
     store::StorageEngine& engine = runtime->documents->store().engine();
     try {
         engine.useIndexes(indexDefinitions_);
@@ -173,12 +175,18 @@ void CloudServer::start() {
         throw std::runtime_error(std::string("cannot build the declared indexes: ") + error.what());
     }
     // The shape only: a query's values may be personal.
-    engine.reportMissingIndexes([report = config_.onMissingIndex](const store::Query&, const store::IndexDefinition& needed) {
-        const std::string message = "a query ran without a composite index: declare " + store::describeIndex(needed) +
-                                    " with CloudServer::declareIndexes";
-        if (report) report(message);
-        else logInfo(message);
-    });
+    // The engine tells of each shape once, up to the bound: the last one told says no more follow.
+    engine.reportMissingIndexes(
+        [report = config_.onMissingIndex, told = std::size_t(0), last = config_.maxMissingIndexShapes](
+            const store::Query&, const store::IndexDefinition& needed) mutable {
+            std::string message = "a query ran without a composite index: declare " +
+                                  cutText(store::describeIndex(needed), maxLogLineBytes / 2) +
+                                  " with CloudServer::declareIndexes";
+            if (++told == last) message += "; no further shapes without an index are remembered or logged";
+            if (report) report(message);
+            else logInfo(message);
+        },
+        config_.maxMissingIndexShapes);
 
     Runtime* r = runtime.get();
     r->dutyLog = std::make_unique<RepeatedLog>(std::chrono::microseconds(config_.dutyErrorLogIntervalMicros));

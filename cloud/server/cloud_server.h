@@ -111,6 +111,12 @@ struct ServerConfig {
     std::int64_t dutyTurnMicros = 2'000;
     std::int64_t dutyWritesPerAccountPerSecond = 5;
     std::int64_t dutyWriteBurstPerAccount = 600;
+    // What reaches the log. Refusals a client can cause (a connection over the limit, a failing
+    // route or socket) are logged once per address group and kind per interval, with the count
+    // held back; query shapes that lack a composite index are remembered and logged up to a
+    // number (the last one logged says so), then no more. No log line passes maxLogLineBytes (1 KiB).
+    std::int64_t refusalLogIntervalMicros = 60'000'000;
+    std::size_t maxMissingIndexShapes = 256;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).

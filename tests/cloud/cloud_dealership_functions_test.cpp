@@ -1,5 +1,6 @@
 // The dealership functions and rules of the app's backend, over HTTP against the real service.
 #include "cloud/cloud_test_server.h"
+#include "backend/dealerships.h"
 #include "documents/store_service.h"
 #include "support/test_support.h"
 #include "util/log.h"
@@ -637,6 +638,33 @@ private slots:
         QCOMPARE(claimsOf(mechanic).value("staffRole").toString(), "asesor");
         QCOMPARE(backend.stored("dealerships/" + id)->fields.at("memberCount").asInteger(), 2);
         QCOMPARE(backend.query(mechanic, "dealerships/" + id, "members").status, 200);
+    }
+
+    // A run of the removal pages past the conversations the person owns as a customer: a whole
+    // page of those (ids sorting first) does not keep them in the conversations after it.
+    void aRevokedMemberLeavesConversationsPastAPageOfTheirOwn() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString id = backend.createDealership(admin);
+        User mechanic = backend.joined(admin, "mechanic@example.com", "mecanico");
+        const std::string dealership = id.toStdString();
+        const std::string mechanicUid = mechanic.uid.toStdString();
+        const auto chat = [&](const std::string& chatId, const std::string& ownerUid) {
+            return store::Write::set(store::ResourcePath::parse("chats").child(chatId),
+                                     {{"dealershipId", dealership},
+                                      {"ownerUid", ownerUid},
+                                      {"participantUids", store::Array{store::Value(ownerUid), store::Value(mechanicUid)}}});
+        };
+        std::vector<store::Write> own;
+        for (std::size_t n = 0; n < server::revokedConversationsPerCommit; ++n) own.push_back(chat("a" + std::to_string(1000 + n), mechanicUid));
+        backend.serverCommit(std::move(own));
+        backend.serverCommit({chat("z1", admin.uid.toStdString()), chat("z2", admin.uid.toStdString())});
+
+        QCOMPARE(backend.update(admin, "dealerships/" + id + "/members/" + mechanic.uid, "active", boolean(false)).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.countContaining("chats", "participantUids", mechanicUid),
+                                  server::revokedConversationsPerCommit, 30000);
+        for (const char* other : {"chats/z1", "chats/z2"})
+            QCOMPARE(backend.stored(other)->fields.at("participantUids").asArray().size(), std::size_t(1));
     }
 };
 

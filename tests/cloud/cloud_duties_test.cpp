@@ -185,6 +185,46 @@ private slots:
         QCOMPARE(service.count(store::Triggers::failedCollection()), std::size_t{0});
     }
 
+    // An order a client grew to just under its bound is still delivered with every effect: the
+    // duty's own fields go in the server's headroom. The client cannot grow it past the bound.
+    void anOrderAtTheClientBoundIsDelivered() {
+        DutyService service;
+        const Map order{{"dealershipId", Value{"d1"}}, {"vehicleId", Value{"v1"}}, {"ownerUid", Value{"owner"}},
+                        {"status", Value{"lista"}}, {"kmOut", Value{1500}}, {"notes", Value{std::string()}}};
+        const auto orderPath = store::ResourcePath::parseDocument("serviceOrders/o1");
+        Map near = order;
+        near["notes"] = Value{std::string(store::maxClientDocumentBytes - store::documentSize(orderPath, order) - 1024, 'n')};
+        service.write({put("dealerships/d1", {{"name", Value{"Sur"}},
+                                              {"features", Value{Map{{"loyalty", Value{true}}}}},
+                                              {"loyaltyConfig", Value{Map{{"pointsPerService", Value{10}}}}}}),
+                       put("vehicles/v1", {{"dealershipId", Value{"d1"}}, {"currentKm", Value{1000}}}),
+                       put("users/owner", {{"locale", Value{"en"}}})});
+        // The client's own writes, each checked as a client's commit is.
+        const auto asClient = [&](store::Write write) {
+            return service.cloud().server().onIoThread([&]() -> std::string {
+                const store::WriteCheck anyone = [](const auto&, const auto&, const auto&, auto&) { return true; };
+                try {
+                    service.cloud().server().documents().store().commit({{std::move(write)}, {}}, anyone);
+                } catch (const store::StoreError& error) {
+                    return std::string(error.codeName());
+                }
+                return {};
+            });
+        };
+        QCOMPARE(asClient(put("serviceOrders/o1", near)), std::string());
+        QTRY_VERIFY(service.cloud().dutiesDone());
+        QCOMPARE(asClient(change("serviceOrders/o1", {{"status", Value{"entregada"}}})), std::string());
+        QTRY_VERIFY(service.cloud().dutiesDone());
+
+        QVERIFY(service.field("serviceOrders/o1", "deliveredAt"));
+        QCOMPARE(service.integer("vehicles/v1", "lastServiceKm"), std::int64_t{1500});
+        QCOMPARE(service.integer("loyaltyAccounts/owner_d1", "points"), std::int64_t{10});
+        QCOMPARE(service.count(store::Triggers::failedCollection()), std::size_t{0});
+        QCOMPARE(asClient(change("serviceOrders/o1", {{"notes", Value{near.at("notes").asString() + std::string(1024, 'm')}}})),
+                 std::string("invalid-argument"));
+        QCOMPARE(asClient(change("serviceOrders/o1", {{"notes", Value{"short"}}})), std::string());
+    }
+
     // An order near the document limit whose duty fails once: the entry waits for its retry and
     // completes, other orders go on meanwhile, and the log stays quiet.
     void aLargeOrderWhoseDutyFailsOnceCompletes() {

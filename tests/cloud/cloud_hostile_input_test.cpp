@@ -17,6 +17,7 @@
 #include <QWebSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -173,11 +174,55 @@ public:
         });
     }
 
+    std::size_t count(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        return std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
 };
+
+// `count` requests sent down one keep-alive connection, a batch at a time; gives the status of
+// each answer (fewer when the connection ends early).
+std::vector<int> pipelined(quint16 port, const QByteArray& request, int count) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(kDeadlineMs)) return {};
+    std::vector<int> statuses;
+    QByteArray answers;
+    constexpr int kBatch = 500;
+    for (int sent = 0; sent < count; sent += kBatch) {
+        const int batch = std::min(kBatch, count - sent);
+        socket.write(request.repeated(batch));
+        const std::size_t wanted = statuses.size() + batch;
+        QDeadlineTimer deadline(kDeadlineMs);
+        while (statuses.size() < wanted && !deadline.hasExpired()) {
+            if (!socket.waitForReadyRead(int(deadline.remainingTime()))) break;
+            answers += socket.readAll();
+            // Each answer is a head with a Content-Length, then that many bytes.
+            for (;;) {
+                const qsizetype headEnd = answers.indexOf("\r\n\r\n");
+                if (headEnd < 0) break;
+                const QByteArray head = answers.left(headEnd).toLower();
+                const qsizetype at = head.indexOf("content-length: ");
+                const qsizetype length = at < 0 ? 0 : head.mid(at + 16, head.indexOf("\r\n", at) - at - 16).toLongLong();
+                if (answers.size() < headEnd + 4 + length) break;
+                statuses.push_back(statusOf(answers));
+                answers.remove(0, headEnd + 4 + length);
+            }
+        }
+        if (statuses.size() < wanted) break;
+    }
+    return statuses;
+}
+
+QByteArray keepAlivePost(const QByteArray& path, const QByteArray& body) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
 
 }  // namespace
 
@@ -470,6 +515,114 @@ private slots:
         QCOMPARE(listenAnswer(second, 2), QStringLiteral("snapshot"));
         first.socket().close();
         QVERIFY(takesTheRoomGivenBack(second, 3));
+    }
+
+    // A whole field path is bounded (1,500 bytes of text, 20 segments) wherever one is named: a
+    // query's field, a write's mask and transforms, and the nested keys of a stored map. The
+    // refusal never quotes the path back.
+    void longFieldPathsAreRefusedWithoutEcho_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("body");
+        const QString longPath = QStringLiteral("x").repeated(1000) + "." + QStringLiteral("y").repeated(1000);
+        QStringList segments;
+        for (int i = 0; i < 21; ++i) segments << QStringLiteral("s%1").arg(i);
+        const QString deepPath = segments.join('.');
+        const auto query = [](const QString& path) {
+            return QStringLiteral(R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"where":{"fieldFilter":{"field":{"fieldPath":"%1"},"op":"EQUAL","value":{"integerValue":"1"}}}}})").arg(path);
+        };
+        const auto mask = [](const QString& path) {
+            return QStringLiteral(R"({"writes":[{"update":{"name":"open/a","fields":{}},"updateMask":{"fieldPaths":["%1"]}}]})").arg(path);
+        };
+        const auto transform = [](const QString& path) {
+            return QStringLiteral(R"({"writes":[{"update":{"name":"open/a","fields":{}},"updateTransforms":[{"fieldPath":"%1","increment":{"integerValue":"1"}}]}]})").arg(path);
+        };
+        QString nestedKeys = QStringLiteral(R"({"integerValue":"1"})");
+        for (int i = 20; i >= 1; --i) nestedKeys = QStringLiteral(R"({"mapValue":{"fields":{"s%1":%2}}})").arg(i).arg(nestedKeys);
+        const QString longKeys = QStringLiteral(R"({"mapValue":{"fields":{"%1":{"mapValue":{"fields":{"%2":{"integerValue":"1"}}}}}}})")
+                                     .arg(QStringLiteral("x").repeated(1000), QStringLiteral("y").repeated(1000));
+        const auto value = [](const QString& fieldValue) {
+            return QStringLiteral(R"({"writes":[{"update":{"name":"open/a","fields":{"s0":%1}}}]})").arg(fieldValue);
+        };
+        const QString query_ = QStringLiteral("/v1/store:runQuery");
+        const QString commit = QStringLiteral("/v1/store:commit");
+        QTest::newRow("query, 2,001 bytes") << query_ << query(longPath);
+        QTest::newRow("query, 21 segments") << query_ << query(deepPath);
+        QTest::newRow("field mask, 2,001 bytes") << commit << mask(longPath);
+        QTest::newRow("field mask, 21 segments") << commit << mask(deepPath);
+        QTest::newRow("transform, 2,001 bytes") << commit << transform(longPath);
+        QTest::newRow("transform, 21 segments") << commit << transform(deepPath);
+        QTest::newRow("nested map keys, 2,001 bytes") << commit << value(longKeys);
+        QTest::newRow("nested map keys, 21 segments") << commit << value(nestedKeys);
+    }
+    void longFieldPathsAreRefusedWithoutEcho() {
+        QFETCH(QString, route);
+        QFETCH(QString, body);
+        CloudTestServer cloud;
+        cloud.restart(&openCollection);
+        cloud.signUp("ana@example.com");
+        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        const HttpResult answer = cloud.post(route, body.toUtf8(), "application/json", token);
+        QCOMPARE(answer.status, 400);
+        QCOMPARE(answer.errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
+        QVERIFY2(!answer.raw.contains("xxxx") && !answer.raw.contains("s19") && answer.raw.size() < 400, answer.raw.left(300).constData());
+        QVERIFY(cloud.storedIn("open").empty());
+    }
+
+    // A commit without a token is refused before any store work: a flood of empty ones leaves no
+    // mark. A signed-in caller's empty commit leaves none either; one that writes leaves one.
+    void anonymousAndEmptyCommitsLeaveNoMark() {
+        CloudTestServer cloud;
+        cloud.restart(&openCollection);
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        const std::vector<int> statuses = pipelined(port, keepAlivePost("/v1/store:commit", R"({"writes":[],"writeId":"w1"})"), 20000);
+        QCOMPARE(statuses.size(), std::size_t(20000));
+        QVERIFY(std::all_of(statuses.begin(), statuses.end(), [](int status) { return status == 401; }));
+        const HttpResult anonymousWrite = cloud.post("/v1/store:commit", R"({"writes":[{"update":{"name":"open/a","fields":{}}}]})");
+        QCOMPARE(anonymousWrite.errorStatus(), QStringLiteral("UNAUTHENTICATED"));
+
+        cloud.signUp("ana@example.com");
+        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        QCOMPARE(cloud.post("/v1/store:commit", R"({"writes":[],"writeId":"w2"})", "application/json", token).status, 200);
+        QVERIFY(cloud.storedIn("serverDuties/writes/applied").empty());
+        QVERIFY(cloud.storedIn("open").empty());
+        const QByteArray write = R"({"writes":[{"update":{"name":"open/a","fields":{}}}],"writeId":"w3"})";
+        QCOMPARE(cloud.post("/v1/store:commit", write, "application/json", token).status, 200);
+        QCOMPARE(cloud.storedIn("serverDuties/writes/applied").size(), std::size_t(1));
+    }
+
+    // A flood of refusals from one address writes one line per interval, the next one with the
+    // count held back; another address has lines of its own.
+    void refusalFloodsAreLoggedOncePerInterval() {
+        LogWatch log;
+        const QByteArray keys = "GET /v1/keys HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        const auto holdOne = [](quint16 port, const QString& address) {
+            auto held = std::make_unique<QTcpSocket>();
+            held->bind(QHostAddress(address));
+            held->connectToHost(QHostAddress::LocalHost, port);
+            held->waitForConnected(kDeadlineMs);
+            return held;
+        };
+        {
+            CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) { config.maxConnectionsPerAddress = 1; });
+            const quint16 port = QUrl(cloud.baseUrl()).port();
+            const auto held = holdOne(port, QStringLiteral("127.0.0.21"));
+            QVERIFY(held->state() == QAbstractSocket::ConnectedState);
+            for (int i = 0; i < 40; ++i) QCOMPARE(statusOf(rawExchange(port, keys, QStringLiteral("127.0.0.21"))), 503);
+            QCOMPARE(log.count("refusing a connection from 127.0.0.21"), std::size_t(1));
+        }
+        CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) {
+            config.maxConnectionsPerAddress = 1;
+            config.refusalLogIntervalMicros = 200'000;
+        });
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        const auto held = holdOne(port, QStringLiteral("127.0.0.22"));
+        int refused = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            if (statusOf(rawExchange(port, keys, QStringLiteral("127.0.0.22"))) == 503) ++refused;
+            return log.count("refusing a connection from 127.0.0.22: too many open connections (") > 0;
+        }, kDeadlineMs));
+        QVERIFY(refused >= 2);
+        QVERIFY(log.count("refusing a connection from 127.0.0.22") < std::size_t(refused));
     }
 
 private:

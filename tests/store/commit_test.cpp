@@ -123,6 +123,12 @@ std::string outcome(DocumentStore& store, const Write& write) {
     return document ? plain(document->fields) : "deleted";
 }
 
+std::size_t appliedMarks(DocumentStore& store) {
+    Query all;
+    all.collection = ResourcePath::parseCollection("serverDuties/writes/applied");
+    return store.runQuery(all).size();
+}
+
 Value nested(int levels) {
     Value value{1};
     for (int i = 0; i < levels; ++i) value = Value{Map{{"a", value}}};
@@ -324,8 +330,9 @@ private slots:
     void oversizedInputFails() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(20)}})}, {}}); }), std::string());
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(21)}})}, {}}); }), std::string("invalid-argument"));
+        // Field "a" with maps 19 deep below it: 20 segments to the deepest key, the most a path has.
+        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(19)}})}, {}}); }), std::string());
+        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(20)}})}, {}}); }), std::string("invalid-argument"));
 
         const std::string big(maxDocumentBytes, 'x');
         try {
@@ -386,8 +393,64 @@ private slots:
         QCOMPARE(reader.get(user)->fields.at("n").asInteger(), 3);
     }
 
+    // A whole field path may take 1,500 bytes of text and 20 segments (the service refuses more:
+    // cloud_hostile_input_test).
+    void pathsAtTheBoundsAreTaken() {
+        StoreFixture fixture;
+        std::vector<std::string> segments;
+        for (int i = 0; i < 20; ++i) segments.push_back("s" + std::to_string(i));
+        const FieldPath deepest(segments);
+        const FieldPath longest({std::string(749, 'x'), std::string(750, 'y')});  // 1,500 bytes with the dot
+        QCOMPARE(longest.toString().size(), maxFieldPathBytes);
+        Write write = Write::update(user, {}, {});
+        write.precondition.exists.reset();
+        write.transforms.push_back({deepest, TransformKind::increment, Value{1}});
+        write.transforms.push_back({longest, TransformKind::increment, Value{1}});
+        fixture.store().commit({{write}, {}});
+        QCOMPARE(findField(fixture.store().get(user)->fields, deepest)->asInteger(), 1);
+        QCOMPARE(failureCode([&] { FieldPath({std::string(750, 'x'), std::string(750, 'y')}); }), std::string("invalid-argument"));
+    }
+
+    // A client's write may grow a document to the client bound; the server's own writes use the
+    // headroom above it (up to the full bound), and a client may still shrink a document there.
+    void clientWritesLeaveTheServerHeadroom() {
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        const WriteCheck client = [](const ResourcePath&, const std::optional<Document>&, const std::optional<Document>&,
+                                     DocumentReader&) { return true; };
+        const std::size_t base = documentSize(user, {{"a", Value{std::string()}}});
+        const auto sized = [&](std::size_t bytes) { return Map{{"a", Value{std::string(bytes - base, 'x')}}}; };
+
+        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, sized(maxClientDocumentBytes))}, {}}, client); }), std::string());
+        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, sized(maxClientDocumentBytes + 1))}, {}}, client); }),
+                 std::string("invalid-argument"));
+        // The server fills the headroom (a duty's marks beside the client's fields).
+        store.commit({{Write::set(user, sized(maxDocumentBytes - 100))}, {}});
+        QCOMPARE(failureCode([&] { store.commit({{Write::merge(user, {{"b", Value{1}}})}, {}}, client); }),
+                 std::string("invalid-argument"));
+        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, sized(maxDocumentBytes - 200))}, {}}, client); }), std::string());
+        QCOMPARE(documentSize(user, store.get(user)->fields), maxDocumentBytes - 200);
+    }
+
     // A commit's writeId is remembered for the mark lifetime: sent again within it, nothing is
-    // written twice; later commits take away the marks that outlived it.
+    // written twice; a commit without writes leaves none.
+    void appliedMarksAreKeptOncePerCommitThatWrites() {
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        CommitRequest empty;
+        empty.writeId = "empty";
+        for (int i = 0; i < 3; ++i) store.commit(empty);
+        QCOMPARE(appliedMarks(store), std::size_t(0));
+        CommitRequest write{{Write::set(user, {{"n", 1}})}, {}};
+        write.writeId = "w1";
+        const Timestamp first = store.commit(write).commitTime;
+        fixture.now.micros += 10;
+        QCOMPARE(store.commit(write).commitTime, first);  // a replay: nothing written again
+        QCOMPARE(appliedMarks(store), std::size_t(1));
+    }
+
+    // Marks that outlived the lifetime are taken away now and then, in a transaction of their own:
+    // the marks stay as many as the commits of one lifetime.
     void appliedMarksExpire() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
@@ -401,20 +464,21 @@ private slots:
             store.commit(request);
             return store.get(user)->fields.at("n").asInteger();
         };
-        const auto marks = [&] {
-            Query all;
-            all.collection = ResourcePath::parseCollection("serverDuties/writes/applied");
-            return store.runQuery(all).size();
-        };
         QCOMPARE(increment("w1"), 1);
         fixture.now.micros += 23 * kHour;
         QCOMPARE(increment("w1"), 1);  // within the lifetime: applied once
         QCOMPARE(increment("w2"), 2);
-        QCOMPARE(marks(), std::size_t(2));
         fixture.now.micros += 2 * kHour;
-        QCOMPARE(increment("w3"), 3);  // takes away w1's mark, 25 hours old
-        QCOMPARE(marks(), std::size_t(2));
-        QCOMPARE(increment("w2"), 3);  // w2's is 2 hours old
+        // w1's mark is 25 hours old, w2's 2: the next sweep takes away only w1's.
+        for (std::size_t i = 0; i < appliedMarksPerSweep; ++i) increment("later" + std::to_string(i));
+        QCOMPARE(appliedMarks(store), appliedMarksPerSweep + 1);
+        const std::int64_t before = store.get(user)->fields.at("n").asInteger();
+        QCOMPARE(increment("w1"), before + 1);  // forgotten: applied again
+        QCOMPARE(increment("w2"), before + 1);  // still remembered
+        // One sweep takes up to expiredMarksPerSweep of them.
+        fixture.now.micros += 25 * kHour;
+        QCOMPARE(store.forgetExpiredMarks(), appliedMarksPerSweep + 2);
+        QCOMPARE(appliedMarks(store), std::size_t(0));
     }
 
     void malformedWireCommitsFail_data() {

@@ -164,6 +164,22 @@ private slots:
         QCOMPARE(ids(s.store->runQuery(query)), (QStringList{"e", "b", "a"}));
     }
 
+    // The shapes told of are bounded: past the bound none is told, however many new ones come
+    // (each would be remembered for the engine's life).
+    void missingShapesAreBounded() {
+        EngineStore s;
+        s.engine->reportMissingIndexes([&s](const Query&, const IndexDefinition& needed) { s.missing.push_back(describeIndex(needed)); }, 3);
+        s.set("items/a", {{"kind", "x"}, {"at", at(1)}});
+        for (int i = 0; i < 10; ++i) {
+            const std::string field = "f" + std::string(1400, 'x') + std::to_string(i);
+            QCOMPARE(ids(s.store->runQuery(on("items", {where("kind", F::equal, "x")}, {desc(field)}))), QStringList{});
+        }
+        QCOMPARE(s.missing.size(), std::size_t{3});
+        s.engine->useIndexes({});  // declaring indexes starts over
+        s.store->runQuery(on("items", {where("kind", F::equal, "x")}, {desc("at")}));
+        QCOMPARE(s.missing.size(), std::size_t{4});
+    }
+
     // Entries follow every write in the commit's own transaction: updates move them, deletes
     // remove them, and a commit that fails leaves none behind.
     void entriesFollowCommits() {

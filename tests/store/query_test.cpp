@@ -227,6 +227,35 @@ private slots:
         }
         IndexedStore indexed(queries, earlier);
         load(*indexed.store, documents);
+        // Paged with cursors, every store gives the whole result, each document once and in order.
+        const auto paged = [&](Query query, std::int64_t pageSize, const std::function<std::vector<Document>(const Query&)>& run) {
+            query.limit = pageSize;
+            QStringList joined;
+            for (std::size_t pages = 0; pages < all.size() + 1; ++pages) {
+                const std::vector<Document> page = run(query);
+                joined << ids(page);
+                if (page.size() < std::size_t(pageSize)) break;
+                query.startAfter = cursorAfter(query, page.back());
+            }
+            return joined;
+        };
+        for (std::size_t i = 0; i < queries.size(); i += 5) {  // a sample: the index scans page from their start
+            Query whole = queries[i];
+            whole.limit.reset();
+            const std::int64_t pageSize = 2 + random() % 8;
+            const QStringList expected = ids(evaluateQuery(whole, all));
+            const QList<QPair<const char*, std::function<std::vector<Document>(const Query&)>>> runs{
+                {"store", [&](const Query& q) { return local.store().runQuery(q); }},
+                {"sampling store", [&](const Query& q) { return sampling.runQuery(q); }},
+                {"indexed store", [&](const Query& q) { return indexed.store->runQuery(q); }},
+                {"reference", [&](const Query& q) { return evaluateQuery(q, all); }}};
+            for (const auto& [name, run] : runs) {
+                const QStringList pages = paged(whole, pageSize, run);
+                QVERIFY2(pages == expected, qPrintable(QString::fromStdString(queryToJson(whole).dump()) +
+                                                       QStringLiteral("\n%1 in pages of %2: %3\nwhole: %4")
+                                                           .arg(name).arg(pageSize).arg(pages.join(','), expected.join(','))));
+            }
+        }
         for (const auto& query : queries) {
             const QStringList stored = ids(local.store().runQuery(query));
             const QStringList sampled = ids(sampling.runQuery(query));

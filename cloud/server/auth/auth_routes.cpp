@@ -3,7 +3,7 @@
 #include "auth/auth_service.h"
 #include "util/crypto.h"
 #include "util/json_input.h"
-#include "util/log.h"
+#include "util/throttled_log.h"
 
 namespace velmorant::server {
 namespace {
@@ -54,13 +54,14 @@ json sessionJson(const Session& session) {
 // Runs a step and answers with its failure when it throws: refusals as such, anything else as
 // an internal error that is logged (the server keeps running).
 template <typename Step>
-void guarded(const Responder& respond, const char* route, Step&& step) {
+void guarded(const Responder& respond, const char* route, const std::string& addressGroup, Step&& step) {
     try {
         step();
     } catch (const AuthFailure& failure) {
         respond(authFailureResponse(failure.code(), failure.httpStatus()));
     } catch (const std::exception& error) {
-        logError(std::string(route) + " failed: " + error.what());
+        const std::string reason = std::string(route) + " failed";
+        refusalLog().write(addressGroup, reason, "error: " + reason + ": " + error.what());
         respond(errorResponse("internal", "The request failed."));
     }
 }
@@ -100,7 +101,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
                    Executors ex, std::size_t maxQueuedHashes) {
     auto hashes = std::make_shared<HashQueue>(ex, maxQueuedHashes);
     routes["POST /v1/accounts:signUp"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
-        guarded(respond, "sign-up", [&] {
+        guarded(respond, "sign-up", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
             const std::string password = bodyText(body, "password");
@@ -108,19 +109,19 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             AuthService::checkPassword(password);
             auth.admitFromAddress(request.addressGroup);
             if (auth.findByEmail(email)) throw AuthFailure("email-already-in-use");
-            hashes->run([&auth, &hasher, ex, email, password, displayName, respond] {
+            hashes->run([&auth, &hasher, ex, email, password, displayName, respond, address = request.addressGroup] {
                 std::string hash;
                 try {
                     hash = hasher.hash(password);
                 } catch (const std::exception& error) {
-                    ex.post([respond, message = std::string(error.what())] {
-                        logError("sign-up failed: " + message);
+                    ex.post([respond, address, message = std::string(error.what())] {
+                        refusalLog().write(address, "sign-up failed", "error: sign-up failed: " + message);
                         respond(errorResponse("internal", "The request failed."));
                     });
                     return;
                 }
-                ex.post([&auth, email, hash, displayName, respond] {
-                    guarded(respond, "sign-up", [&] {
+                ex.post([&auth, email, hash, displayName, respond, address] {
+                    guarded(respond, "sign-up", address, [&] {
                         const Account account = auth.createAccount(email, hash, displayName);
                         respond(HttpResponse::json(200, sessionJson(auth.openSession(account))));
                     });
@@ -130,7 +131,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
     };
 
     routes["POST /v1/accounts:signInWithPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
-        guarded(respond, "sign-in", [&] {
+        guarded(respond, "sign-in", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
             const std::string password = bodyText(body, "password");
@@ -145,10 +146,11 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
                 try {
                     matches = hasher.verify(known ? hash : hasher.decoyHash(), password) && known;
                 } catch (const std::exception& error) {
-                    logError(std::string("sign-in check failed: ") + error.what());  // answered as a wrong password
+                    // answered as a wrong password
+                    refusalLog().write(address, "sign-in check failed", std::string("error: sign-in check failed: ") + error.what());
                 }
                 ex.post([&auth, email, matches, respond, address] {
-                    guarded(respond, "sign-in", [&] {
+                    guarded(respond, "sign-in", address, [&] {
                         const std::optional<Account> current = matches ? auth.findByEmail(email) : std::nullopt;
                         if (!current) {
                             auth.recordFailedSignIn(email, address);
@@ -164,7 +166,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
     };
 
     routes["POST /v1/token"] = [&auth](const HttpRequest& request, Responder respond) {
-        guarded(respond, "token refresh", [&] {
+        guarded(respond, "token refresh", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             if (bodyText(body, "grant_type") != "refresh_token") throw AuthFailure("invalid-argument");
             const Session session = auth.refresh(bodyText(body, "refresh_token"));
@@ -177,14 +179,14 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
     };
 
     routes["POST /v1/accounts:signOut"] = [&auth](const HttpRequest& request, Responder respond) {
-        guarded(respond, "sign-out", [&] {
+        guarded(respond, "sign-out", request.addressGroup, [&] {
             auth.revokeRefreshToken(bodyText(authRequestBody(request), "refreshToken"));
             respond(HttpResponse::json(200, json::object()));
         });
     };
 
     routes["POST /v1/accounts:lookup"] = [&auth](const HttpRequest& request, Responder respond) {
-        guarded(respond, "lookup", [&] {
+        guarded(respond, "lookup", request.addressGroup, [&] {
             const VerifiedToken caller = auth.verifyIdToken(bodyText(authRequestBody(request), "idToken"));
             const auto account = auth.findByUid(caller.uid);
             if (!account) throw AuthFailure("user-not-found");
@@ -193,7 +195,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
     };
 
     routes["POST /v1/accounts:update"] = [&auth](const HttpRequest& request, Responder respond) {
-        guarded(respond, "profile update", [&] {
+        guarded(respond, "profile update", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const VerifiedToken caller = auth.verifyIdToken(bodyText(body, "idToken"));
             if (!body.contains("displayName")) throw AuthFailure("invalid-argument");
@@ -203,7 +205,7 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
     };
 
     routes["POST /v1/accounts:sendOobCode"] = [&auth](const HttpRequest& request, Responder respond) {
-        guarded(respond, "reset mail", [&] {
+        guarded(respond, "reset mail", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             if (bodyText(body, "requestType") != "PASSWORD_RESET") throw AuthFailure("invalid-argument");
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
@@ -214,14 +216,14 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
     };
 
     routes["POST /v1/accounts:resetPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
-        guarded(respond, "password reset", [&] {
+        guarded(respond, "password reset", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string code = bodyText(body, "oobCode");
             const std::string password = bodyText(body, "newPassword");
             auth.admitFromAddress(request.addressGroup);
             auth.accountForResetCode(code);
             AuthService::checkPassword(password);
-            hashes->run([&auth, &hasher, ex, code, password, respond] {
+            hashes->run([&auth, &hasher, ex, code, password, respond, address = request.addressGroup] {
                 std::string hash;
                 try {
                     hash = hasher.hash(password);
@@ -229,8 +231,8 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
                     ex.post([respond] { respond(errorResponse("internal", "The request failed.")); });
                     return;
                 }
-                ex.post([&auth, code, hash, respond] {
-                    guarded(respond, "password reset", [&] {
+                ex.post([&auth, code, hash, respond, address] {
+                    guarded(respond, "password reset", address, [&] {
                         const Account account = auth.accountForResetCode(code);
                         auth.completePasswordReset(code, hash);
                         respond(HttpResponse::json(200, {{"email", account.email}, {"requestType", "PASSWORD_RESET"}}));

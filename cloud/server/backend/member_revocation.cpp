@@ -70,7 +70,8 @@ store::CommitRequest revokeMember(CloudServer& server, const TriggerContext& con
 // Every staff member of the right roles is in every conversation of the dealership, so one person
 // can be in thousands: they leave in runs of a bounded size (one commit each, asking to run again
 // while more may be left), each an array removal that a repeated run leaves unchanged. A
-// conversation the person owns as a customer keeps them.
+// conversation the person owns as a customer keeps them: a run pages past those (a whole page of
+// them must not end the runs) until it has a run's worth of others or the result ends.
 store::CommitRequest leaveConversations(CloudServer& server, const TriggerContext& context) {
     if (!wasRevoked(context)) return {};
     const std::string& dealershipId = context.parameters.at("dealershipId");
@@ -82,16 +83,23 @@ store::CommitRequest leaveConversations(CloudServer& server, const TriggerContex
     query.collection = ResourcePath::parse("chats");
     query.filters.push_back({FieldPath({"dealershipId"}), store::FilterOp::equal, Value(dealershipId)});
     query.filters.push_back({FieldPath({"participantUids"}), store::FilterOp::arrayContains, Value(uid)});
-    query.limit = static_cast<std::int64_t>(revokedConversationsPerCommit);
-    const std::vector<store::Document> chats = documents.store().runQuery(query);
     std::vector<Write> writes;
-    for (const auto& chat : chats) {
-        if (textOf(chat, "ownerUid") == uid) continue;
-        Write leave = Write::update(chat.path, {}, {});
-        leave.transforms.push_back({FieldPath({"participantUids"}), store::TransformKind::arrayRemove, Value(store::Array{Value(uid)})});
-        writes.push_back(std::move(leave));
+    bool resultEnded = false;
+    while (writes.size() < revokedConversationsPerCommit && !resultEnded) {
+        const std::size_t page = revokedConversationsPerCommit - writes.size();
+        query.limit = static_cast<std::int64_t>(page);
+        const std::vector<store::Document> chats = documents.store().runQuery(query);
+        for (const auto& chat : chats) {
+            if (textOf(chat, "ownerUid") == uid) continue;
+            Write leave = Write::update(chat.path, {}, {});
+            leave.transforms.push_back(
+                {FieldPath({"participantUids"}), store::TransformKind::arrayRemove, Value(store::Array{Value(uid)})});
+            writes.push_back(std::move(leave));
+        }
+        resultEnded = chats.size() < page;
+        if (!chats.empty()) query.startAfter = store::cursorAfter(query, chats.back());
     }
-    context.moreToDo = chats.size() == revokedConversationsPerCommit && !writes.empty();
+    context.moreToDo = !resultEnded && !writes.empty();
     return {std::move(writes), {}};
 }
 

@@ -4,7 +4,7 @@
 #include "auth/auth_service.h"
 #include "documents/store_service.h"
 #include "util/json_input.h"
-#include "util/log.h"
+#include "util/throttled_log.h"
 
 #include <velmorant/store/store_error.h>
 #include <velmorant/store/store_json.h>
@@ -53,6 +53,8 @@ json runQuery(StoreService& service, const store::Auth& caller, const json& body
 }
 
 json commit(StoreService& service, const store::Auth& caller, const json& body) {
+    // Nobody may write: an anonymous commit costs no store work and leaves no mark.
+    if (!caller) store::fail(store::ErrorCode::unauthenticated, "A commit needs a signed-in caller's ID token.");
     return store::commitResultToJson(service.commitAs(caller, store::commitRequestFromJson(body)));
 }
 
@@ -68,7 +70,8 @@ RouteHandler storeRoute(StoreService& service, AuthService& auth, const char* na
         } catch (const AuthFailure& failure) {
             respond(errorResponse(failure.code(), "The ID token is missing, altered or expired.", nullptr, failure.httpStatus()));
         } catch (const std::exception& error) {
-            logError(std::string(name) + " failed: " + error.what());
+            const std::string reason = std::string(name) + " failed";
+            refusalLog().write(request.addressGroup, reason, "error: " + reason + ": " + error.what());
             respond(errorResponse("internal", "The request failed."));
         }
     };

@@ -2,7 +2,7 @@
 
 #include "auth/auth_service.h"
 #include "util/json_input.h"
-#include "util/log.h"
+#include "util/throttled_log.h"
 
 namespace velmorant::server {
 
@@ -38,10 +38,12 @@ HttpResponse handleCallable(const HttpRequest& request, const FunctionRegistry& 
         // Handlers check the caller's data and refuse it with FunctionError; whatever else throws
         // (stored data of an unexpected shape, a failed commit) is the service's fault. The caller
         // learns only that; the log keeps the cause.
-        logError("server function " + name + " failed: " + error.what());
+        refusalLog().write(request.addressGroup, "server function " + name + " failed",
+                           "error: server function " + name + " failed: " + error.what());
         return errorResponse("internal", "The server function failed.");
     } catch (...) {
-        logError("server function " + name + " failed");
+        refusalLog().write(request.addressGroup, "server function " + name + " failed",
+                           "error: server function " + name + " failed");
         return errorResponse("internal", "The server function failed.");
     }
 }

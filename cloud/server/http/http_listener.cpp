@@ -1,7 +1,7 @@
 #include "http/http_listener.h"
 
 #include "util/address_group.h"
-#include "util/log.h"
+#include "util/throttled_log.h"
 
 #include <algorithm>
 #include <boost/asio/steady_timer.hpp>
@@ -23,6 +23,14 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
+
+// The address group of a socket's peer, for the refusal log.
+template <typename Stream>
+std::string peerGroupOf(Stream& stream) {
+    beast::error_code ignored;
+    const auto remote = beast::get_lowest_layer(stream).socket().remote_endpoint(ignored);
+    return ignored ? std::string("unknown") : addressGroupOf(remote.address().to_string());
+}
 
 // How long a socket closed for falling behind may take to say goodbye before it is cut.
 constexpr auto kSlowReaderGrace = std::chrono::seconds(30);
@@ -85,7 +93,8 @@ private:
             try {
                 self->handler_->onMessage(text);
             } catch (const std::exception& failure) {
-                logError(std::string("WebSocket message failed: ") + failure.what());
+                refusalLog().write(peerGroupOf(self->socket_), "WebSocket message failed",
+                                   std::string("error: WebSocket message failed: ") + failure.what());
                 self->close(1011, "internal error");
                 return;
             }
@@ -106,7 +115,8 @@ private:
     // Drops what waits (the message being written stays until its write ends), says why, and
     // cuts the connection should the peer not take the close in time.
     void fallBehind() {
-        logInfo("closing a WebSocket whose reader fell behind");
+        refusalLog().write(peerGroupOf(socket_), "slow WebSocket reader",
+                           "closing a WebSocket whose reader fell behind");
         while (outbox_.size() > 1) {
             queuedBytes_ -= outbox_.back().text.size();
             outbox_.pop_back();
@@ -242,7 +252,8 @@ private:
         try {
             handler = (*route)(request);
         } catch (const std::exception& error) {
-            logError(std::string("WebSocket upgrade failed: ") + error.what());
+            refusalLog().write(request.addressGroup, "WebSocket upgrade failed",
+                               std::string("error: WebSocket upgrade failed: ") + error.what());
         }
         if (!handler) return send(errorResponse("permission-denied", "The socket was refused."), false);
         auto socket = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), std::move(handler),
@@ -360,7 +371,9 @@ void HttpListener::accept() {
             const bool admitted = slot != nullptr;
             // Over a limit: answered 503 while few such answers are under way, dropped unanswered beyond.
             if (!admitted) slot = self->refusals_->admit(group);
-            if (!admitted) logInfo("refusing a connection from " + address + ": too many open connections");
+            if (!admitted)
+                refusalLog().write(group, "too many open connections",
+                                   "refusing a connection from " + address + ": too many open connections");
             if (!slot) return self->accept();
             if (self->tls_) {
                 std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(

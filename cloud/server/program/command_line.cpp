@@ -64,6 +64,10 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::dutyWriteBurstPerAccount)},
         {"--duty-turn-us", "US", 1, "time the duty runner takes before serving requests again",
          fieldOf(&ServerConfig::dutyTurnMicros)},
+        {"--refusal-log-seconds", "S", 1'000'000, "one log line per address and kind of refusal in this time",
+         fieldOf(&ServerConfig::refusalLogIntervalMicros)},
+        {"--missing-index-shapes", "N", 1, "query shapes without an index that are remembered and logged",
+         fieldOf(&ServerConfig::maxMissingIndexShapes)},
     };
     return options;
 }

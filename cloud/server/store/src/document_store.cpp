@@ -106,6 +106,17 @@ void checkPrecondition(const Write& write, const std::optional<Document>& curren
     }
 }
 
+// A client's write may not grow a document past the client bound; one already past it (a duty
+// filled the headroom) may still shrink or keep its size.
+void checkClientGrowth(const ResourcePath& path, const std::optional<Document>& current, const Map& fields) {
+    const std::size_t after = documentSize(path, fields);
+    if (after <= maxClientDocumentBytes) return;
+    if (current && after <= documentSize(path, current->fields)) return;
+    fail(ErrorCode::invalidArgument, "The document " + quotedPath(path) + " would take " + std::to_string(after) +
+                                         " bytes; a client's write may make it at most " +
+                                         std::to_string(maxClientDocumentBytes) + ".");
+}
+
 // Where the store keeps the key of each commit that carried one, with its time ("at").
 const ResourcePath& appliedWrites() {
     static const ResourcePath applied = ResourcePath::parseCollection("serverDuties/writes/applied");
@@ -115,16 +126,6 @@ const ResourcePath& appliedWrites() {
 ResourcePath appliedWritePath(const std::string& writeId) {
     if (writeId.find('/') != std::string::npos) fail(ErrorCode::invalidArgument, "A writeId holds no \"/\".");
     return appliedWrites().child(writeId);
-}
-
-// Each commit that leaves a mark takes away a few that outlived `lifetimeMicros`, so the marks
-// stay as many as the commits of one lifetime, at a small fixed cost per commit.
-void forgetExpiredMarks(StorageEngine& engine, WriteTransaction& transaction, Timestamp now, std::int64_t lifetimeMicros) {
-    Query expired;
-    expired.collection = appliedWrites();
-    expired.filters.push_back({FieldPath({"at"}), FilterOp::lessThan, Value{Timestamp{now.micros - lifetimeMicros}}});
-    expired.limit = 4;
-    for (const Document& mark : engine.runQuery(expired)) transaction.remove(mark.path);
 }
 
 void checkBounded(const Query& query) {
@@ -208,6 +209,22 @@ std::vector<Document> DocumentStore::runQuery(const Query& query) {
     return engine_->runQuery(query);
 }
 
+std::size_t DocumentStore::forgetExpiredMarks() {
+    marksSinceSweep_ = 0;
+    const Timestamp now = nextCommitTime();
+    Query expired;
+    expired.collection = appliedWrites();
+    expired.filters.push_back({FieldPath({"at"}), FilterOp::lessThan, Value{Timestamp{now.micros - appliedMarkLifetimeMicros_}}});
+    expired.limit = static_cast<std::int64_t>(expiredMarksPerSweep);
+    const std::vector<Document> marks = engine_->runQuery(expired);
+    if (marks.empty()) return 0;
+    auto transaction = engine_->beginWrite();
+    for (const Document& mark : marks) transaction->remove(mark.path);
+    transaction->commit(now);
+    lastCommit_ = now;
+    return marks.size();
+}
+
 Timestamp DocumentStore::nextCommitTime() {
     const Timestamp now = clock_();
     return now > lastCommit_ ? now : Timestamp{lastCommit_.micros + 1};
@@ -222,8 +239,12 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         if (!read.path.isDocument()) fail(ErrorCode::invalidArgument, quotedPath(read.path) + " is not a document path.");
     }
 
-    const std::optional<ResourcePath> appliedMark =
-        request.writeId.empty() ? std::nullopt : std::optional(appliedWritePath(request.writeId));
+    // A commit without writes has nothing to apply twice: it leaves no mark.
+    const std::optional<ResourcePath> appliedMark = request.writeId.empty() || request.writes.empty()
+                                                        ? std::nullopt
+                                                        : std::optional(appliedWritePath(request.writeId));
+    // Expired marks go in a transaction of their own now and then, so a commit pays no query for them.
+    if (appliedMark && ++marksSinceSweep_ >= appliedMarksPerSweep) forgetExpiredMarks();
 
     auto transaction = engine_->beginWrite();
     if (appliedMark) {
@@ -284,7 +305,9 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
                 writeResult.transformResults.push_back(value);
                 setField(fields, transform.field, std::move(value));
             }
+            checkFieldPaths(fields);
             checkDocument(write.path, fields);
+            if (check) checkClientGrowth(write.path, current, fields);
             next = Document{write.path, std::move(fields), current ? current->createTime : commitTime, commitTime};
         }
         if (check && !check(write.path, current, next, reader)) {
@@ -313,7 +336,6 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
     }
     if (commitHook_ && !result.changes.empty()) commitHook_(result, *transaction);
     if (appliedMark) {
-        forgetExpiredMarks(*engine_, *transaction, commitTime, appliedMarkLifetimeMicros_);
         transaction->put(Document{*appliedMark, Map{{"at", Value{commitTime}}}, commitTime, commitTime});
     }
     transaction->commit(commitTime);

@@ -15,27 +15,66 @@ bool isSimpleName(std::string_view segment) {
     return true;
 }
 
-[[noreturn]] void badPath(std::string_view text, std::string_view why) {
-    fail(ErrorCode::invalidArgument, "The field path \"" + std::string(text) + "\" " + std::string(why));
+// The path is not quoted back: it may be as long as the request that carried it.
+[[noreturn]] void badPath(std::string_view why) {
+    fail(ErrorCode::invalidArgument, "A field path " + std::string(why));
+}
+
+// The bytes a segment takes in the canonical text: quoted with escapes unless a simple name.
+std::size_t textBytes(std::string_view segment) {
+    if (isSimpleName(segment)) return segment.size();
+    std::size_t bytes = segment.size() + 2;
+    for (const char c : segment) {
+        if (c == '`' || c == '\\') ++bytes;
+    }
+    return bytes;
+}
+
+// Checks the map keys below a path of `segments` segments whose text takes `bytes` bytes.
+void checkNestedPaths(const Map& fields, std::size_t segments, std::size_t bytes) {
+    for (const auto& [name, value] : fields) {
+        const std::size_t pathBytes = bytes + (segments > 0 ? 1 : 0) + textBytes(name);
+        checkFieldPathSize(segments + 1, pathBytes);
+        if (value.kind() == Value::Kind::map) checkNestedPaths(value.asMap(), segments + 1, pathBytes);
+    }
 }
 
 }  // namespace
+
+void checkFieldPathSize(std::size_t segments, std::size_t textBytes) {
+    if (segments > maxFieldPathSegments) {
+        badPath("has more than " + std::to_string(maxFieldPathSegments) + " segments (nested map keys count too).");
+    }
+    if (textBytes > maxFieldPathBytes) {
+        badPath("is longer than " + std::to_string(maxFieldPathBytes) + " bytes (nested map keys count too).");
+    }
+}
+
+void checkFieldPaths(const Map& fields) { checkNestedPaths(fields, 0, 0); }
 
 void checkFieldName(std::string_view name) {
     if (name.empty()) fail(ErrorCode::invalidArgument, "A field name is empty.");
     if (!isValidUtf8(name)) fail(ErrorCode::invalidArgument, "A field name is not valid UTF-8.");
     if (name.size() > 1500) fail(ErrorCode::invalidArgument, "A field name is longer than 1500 bytes.");
     if (name.size() >= 4 && name.starts_with("__") && name.ends_with("__")) {
-        fail(ErrorCode::invalidArgument, "The field name \"" + std::string(name) + "\" is reserved.");
+        fail(ErrorCode::invalidArgument, "A field name of the form __name__ is reserved.");
     }
 }
 
 FieldPath::FieldPath(std::vector<std::string> segments) : segments_(std::move(segments)) {
-    for (const auto& segment : segments_) checkFieldName(segment);
+    std::size_t bytes = segments_.empty() ? 0 : segments_.size() - 1;
+    for (const auto& segment : segments_) {
+        checkFieldName(segment);
+        bytes += textBytes(segment);
+    }
+    checkFieldPathSize(segments_.size(), bytes);
 }
 
 FieldPath FieldPath::parse(std::string_view text) {
-    if (text.empty()) badPath(text, "is empty.");
+    if (text.empty()) badPath("is empty.");
+    // Quotes and escapes at most double a path's canonical text: longer text cannot make a path
+    // that fits, and is refused before it is split.
+    if (text.size() > 2 * maxFieldPathBytes + 3 * maxFieldPathSegments) checkFieldPathSize(0, text.size());
     std::vector<std::string> segments;
     std::size_t i = 0;
     while (true) {
@@ -50,25 +89,25 @@ FieldPath FieldPath::parse(std::string_view text) {
                     break;
                 }
                 if (c == '\\') {
-                    if (i >= text.size()) badPath(text, "ends inside an escape.");
+                    if (i >= text.size()) badPath("ends inside an escape.");
                     segment += text[i++];
                 } else {
                     segment += c;
                 }
             }
-            if (!closed) badPath(text, "has an unclosed backtick.");
+            if (!closed) badPath("has an unclosed backtick.");
         } else {
             while (i < text.size() && text[i] != '.') {
-                if (text[i] == '`' || text[i] == '\\') badPath(text, "has a backtick or backslash outside quotes.");
+                if (text[i] == '`' || text[i] == '\\') badPath("has a backtick or backslash outside quotes.");
                 segment += text[i++];
             }
         }
-        if (segment.empty()) badPath(text, "has an empty segment.");
+        if (segment.empty()) badPath("has an empty segment.");
         segments.push_back(std::move(segment));
         if (i == text.size()) break;
-        if (text[i] != '.') badPath(text, "has text after a quoted segment.");
+        if (text[i] != '.') badPath("has text after a quoted segment.");
         ++i;
-        if (i == text.size()) badPath(text, "ends with a dot.");
+        if (i == text.size()) badPath("ends with a dot.");
     }
     return FieldPath(std::move(segments));
 }

@@ -104,6 +104,19 @@ void boundFirstOrderField(const Query& query, const FieldPath& field, IndexOrder
     }
 }
 
+// Starts the scan at a cursor: the suffix its document's entry has (its order values, then its id),
+// from below in key order and from above against it. That entry itself is the document check's
+// to leave out.
+void boundByCursor(const Cursor& cursor, const PreparedIndex& index, std::size_t equalities, IndexScan& scan) {
+    std::string suffix;
+    for (std::size_t k = 0; k < cursor.values.size(); ++k)
+        suffix += component(cursor.values[k], index.definition.fields[equalities + k].order);
+    const IndexOrder ties = suffixDirection(index) == Direction::ascending ? IndexOrder::ascending : IndexOrder::descending;
+    suffix += component(Value(cursor.path.lastSegment()), ties);
+    if (scan.reverse) lowerTo(scan.upper, std::move(suffix));
+    else raise(scan.lower, std::move(suffix));
+}
+
 }  // namespace
 
 std::string describeIndex(const IndexDefinition& definition) {
@@ -221,6 +234,7 @@ std::optional<IndexScan> planIndexScan(const Query& query, const std::vector<Pre
             scan.prefixes = std::move(next);
         }
         if (!order.fields.empty()) boundFirstOrderField(query, order.fields.front().field, fields[eq.size()].order, scan);
+        if (query.startAfter) boundByCursor(*query.startAfter, index, eq.size(), scan);
         return scan;
     }
     return std::nullopt;

@@ -55,6 +55,13 @@ void checkQuery(const Query& query) {
     if (twice != ordered.end())
         fail(ErrorCode::invalidArgument, "The field \"" + (*twice)->toString() + "\" is ordered twice.");
     if (query.limit && *query.limit < 1) fail(ErrorCode::invalidArgument, "A query limit must be at least 1.");
+    if (query.startAfter) {
+        const Cursor& cursor = *query.startAfter;
+        if (cursor.values.size() != resultOrder(query).fields.size())
+            fail(ErrorCode::invalidArgument, "A query cursor needs one value per field of the result order.");
+        if (!cursor.path.isDocument() || cursor.path.parent() != query.collection)
+            fail(ErrorCode::invalidArgument, "A query cursor names a document of the queried collection.");
+    }
 }
 
 ResultOrder resultOrder(const Query& query) {
@@ -85,6 +92,26 @@ int compareInOrder(const ResultOrder& order, const Document& a, const Document& 
     }
     const int c = a.path.compare(b.path);
     return order.pathDirection == Direction::ascending ? c : -c;
+}
+
+int compareToCursor(const ResultOrder& order, const Document& document, const Cursor& cursor) {
+    for (std::size_t i = 0; i < order.fields.size() && i < cursor.values.size(); ++i) {
+        const OrderBy& o = order.fields[i];
+        const Value* x = findField(document.fields, o.field);
+        const int c = x ? compareValues(*x, cursor.values[i]) : -1;
+        if (c != 0) return o.direction == Direction::ascending ? c : -c;
+    }
+    const int c = document.path.compare(cursor.path);
+    return order.pathDirection == Direction::ascending ? c : -c;
+}
+
+Cursor cursorAfter(const Query& query, const Document& last) {
+    Cursor cursor{{}, last.path};
+    for (const auto& o : resultOrder(query).fields) {
+        const Value* value = findField(last.fields, o.field);
+        cursor.values.push_back(value ? *value : Value{});
+    }
+    return cursor;
 }
 
 bool matchesFilter(const Filter& filter, const Map& fields) {
@@ -125,7 +152,7 @@ bool matchesQuery(const Query& query, const ResultOrder& order, const Document& 
     for (const auto& o : order.fields) {
         if (!findField(document.fields, o.field)) return false;
     }
-    return true;
+    return !query.startAfter || compareToCursor(order, document, *query.startAfter) > 0;
 }
 
 bool matchesQuery(const Query& query, const Document& document) {

@@ -330,7 +330,10 @@ std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     if (needsCompositeIndex(query)) {
         if (const auto scan = planIndexScan(query, indexes_)) return runIndexScan(query, *scan);
         const IndexDefinition needed = indexForQuery(query);
-        if (reported_.insert(describeIndex(needed)).second && reporter_) reporter_(query, needed);
+        // A hash collision only leaves a shape untold; the remembered shapes stay few.
+        const bool room = reported_.size() < maxReported_;
+        if (room && reported_.insert(std::hash<std::string>{}(describeIndex(needed))).second && reporter_)
+            reporter_(query, needed);
     }
     const SqlQuery sql = buildSqlQuery(query, chooseDriver(query));
     std::unique_ptr<SqlStatement> statement = borrow(sql.sql);

@@ -49,6 +49,27 @@ Clause keyCondition(const Filter& filter, const std::string& alias) {
 
 const char* sqlDirection(Direction direction) { return direction == Direction::ascending ? " ASC" : " DESC"; }
 
+// Rows after a cursor in the result order, over `columns` (each order field's key, then the
+// path): the first column that differs from the cursor lies beyond it, in that column's direction.
+Clause cursorCondition(const ResultOrder& order, const Cursor& cursor, const std::vector<std::string>& columns) {
+    std::vector<SqlParameter> values;
+    for (const auto& value : cursor.values) values.push_back(blob(indexKey(value)));
+    values.emplace_back(cursor.path.toString());
+    Clause clause{"(", {}};
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const Direction direction = k < order.fields.size() ? order.fields[k].direction : order.pathDirection;
+        clause.sql += k == 0 ? "(" : " OR (";
+        for (std::size_t i = 0; i < k; ++i) {
+            clause.sql += columns[i] + " = ? AND ";
+            clause.parameters.push_back(values[i]);
+        }
+        clause.sql += columns[k] + (direction == Direction::ascending ? " > ?)" : " < ?)");
+        clause.parameters.push_back(values[k]);
+    }
+    clause.sql += ")";
+    return clause;
+}
+
 }  // namespace
 
 std::vector<SqlDriver> driverCandidates(const Query& query) {
@@ -129,6 +150,7 @@ SqlQuery buildSqlQuery(const Query& query, const SqlDriver& driver) {
     }
 
     std::string orderBy = " ORDER BY ";
+    std::vector<std::string> orderKeys;  // the index key of each result-order field, then the path
     for (std::size_t i = 0; i < order.fields.size(); ++i) {
         std::string alias;
         if (i == 0 && driver.drivesFirstOrder) {
@@ -141,8 +163,16 @@ SqlQuery buildSqlQuery(const Query& query, const SqlDriver& driver) {
             fromParameters.push_back(parent);
         }
         orderBy += alias + ".key" + sqlDirection(order.fields[i].direction) + ", ";
+        orderKeys.push_back(alias + ".key");
     }
-    orderBy += std::string(driver.drivesFirstOrder ? "drv.path" : "d.path") + sqlDirection(order.pathDirection);
+    const std::string pathColumn = driver.drivesFirstOrder ? "drv.path" : "d.path";
+    orderBy += pathColumn + sqlDirection(order.pathDirection);
+    orderKeys.push_back(pathColumn);
+    if (query.startAfter) {
+        Clause after = cursorCondition(order, *query.startAfter, orderKeys);
+        where += " AND " + after.sql;
+        for (auto& p : after.parameters) whereParameters.push_back(std::move(p));
+    }
 
     SqlQuery result;
     result.sql = from + where + orderBy;

@@ -16,6 +16,9 @@ struct Document {
 };
 
 inline constexpr std::size_t maxDocumentBytes = 1048576;
+// A client's write may grow a document to this size; the rest up to maxDocumentBytes is the
+// server's headroom, so a duty's own fields (a delivery's marks) still fit beside the client's.
+inline constexpr std::size_t maxClientDocumentBytes = maxDocumentBytes - (64 << 10);
 
 // The stored size of a document: its path, field names and values, counted as the service
 // documents them (strings and names as UTF-8 bytes + 1, numbers and times 8, geo points 16, …).

@@ -3,6 +3,7 @@
 #include "velmorant/store/store_error.h"
 #include "velmorant/store/write.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,12 @@ using CommitHook = std::function<void(const CommitResult& result, WriteTransacti
 // listeners; none means straight to the store.
 using Committer = std::function<CommitResult(const CommitRequest& request)>;
 
+// Every this many commits that leave an applied-write mark, one transaction of their own takes
+// away up to expiredMarksPerSweep marks older than the mark lifetime: more than the marks made
+// meanwhile, so the marks stay as many as the commits of one lifetime.
+inline constexpr std::size_t appliedMarksPerSweep = 64;
+inline constexpr std::size_t expiredMarksPerSweep = 256;
+
 // The document store: gets, queries and atomic commits over a storage engine. Commit times
 // rise strictly, also across restarts, and serve as document versions. Belongs to one thread.
 class DocumentStore {
@@ -52,6 +59,9 @@ public:
     // How long the store remembers a commit's writeId, so that the same commit sent again within
     // it is not applied twice (30 days unless told otherwise).
     void setAppliedMarkLifetime(std::int64_t micros) { appliedMarkLifetimeMicros_ = micros; }
+    // Takes away up to expiredMarksPerSweep marks that outlived the lifetime; gives how many.
+    // Commits call it every appliedMarksPerSweep marks.
+    std::size_t forgetExpiredMarks();
 
 private:
     Timestamp nextCommitTime();
@@ -61,6 +71,7 @@ private:
     Timestamp lastCommit_;
     CommitHook commitHook_;
     std::int64_t appliedMarkLifetimeMicros_ = std::int64_t(30) * 24 * 60 * 60 * 1'000'000;
+    std::size_t marksSinceSweep_ = 0;
 };
 
 }  // namespace velmorant::store

@@ -1,15 +1,22 @@
 #pragma once
 #include "velmorant/store/value.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmorant::store {
 
+// Bounds on a whole field path (a query's, a write's mask or transform, and the path of every
+// nested map key of a stored value): index rows, plans and logs hold paths whole.
+inline constexpr std::size_t maxFieldPathBytes = 1500;
+inline constexpr std::size_t maxFieldPathSegments = 20;
+
 // A path to a field inside a document: "notificationPrefs.chat". A segment holding a dot, a
 // backtick or a backslash is written between backticks with "\`" and "\\" escapes:
-// "fcmTokens.`a.b`". Every segment is a non-empty field name that is not "__reserved__".
+// "fcmTokens.`a.b`". Every segment is a non-empty field name that is not "__reserved__"; a path
+// has at most maxFieldPathSegments segments and its canonical text at most maxFieldPathBytes.
 class FieldPath {
 public:
     FieldPath() = default;
@@ -32,6 +39,12 @@ public:
 private:
     std::vector<std::string> segments_;
 };
+
+// Throws invalid-argument, without quoting the path, when a path of `segments` segments whose
+// canonical text takes `textBytes` bytes is past the bounds.
+void checkFieldPathSize(std::size_t segments, std::size_t textBytes);
+// Checks the path of every map key in `fields`, nested ones too, against the bounds.
+void checkFieldPaths(const Map& fields);
 
 // Checks a field name (a map key at any level): non-empty, valid UTF-8, not "__reserved__".
 void checkFieldName(std::string_view name);

@@ -25,13 +25,23 @@ struct OrderBy {
     Direction direction = Direction::ascending;
 };
 
+// A place in a query's result order: right after the document at `path`, whose values of the
+// result order's fields (resultOrder(query).fields, in that order) are `values`.
+struct Cursor {
+    std::vector<Value> values;
+    ResourcePath path;
+};
+
 // A query over the documents directly inside one collection. Every filter must hold; a
-// document missing an order-by field is left out; ties are broken by document path.
+// document missing an order-by field is left out; ties are broken by document path. With
+// `startAfter`, only the documents after that place: the next page of a result is the same
+// query starting after the last document of the page before (cursorAfter).
 struct Query {
     ResourcePath collection;
     std::vector<Filter> filters;
     std::vector<OrderBy> orderBy;
     std::optional<std::int64_t> limit;
+    std::optional<Cursor> startAfter = std::nullopt;
 };
 
 // Bounds on a query's shape: what one query may ask of the store.
@@ -43,7 +53,7 @@ inline constexpr int maxFilterNesting = 4;  // composite filters inside composit
 // Throws invalid-argument for a query the store cannot answer: a path that is not a
 // collection, more than 30 filters or 10 order-bys, "in" without a non-empty array of at most
 // 30 values, a range or "!=" against a value that does not order (null or NaN with a range), a
-// field ordered twice, a limit below 1.
+// field ordered twice, a limit below 1, a cursor that does not fit the result order.
 void checkQuery(const Query& query);
 
 bool isInequality(FilterOp op);
@@ -59,6 +69,10 @@ ResultOrder resultOrder(const Query& query);
 
 // Negative, zero or positive as a sorts before, with or after b in the given order.
 int compareInOrder(const ResultOrder& order, const Document& a, const Document& b);
+// The same for a document and a cursor of the order.
+int compareToCursor(const ResultOrder& order, const Document& document, const Cursor& cursor);
+// The place right after `last`, a document of the query's result.
+Cursor cursorAfter(const Query& query, const Document& last);
 
 bool matchesFilter(const Filter& filter, const Map& fields);
 // Whether a document belongs to the query's result before the limit is applied.

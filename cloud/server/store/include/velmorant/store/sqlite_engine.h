@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 struct sqlite3;
 
@@ -38,7 +39,10 @@ public:
     std::unique_ptr<WriteTransaction> beginWrite() override;
     Timestamp lastCommitTime() override;
     void useIndexes(const std::vector<IndexDefinition>& definitions) override;
-    void reportMissingIndexes(MissingIndexReporter reporter) override { reporter_ = std::move(reporter); }
+    void reportMissingIndexes(MissingIndexReporter reporter, std::size_t maxShapes = defaultMissingIndexShapes) override {
+        reporter_ = std::move(reporter);
+        maxReported_ = maxShapes;
+    }
 
     // Collections (full paths) whose documents get no single-field index rows: the server's own
     // bookkeeping, written and deleted with every commit yet never looked up by field. Queries
@@ -74,7 +78,9 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>> indexesByCollection_;
     MissingIndexReporter reporter_;
     std::set<std::string> unindexed_;
-    std::set<std::string> reported_;
+    // The shapes told of, by a hash of their description (a description may take kilobytes).
+    std::unordered_set<std::size_t> reported_;
+    std::size_t maxReported_ = defaultMissingIndexShapes;
 };
 
 }  // namespace velmorant::store

@@ -37,8 +37,10 @@ public:
 };
 
 // Told once per shape of a query that needed a composite index none of the declared ones gives
-// (the query was still answered), with the definition that would serve it.
+// (the query was still answered), with the definition that would serve it. An engine remembers
+// at most a given number of shapes (each costs memory and a log line): past them, none is told.
 using MissingIndexReporter = std::function<void(const Query& query, const IndexDefinition& needed)>;
+inline constexpr std::size_t defaultMissingIndexShapes = 256;
 
 // Where documents live. Implementations answer queries exactly (filters, order, limit) and run
 // one write transaction at a time.
@@ -49,7 +51,8 @@ public:
     // store does not have yet over its documents, and drops the ones no longer declared. Throws
     // invalid-argument naming a definition that cannot serve any query; then nothing changes.
     virtual void useIndexes(const std::vector<IndexDefinition>& definitions) = 0;
-    virtual void reportMissingIndexes(MissingIndexReporter reporter) = 0;
+    virtual void reportMissingIndexes(MissingIndexReporter reporter,
+                                      std::size_t maxShapes = defaultMissingIndexShapes) = 0;
     std::vector<Document> boundedQuery(const Query& query) override;
     virtual std::unique_ptr<WriteTransaction> beginWrite() = 0;
     // The time of the newest commit, so commit times keep rising across restarts.
