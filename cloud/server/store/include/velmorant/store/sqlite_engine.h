@@ -39,6 +39,8 @@ public:
     Timestamp lastCommitTime() override;
     void useIndexes(const std::vector<IndexDefinition>& definitions) override;
     void reportMissingIndexes(MissingIndexReporter reporter) override { reporter_ = std::move(reporter); }
+    std::int64_t tenantBytes(const std::string& tenant) override;
+    void setWritingAccount(std::string uid) override { writingAccount_ = std::move(uid); }
 
     // Collections (full paths) whose documents get no single-field index rows: the server's own
     // bookkeeping, written and deleted with every commit yet never looked up by field. Queries
@@ -62,6 +64,9 @@ private:
     // The composite index entries (index id, key) a document has under the declared indexes.
     std::vector<std::pair<std::int64_t, std::string>> compositeEntries(const Document& document) const;
     void writeIndexEntries(const Document& document);
+    // Fills in each document's tenant and size, and the tenants' totals, when a store written
+    // before they were kept opens (once); rebuilds the totals from the documents when missing.
+    void keepTenantBytes();
 
 
     sqlite3* db_ = nullptr;
@@ -75,6 +80,7 @@ private:
     MissingIndexReporter reporter_;
     std::set<std::string> unindexed_;
     std::set<std::string> reported_;
+    std::string writingAccount_;
 };
 
 }  // namespace velmorant::store
