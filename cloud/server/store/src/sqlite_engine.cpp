@@ -20,15 +20,17 @@ namespace velmorant::store {
 namespace {
 
 // Documents live in a rowid table (rows up to 1 MiB); the small index rows are keyed without rowid.
+// A document's tenant and size come before its fields, so reading them skips the fields' pages
+// (stores made before they were kept have them last).
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS documents (
   path TEXT PRIMARY KEY,
   parent TEXT NOT NULL,
+  tenant TEXT NOT NULL DEFAULT '',
+  bytes INTEGER NOT NULL DEFAULT 0,
   fields TEXT NOT NULL,
   create_time INTEGER NOT NULL,
-  update_time INTEGER NOT NULL,
-  tenant TEXT NOT NULL DEFAULT '',
-  bytes INTEGER NOT NULL DEFAULT 0
+  update_time INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS documents_by_parent ON documents(parent, path);
 CREATE TABLE IF NOT EXISTS field_index (
@@ -160,6 +162,19 @@ std::vector<T> missingFrom(const std::vector<T>& from, const std::vector<T>& oth
     std::vector<T> result;
     std::set_difference(from.begin(), from.end(), other.begin(), other.end(), std::back_inserter(result));
     return result;
+}
+
+// Marks in store_meta of a change to the stored form that a store opened once has been given.
+bool hasMark(sqlite3* db, const char* name) {
+    SqlStatement mark(db, "SELECT 1 FROM store_meta WHERE name = ?");
+    mark.bind(1, name);
+    return mark.step();
+}
+
+void setMark(sqlite3* db, const char* name) {
+    SqlStatement mark(db, "INSERT INTO store_meta (name, value) VALUES (?, 1)");
+    mark.bind(1, name);
+    mark.run();
 }
 
 }  // namespace
@@ -318,6 +333,7 @@ SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLi
         execSql(db_, "PRAGMA wal_autocheckpoint=10000");
         execSql(db_, schema);
         keepTenantBytes();
+        dropOverlongIndexRows();
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -574,11 +590,7 @@ std::unique_ptr<WriteTransaction> SqliteEngine::beginWrite() {
 
 void SqliteEngine::keepTenantBytes() {
     constexpr const char* recorded = "tenantBytes";  // store_meta: the documents' tenants and totals are kept
-    {
-        SqlStatement mark(db_, "SELECT 1 FROM store_meta WHERE name = ?");
-        mark.bind(1, recorded);
-        if (mark.step()) return;
-    }
+    if (hasMark(db_, recorded)) return;
     Transaction transaction(*this);
     {
         SqlStatement columns(db_, "SELECT 1 FROM pragma_table_info('documents') WHERE name = 'tenant'");
@@ -603,11 +615,23 @@ void SqliteEngine::keepTenantBytes() {
     }
     execSql(db_, "DELETE FROM tenant_bytes");
     execSql(db_, "INSERT INTO tenant_bytes (tenant, bytes) SELECT tenant, SUM(bytes) FROM documents WHERE tenant <> '' GROUP BY tenant");
-    {
-        SqlStatement mark(db_, "INSERT INTO store_meta (name, value) VALUES (?, 1)");
-        mark.bind(1, recorded);
-        mark.run();
+    setMark(db_, recorded);
+    transaction.commit(lastCommitTime());
+}
+
+void SqliteEngine::dropOverlongIndexRows() {
+    constexpr const char* done = "indexKeyBound";  // store_meta: no single-field row passes maxIndexKeyBytes
+    if (hasMark(db_, done)) return;
+    // A single-field row's key is one value's key, so its length tells the rows written before
+    // long values went unindexed. (Composite entries need no such pass: an index scan checks
+    // every document it reads against the query.)
+    Transaction transaction(*this);
+    for (const char* sql : {"DELETE FROM field_index WHERE length(key) > ?", "DELETE FROM array_index WHERE length(key) > ?"}) {
+        SqlStatement drop(db_, sql);
+        drop.bind(1, static_cast<std::int64_t>(maxIndexKeyBytes));
+        drop.run();
     }
+    setMark(db_, done);
     transaction.commit(lastCommitTime());
 }
 

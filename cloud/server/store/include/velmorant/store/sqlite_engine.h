@@ -67,6 +67,9 @@ private:
     // Fills in each document's tenant and size, and the tenants' totals, when a store written
     // before they were kept opens (once); rebuilds the totals from the documents when missing.
     void keepTenantBytes();
+    // Removes the single-field rows of values too long to index (isIndexed) that a store written
+    // before they went unindexed holds (once).
+    void dropOverlongIndexRows();
 
 
     sqlite3* db_ = nullptr;
