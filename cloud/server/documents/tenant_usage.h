@@ -14,12 +14,13 @@
 
 namespace velmorant::server {
 
+// The service's settings (ServerConfig's storedBytesPerDealership, storedBytesPerAccount,
+// minFreeDiskBytes, freeDiskReadingMicros, where each is explained).
 struct StoredBytesLimits {
-    std::int64_t bytesPerDealership = std::int64_t(20) << 30;
-    std::int64_t bytesPerAccount = std::int64_t(1) << 30;  // an account with no dealership
-    std::int64_t minFreeDiskBytes = std::int64_t(1) << 30;
-    // How long one reading of the free disk space serves.
-    std::int64_t freeDiskReadingMicros = 1'000'000;
+    std::int64_t bytesPerDealership = 0;
+    std::int64_t bytesPerAccount = 0;  // an account with no dealership
+    std::int64_t minFreeDiskBytes = 0;
+    std::int64_t freeDiskReadingMicros = 0;  // how long one reading of the free disk space serves
 };
 
 // On the I/O thread. Documents' bytes come from the store, which keeps them with every commit;
