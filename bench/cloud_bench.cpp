@@ -1,7 +1,7 @@
 // Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder [board|commits|cold|plan|failing|fairness|live|listeners|memory|paths]]
+// Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|memory|paths]]
 #include "bench_stats.h"
 #include "bench_event_loop.h"
 #include "backend/app_indexes.h"
@@ -167,6 +167,48 @@ void commitsPerSecond(const std::filesystem::path& folder) {
     const double ms = millisecondsSince(start);
     std::printf("commits: %d single-document commits (merge + increment) in %.0f ms: %.0f per second\n", commits, ms,
                 commits / (ms / 1000.0));
+}
+
+std::uintmax_t folderBytes(const std::filesystem::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    }
+    return bytes;
+}
+
+// Orders of about 1 MB of texts, each written once and then rewritten, with the backend's indexes:
+// the data folder after the store closes (its log checkpointed into the file) against the bytes
+// the documents hold. Long texts (20,000 characters) get no index entry; texts just under the
+// index key bound (1,400) each get one.
+void diskPerByteStored(const std::filesystem::path& folder) {
+    for (const std::size_t textLength : {std::size_t(20'000), std::size_t(1'400)}) {
+        const std::filesystem::path where = folder / ("disk-" + std::to_string(textLength));
+        std::filesystem::create_directories(where);
+        std::uintmax_t stored = 0;
+        constexpr int orders = 60;
+        {
+            DocumentStore store(std::make_unique<SqliteEngine>((where / "store.db").string()));
+            store.engine().useIndexes(server::appIndexes());
+            for (int round = 0; round < 2; ++round) {
+                stored = 0;
+                for (int i = 0; i < orders; ++i) {
+                    Map estimate;
+                    for (std::size_t k = 0; estimate.size() * textLength < 1'000'000 - textLength; ++k)
+                        estimate["line" + std::to_string(k)] = std::string(textLength, static_cast<char>('a' + (i + k + round) % 26));
+                    const ResourcePath path = ResourcePath::parse("serviceOrders/o" + std::to_string(i));
+                    Map fields{{"dealershipId", "d1"}, {"status", "abierta"}, {"updatedAt", benchTime(i)},
+                               {"estimate", Value{std::move(estimate)}}};
+                    stored += documentSize(path, fields);
+                    store.commit({{Write::set(path, std::move(fields))}, {}});
+                }
+            }
+        }
+        const std::uintmax_t onDisk = folderBytes(where);
+        std::printf("disk: %d orders of %.2f MB in texts of %zu characters (written twice): %.1f MB stored, data folder "
+                    "%.1f MB after checkpoint: %.2fx\n",
+                    orders, stored / 1e6 / orders, textLength, stored / 1e6, onDisk / 1e6, double(onDisk) / double(stored));
+    }
 }
 
 void coldStart(const std::filesystem::path& folder) {
@@ -909,13 +951,14 @@ void longPathQueries(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
-    // A second argument runs one part only: board, commits, cold, plan, failing, fairness, live, listeners, memory or paths.
+    // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners, memory or paths.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     if (runs("board")) listQueries(folder);
     if (runs("commits")) commitsPerSecond(folder);
+    if (runs("disk")) diskPerByteStored(folder);
     if (runs("cold")) coldStart(folder);
     if (runs("plan")) planEdit(folder);
     if (runs("failing")) numbersBesideFailingDuties(folder);

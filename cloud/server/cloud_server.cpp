@@ -158,11 +158,18 @@ void CloudServer::start() {
             *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),
             *runtime->users, MailOutbox(config_.dataFolder / "outbox"), config_.limits, clock);
         runtime->files = std::make_unique<FileStorage>(*runtime->db, config_.dataFolder / "storage");
+        TenantUsage::FreeDisk freeDisk = config_.freeDiskBytes;
+        if (!freeDisk) freeDisk = [folder = config_.dataFolder] { return freeDiskBytes(folder); };
+        runtime->documents->limitStoredBytes(
+            StoredBytesLimits{config_.storedBytesPerDealership, config_.storedBytesPerAccount, config_.minFreeDiskBytes,
+                              config_.freeDiskReadingMicros},
+            std::move(freeDisk), [files = runtime->files.get()](const std::string& prefix) { return files->bytesUnder(prefix); });
+        TenantUsage* usage = runtime->documents->tenantUsage();
         runtime->storage = std::make_unique<StorageService>(StorageService{
             *runtime->files, runtime->storageRules, *runtime->auth, runtime->documents->store().engine(),
             [clock] { return clock() * 1'000'000; },
             UploadLimits{config_.uploadsPerAccountPerDay, config_.uploadBytesPerAccountPerDay, config_.minFreeDiskBytes},
-            [folder = config_.dataFolder] { return freeDiskBytes(folder); }});
+            [usage] { return usage->freeDiskBytes(); }, usage});
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }

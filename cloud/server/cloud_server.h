@@ -117,6 +117,19 @@ struct ServerConfig {
     // number (the last one logged says so), then no more. No log line passes maxLogLineBytes (1 KiB).
     std::int64_t refusalLogIntervalMicros = 60'000'000;
     std::size_t maxMissingIndexShapes = 256;
+    // What each tenant stores, documents and files together: a dealership (documents under
+    // dealerships/{id} or naming it in "dealershipId", files under dealerships/{id}/), else the
+    // account that wrote them. A client's commit or upload that takes its tenant past the
+    // allowance, or that stores more while the data folder's disk has less than minFreeDiskBytes
+    // free, is refused (resource-exhausted); deletes always pass and the server's own duties are
+    // not held to it. A busy service department (40 orders a day, 8 photos of 400 KB each) stores
+    // about 40 GiB a year, nearly all of it photos; customers store a few MiB in years.
+    std::int64_t storedBytesPerDealership = std::int64_t(256) << 30;
+    std::int64_t storedBytesPerAccount = std::int64_t(1) << 30;
+    // The free bytes of the data folder's disk; none: read from the file system (tests set it).
+    std::function<std::int64_t()> freeDiskBytes;
+    // How long one reading of the free disk space serves commits and uploads.
+    std::int64_t freeDiskReadingMicros = 1'000'000;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).

@@ -10,6 +10,7 @@
 #include <velmorant/store/write.h>
 
 #include <QTest>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
@@ -115,6 +116,69 @@ store::Write faultReport(const Service& s, const std::string& id, Array photos, 
                     {"vehicleLabel", "Kia Rio ABC123"}, {"description", std::move(description)}, {"severity", "low"},
                     {"status", "nuevo"}, {"photos", std::move(photos)}, {"resolution", nullptr}},
                    {}, {"createdAt", "updatedAt"});
+}
+
+// Notes anyone signed in may write, in a dealership's folder ("dealerships/{d}/notes/{id}") or
+// outside one ("notes/{id}", counted toward its dealershipId field or else its writer); files
+// under "dealerships/{d}/files/{file}" likewise. Small allowances, and a disk whose free space the
+// test sets.
+class OpenService {
+public:
+    static constexpr std::int64_t kDealershipBytes = 20'000;
+    static constexpr std::int64_t kAccountBytes = 10'000;
+    static constexpr std::int64_t kFloorBytes = 1'000'000;
+
+    OpenService()
+        : cloud(server::AuthLimits{}, QString(), false, &addRules, [disk = freeDisk](server::ServerConfig& config) {
+              config.storedBytesPerDealership = kDealershipBytes;
+              config.storedBytesPerAccount = kAccountBytes;
+              config.minFreeDiskBytes = kFloorBytes;
+              config.freeDiskBytes = [disk] { return disk->load(); };
+              config.freeDiskReadingMicros = 0;
+          }) {}
+
+    std::shared_ptr<std::atomic<std::int64_t>> freeDisk = std::make_shared<std::atomic<std::int64_t>>(std::int64_t(1) << 40);
+    CloudTestServer cloud;
+    Account ana = signUp("ana@example.com");
+    Account bob = signUp("bob@example.com");
+
+    static void addRules(server::CloudServer& server) {
+        const auto signedIn = [](const auto& request) { return request.auth.has_value(); };
+        for (const char* pattern : {"dealerships/{d}/notes/{id}", "notes/{id}"})
+            server.accessRules().add({pattern, signedIn, signedIn, signedIn});
+        server.storageRules().add({"dealerships/{d}/files/{file}", [](const server::StorageAccess& a) { return a.auth.has_value(); },
+                                   [](const server::StorageAccess& a) { return a.auth.has_value(); }});
+    }
+    Account signUp(const QString& email) {
+        const HttpResult reply = cloud.signUp(email);
+        return {reply.body.value("localId").toString(), reply.body.value("idToken").toString().toUtf8()};
+    }
+    // "ok", or the refusal's status and message ("RESOURCE_EXHAUSTED: A dealership stores ...").
+    QString write(const Account& who, const std::string& path, std::size_t bytes, Map extra = {}) {
+        extra["text"] = std::string(bytes, 't');
+        return outcome(commit(who, {writeOf(path, std::move(extra))}));
+    }
+    QString remove(const Account& who, const std::string& path) {
+        return outcome(commit(who, {store::Write::remove(pathOf(path))}));
+    }
+    HttpResult commit(const Account& who, std::vector<store::Write> writes) {
+        const std::string body = store::commitRequestToJson({std::move(writes), {}}).dump();
+        return cloud.post("/v1/store:commit", QByteArray::fromStdString(body), "application/json", who.token);
+    }
+    QString upload(const Account& who, const QString& path, int bytes) {
+        const HttpResult reply = cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)),
+                                            QByteArray(bytes, 'f'), "image/jpeg", who.token);
+        return outcome(reply);
+    }
+    static QString outcome(const HttpResult& reply) {
+        if (reply.status == 200) return QStringLiteral("ok");
+        const QJsonObject error = reply.body.value("error").toObject();
+        return error.value("status").toString() + ": " + error.value("message").toString();
+    }
+};
+
+bool refusedNaming(const QString& outcome, const char* status, std::int64_t limit) {
+    return outcome.startsWith(QLatin1String(status)) && outcome.contains(QString::number(limit));
 }
 
 }  // namespace
@@ -308,6 +372,92 @@ private slots:
         *storeNow += 2'000'000;
         QCOMPARE(outcomeOf(message(4)), QStringLiteral("ok"));
         QTRY_VERIFY(s.cloud.dutiesDone());
+    // What a dealership stores (by path or dealershipId, documents and files) and what an account
+    // of no dealership stores are bounded: past the allowance a commit is refused naming it,
+    // while deletes, shrinking writes, the server's own writes and other tenants go on.
+    void storedBytesAreBoundedPerTenant() {
+        OpenService s;
+        const auto dealershipFull = [](const QString& outcome) {
+            return refusedNaming(outcome, "RESOURCE_EXHAUSTED", OpenService::kDealershipBytes);
+        };
+        QCOMPARE(s.write(s.ana, "dealerships/d1/notes/a", 12'000), QStringLiteral("ok"));
+        QCOMPARE(s.upload(s.ana, "dealerships/d1/files/a.jpg", 4'000), QStringLiteral("ok"));
+        QVERIFY(dealershipFull(s.write(s.ana, "dealerships/d1/notes/b", 5'000)));
+        QVERIFY(dealershipFull(s.write(s.bob, "notes/b", 5'000, {{"dealershipId", "d1"}})));
+        QVERIFY(dealershipFull(s.upload(s.bob, "dealerships/d1/files/b.jpg", 5'000)));
+        QCOMPARE(s.write(s.bob, "dealerships/d2/notes/a", 12'000), QStringLiteral("ok"));
+
+        // An account with no dealership has its own allowance.
+        QCOMPARE(s.write(s.ana, "notes/mine", 6'000), QStringLiteral("ok"));
+        QVERIFY(refusedNaming(s.write(s.ana, "notes/more", 6'000), "RESOURCE_EXHAUSTED", OpenService::kAccountBytes));
+        QCOMPARE(s.write(s.bob, "notes/his", 6'000), QStringLiteral("ok"));
+
+        // The server's writes are not held to it; past it, a shrinking write and a delete pass.
+        s.cloud.commitAsServer({writeOf("dealerships/d1/notes/server", {{"text", std::string(30'000, 's')}})});
+        QCOMPARE(s.write(s.ana, "dealerships/d1/notes/a", 1'000), QStringLiteral("ok"));
+        QVERIFY(dealershipFull(s.write(s.ana, "dealerships/d1/notes/a", 2'000)));
+        QCOMPARE(s.remove(s.bob, "dealerships/d1/notes/server"), QStringLiteral("ok"));
+        QCOMPARE(s.write(s.ana, "dealerships/d1/notes/b", 5'000), QStringLiteral("ok"));
+
+        // The tally is kept with the documents: after a restart it still holds.
+        s.cloud.restart(&OpenService::addRules);
+        QVERIFY(dealershipFull(s.write(s.ana, "dealerships/d1/notes/c", 12'000)));
+        QVERIFY(refusedNaming(s.write(s.ana, "notes/more", 6'000), "RESOURCE_EXHAUSTED", OpenService::kAccountBytes));
+        QCOMPARE(s.remove(s.ana, "notes/mine"), QStringLiteral("ok"));
+        QCOMPARE(s.write(s.ana, "notes/more", 6'000), QStringLiteral("ok"));
+    }
+
+    // Below the disk's floor of free space, commits and uploads that store more are refused
+    // naming the floor; deletes and the server's duties go on, and writes resume once space is back.
+    void theDiskFloorHoldsBackWritesThatStoreMore() {
+        OpenService s;
+        QCOMPARE(s.write(s.ana, "notes/a", 1'000), QStringLiteral("ok"));
+        s.freeDisk->store(OpenService::kFloorBytes + 500);
+        const auto short_ = [](const QString& outcome) { return refusedNaming(outcome, "RESOURCE_EXHAUSTED", OpenService::kFloorBytes); };
+        QVERIFY(short_(s.write(s.bob, "notes/b", 1'000)));
+        QVERIFY(short_(s.write(s.ana, "dealerships/d1/notes/a", 1'000)));
+        QVERIFY(s.upload(s.ana, "dealerships/d1/files/a.jpg", 1'000).startsWith("RESOURCE_EXHAUSTED"));
+        QCOMPARE(s.write(s.ana, "notes/a", 100), QStringLiteral("ok"));
+        QCOMPARE(s.remove(s.ana, "notes/a"), QStringLiteral("ok"));
+        s.cloud.commitAsServer({writeOf("notes/server", {{"text", "duty"}})});
+        QVERIFY(s.cloud.stored("notes/server"));
+        s.freeDisk->store(std::int64_t(1) << 40);
+        QCOMPARE(s.write(s.bob, "notes/b", 1'000), QStringLiteral("ok"));
+    }
+
+    // Maps and lists hold a bounded number of entries; at the bound a write passes.
+    void entriesOfMapsAndListsAreBounded() {
+        OpenService s;
+        const auto listOf = [](std::size_t n) {
+            Array items;
+            for (std::size_t i = 0; i < n; ++i) items.push_back(Value(std::int64_t(i)));
+            return Value(std::move(items));
+        };
+        const auto mapOf = [](std::size_t n) {
+            Map entries;
+            for (std::size_t i = 0; i < n; ++i) entries["u" + std::to_string(i)] = Value(std::int64_t(i));
+            return Value(std::move(entries));
+        };
+        const struct {
+            const char* name;
+            Value value;
+            QString outcome;
+        } cases[] = {
+            {"a list at the bound", listOf(store::maxArrayElements), "ok"},
+            {"a list past the bound", listOf(store::maxArrayElements + 1), "INVALID_ARGUMENT"},
+            {"a map at the bound", mapOf(store::maxMapEntries), "ok"},
+            {"a map past the bound", mapOf(store::maxMapEntries + 1), "INVALID_ARGUMENT"},
+            {"a list past the bound inside a map", Value(Map{{"inner", listOf(store::maxArrayElements + 1)}}), "INVALID_ARGUMENT"},
+        };
+        for (const auto& c : cases) {
+            const QString outcome = OpenService::outcome(s.commit(s.ana, {writeOf("dealerships/d9/notes/n", {{"entries", c.value}})}));
+            QVERIFY2(outcome.startsWith(c.outcome), qPrintable(QString(c.name) + ": " + outcome));
+            if (c.outcome != "ok") QVERIFY2(outcome.contains("1000"), qPrintable(outcome));
+        }
+        Map fields;
+        for (std::size_t i = 0; i <= store::maxMapEntries; ++i) fields["f" + std::to_string(i)] = Value(true);
+        QVERIFY(OpenService::outcome(s.commit(s.ana, {writeOf("notes/wide", fields)})).startsWith("INVALID_ARGUMENT"));
+        QCOMPARE(s.write(s.ana, "notes/after", 10), QStringLiteral("ok"));
     }
 };
 

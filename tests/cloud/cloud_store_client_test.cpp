@@ -623,6 +623,29 @@ private slots:
         QCOMPARE(int(brokenWriteAttempts), attempts);  // not sent again
     }
 
+    // A write past the account's allowance is refused for good: the queue drops it at once (its
+    // caller gets "resource-exhausted", its echo goes, nothing stays in the local file) and the
+    // user's later writes land.
+    void aWritePastTheAllowanceIsDroppedAndLaterWritesGo() {
+        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false,
+                                                   [](server::ServerConfig& config) { config.storedBytesPerAccount = 4096; });
+        cloud_->restart(&addTestRules);
+        const QString folder = nextFolder();
+        Device device(cloud_->baseUrl(), folder);
+        device.signUp("ana@example.com");
+        DocumentLog big;
+        QObject context;
+        listenTo(*device.store, "counters/big", &context, big);
+        auto refused = device.store->doc("counters/big").set({{"text", QString(8000, QLatin1Char('x'))}});
+        auto later = device.store->doc("counters/after").set({{"n", 1}});
+        QCOMPARE(failureCode(std::move(refused)), "resource-exhausted");
+        waitTask(std::move(later));
+        QTRY_VERIFY(!big.snapshots.isEmpty() && !big.last().exists && !big.last().metadata.hasPendingWrites);
+        QVERIFY(!cloud_->stored("counters/big"));
+        QVERIFY(cloud_->stored("counters/after"));
+        QCOMPARE(writesSetAside(folder + "/store-velmorant.sqlite3"), 0);
+    }
+
     // The next user of the machine sees neither the cache nor the queued writes of the one before;
     // those writes go when their maker signs in again.
     void anotherUserSeesNothingOfThePrevious() {

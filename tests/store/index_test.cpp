@@ -4,7 +4,9 @@
 
 #include "backend/app_indexes.h"
 #include "cloud_server.h"
+#include "velmorant/store/index_key.h"
 #include "velmorant/store/index_plan.h"
+#include "velmorant/store/tenant.h"
 #include "velmorant/store/store_json.h"
 #include "velmorant/store/value_json.h"
 
@@ -322,6 +324,28 @@ private slots:
         QCOMPARE(ids(s.store->runQuery(on("items", {where("n", F::equal, 1.5)}))), QStringList{"a"});
         QCOMPARE(s.entryRows(), std::int64_t{1});
     }
+    // A store written before long values went unindexed and before tenants were counted: opened,
+    // it drops the long values' rows (stored queries again agree with the in-memory meaning) and
+    // counts each document toward its dealership.
+    void aStoreWrittenBeforeIsBroughtUpToDate() {
+        EngineStore s;
+        const std::string longText(maxIndexKeyBytes, 'x');
+        const Map fields{{"dealershipId", "d1"}, {"note", longText}, {"tags", Array{longText}}};
+        s.set("items/a", fields);
+        const auto bytes = static_cast<std::int64_t>(documentSize(docPath("items/a"), fields));
+        QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
+        s.rewriteStored("INSERT INTO field_index (parent, field, key, path) VALUES ('items', 'note', ?, 'items/a')", indexKey(Value(longText)));
+        s.rewriteStored("INSERT INTO array_index (parent, field, key, path) VALUES ('items', 'tags', ?, 'items/a')", indexKey(Value(longText)));
+        s.rewriteStored("UPDATE documents SET tenant = '', bytes = 0 WHERE ?1 = ?1", "");
+        s.rewriteStored("DELETE FROM tenant_bytes WHERE ?1 = ?1", "");
+        s.rewriteStored("DELETE FROM store_meta WHERE name IN ('indexKeyBound', 'tenantBytes') AND ?1 = ?1", "");
+        for (const Query& query : {on("items", {where("note", F::equal, Value(longText))}), on("items", {}, {desc("note")}),
+                                   on("items", {where("tags", F::arrayContains, Value(longText))})}) {
+            QVERIFY2(ids(s.store->runQuery(query)).isEmpty(), queryToJson(query).dump().c_str());
+        }
+        QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
+    }
+
     void damagedStoredFieldsFailAsDataLoss() {
         EngineStore s;
         s.set("items/a", {{"name", "Ana"}, {"tags", Array{1, Map{{"x", at(3)}}}}});

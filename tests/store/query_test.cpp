@@ -1,3 +1,4 @@
+#include "velmorant/store/index_key.h"
 #include "velmorant/store/index_plan.h"
 #include "velmorant/store/query.h"
 #include "velmorant/store/store_json.h"
@@ -17,6 +18,9 @@ namespace {
 
 Timestamp at(std::int64_t seconds) { return Timestamp{seconds * 1000000}; }
 
+// Texts past maxIndexKeyBytes by a little: "a…" and "b…" order like their first letters.
+std::string longText(char first) { return first + std::string(maxIndexKeyBytes, 'x'); }
+
 // Documents of "items" covering every numeric kind, nulls, absent fields and mixed kinds; plus
 // documents elsewhere that no query on "items" may return.
 std::vector<std::pair<std::string, Map>> fixture() {
@@ -29,6 +33,8 @@ std::vector<std::pair<std::string, Map>> fixture() {
         {"items/f", {{"n", 1.5}, {"kind", "y"}, {"at", at(5)}}},
         {"items/g", {{"n", std::nan("")}}},
         {"items/h", {{"n", true}}},
+        // Too long to index: no filter or order on "n" finds it; the rest of the document is indexed.
+        {"items/i", {{"n", longText('a')}, {"kind", "z"}, {"tags", Array{"blue", longText('b')}}}},
         {"others/a", {{"n", 1}, {"kind", "x"}}},
         {"items/a/sub/s1", {{"n", 1}, {"kind", "x"}}},
     };
@@ -83,7 +89,7 @@ std::vector<Case> cases() {
         {"not equal null is every present non-null", items({where("n", F::notEqual, nullptr)}),
          {"h", "g", "a", "b", "f", "c", "d"}},
         {"in mixes kinds and null", items({where("n", F::in, Array{2, "2", nullptr})}), {"c", "d", "e"}},
-        {"array-contains", items({where("tags", F::arrayContains, "blue")}), {"a", "b"}},
+        {"array-contains", items({where("tags", F::arrayContains, "blue")}), {"a", "b", "i"}},
         {"array-contains nothing", items({where("tags", F::arrayContains, "green")}), {}},
         {"nested field", items({where("nested.k", F::equal, 1.0)}), {"a"}},
         {"two equalities", items({where("n", F::equal, 2), where("kind", F::equal, "x")}), {"c"}},
@@ -97,6 +103,11 @@ std::vector<Case> cases() {
         {"array-contains with order and limit", items({where("tags", F::arrayContains, "blue")}, {desc("at")}, 1), {"b"}},
         {"range field ordered after explicit order", items({where("n", F::greaterThan, 0)}, {asc("kind")}), {"a", "c", "b", "f"}},
         {"limit only", items({}, {}, 2), {"a", "b"}},
+        {"a long text equals nothing, not even itself", items({where("n", F::equal, longText('a'))}), {}},
+        {"a long text bounds a range of indexed texts", items({where("n", F::lessThan, longText('3'))}), {"d"}},
+        {"a long text is left out of an order", items({where("kind", F::equal, "z")}, {asc("n")}), {}},
+        {"the rest of its document is indexed", items({where("kind", F::equal, "z")}), {"i"}},
+        {"a long element is left out, the short ones are not", items({where("tags", F::arrayContains, longText('b'))}), {}},
     };
 }
 
@@ -182,7 +193,10 @@ private slots:
         std::mt19937 random(7);
         const std::vector<Value> pool{Value{}, Value{false}, Value{true}, Value{0}, Value{1}, Value{1.0}, Value{2.5},
                                       Value{-3}, Value{"a"}, Value{"b"}, Value{at(1)}, Value{at(2)},
-                                      Value{Array{1, "a"}}, Value{Map{{"x", 1}}}};
+                                      Value{Array{1, "a"}}, Value{Map{{"x", 1}}},
+                                      // Past the index key bound, alone or inside a list or map.
+                                      Value{longText('a')}, Value{longText('b')}, Value{Array{"a", longText('b')}},
+                                      Value{Map{{"x", longText('a')}}}};
         auto pick = [&] { return pool[random() % pool.size()]; };
         // Each document is written twice: the index rows of the first version must all give way
         // to the second's (a field dropped, added, changed or kept; array elements and map fields too).

@@ -13,13 +13,14 @@ using namespace store_detail;
 namespace {
 
 // Failures after which the same commit may succeed later: the service or a token could not be
-// had, or the service failed on its side. Any other answer is the server's refusal of the write.
+// had, or the service failed on its side. Any other answer is the server's refusal of the write,
+// "resource-exhausted" too: a write past an allowance stays past it, and retried it would hold
+// back every later write of its user.
 bool worthRetrying(const CloudFailure& failure) {
     if (failure.origin() == FailureOrigin::authentication) return true;
     static const QStringList codes{QStringLiteral("unavailable"),       QStringLiteral("internal"),
                                    QStringLiteral("unauthenticated"),   QStringLiteral("deadline-exceeded"),
-                                   QStringLiteral("resource-exhausted"), QStringLiteral("unknown"),
-                                   QStringLiteral("cancelled")};
+                                   QStringLiteral("unknown"),           QStringLiteral("cancelled")};
     return codes.contains(failure.code());
 }
 

@@ -5,6 +5,7 @@
 #include "documents/fan_out_trace.h"
 #include "documents/listen_index.h"
 #include "documents/live_query.h"
+#include "documents/tenant_usage.h"
 
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/document_store.h>
@@ -24,10 +25,17 @@ public:
     const store::AccessRules& rules() const { return rules_; }
     store::DocumentReader& reader() { return store_.engine(); }
 
-    // A client's commit, each write decided by the rules for that caller.
+    // A client's commit, each write decided by the rules for that caller, then by what the
+    // tenants it grows may store (limitStoredBytes).
     store::CommitResult commitAs(const store::Auth& auth, const store::CommitRequest& request);
-    // The server's own commit (functions, claims): no rules apply.
+    // The server's own commit (functions, claims, duties): no rules nor allowances apply.
     store::CommitResult commitAsServer(const store::CommitRequest& request);
+
+    // From here on a client's commit that grows a tenant past its allowance, or while the disk is
+    // below its floor, is refused (resource-exhausted). Before it, nothing is refused for size.
+    void limitStoredBytes(StoredBytesLimits limits, TenantUsage::FreeDisk freeDisk, TenantUsage::FileBytes fileBytes);
+    // What tenants store; none before limitStoredBytes.
+    TenantUsage* tenantUsage() { return usage_.get(); }
 
     // The live targets of every listen socket: each commit, once durable and in commit order, is
     // told to the targets it concerns.
@@ -54,6 +62,7 @@ private:
     std::uint64_t publishing_ = 0;
     FanOutProbe fanOutProbe_;
     std::shared_ptr<FanOutTrace> fanOut_;  // the commit whose changes are going out, when timed
+    std::unique_ptr<TenantUsage> usage_;
 };
 
 }  // namespace velmorant::server

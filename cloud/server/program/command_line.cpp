@@ -56,7 +56,7 @@ const std::vector<BoundOption>& boundOptions() {
         {"--uploads-per-day", "N", 1, "files one account uploads in a day", fieldOf(&ServerConfig::uploadsPerAccountPerDay)},
         {"--upload-mib-per-day", "MIB", 1 << 20, "bytes one account uploads in a day",
          fieldOf(&ServerConfig::uploadBytesPerAccountPerDay)},
-        {"--min-free-disk-mib", "MIB", 1 << 20, "free disk space below which uploads are refused",
+        {"--min-free-disk-mib", "MIB", 1 << 20, "free disk space below which uploads and growing commits are refused",
          fieldOf(&ServerConfig::minFreeDiskBytes)},
         {"--duty-writes-per-second", "N", 1, "writes starting server duties one account makes a second",
          fieldOf(&ServerConfig::dutyWritesPerAccountPerSecond)},
@@ -68,6 +68,10 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::refusalLogIntervalMicros)},
         {"--missing-index-shapes", "N", 1, "query shapes without an index that are remembered and logged",
          fieldOf(&ServerConfig::maxMissingIndexShapes)},
+        {"--dealership-stored-gib", "GIB", std::int64_t(1) << 30, "documents and files one dealership stores",
+         fieldOf(&ServerConfig::storedBytesPerDealership)},
+        {"--account-stored-mib", "MIB", 1 << 20, "documents one account with no dealership stores",
+         fieldOf(&ServerConfig::storedBytesPerAccount)},
     };
     return options;
 }

@@ -95,6 +95,16 @@ FileStorage::Tally FileStorage::uploadedSince(const std::string& uploaderUid, st
     return {statement.integer(0), statement.integer(1)};
 }
 
+std::int64_t FileStorage::bytesUnder(const std::string& prefix) {
+    if (prefix.empty()) throw std::invalid_argument("bytesUnder needs a folder");
+    // The paths in [prefix, prefix with its last byte raised): a range of the primary key.
+    std::string end = prefix;
+    end.back() = static_cast<char>(end.back() + 1);
+    auto statement = db_.prepare("SELECT COALESCE(SUM(size), 0) FROM storage_files WHERE path >= ?1 AND path < ?2");
+    statement.bind(1, prefix).bind(2, end);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
 std::optional<std::string> FileStorage::readWithToken(const std::string& path, const std::string& token, StoredFile& file) {
     auto found = find(path);
     // The comparison runs also for a missing file, so timing tells nothing about which paths exist.

@@ -48,6 +48,8 @@ public:
         std::int64_t bytes = 0;
     };
     Tally uploadedSince(const std::string& uploaderUid, std::int64_t sinceMicros);
+    // The bytes of the files whose paths start with `prefix` (a folder, "dealerships/d1/").
+    std::int64_t bytesUnder(const std::string& prefix);
     // The bytes when the token is the file's download token; none otherwise, also for a missing file.
     std::optional<std::string> readWithToken(const std::string& path, const std::string& token, StoredFile& file);
 

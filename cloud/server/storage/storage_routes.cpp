@@ -2,6 +2,7 @@
 
 #include "auth/auth_failure.h"
 #include "auth/auth_service.h"
+#include "documents/tenant_usage.h"
 #include "storage/storage_path.h"
 #include "util/json_input.h"
 
@@ -88,7 +89,10 @@ HttpResponse upload(const HttpRequest& request, StorageService& service) {
                     "Missing or insufficient permissions to upload " + store::quoted(path) + ".");
     }
     checkAllowance(service, auth->uid, static_cast<std::int64_t>(request.body.size()));
+    const std::int64_t added = static_cast<std::int64_t>(request.body.size()) - (existing ? existing->size : 0);
+    if (service.tenantUsage) service.tenantUsage->checkFile(path, added);
     const StoredFile file = service.files.put(path, contentType, request.body, metadata, auth->uid, service.nowMicros());
+    if (service.tenantUsage) service.tenantUsage->fileStored(path, added);
     return HttpResponse::json(200, storedFileJson(file));
 }
 

@@ -15,6 +15,7 @@
 namespace velmorant::server {
 
 class AuthService;
+class TenantUsage;
 
 inline constexpr const char* kStoragePathPrefix = "/v0/b/default/o";
 inline constexpr std::size_t kMaxUploadBytes = 10 << 20;
@@ -35,6 +36,8 @@ struct StorageService {
     UploadLimits limits = {};
     // The free bytes of the disk that holds the files.
     std::function<std::int64_t()> freeDiskBytes = [] { return std::numeric_limits<std::int64_t>::max(); };
+    // What each dealership stores against its allowance; none: not counted.
+    TenantUsage* tenantUsage = nullptr;
 };
 
 HttpResponse handleStorage(const HttpRequest& request, StorageService& service);

@@ -32,6 +32,13 @@ std::size_t valueSize(const Value& value) {
     return 0;
 }
 
+void checkEntries(std::size_t entries, std::size_t bound, const char* what) {
+    if (entries > bound) {
+        fail(ErrorCode::invalidArgument, std::string("A ") + what + " holds " + std::to_string(entries) +
+                                             " entries; at most " + std::to_string(bound) + " are allowed.");
+    }
+}
+
 void checkValue(const Value& value, int depth) {
     switch (value.kind()) {
     case Value::Kind::string:
@@ -48,8 +55,10 @@ void checkValue(const Value& value, int depth) {
     case Value::Kind::map:
         if (depth >= 20) fail(ErrorCode::invalidArgument, "Maps and arrays are nested more than 20 levels deep.");
         if (value.kind() == Value::Kind::array) {
+            checkEntries(value.asArray().size(), maxArrayElements, "list");
             for (const auto& item : value.asArray()) checkValue(item, depth + 1);
         } else {
+            checkEntries(value.asMap().size(), maxMapEntries, "map");
             for (const auto& [name, item] : value.asMap()) {
                 checkFieldName(name);
                 checkValue(item, depth + 1);
@@ -70,6 +79,7 @@ std::size_t documentSize(const ResourcePath& path, const Map& fields) {
 }
 
 void checkDocument(const ResourcePath& path, const Map& fields) {
+    checkEntries(fields.size(), maxMapEntries, "document");
     for (const auto& [name, value] : fields) {
         checkFieldName(name);
         checkValue(value, 0);
@@ -77,7 +87,7 @@ void checkDocument(const ResourcePath& path, const Map& fields) {
     const std::size_t size = documentSize(path, fields);
     if (size > maxDocumentBytes) {
         fail(ErrorCode::invalidArgument, "The document \"" + path.toString() + "\" would take " + std::to_string(size) +
-                                             " bytes; at most 1048576 are allowed.");
+                                             " bytes; at most " + std::to_string(maxDocumentBytes) + " are allowed.");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "velmorant/store/index_key.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -112,6 +113,40 @@ void put(std::string& out, const Value& value) {
     }
 }
 
+// The length indexKey gives `value`, counted until it passes `budget` (then anything above it).
+std::size_t keyLength(const Value& value, std::size_t budget) {
+    const auto textLength = [](std::string_view text) {
+        return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\0')) + 2;
+    };
+    switch (value.kind()) {
+    case Value::Kind::null: return 1;
+    case Value::Kind::boolean: return 2;
+    case Value::Kind::integer:
+    case Value::Kind::real: return value.isNaN() ? 1 : 11;
+    case Value::Kind::timestamp: return 9;
+    case Value::Kind::string: return 1 + textLength(value.asString());
+    case Value::Kind::bytes: return 1 + textLength(value.asBytes().data);
+    case Value::Kind::geoPoint: return 17;
+    case Value::Kind::array: {
+        std::size_t length = 2;
+        for (const auto& item : value.asArray()) {
+            length += keyLength(item, budget);
+            if (length > budget) break;
+        }
+        return length;
+    }
+    case Value::Kind::map: {
+        std::size_t length = 2;
+        for (const auto& [name, item] : value.asMap()) {
+            length += 1 + textLength(name) + keyLength(item, budget);
+            if (length > budget) break;
+        }
+        return length;
+    }
+    }
+    return 0;
+}
+
 std::pair<Tag, Tag> kindTags(const Value& value) {
     switch (value.kind()) {
     case Value::Kind::null: return {nullTag, booleanTag};
@@ -135,6 +170,8 @@ std::string indexKey(const Value& value) {
     put(key, value);
     return key;
 }
+
+bool isIndexed(const Value& value) { return keyLength(value, maxIndexKeyBytes) <= maxIndexKeyBytes; }
 
 std::string kindLowerBound(const Value& value) { return std::string(1, static_cast<char>(kindTags(value).first)); }
 std::string kindUpperBound(const Value& value) { return std::string(1, static_cast<char>(kindTags(value).second)); }

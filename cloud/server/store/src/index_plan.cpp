@@ -249,11 +249,14 @@ std::vector<std::string> indexEntryKeys(const PreparedIndex& index, const Docume
         std::vector<std::string> components;
         if (order == IndexOrder::arrayContains) {
             if (value->kind() != Value::Kind::array) return {};
-            for (const auto& item : value->asArray()) components.push_back(indexKey(item));
+            for (const auto& item : value->asArray()) {
+                if (isIndexed(item)) components.push_back(indexKey(item));
+            }
             std::sort(components.begin(), components.end());
             components.erase(std::unique(components.begin(), components.end()), components.end());
             if (components.empty()) return {};
         } else {
+            if (!isIndexed(*value)) return {};
             components.push_back(component(*value, order));
         }
         std::vector<std::string> next;

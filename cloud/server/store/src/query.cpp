@@ -1,5 +1,6 @@
 #include "velmorant/store/query.h"
 
+#include "velmorant/store/index_key.h"
 #include "velmorant/store/store_error.h"
 
 #include <algorithm>
@@ -94,6 +95,17 @@ int compareInOrder(const ResultOrder& order, const Document& a, const Document& 
     return order.pathDirection == Direction::ascending ? c : -c;
 }
 
+namespace {
+
+// The value at `field` as indexes see it: none when missing or too long to index (isIndexed),
+// so stored and in-memory evaluation leave out the same documents.
+const Value* indexedField(const Map& fields, const FieldPath& field) {
+    const Value* value = findField(fields, field);
+    return value && isIndexed(*value) ? value : nullptr;
+}
+
+}  // namespace
+
 int compareToCursor(const ResultOrder& order, const Document& document, const Cursor& cursor) {
     for (std::size_t i = 0; i < order.fields.size() && i < cursor.values.size(); ++i) {
         const OrderBy& o = order.fields[i];
@@ -115,7 +127,15 @@ Cursor cursorAfter(const Query& query, const Document& last) {
 }
 
 bool matchesFilter(const Filter& filter, const Map& fields) {
-    const Value* value = findField(fields, filter.field);
+    if (filter.op == FilterOp::arrayContains) {
+        // Elements are indexed one by one: the list may be long, an element that matches is not.
+        const Value* value = findField(fields, filter.field);
+        if (!value || value->kind() != Value::Kind::array) return false;
+        const Array& items = value->asArray();
+        return std::any_of(items.begin(), items.end(),
+                           [&](const Value& v) { return valuesEqual(v, filter.value) && isIndexed(v); });
+    }
+    const Value* value = indexedField(fields, filter.field);
     if (!value) return false;
     switch (filter.op) {
     case FilterOp::equal: return valuesEqual(*value, filter.value);
@@ -135,11 +155,7 @@ bool matchesFilter(const Filter& filter, const Map& fields) {
         const Array& candidates = filter.value.asArray();
         return std::any_of(candidates.begin(), candidates.end(), [&](const Value& v) { return valuesEqual(*value, v); });
     }
-    case FilterOp::arrayContains: {
-        if (value->kind() != Value::Kind::array) return false;
-        const Array& items = value->asArray();
-        return std::any_of(items.begin(), items.end(), [&](const Value& v) { return valuesEqual(v, filter.value); });
-    }
+    case FilterOp::arrayContains: break;  // above
     }
     return false;
 }
@@ -150,7 +166,7 @@ bool matchesQuery(const Query& query, const ResultOrder& order, const Document& 
         if (!matchesFilter(filter, document.fields)) return false;
     }
     for (const auto& o : order.fields) {
-        if (!findField(document.fields, o.field)) return false;
+        if (!indexedField(document.fields, o.field)) return false;
     }
     return !query.startAfter || compareToCursor(order, document, *query.startAfter) > 0;
 }

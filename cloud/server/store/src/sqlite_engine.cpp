@@ -6,6 +6,7 @@
 #include "velmorant/store/field_path.h"
 #include "velmorant/store/index_key.h"
 #include "velmorant/store/query.h"
+#include "velmorant/store/tenant.h"
 #include "velmorant/store/value_json.h"
 
 #include <algorithm>
@@ -19,10 +20,14 @@ namespace velmorant::store {
 namespace {
 
 // Documents live in a rowid table (rows up to 1 MiB); the small index rows are keyed without rowid.
+// A document's tenant and size come before its fields, so reading them skips the fields' pages
+// (stores made before they were kept have them last).
 constexpr const char* schema = R"sql(
 CREATE TABLE IF NOT EXISTS documents (
   path TEXT PRIMARY KEY,
   parent TEXT NOT NULL,
+  tenant TEXT NOT NULL DEFAULT '',
+  bytes INTEGER NOT NULL DEFAULT 0,
   fields TEXT NOT NULL,
   create_time INTEGER NOT NULL,
   update_time INTEGER NOT NULL
@@ -54,6 +59,7 @@ CREATE TABLE IF NOT EXISTS composite_entries (
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS composite_entries_by_document ON composite_entries(path);
 CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS tenant_bytes (tenant TEXT PRIMARY KEY, bytes INTEGER NOT NULL) WITHOUT ROWID;
 )sql";
 
 // Rows hold the fields in the binary form; rows written before it hold them as JSON text.
@@ -78,9 +84,16 @@ Document readDocument(const ResourcePath& path, std::string_view fields, std::in
 }
 
 constexpr const char* selectDocument = "SELECT fields, create_time, update_time FROM documents WHERE path = ?";
+constexpr const char* selectStored =
+    "SELECT fields, create_time, update_time, tenant, bytes FROM documents WHERE path = ?";
+constexpr const char* selectTenant = "SELECT tenant, bytes FROM documents WHERE path = ?";
 constexpr const char* insertDocument =
-    "INSERT INTO documents (path, parent, fields, create_time, update_time) VALUES (?, ?, ?, ?, ?)";
-constexpr const char* updateDocument = "UPDATE documents SET fields = ?, create_time = ?, update_time = ? WHERE path = ?";
+    "INSERT INTO documents (path, parent, fields, create_time, update_time, tenant, bytes) VALUES (?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* updateDocument =
+    "UPDATE documents SET fields = ?, create_time = ?, update_time = ?, tenant = ?, bytes = ? WHERE path = ?";
+constexpr const char* addTenantBytes =
+    "INSERT INTO tenant_bytes (tenant, bytes) VALUES (?1, ?2) ON CONFLICT(tenant) DO UPDATE SET bytes = bytes + ?2";
+constexpr const char* loadTenantBytes = "SELECT bytes FROM tenant_bytes WHERE tenant = ?";
 constexpr const char* deleteDocument = "DELETE FROM documents WHERE path = ?";
 constexpr const char* insertValue = "INSERT INTO field_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
 constexpr const char* insertElement = "INSERT INTO array_index (parent, field, key, path) VALUES (?, ?, ?, ?)";
@@ -110,16 +123,19 @@ std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath&
 
 using FieldEntry = std::pair<std::string, std::string>;  // a field path and a value's key
 
-// Every field path (nested map fields too) with its value, and every distinct array element.
+// Every field path (nested map fields too) with its value, and every distinct array element;
+// values too long to index (isIndexed) are left out, the fields and elements inside them are not.
 void collectEntries(const Map& fields, const FieldPath& prefix, std::vector<FieldEntry>& values,
                     std::vector<FieldEntry>& elements) {
     for (const auto& [name, value] : fields) {
         const FieldPath path = prefix.child(name);
         std::string field = path.toString();
-        values.emplace_back(field, indexKey(value));
+        if (isIndexed(value)) values.emplace_back(field, indexKey(value));
         if (value.kind() == Value::Kind::array) {
             std::set<std::string> keys;
-            for (const auto& item : value.asArray()) keys.insert(indexKey(item));
+            for (const auto& item : value.asArray()) {
+                if (isIndexed(item)) keys.insert(indexKey(item));
+            }
             for (auto& key : keys) elements.emplace_back(field, std::move(key));
         } else if (value.kind() == Value::Kind::map) {
             collectEntries(value.asMap(), path, values, elements);
@@ -148,6 +164,19 @@ std::vector<T> missingFrom(const std::vector<T>& from, const std::vector<T>& oth
     return result;
 }
 
+// Marks in store_meta of a change to the stored form that a store opened once has been given.
+bool hasMark(sqlite3* db, const char* name) {
+    SqlStatement mark(db, "SELECT 1 FROM store_meta WHERE name = ?");
+    mark.bind(1, name);
+    return mark.step();
+}
+
+void setMark(sqlite3* db, const char* name) {
+    SqlStatement mark(db, "INSERT INTO store_meta (name, value) VALUES (?, 1)");
+    mark.bind(1, name);
+    mark.run();
+}
+
 }  // namespace
 
 class SqliteEngine::Transaction final : public WriteTransaction {
@@ -170,19 +199,37 @@ public:
     void put(const Document& document) override {
         const std::string path = document.path.toString();
         const std::string parent = document.path.parent().toString();
-        const std::optional<Document> stored = engine_.get(document.path);
+        std::optional<Document> stored;
+        std::string storedTenant;
+        std::int64_t storedBytes = 0;
+        {
+            SqlStatement& select = engine_.cached(selectStored);
+            stored = getDocument(select, document.path);
+            if (stored) {
+                storedTenant = select.text(3);
+                storedBytes = select.integer(4);
+            }
+        }
         const IndexRows before = stored ? rowsOf(*stored) : IndexRows{};
         const IndexRows after = rowsOf(document);
+        const std::string tenant = tenantOf(document.path, document.fields, engine_.writingAccount_, storedTenant);
+        const auto bytes = static_cast<std::int64_t>(documentSize(document.path, document.fields));
 
         const SqlBlob fields{encodeStoredFields(document.fields)};
         if (stored) {
             SqlStatement& update = engine_.cached(updateDocument);
-            update.bindAll({fields, document.createTime.micros, document.updateTime.micros, path});
+            update.bindAll({fields, document.createTime.micros, document.updateTime.micros, tenant, bytes, path});
             update.run();
         } else {
             SqlStatement& insert = engine_.cached(insertDocument);
-            insert.bindAll({path, parent, fields, document.createTime.micros, document.updateTime.micros});
+            insert.bindAll({path, parent, fields, document.createTime.micros, document.updateTime.micros, tenant, bytes});
             insert.run();
+        }
+        if (tenant == storedTenant) {
+            countBytes(tenant, bytes - storedBytes);
+        } else {
+            countBytes(storedTenant, -storedBytes);
+            countBytes(tenant, bytes);
         }
 
         const auto writeFieldRows = [&](const char* removeSql, const char* addSql, const std::vector<FieldEntry>& old,
@@ -215,6 +262,9 @@ public:
 
     void remove(const ResourcePath& documentPath) override {
         const std::string path = documentPath.toString();
+        SqlStatement& stored = engine_.cached(selectTenant);
+        stored.bind(1, path);
+        if (stored.step()) countBytes(stored.text(0), -stored.integer(1));
         removeEntries(path);
         SqlStatement& statement = engine_.cached(deleteDocument);
         statement.bind(1, path);
@@ -232,6 +282,14 @@ public:
     }
 
 private:
+    // Adds to a tenant's stored bytes; the server's own documents (no tenant) are not counted.
+    void countBytes(const std::string& tenant, std::int64_t delta) {
+        if (tenant.empty() || delta == 0) return;
+        SqlStatement& add = engine_.cached(addTenantBytes);
+        add.bindAll({tenant, delta});
+        add.run();
+    }
+
     IndexRows rowsOf(const Document& document) const {
         IndexRows rows;
         if (!engine_.unindexed_.contains(document.path.parent().toString())) {
@@ -274,6 +332,8 @@ SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLi
         // times more rarely, and a page changed by many commits in between is copied once.
         execSql(db_, "PRAGMA wal_autocheckpoint=10000");
         execSql(db_, schema);
+        keepTenantBytes();
+        dropOverlongIndexRows();
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -529,6 +589,59 @@ void SqliteEngine::useIndexes(const std::vector<IndexDefinition>& definitions) {
 std::unique_ptr<WriteTransaction> SqliteEngine::beginWrite() {
     if (writing_) fail(ErrorCode::internal, "The store runs one write transaction at a time.");
     return std::make_unique<Transaction>(*this);
+}
+
+void SqliteEngine::keepTenantBytes() {
+    constexpr const char* recorded = "tenantBytes";  // store_meta: the documents' tenants and totals are kept
+    if (hasMark(db_, recorded)) return;
+    Transaction transaction(*this);
+    {
+        SqlStatement columns(db_, "SELECT 1 FROM pragma_table_info('documents') WHERE name = 'tenant'");
+        if (!columns.step()) {
+            execSql(db_, "ALTER TABLE documents ADD COLUMN tenant TEXT NOT NULL DEFAULT ''");
+            execSql(db_, "ALTER TABLE documents ADD COLUMN bytes INTEGER NOT NULL DEFAULT 0");
+        }
+    }
+    {
+        // Stores written before tenants were kept: each document counts toward its dealership;
+        // who wrote the others is not known, so they count toward no one.
+        SqlStatement all(db_, "SELECT path, fields FROM documents");
+        SqlStatement set(db_, "UPDATE documents SET tenant = ?, bytes = ? WHERE path = ?");
+        while (all.step()) {
+            const std::string path = all.text(0);
+            const Document document = readDocument(ResourcePath::parseDocument(path), all.view(1), 0, 0);
+            set.reset();
+            set.bindAll({tenantOf(document.path, document.fields, {}, {}),
+                         static_cast<std::int64_t>(documentSize(document.path, document.fields)), path});
+            set.run();
+        }
+    }
+    execSql(db_, "DELETE FROM tenant_bytes");
+    execSql(db_, "INSERT INTO tenant_bytes (tenant, bytes) SELECT tenant, SUM(bytes) FROM documents WHERE tenant <> '' GROUP BY tenant");
+    setMark(db_, recorded);
+    transaction.commit(lastCommitTime());
+}
+
+void SqliteEngine::dropOverlongIndexRows() {
+    constexpr const char* done = "indexKeyBound";  // store_meta: no single-field row passes maxIndexKeyBytes
+    if (hasMark(db_, done)) return;
+    // A single-field row's key is one value's key, so its length tells the rows written before
+    // long values went unindexed. (Composite entries need no such pass: an index scan checks
+    // every document it reads against the query.)
+    Transaction transaction(*this);
+    for (const char* sql : {"DELETE FROM field_index WHERE length(key) > ?", "DELETE FROM array_index WHERE length(key) > ?"}) {
+        SqlStatement drop(db_, sql);
+        drop.bind(1, static_cast<std::int64_t>(maxIndexKeyBytes));
+        drop.run();
+    }
+    setMark(db_, done);
+    transaction.commit(lastCommitTime());
+}
+
+std::int64_t SqliteEngine::tenantBytes(const std::string& tenant) {
+    SqlStatement& statement = cached(loadTenantBytes);
+    statement.bind(1, tenant);
+    return statement.step() ? statement.integer(0) : 0;
 }
 
 Timestamp SqliteEngine::lastCommitTime() {

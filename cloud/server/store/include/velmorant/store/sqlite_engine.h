@@ -43,6 +43,8 @@ public:
         reporter_ = std::move(reporter);
         maxReported_ = maxShapes;
     }
+    std::int64_t tenantBytes(const std::string& tenant) override;
+    void setWritingAccount(std::string uid) override { writingAccount_ = std::move(uid); }
 
     // Collections (full paths) whose documents get no single-field index rows: the server's own
     // bookkeeping, written and deleted with every commit yet never looked up by field. Queries
@@ -66,6 +68,12 @@ private:
     // The composite index entries (index id, key) a document has under the declared indexes.
     std::vector<std::pair<std::int64_t, std::string>> compositeEntries(const Document& document) const;
     void writeIndexEntries(const Document& document);
+    // Fills in each document's tenant and size, and the tenants' totals, when a store written
+    // before they were kept opens (once); rebuilds the totals from the documents when missing.
+    void keepTenantBytes();
+    // Removes the single-field rows of values too long to index (isIndexed) that a store written
+    // before they went unindexed holds (once).
+    void dropOverlongIndexRows();
 
 
     sqlite3* db_ = nullptr;
@@ -81,6 +89,7 @@ private:
     // The shapes told of, by a hash of their description (a description may take kilobytes).
     std::unordered_set<std::size_t> reported_;
     std::size_t maxReported_ = defaultMissingIndexShapes;
+    std::string writingAccount_;
 };
 
 }  // namespace velmorant::store
