@@ -457,6 +457,11 @@ private slots:
         }, kDeadlineMs));
         QVERIFY2(refused.contains("\r\nRetry-After: "), refused.constData());
         QVERIFY(refused.contains("UNAVAILABLE"));
+        // A chunked body counts as it arrives: 1 MiB more is past the account's share.
+        const QByteArray chunked = "POST /v0/b/default/o?name=open%2Fchunked HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                   "Content-Type: image/jpeg\r\nAuthorization: Bearer " + greedy +
+                                   "\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n" + QByteArray(1 << 20, 'c') + "\r\n0\r\n\r\n";
+        QCOMPARE(statusOf(rawExchange(port, chunked, attacker)), 503);
         // Another account, one photo, from the same address: within both shares.
         QCOMPARE(statusOf(rawExchange(port, uploadOf(other, "photo", QByteArray(200 << 10, 'p')), attacker)), 200);
 
@@ -465,6 +470,20 @@ private slots:
         std::vector<std::unique_ptr<QTcpSocket>> bodies;
         for (int i = 0; i < 2; ++i) bodies.push_back(holdOpen(json.left(json.size() - (1 << 20))));
         QVERIFY(QTest::qWaitFor([&] { return statusOf(rawExchange(port, json, attacker)) == 503; }, kDeadlineMs));
+        // A socket message from that address closes its socket with 1013 (try again later).
+        QTcpSocket listen;
+        listen.bind(QHostAddress(attacker));
+        listen.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(listen.waitForConnected(kDeadlineMs));
+        listen.write(upgradeRequest({}));
+        QVERIFY(QTest::qWaitFor([&] { return listen.peek(12).startsWith("HTTP/1.1 101"); }, kDeadlineMs));
+        listen.readAll();
+        // A masked text frame of 600 KiB (a 64-bit length, a zero mask).
+        listen.write(QByteArray::fromHex("81ff000000000009600000000000") + QByteArray(600 << 10, ' '));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QByteArray close = listen.peek(4);  // a close frame, its length, its code
+            return close.startsWith('\x88') && close.mid(2) == QByteArray::fromHex("03f5");
+        }, kDeadlineMs));
         QCOMPARE(statusOf(rawExchange(port, json, QStringLiteral("127.0.0.4"))), 400);  // read, then refused as not JSON
         QVERIFY(stillServes(cloud));
 

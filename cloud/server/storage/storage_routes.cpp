@@ -93,13 +93,12 @@ UploadDecision decideUpload(const HttpRequest& request, StorageService& service,
         store::fail(store::ErrorCode::invalidArgument, "Files of type " + store::quoted(decision.contentType) + " are not accepted.");
     decision.metadata = checkedMetadata(queryParameter(request.query, "metadata"));
     const store::Auth auth = callerOf(request, service.auth);
+    const std::string refusal = "Missing or insufficient permissions to upload " + store::quoted(path) + ".";
+    if (!auth) store::fail(store::ErrorCode::unauthenticated, refusal);  // before any look-up
     const auto existing = service.files.find(path);
     const store::PathParameters none;
     const StorageAccess access{auth, none, path, existing, &decision.contentType, size, service.reader};
-    if (!auth || !service.rules.allowWrite(access, bytes)) {
-        store::fail(auth ? store::ErrorCode::permissionDenied : store::ErrorCode::unauthenticated,
-                    "Missing or insufficient permissions to upload " + store::quoted(path) + ".");
-    }
+    if (!service.rules.allowWrite(access, bytes)) store::fail(store::ErrorCode::permissionDenied, refusal);
     // Whatever a path's rule says, stored bytes are replaced only by the account that uploaded
     // them (a retry after a lost reply still succeeds); another account would change what every
     // record pointing at the file shows.
