@@ -1,7 +1,7 @@
 // Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|memory|paths]]
+// Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|memory|paths|stalled]]
 #include "bench_stats.h"
 #include "bench_event_loop.h"
 #include "backend/app_indexes.h"
@@ -29,6 +29,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -793,12 +794,6 @@ double residentMiB(qint64 pid) {
     return 0;
 }
 
-// Listen sockets filled to their bounds by one ordinary account of the service program
-// (velmorant-cloud, run as its own process beside this one): 64 sockets (as many as one address may
-// open), each adding targets of about 4 KiB of query text (an owner's vehicles, pinned to a long
-// plate of its own) until the service refuses them. The address's share is raised to the whole
-// service's room, so the sockets fill what many addresses could. The figure is the service
-// process's resident memory before and after.
 // Starts the service program (velmorant-cloud) on a free loopback port with a data folder of its
 // own; gives the address it serves. Exits the bench when it does not start.
 QUrl startProgram(QProcess& program, const std::filesystem::path& data, QStringList arguments = {}) {
@@ -834,6 +829,12 @@ void stopProgram(QProcess& program) {
     if (!program.waitForFinished(10'000)) program.kill();
 }
 
+// Listen sockets filled to their bounds by one ordinary account of the service program
+// (velmorant-cloud, run as its own process beside this one): 64 sockets (as many as one address may
+// open), each adding targets of about 4 KiB of query text (an owner's vehicles, pinned to a long
+// plate of its own) until the service refuses them. The address's share is raised to the whole
+// service's room, so the sockets fill what many addresses could. The figure is the service
+// process's resident memory before and after.
 void listenMemoryAtTheBound(const std::filesystem::path& folder) {
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -948,10 +949,61 @@ void longPathQueries(const std::filesystem::path& folder) {
     stopProgram(program);
 }
 
+// Upload bodies that never come: 250 connections with no account (50 from each of five loopback
+// addresses, within the connections one address may open), each declaring 10 MiB less 1 KiB and
+// sending it slowly (1 KiB a connection every 200 ms for ten seconds). The figure is the service
+// process's resident memory before, at its highest and after (goal: within 32 MiB of before).
+void stalledUploads(const std::filesystem::path& folder) {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QUrl url = startProgram(program, folder / "stalled");
+    const qint64 pid = program.processId();
+    runUntil([&] { return false; }, 500);
+    const double before = residentMiB(pid);
+    constexpr int addresses = 5;
+    constexpr int perAddress = 50;
+    const QByteArray head = "POST /v0/b/default/o?name=bench%2Fa.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: image/jpeg\r\nContent-Length: " +
+                            QByteArray::number((10 << 20) - 1024) + "\r\n\r\n";
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int a = 0; a < addresses; ++a) {
+        for (int i = 0; i < perAddress; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(a + 1)));
+            socket->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(url.port()));
+            socket->write(head);
+            sockets.push_back(std::move(socket));
+        }
+    }
+    double peak = before;
+    const QByteArray piece(1024, 'x');
+    for (int round = 0; round < 50; ++round) {
+        for (auto& socket : sockets)
+            if (socket->state() == QAbstractSocket::ConnectedState) socket->write(piece);
+        runUntil([&] { return false; }, 200);
+        peak = std::max(peak, residentMiB(pid));
+    }
+    const auto open = std::count_if(sockets.begin(), sockets.end(),
+                                    [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+    const auto answered = std::count_if(sockets.begin(), sockets.end(), [](const auto& socket) {
+        return socket->peek(12).startsWith("HTTP/1.1 401");
+    });
+    sockets.clear();
+    runUntil([&] { return false; }, 1000);
+    const double after = residentMiB(pid);
+    std::printf("stalled uploads: %d connections without an account, each declaring 10 MiB - 1 KiB and sending 1 KiB a "
+                "200 ms; %ld answered 401 on their head, %ld still open after 10 s; service resident %.0f MiB before, "
+                "%.0f MiB at most, %.0f MiB after (goal: within 32 MiB of before)\n",
+                addresses * perAddress, static_cast<long>(answered), static_cast<long>(open), before, peak, after);
+    std::fflush(stdout);
+    program.terminate();
+    if (!program.waitForFinished(10'000)) program.kill();
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
-    // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners, memory or paths.
+    // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners, memory, paths or stalled.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -967,6 +1019,7 @@ int main(int argc, char** argv) {
     if (runs("listeners")) commitLatencyBesideListeners(folder);
     if (runs("memory")) listenMemoryAtTheBound(folder);
     if (runs("paths")) longPathQueries(folder);
+    if (runs("stalled")) stalledUploads(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -18,6 +18,8 @@
 #include "velmorant/store/sqlite_engine.h"
 #include "velmorant/store/index_plan.h"
 
+#include <openssl/ssl.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -65,6 +67,21 @@ std::int64_t freeDiskBytes(const std::filesystem::path& folder) {
         return std::numeric_limits<std::int64_t>::max();
     }
     return static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
+}
+
+// The TLS 1.2 suites offered: ECDHE key exchange with AES-GCM or ChaCha20-Poly1305.
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
+// The folder bodies are received into, emptied of what an earlier run left there.
+std::filesystem::path freshReceiveFolder(const std::filesystem::path& dataFolder) {
+    const auto folder = dataFolder / "receiving";
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (!error) std::filesystem::create_directories(folder, error);
+    if (error) throw std::runtime_error("cannot make the folder " + folder.string() + ": " + error.message());
+    return folder;
 }
 
 }  // namespace
@@ -242,6 +259,10 @@ void CloudServer::start() {
         tlsContext = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
         tlsContext->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                                 asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+        // TLS 1.2 offers only AEAD suites with forward secrecy (CBC suites invite padding-oracle
+        // and timing attacks); TLS 1.3 keeps its own suites, all of them AEAD.
+        if (SSL_CTX_set_cipher_list(tlsContext->native_handle(), kTls12Ciphers) != 1)
+            throw std::runtime_error("cannot limit the TLS 1.2 cipher suites");
         boost::system::error_code error;
         tlsContext->use_certificate_chain_file(config_.tlsCertificate.string(), error);
         if (!error) tlsContext->use_private_key_file(config_.tlsKey.string(), asio::ssl::context::pem, error);
@@ -261,13 +282,20 @@ void CloudServer::start() {
     limits.maxConnections = config_.maxConnections;
     limits.maxWebSocketQueuedBytes = config_.maxWebSocketQueuedBytes;
     limits.allowedOrigins = config_.allowedOrigins;
+    limits.bodyMinBytesPerSecond = config_.bodyMinBytesPerSecond;
+    limits.bodyGraceSeconds = config_.bodyGraceSeconds;
+    limits.inFlight = {config_.maxInFlightBytes, config_.maxInFlightBytesPerAddress, config_.maxInFlightBytesPerAccount};
+    limits.receiveFolder = freshReceiveFolder(config_.dataFolder);
+    BodyAdmitter admitUploads = [r](const HttpRequest& head, std::optional<std::uint64_t> declaredLength) {
+        return admitStorageBody(head, declaredLength, *r->storage);
+    };
     WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
         const auto found = webSockets_.find(path);
         return found == webSockets_.end() ? nullptr : &found->second;
     };
     try {
         r->listener = std::make_shared<HttpListener>(r->io, asio::ip::tcp::endpoint(address, config_.port), tlsContext,
-                                                     limits, dispatch, webSockets);
+                                                     limits, dispatch, webSockets, admitUploads);
     } catch (const boost::system::system_error& error) {
         throw std::runtime_error("cannot listen on " + config_.listenHost + ":" + std::to_string(config_.port) + ": " +
                                  error.code().message());

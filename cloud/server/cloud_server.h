@@ -130,6 +130,22 @@ struct ServerConfig {
     std::function<std::int64_t()> freeDiskBytes;
     // How long one reading of the free disk space serves commits and uploads.
     std::int64_t freeDiskReadingMicros = 1'000'000;
+    // Bodies being received. Each request body and WebSocket message must arrive at
+    // bodyMinBytesPerSecond on average, counted from its start after a grace of bodyGraceSeconds,
+    // or its connection closes (a stalled body holds nothing past the grace). 16 KiB/s is a poor
+    // mobile uplink (a 5 MiB photo in five minutes). The bytes in flight (bodies and socket
+    // messages being read; a declared length is held whole before it is read, a chunked body as it
+    // arrives) have a budget for the whole service, a share per address group and one per account
+    // (uploads name theirs on their head); past one, 503 with Retry-After. An account's share holds
+    // its largest upload (maxUploadBytes) with JSON bodies beside it; an address group's, a shop
+    // behind one NAT with several people sending photos at once. Upload bodies go to disk in the
+    // data folder, JSON bodies and socket messages to memory: the total keeps both well inside
+    // minFreeDiskBytes and the service's memory.
+    std::size_t bodyMinBytesPerSecond = 16 << 10;
+    int bodyGraceSeconds = 20;
+    std::size_t maxInFlightBytes = 256 << 20;
+    std::size_t maxInFlightBytesPerAddress = 64 << 20;
+    std::size_t maxInFlightBytesPerAccount = 16 << 20;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).

@@ -10,10 +10,17 @@
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/write.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <openssl/ssl.h>
+
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebSocket>
 #include <QTest>
 
@@ -102,6 +109,12 @@ QByteArray postRequest(const QByteArray& path, const QByteArray& body, const QBy
                        const QByteArray& extraHeaders = {}) {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + contentType +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// Uploads under "open/" for any signed-in account, of any bytes.
+void openUploads(server::CloudServer& server) {
+    const auto signedIn = [](const server::StorageAccess& access) { return access.auth.has_value(); };
+    server.storageRules().add({"open/{file}", signedIn, signedIn});
 }
 
 QByteArray upgradeRequest(const QByteArray& origin) {
@@ -421,6 +434,148 @@ private slots:
 
     // A socket that stops reading while its query keeps changing is closed with 1008 once what
     // waits for it passes the bound; the service meanwhile answers others.
+    // A body or socket message that stops coming closes its connection once its grace has passed
+    // (shrunk here to a second), and a stalled upload leaves no file behind.
+    void stalledBodiesAreCut_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("JSON body") << "json";
+        QTest::newRow("upload with a declared length") << "upload";
+        QTest::newRow("chunked upload") << "chunked";
+        QTest::newRow("socket message") << "socket";
+    }
+    void stalledBodiesAreCut() {
+        QFETCH(QString, kind);
+        CloudTestServer cloud({}, {}, false, openUploads, [](server::ServerConfig& config) {
+            config.bodyGraceSeconds = 1;
+            config.bodyMinBytesPerSecond = 1024;
+        });
+        const QByteArray bearer = "Authorization: Bearer " + cloud.signUp("slow@example.com").body.value("idToken").toString().toUtf8();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, QUrl(cloud.baseUrl()).port());
+        QVERIFY(socket.waitForConnected(kDeadlineMs));
+        const QByteArray upload = "POST /v0/b/default/o?name=open%2Fa HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: image/jpeg\r\n" + bearer + "\r\n";
+        if (kind == "json") socket.write(postRequest("/v1/accounts:signUp", QByteArray(1000, ' ')).left(200));
+        if (kind == "upload") socket.write(upload + "Content-Length: 100000\r\n\r\nabc");
+        if (kind == "chunked") socket.write(upload + "Transfer-Encoding: chunked\r\n\r\n400\r\nabc");
+        if (kind == "socket") {
+            socket.write(upgradeRequest({}));
+            QVERIFY(QTest::qWaitFor([&] { return socket.peek(12).startsWith("HTTP/1.1 101"); }, kDeadlineMs));
+            // A masked text frame announcing 1,000 bytes, of which 10 come.
+            socket.write(QByteArray::fromHex("81fe03e8") + QByteArray(4, '\0') + QByteArray(10, 'x'));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kDeadlineMs));
+        QVERIFY(QTest::qWaitFor([&] { return QDir(cloud.dataFolder() + "/receiving").isEmpty(); }, kDeadlineMs));
+        QVERIFY(stillServes(cloud));
+    }
+
+    // Bytes in flight have a share per account and per address group: the greedy one meets a
+    // 503 with Retry-After, while another account's photo upload and another address go on.
+    void bytesInFlightHaveABudget() {
+        CloudTestServer cloud({}, {}, false, openUploads, [](server::ServerConfig& config) {
+            config.maxInFlightBytesPerAccount = 2 << 20;
+            config.maxInFlightBytesPerAddress = 4 << 20;
+        });
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        const QByteArray greedy = cloud.signUp("greedy@example.com").body.value("idToken").toString().toUtf8();
+        const QByteArray other = cloud.signUp("other@example.com").body.value("idToken").toString().toUtf8();
+        const QByteArray half = QByteArray(1536 << 10, 'x');
+        const auto uploadOf = [](const QByteArray& token, const QByteArray& name, const QByteArray& bytes) {
+            return postRequest("/v0/b/default/o?name=open%2F" + name, bytes, "image/jpeg", "Authorization: Bearer " + token + "\r\n");
+        };
+        const QString attacker = QStringLiteral("127.0.0.3");
+        const auto holdOpen = [&](const QByteArray& head) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(attacker));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            socket->waitForConnected(kDeadlineMs);
+            socket->write(head);
+            socket->waitForBytesWritten(kDeadlineMs);
+            return socket;
+        };
+        // The greedy account holds 1.5 MiB of its 2 MiB share with a body it never sends.
+        const QByteArray heldUpload = uploadOf(greedy, "held", half);
+        auto held = holdOpen(heldUpload.left(heldUpload.size() - half.size()));
+        QByteArray refused;
+        QVERIFY(QTest::qWaitFor([&] {
+            refused = rawExchange(port, uploadOf(greedy, "more", half), attacker);
+            return statusOf(refused) == 503;
+        }, kDeadlineMs));
+        QVERIFY2(refused.contains("\r\nRetry-After: "), refused.constData());
+        QVERIFY(refused.contains("UNAVAILABLE"));
+        // A chunked body counts as it arrives: 1 MiB more is past the account's share.
+        const QByteArray chunked = "POST /v0/b/default/o?name=open%2Fchunked HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                   "Content-Type: image/jpeg\r\nAuthorization: Bearer " + greedy +
+                                   "\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n" + QByteArray(1 << 20, 'c') + "\r\n0\r\n\r\n";
+        QCOMPARE(statusOf(rawExchange(port, chunked, attacker)), 503);
+        // Another account, one photo, from the same address: within both shares.
+        QCOMPARE(statusOf(rawExchange(port, uploadOf(other, "photo", QByteArray(200 << 10, 'p')), attacker)), 200);
+
+        // Two JSON bodies held open fill the address group's share with the upload.
+        const QByteArray json = postRequest("/v1/accounts:signUp", QByteArray(1 << 20, ' '));
+        std::vector<std::unique_ptr<QTcpSocket>> bodies;
+        for (int i = 0; i < 2; ++i) bodies.push_back(holdOpen(json.left(json.size() - (1 << 20))));
+        QVERIFY(QTest::qWaitFor([&] { return statusOf(rawExchange(port, json, attacker)) == 503; }, kDeadlineMs));
+        // A socket message from that address closes its socket with 1013 (try again later).
+        QTcpSocket listen;
+        listen.bind(QHostAddress(attacker));
+        listen.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(listen.waitForConnected(kDeadlineMs));
+        listen.write(upgradeRequest({}));
+        QVERIFY(QTest::qWaitFor([&] { return listen.peek(12).startsWith("HTTP/1.1 101"); }, kDeadlineMs));
+        listen.readAll();
+        // A masked text frame of 600 KiB (a 64-bit length, a zero mask).
+        listen.write(QByteArray::fromHex("81ff000000000009600000000000") + QByteArray(600 << 10, ' '));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QByteArray close = listen.peek(4);  // a close frame, its length, its code
+            return close.startsWith('\x88') && close.mid(2) == QByteArray::fromHex("03f5");
+        }, kDeadlineMs));
+        QCOMPARE(statusOf(rawExchange(port, json, QStringLiteral("127.0.0.4"))), 400);  // read, then refused as not JSON
+        QVERIFY(stillServes(cloud));
+
+        // What a closed connection held is given back.
+        held->abort();
+        QVERIFY(QTest::qWaitFor([&] { return statusOf(rawExchange(port, uploadOf(greedy, "later", half), attacker)) == 200; },
+                                kDeadlineMs));
+    }
+
+    // TLS 1.2 is offered with AEAD suites and forward secrecy only; TLS 1.3 as it comes.
+    void tlsOffersOnlyAeadSuites_data() {
+        QTest::addColumn<QByteArray>("ciphers");
+        QTest::addColumn<int>("maxVersion");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("TLS 1.2, CBC suites") << QByteArray(
+            "ECDHE-ECDSA-AES128-SHA:ECDHE-ECDSA-AES256-SHA:ECDHE-ECDSA-AES128-SHA256:ECDHE-ECDSA-AES256-SHA384")
+                                             << TLS1_2_VERSION << false;
+        QTest::newRow("TLS 1.2, AES-GCM") << QByteArray("ECDHE-ECDSA-AES128-GCM-SHA256") << TLS1_2_VERSION << true;
+        QTest::newRow("TLS 1.2, ChaCha20-Poly1305") << QByteArray("ECDHE-ECDSA-CHACHA20-POLY1305") << TLS1_2_VERSION << true;
+        QTest::newRow("TLS 1.3") << QByteArray("DEFAULT") << TLS1_3_VERSION << true;
+    }
+    void tlsOffersOnlyAeadSuites() {
+        QFETCH(QByteArray, ciphers);
+        QFETCH(int, maxVersion);
+        QFETCH(bool, accepted);
+        QTemporaryDir files;
+        const QString cert = files.filePath("cert.pem");
+        const QString key = files.filePath("key.pem");
+        QVERIFY(testing::writeTestCertificate(cert, key));
+        CloudTestServer cloud({}, {}, false, [&](server::ServerConfig& config) {
+            config.tlsCertificate = cert.toStdString();
+            config.tlsKey = key.toStdString();
+        });
+
+        namespace asio = boost::asio;
+        asio::io_context io;
+        asio::ssl::context context(asio::ssl::context::tls_client);
+        QCOMPARE(SSL_CTX_set_max_proto_version(context.native_handle(), maxVersion), 1);
+        QCOMPARE(SSL_CTX_set_cipher_list(context.native_handle(), ciphers.constData()), 1);
+        context.set_verify_mode(asio::ssl::verify_none);
+        asio::ssl::stream<asio::ip::tcp::socket> client(io, context);
+        client.lowest_layer().connect({asio::ip::make_address("127.0.0.1"), cloud.server().port()});
+        boost::system::error_code error;
+        client.handshake(asio::ssl::stream_base::client, error);
+        QVERIFY2(!error == accepted, error.message().c_str());
+    }
+
     void aReaderThatFallsBehindIsClosed() {
         CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) { config.maxWebSocketQueuedBytes = 256 << 10; });
         cloud.restart(&openCollection);

@@ -147,11 +147,13 @@ private slots:
         wrongToken.replace(wrongToken.size() - 4, 4, token.endsWith("AAAA") ? "BBBB" : "AAAA");
         for (const QString& refused : {withoutToken, wrongToken}) QCOMPARE(fetch(refused).status, 403);
 
-        // Replacing the file keeps the address already handed out.
+        // The uploader's replacement gets a new address; the old one stops serving.
         const QByteArray newer = jpegOf(1000);
         waitTask(staff_->storage->ref(orderPhoto).putData(newer, {"image/jpeg", {}})->result());
-        QCOMPARE(waitTask(staff_->storage->ref(orderPhoto).getDownloadURL()), address);
-        QVERIFY(fetch(address).body == newer);
+        const QString newAddress = waitTask(staff_->storage->ref(orderPhoto).getDownloadURL());
+        QVERIFY(newAddress != address);
+        QVERIFY(fetch(newAddress).body == newer);
+        QCOMPARE(fetch(address).status, 403);
     }
 
     void refusalsReachTheCallerByCode_data() {

@@ -6,6 +6,7 @@
 
 #include "velmorant/store/store_error.h"
 
+#include <QDir>
 #include <QTcpSocket>
 
 #include <functional>
@@ -135,12 +136,6 @@ private slots:
             QCOMPARE(refused.errorStatus(), "PERMISSION_DENIED");
         }
 
-        // Replacing the file keeps the address already handed out.
-        const QByteArray newer = jpeg + "2";
-        QCOMPARE(d.cloud.post(uploadTarget(path), newer, "image/jpeg", d.staff.token).body.value("downloadTokens").toString(),
-                 token);
-        QCOMPARE(d.cloud.get(mediaTarget(path, token)).raw, newer);
-
         // Metadata (and so the token) needs a caller the rules allow.
         const HttpResult meta = d.cloud.get(fileTarget(path), d.staff.token);
         QCOMPARE(meta.status, 200);
@@ -204,37 +199,94 @@ private slots:
         if (httpStatus != 200) QVERIFY(!d.cloud.get(fileTarget(path), d.staff.token).body.contains("downloadTokens"));
     }
 
-    // Declared lengths over the limit of their route are answered before the body is read.
-    void bodyLimitsDependOnTheRoute_data() {
+    // Stored bytes are replaced only by the account that uploaded them, whatever the path's rule
+    // lets others upload there; the uploader's replacement (a retry after a lost reply) gets a new
+    // address and the old one stops serving.
+    void aFileIsReplacedOnlyByItsUploader_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("uploader");
+        QTest::addColumn<QString>("replacer");
+        QTest::newRow("chat photo, owner over staff") << "dealerships/d1/chats/c1/staff.jpg" << "staff" << "owner";
+        QTest::newRow("chat photo, staff over owner") << "dealerships/d1/chats/c1/owner.jpg" << "owner" << "staff";
+        QTest::newRow("order photo, staff over staff") << "dealerships/d1/orders/o1/before/a.jpg" << "staff" << "staff2";
+    }
+    void aFileIsReplacedOnlyByItsUploader() {
+        QFETCH(QString, path);
+        QFETCH(QString, uploader);
+        QFETCH(QString, replacer);
+        Dealership d;
+        const User staff2 = signUp(d.cloud, "staff2@example.com");
+        putDocument(d.cloud, "dealerships/d1/members/" + staff2.uid.toStdString(), {{"role", "mecanico"}, {"active", true}});
+        putDocument(d.cloud, "chats/c1",
+                    {{"dealershipId", "d1"},
+                     {"ownerUid", d.owner.uid.toStdString()},
+                     {"participantUids", store::Array{d.owner.uid.toStdString(), d.staff.uid.toStdString()}}});
+        const auto tokenOf = [&](const QString& who) {
+            return who == "staff" ? d.staff.token : who == "owner" ? d.owner.token : staff2.token;
+        };
+        const HttpResult original = d.cloud.post(uploadTarget(path), jpeg, "image/jpeg", tokenOf(uploader));
+        QCOMPARE(original.status, 200);
+        const QString address = mediaTarget(path, original.body.value("downloadTokens").toString());
+
+        const HttpResult replaced = d.cloud.post(uploadTarget(path), jpeg + "other", "image/jpeg", tokenOf(replacer));
+        QCOMPARE(replaced.status, 403);
+        QCOMPARE(replaced.errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(d.cloud.get(address).raw, jpeg);
+
+        const QByteArray newer = jpeg + "newer";
+        const HttpResult own = d.cloud.post(uploadTarget(path), newer, "image/jpeg", tokenOf(uploader));
+        QCOMPARE(own.status, 200);
+        const QString newAddress = mediaTarget(path, own.body.value("downloadTokens").toString());
+        QVERIFY(newAddress != address);
+        QCOMPARE(d.cloud.get(newAddress).raw, newer);
+        QCOMPARE(d.cloud.get(address).status, 403);
+        const HttpResult retried = d.cloud.post(uploadTarget(path), newer, "image/jpeg", tokenOf(uploader));
+        QCOMPARE(retried.status, 200);
+        QCOMPARE(d.cloud.get(mediaTarget(path, retried.body.value("downloadTokens").toString())).raw, newer);
+    }
+
+    // An upload is decided on its head: a refusal comes at once, while the declared body (10 MiB
+    // less 1 KiB, never sent) would take the client a long time; so does a length past its route's bound.
+    void uploadsAreRefusedOnTheirHead_data() {
+        QTest::addColumn<QString>("who");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<qint64>("length");
-        QTest::addColumn<QByteArray>("statusLine");
-        QTest::newRow("upload over 10 MiB") << QByteArray("/v0/b/default/o?name=a") << qint64(10 << 20) + 1
-                                            << QByteArray("HTTP/1.1 413");
-        QTest::newRow("other route over 1 MiB") << QByteArray("/v1/accounts:signUp") << qint64(1 << 20) + 1
-                                                << QByteArray("HTTP/1.1 413");
-        QTest::newRow("prefix look-alike over 1 MiB") << QByteArray("/v0/b/other/o?name=a") << qint64(1 << 20) + 1
-                                                      << QByteArray("HTTP/1.1 413");
-        QTest::newRow("upload within 10 MiB") << QByteArray("/v0/b/default/o?name=a") << qint64(2 << 20)
-                                              << QByteArray("HTTP/1.1 401");
+        QTest::addColumn<int>("httpStatus");
+        const QByteArray order = "/v0/b/default/o?name=dealerships%2Fd1%2Forders%2Fo1%2Fbefore%2Fa.jpg";
+        const qint64 large = (10 << 20) - 1024;
+        QTest::newRow("no token") << "nobody" << order << large << 401;
+        QTest::newRow("bad token") << "forged" << order << large << 401;
+        QTest::newRow("no rule for the path") << "staff" << QByteArray("/v0/b/default/o?name=dealerships%2Fd1%2Fa.jpg")
+                                              << large << 403;
+        QTest::newRow("not staff") << "owner" << order << large << 403;
+        QTest::newRow("over the photo bound") << "staff" << order << large << 403;
+        QTest::newRow("over the upload bound") << "staff" << order << qint64(10 << 20) + 1 << 413;
+        QTest::newRow("other route over 1 MiB") << "nobody" << QByteArray("/v1/accounts:signUp") << qint64(1 << 20) + 1 << 413;
+        QTest::newRow("prefix look-alike over 1 MiB") << "nobody" << QByteArray("/v0/b/other/o?name=a") << qint64(1 << 20) + 1
+                                                      << 413;
     }
-    void bodyLimitsDependOnTheRoute() {
+    void uploadsAreRefusedOnTheirHead() {
+        QFETCH(QString, who);
         QFETCH(QByteArray, target);
         QFETCH(qint64, length);
-        QFETCH(QByteArray, statusLine);
-        CloudTestServer cloud;
+        QFETCH(int, httpStatus);
+        Dealership d;
+        const QByteArray token = who == "staff" ? d.staff.token : who == "owner" ? d.owner.token
+                                 : who == "forged"                   ? d.owner.token + "x"
+                                                                     : QByteArray();
         QTcpSocket socket;
-        socket.connectToHost("127.0.0.1", cloud.server().port());
+        socket.connectToHost("127.0.0.1", d.cloud.server().port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                     QByteArray::number(length) + "\r\n\r\n");
-        if (!statusLine.endsWith("413")) socket.write(QByteArray(length, 'x'));
+        socket.write("POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: image/jpeg\r\n" +
+                     (token.isEmpty() ? QByteArray() : "Authorization: Bearer " + token + "\r\n") +
+                     "Content-Length: " + QByteArray::number(length) + "\r\n\r\n" + jpeg.left(3));
         QByteArray reply;
         while (!reply.contains("\r\n\r\n") || !reply.contains("}}")) {
-            if (!socket.waitForReadyRead(10000)) break;
+            if (!socket.waitForReadyRead(30000)) break;
             reply += socket.readAll();
         }
-        QVERIFY2(reply.startsWith(statusLine), reply.left(200).constData());
+        QVERIFY2(reply.startsWith("HTTP/1.1 " + QByteArray::number(httpStatus)), reply.left(200).constData());
+        QVERIFY(QDir(d.cloud.dataFolder() + "/receiving").isEmpty());
     }
 
     void aFaultPhotoIsNeverReplacedByAnotherUser() {

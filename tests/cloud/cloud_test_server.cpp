@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -161,6 +162,13 @@ HttpResult CloudTestServer::signUp(const QString& email, const QString& password
 
 HttpResult CloudTestServer::signIn(const QString& email, const QString& password) {
     return postJson("/v1/accounts:signInWithPassword", {{"email", email}, {"password", password}});
+}
+
+bool writeTestCertificate(const QString& certificatePath, const QString& keyPath) {
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
+                              "/CN=127.0.0.1", "-days", "1", "-keyout", keyPath, "-out", certificatePath});
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 QJsonObject jwtPayload(const QString& token) {

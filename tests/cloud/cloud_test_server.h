@@ -98,6 +98,10 @@ private:
     unsigned short stoppedPort_ = 0;
 };
 
+// Writes a self-signed P-256 certificate for 127.0.0.1, valid for a day, and its key (PEM), with
+// the openssl program; false when that fails.
+bool writeTestCertificate(const QString& certificatePath, const QString& keyPath);
+
 // The payload of a JWT, decoded without checking it.
 QJsonObject jwtPayload(const QString& token);
 

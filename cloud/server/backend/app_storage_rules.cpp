@@ -9,12 +9,18 @@ namespace velmorant::server {
 
 namespace {
 
-bool isJpegPhoto(const StorageAccess& access) {
-    const std::string& bytes = *access.bytes;
-    const bool jpegBytes = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
-    return *access.contentType == "image/jpeg" && jpegBytes && static_cast<std::int64_t>(bytes.size()) <= maxPhotoBytes &&
-           access.path.ends_with(".jpg");
+// What the head of a photo upload shows: its type, name and length (when declared).
+bool isJpegUpload(const StorageAccess& access) {
+    return *access.contentType == "image/jpeg" && access.path.ends_with(".jpg") &&
+           (!access.size || *access.size <= maxPhotoBytes);
+}
+
+// What only the bytes show: the JPEG marker, and the length of a chunked body.
+bool isJpegPhoto(const StorageAccess&, const UploadedBytes& bytes) {
+    const std::string& head = bytes.head;
+    const bool jpegBytes = head.size() >= 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
+                           static_cast<unsigned char>(head[1]) == 0xD8 && static_cast<unsigned char>(head[2]) == 0xFF;
+    return jpegBytes && bytes.size <= maxPhotoBytes;
 }
 
 bool isStaff(const StorageAccess& access) {
@@ -64,18 +70,21 @@ void installAppStorageRules(CloudServer& server) {
                [](const StorageAccess& a) { return isStaff(a); },
                [](const StorageAccess& a) {
                    const std::string& phase = a.parameters.at("phase");
-                   return (phase == "before" || phase == "after") && isJpegPhoto(a) && isStaff(a);
-               }});
+                   return (phase == "before" || phase == "after") && isJpegUpload(a) && isStaff(a);
+               },
+               isJpegPhoto});
     rules.add({"dealerships/{dealershipId}/chats/{chatId}/{file}",
                [](const StorageAccess& a) { return isStaff(a) || isChatParticipant(a); },
-               [](const StorageAccess& a) { return isJpegPhoto(a) && (isStaff(a) || isChatParticipant(a)); }});
+               [](const StorageAccess& a) { return isJpegUpload(a) && (isStaff(a) || isChatParticipant(a)); },
+               isJpegPhoto});
     rules.add({"dealerships/{dealershipId}/faults/{faultId}/{file}",
                [](const StorageAccess& a) {
                    return isStaff(a) || (a.auth && a.existing && a.existing->uploaderUid == a.auth->uid);
                },
                [](const StorageAccess& a) {
-                   return isJpegPhoto(a) && (isStaff(a) || (!a.existing && ownsVehicleThere(a)));
-               }});
+                   return isJpegUpload(a) && (isStaff(a) || (!a.existing && ownsVehicleThere(a)));
+               },
+               isJpegPhoto});
 }
 
 }  // namespace velmorant::server

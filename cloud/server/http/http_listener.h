@@ -1,8 +1,10 @@
 #pragma once
 // Accepts connections and serves HTTP/1.1 (over TLS when a context is given), handing each
-// complete request to the dispatcher. Bodies are limited while they are read.
+// complete request to the dispatcher. Bodies are limited while they are read; under the upload
+// prefix a request is first admitted on its head, and an accepted body is streamed to a file.
 
 #include "http/http_types.h"
+#include "http/in_flight_budget.h"
 #include "http/websocket_route.h"
 
 #include <boost/asio/io_context.hpp>
@@ -10,6 +12,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +36,15 @@ struct ListenerLimits {
     // A WebSocket upgrade carrying an Origin header is refused (403) unless the origin is listed:
     // any web page can reach a loopback service, and only browsers send the header.
     std::vector<std::string> allowedOrigins;
+    // Every request body and WebSocket message arrives at bodyMinBytesPerSecond on average, counted
+    // from its start after a grace of bodyGraceSeconds, or its connection closes: a stalled body
+    // holds its connection no longer than the grace.
+    std::size_t bodyMinBytesPerSecond = 16 << 10;
+    int bodyGraceSeconds = 20;
+    // Bytes of bodies and socket messages being received; past a share, 503 with Retry-After.
+    InFlightLimits inFlight;
+    // Where bodies admitted to a file are received (in the data folder, so routes can rename them).
+    std::filesystem::path receiveFolder;
 };
 
 // The open connections of a listener, by remote address. Used on the I/O thread.
@@ -62,11 +74,20 @@ public:
     // Binds at once; throws boost::system::system_error when the address cannot be used.
     HttpListener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
                  std::shared_ptr<boost::asio::ssl::context> tls, ListenerLimits limits, Dispatcher dispatcher,
-                 WebSocketRouter webSockets = {});
+                 WebSocketRouter webSockets = {}, BodyAdmitter admitUploads = {});
 
     void start();
     void stop();
     boost::asio::ip::tcp::endpoint localEndpoint() const { return acceptor_.local_endpoint(); }
+
+    // What every connection of the listener shares.
+    struct Shared {
+        ListenerLimits limits;
+        Dispatcher dispatcher;
+        WebSocketRouter webSockets;
+        BodyAdmitter admitUploads;
+        std::shared_ptr<InFlightBudget> budget;
+    };
 
 private:
     void accept();
@@ -74,9 +95,7 @@ private:
     boost::asio::io_context& io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::shared_ptr<boost::asio::ssl::context> tls_;
-    ListenerLimits limits_;
-    Dispatcher dispatcher_;
-    WebSocketRouter webSockets_;
+    std::shared_ptr<const Shared> shared_;
     std::shared_ptr<ConnectionCounts> counts_;
     std::shared_ptr<ConnectionCounts> refusals_;  // connections being answered 503
 };

@@ -3,12 +3,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <string>
 
 namespace velmorant::server {
+
+class ReceivedFile;
 
 struct HttpRequest {
     std::string method;       // "POST", "GET", ...
@@ -18,6 +22,8 @@ struct HttpRequest {
     std::string authorization;
     std::string origin;       // the Origin header a browser adds; empty when absent
     std::string body;
+    // A body the listener streamed to disk (an accepted upload); `body` is then empty.
+    std::shared_ptr<const ReceivedFile> bodyFile;
     std::string remoteAddress;
     // The key budgets per address use (addressGroupOf: an IPv6 /64 is one group).
     std::string addressGroup;
@@ -27,11 +33,22 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
+    int retryAfterSeconds = 0;  // sent as Retry-After when positive
 
     static HttpResponse json(int status, const nlohmann::json& value) {
         return {status, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
     }
 };
+
+// What a route decides from a request's head (no body yet) under a prefix the listener admits
+// that way: a refusal is answered at once and the body never read; an acceptance may have the
+// body streamed to a temporary file and names the account it counts against.
+struct BodyAdmission {
+    std::optional<HttpResponse> refusal;
+    bool streamToFile = false;
+    std::string accountUid;  // empty: not known from the head
+};
+using BodyAdmitter = std::function<BodyAdmission(const HttpRequest& head, std::optional<std::uint64_t> declaredLength)>;
 
 // Answers a request; called once, on the I/O thread.
 using Responder = std::function<void(HttpResponse)>;

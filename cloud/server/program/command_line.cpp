@@ -72,6 +72,16 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::storedBytesPerDealership)},
         {"--account-stored-mib", "MIB", 1 << 20, "documents one account with no dealership stores",
          fieldOf(&ServerConfig::storedBytesPerAccount)},
+        {"--body-min-kib-per-second", "KIB", 1024, "rate a request body or socket message must keep (else closed)",
+         fieldOf(&ServerConfig::bodyMinBytesPerSecond)},
+        {"--body-grace-seconds", "S", 1, "time a body or socket message has before that rate applies",
+         fieldOf(&ServerConfig::bodyGraceSeconds)},
+        {"--in-flight-mib", "MIB", 1 << 20, "bytes of bodies being received, in all (503 beyond)",
+         fieldOf(&ServerConfig::maxInFlightBytes)},
+        {"--in-flight-address-mib", "MIB", 1 << 20, "bytes of bodies being received from one address",
+         fieldOf(&ServerConfig::maxInFlightBytesPerAddress)},
+        {"--in-flight-account-mib", "MIB", 1 << 20, "bytes of bodies being received for one account",
+         fieldOf(&ServerConfig::maxInFlightBytesPerAccount)},
     };
     return options;
 }

@@ -21,29 +21,19 @@ FileStorage::FileStorage(SqliteDatabase& db, std::filesystem::path folder) : db_
 
 std::filesystem::path FileStorage::fileFor(const std::string& path) const { return folder_ / tokenDigest(path); }
 
-StoredFile FileStorage::put(const std::string& path, const std::string& contentType, const std::string& bytes,
-                            const nlohmann::json& customMetadata, const std::string& uploaderUid, std::int64_t nowMicros) {
+StoredFile FileStorage::put(const std::string& path, const std::string& contentType, const std::filesystem::path& received,
+                            std::int64_t size, const nlohmann::json& customMetadata, const std::string& uploaderUid,
+                            std::int64_t nowMicros) {
     StoredFile file;
     if (auto existing = find(path)) file = std::move(*existing);
-    else file = {path, {}, 0, randomToken(), {}, nowMicros, nowMicros, {}};
+    else file = {path, {}, 0, {}, {}, nowMicros, nowMicros, {}};
     file.contentType = contentType;
-    file.size = static_cast<std::int64_t>(bytes.size());
+    file.size = size;
+    file.downloadToken = randomToken();
     file.customMetadata = customMetadata;
     file.updatedMicros = nowMicros;
     file.uploaderUid = uploaderUid;
 
-    const auto target = fileFor(path);
-    const auto temporary = std::filesystem::path(target).concat(".part-" + randomToken(8));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::runtime_error("cannot write a stored file");
-        }
-    }
     // The metadata commits first and the bytes move in after: a commit that fails leaves the old
     // file whole (bytes and metadata), where renaming first would pair new bytes with old metadata.
     db_.exec("BEGIN IMMEDIATE");
@@ -51,7 +41,7 @@ StoredFile FileStorage::put(const std::string& path, const std::string& contentT
         db_.prepare(
                "INSERT INTO storage_files (path, content_type, size, token, metadata, created, updated, uploader)"
                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(path) DO UPDATE SET content_type = ?2, size = ?3,"
-               " metadata = ?5, updated = ?7, uploader = ?8")
+               " token = ?4, metadata = ?5, updated = ?7, uploader = ?8")
             .bind(1, path)
             .bind(2, file.contentType)
             .bind(3, file.size)
@@ -64,11 +54,9 @@ StoredFile FileStorage::put(const std::string& path, const std::string& contentT
         db_.exec("COMMIT");
     } catch (...) {
         db_.exec("ROLLBACK");
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         throw;
     }
-    std::filesystem::rename(temporary, target);
+    std::filesystem::rename(received, fileFor(path));
     return file;
 }
 

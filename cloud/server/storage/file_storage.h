@@ -29,18 +29,19 @@ public:
 };
 
 // Files by checked path: metadata and the download token in the service database, bytes in
-// <folder>/<digest of the path> (so no path text ever reaches the file system). A file is written
-// whole to a temporary name; its metadata commits, then the bytes are renamed into place, so a
-// failed upload never leaves a file half written nor new bytes under old metadata. Belongs to the
-// I/O thread.
+// <folder>/<digest of the path> (so no path text ever reaches the file system). The bytes arrive
+// whole in a file of the same disk; the metadata commits, then that file is renamed into place, so
+// a failed upload never leaves a file half written nor new bytes under old metadata. Belongs to
+// the I/O thread.
 class FileStorage final : public StoredFileReader {
 public:
     FileStorage(SqliteDatabase& db, std::filesystem::path folder);
 
-    // Stores the bytes, replacing any file at the path. A replaced file keeps its download token,
-    // so addresses already handed out stay valid.
-    StoredFile put(const std::string& path, const std::string& contentType, const std::string& bytes,
-                   const nlohmann::json& customMetadata, const std::string& uploaderUid, std::int64_t nowMicros);
+    // Stores the bytes of `received` (moved into place), replacing any file at the path. Every
+    // store makes a new download token, so addresses of replaced bytes stop serving.
+    StoredFile put(const std::string& path, const std::string& contentType, const std::filesystem::path& received,
+                   std::int64_t size, const nlohmann::json& customMetadata, const std::string& uploaderUid,
+                   std::int64_t nowMicros);
     std::optional<StoredFile> find(const std::string& path) override;
     // The files `uploaderUid` last wrote after `sinceMicros`: how many, and their bytes.
     struct Tally {

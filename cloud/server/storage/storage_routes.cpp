@@ -3,6 +3,7 @@
 #include "auth/auth_failure.h"
 #include "auth/auth_service.h"
 #include "documents/tenant_usage.h"
+#include "http/received_file.h"
 #include "storage/storage_path.h"
 #include "util/json_input.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace velmorant::server {
 
@@ -71,30 +73,68 @@ void checkAllowance(StorageService& service, const std::string& uid, std::int64_
         store::fail(store::ErrorCode::resourceExhausted, "The service is short of disk space; uploads wait until it has more.");
 }
 
-HttpResponse upload(const HttpRequest& request, StorageService& service) {
+// What an upload stores, once decided.
+struct UploadDecision {
+    std::string path;
+    std::string contentType;
+    nlohmann::json metadata;
+    std::string uid;
+    std::int64_t addedBytes = 0;  // over the file it replaces, if any
+};
+
+// Decides an upload on its head (`bytes` none, `size` as declared) or, once the bytes have arrived,
+// on them too; throws store::StoreError for a refusal.
+UploadDecision decideUpload(const HttpRequest& request, StorageService& service, std::optional<std::int64_t> size,
+                            const UploadedBytes* bytes) {
     const auto name = queryParameter(request.query, "name");
     if (!name) store::fail(store::ErrorCode::invalidArgument, "The upload names no file (\"name\").");
-    const std::string path = checkedStoragePath(*name);
-    const std::string contentType = mediaType(request.contentType);
-    if (contentType.empty()) store::fail(store::ErrorCode::invalidArgument, "The upload has no content type.");
-    if (isFormType(contentType))
-        store::fail(store::ErrorCode::invalidArgument, "Files of type " + store::quoted(contentType) + " are not accepted.");
-    const nlohmann::json metadata = checkedMetadata(queryParameter(request.query, "metadata"));
+    UploadDecision decision{checkedStoragePath(*name), mediaType(request.contentType), {}, {}};
+    const std::string& path = decision.path;
+    if (decision.contentType.empty()) store::fail(store::ErrorCode::invalidArgument, "The upload has no content type.");
+    if (isFormType(decision.contentType))
+        store::fail(store::ErrorCode::invalidArgument, "Files of type " + store::quoted(decision.contentType) + " are not accepted.");
+    decision.metadata = checkedMetadata(queryParameter(request.query, "metadata"));
     const store::Auth auth = callerOf(request, service.auth);
+    const std::string refusal = "Missing or insufficient permissions to upload " + store::quoted(path) + ".";
+    if (!auth) store::fail(store::ErrorCode::unauthenticated, refusal);  // before any look-up
     const auto existing = service.files.find(path);
     const store::PathParameters none;
-    const StorageAccess access{auth, none, path, existing, &contentType, &request.body, service.reader};
-    if (!auth || !service.rules.allowWrite(access)) {
-        store::fail(auth ? store::ErrorCode::permissionDenied : store::ErrorCode::unauthenticated,
-                    "Missing or insufficient permissions to upload " + store::quoted(path) + ".");
-    }
-    checkAllowance(service, auth->uid, static_cast<std::int64_t>(request.body.size()));
-    const std::int64_t added = static_cast<std::int64_t>(request.body.size()) - (existing ? existing->size : 0);
-    if (service.tenantUsage) service.tenantUsage->checkFile(path, added);
-    const StoredFile file = service.files.put(path, contentType, request.body, metadata, auth->uid, service.nowMicros());
-    if (service.tenantUsage) service.tenantUsage->fileStored(path, added);
+    const StorageAccess access{auth, none, path, existing, &decision.contentType, size, service.reader};
+    if (!service.rules.allowWrite(access, bytes)) store::fail(store::ErrorCode::permissionDenied, refusal);
+    // Whatever a path's rule says, stored bytes are replaced only by the account that uploaded
+    // them (a retry after a lost reply still succeeds); another account would change what every
+    // record pointing at the file shows.
+    if (existing && existing->uploaderUid != auth->uid)
+        store::fail(store::ErrorCode::permissionDenied,
+                    "The file " + store::quoted(path) + " was uploaded by another account; only that account replaces it.");
+    checkAllowance(service, auth->uid, size.value_or(0));
+    // The dealership's stored bytes grow by what the file adds over the one it replaces.
+    decision.addedBytes = size.value_or(0) - (existing ? existing->size : 0);
+    if (service.tenantUsage) service.tenantUsage->checkFile(path, decision.addedBytes);
+    decision.uid = auth->uid;
+    return decision;
+}
+
+UploadedBytes uploadedBytes(const ReceivedFile& received) {
+    UploadedBytes bytes{received.size(), std::string(kUploadHeadBytes, '\0')};
+    std::ifstream in(received.path(), std::ios::binary);
+    in.read(bytes.head.data(), static_cast<std::streamsize>(bytes.head.size()));
+    if (in.bad()) throw std::runtime_error("cannot read a received upload");
+    bytes.head.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+HttpResponse upload(const HttpRequest& request, StorageService& service) {
+    if (!request.bodyFile) throw std::logic_error("an upload reached its route without its body file");
+    const UploadedBytes bytes = uploadedBytes(*request.bodyFile);
+    const UploadDecision decision = decideUpload(request, service, bytes.size, &bytes);
+    const StoredFile file = service.files.put(decision.path, decision.contentType, request.bodyFile->path(), bytes.size,
+                                              decision.metadata, decision.uid, service.nowMicros());
+    if (service.tenantUsage) service.tenantUsage->fileStored(decision.path, decision.addedBytes);
     return HttpResponse::json(200, storedFileJson(file));
 }
+
+bool isUpload(const HttpRequest& request) { return request.path == kStoragePathPrefix && request.method == "POST"; }
 
 HttpResponse download(const HttpRequest& request, StorageService& service, const std::string& path) {
     const auto token = queryParameter(request.query, "token");
@@ -110,7 +150,7 @@ HttpResponse metadata(const HttpRequest& request, StorageService& service, const
     const store::Auth auth = callerOf(request, service.auth);
     const auto existing = service.files.find(path);
     const store::PathParameters none;
-    const StorageAccess access{auth, none, path, existing, nullptr, nullptr, service.reader};
+    const StorageAccess access{auth, none, path, existing, nullptr, std::nullopt, service.reader};
     if (!service.rules.allowRead(access)) {
         store::fail(auth ? store::ErrorCode::permissionDenied : store::ErrorCode::unauthenticated,
                     "Missing or insufficient permissions to read " + store::quoted(path) + ".");
@@ -132,11 +172,21 @@ nlohmann::json storedFileJson(const StoredFile& file) {
             {"metadata", file.customMetadata}};
 }
 
+BodyAdmission admitStorageBody(const HttpRequest& head, std::optional<std::uint64_t> declaredLength, StorageService& service) {
+    if (!isUpload(head)) return {};  // the route answers it; any body is an ordinary small one
+    const auto declared = declaredLength ? std::optional<std::int64_t>(static_cast<std::int64_t>(*declaredLength)) : std::nullopt;
+    try {
+        return {std::nullopt, true, decideUpload(head, service, declared, nullptr).uid};
+    } catch (const store::StoreError& error) {
+        return {errorResponse(std::string(error.codeName()), error.what()), false, {}};
+    }
+}
+
 HttpResponse handleStorage(const HttpRequest& request, StorageService& service) {
     try {
         const std::string prefix = kStoragePathPrefix;
         if (request.path == prefix) {
-            if (request.method != "POST") return errorResponse("invalid-argument", "Files are uploaded with POST.", nullptr, 405);
+            if (!isUpload(request)) return errorResponse("invalid-argument", "Files are uploaded with POST.", nullptr, 405);
             return upload(request, service);
         }
         if (request.path.compare(0, prefix.size() + 1, prefix + "/") != 0 || request.method != "GET")

@@ -40,6 +40,13 @@ struct StorageService {
     TenantUsage* tenantUsage = nullptr;
 };
 
+// Decides an upload on its head, before the listener reads its body: the caller, the path's rule
+// (without the bytes), the declared length, the allowance and the disk floor. An accepted upload's
+// body is streamed to a file; any other request under the prefix is left to handleStorage.
+BodyAdmission admitStorageBody(const HttpRequest& head, std::optional<std::uint64_t> declaredLength, StorageService& service);
+
+// Answers a request under the prefix; an upload's bytes are in `request.bodyFile`, and are decided
+// again, with the bytes, before they are stored.
 HttpResponse handleStorage(const HttpRequest& request, StorageService& service);
 
 // The metadata reply: {name, bucket, contentType, size, timeCreated, updated, downloadTokens, metadata}.

@@ -9,20 +9,23 @@ void StorageRules::add(StorageRule rule) {
     rules_.emplace_back(std::move(pattern), std::move(rule));
 }
 
-bool StorageRules::decide(const StorageAccess& access, bool write) const {
+bool StorageRules::decide(const StorageAccess& access, bool write, const UploadedBytes* bytes) const {
     const auto segments = store::splitPathPattern(access.path);
     for (const auto& [pattern, rule] : rules_) {
         const auto parameters = store::matchPathPattern(pattern, segments);
         if (!parameters) continue;
         const StorageAccess matched{access.auth,     *parameters,  access.path, access.existing,
-                                    access.contentType, access.bytes, access.reader};
+                                    access.contentType, access.size, access.reader};
         const auto& decision = write ? rule.write : rule.read;
-        return decision && decision(matched);
+        if (!decision || !decision(matched)) return false;
+        return !write || !bytes || !rule.writeBytes || rule.writeBytes(matched, *bytes);
     }
     return false;
 }
 
-bool StorageRules::allowRead(const StorageAccess& access) const { return decide(access, false); }
-bool StorageRules::allowWrite(const StorageAccess& access) const { return decide(access, true); }
+bool StorageRules::allowRead(const StorageAccess& access) const { return decide(access, false, nullptr); }
+bool StorageRules::allowWrite(const StorageAccess& access, const UploadedBytes* bytes) const {
+    return decide(access, true, bytes);
+}
 
 }  // namespace velmorant::server
