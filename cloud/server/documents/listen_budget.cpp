@@ -34,28 +34,36 @@ void subtract(ListenUse& use, const ListenUse& less) {
     use.resultBytes -= less.resultBytes;
 }
 
-ListenUse useOf(const std::map<std::string, ListenUse>& uses, const std::string& key) {
-    const auto found = uses.find(key);
-    return found == uses.end() ? ListenUse{} : found->second;
+ListenShare* join(std::map<std::string, ListenShare>& shares, const std::string& key) {
+    ListenShare& share = shares[key];
+    ++share.targets;
+    return &share;
 }
 
-// Drops an entry once it holds nothing, so the maps follow the addresses and accounts listening now.
-void subtractFrom(std::map<std::string, ListenUse>& uses, const std::string& key, const ListenUse& less) {
-    const auto found = uses.find(key);
-    if (found == uses.end()) return;
-    subtract(found->second, less);
-    if (found->second.queryBytes == 0 && found->second.resultBytes == 0) uses.erase(found);
+// Drops an entry with its last target, so the maps follow the addresses and accounts listening now.
+void leave(std::map<std::string, ListenShare>& shares, const std::string& key) {
+    const auto found = shares.find(key);
+    if (found != shares.end() && --found->second.targets == 0) shares.erase(found);
 }
 
 }  // namespace
+
+ListenHolder ListenBudget::hold(const std::string& address, const std::string& account) {
+    return {address, account, join(byAddress_, address), account.empty() ? nullptr : join(byAccount_, account)};
+}
+
+void ListenBudget::release(const ListenHolder& holder) {
+    leave(byAddress_, holder.address);
+    if (holder.accountShare) leave(byAccount_, holder.account);
+}
 
 void ListenBudget::take(ListenUse& socket, const ListenHolder& holder, const ListenUse& more,
                         std::optional<std::size_t> documentsHeld) {
     const Scope scopes[] = {
         {"A listen socket holds at most", socket, limits.queryBytesPerSocket, limits.resultBytesPerSocket},
-        {"The listen sockets of one account hold at most", holder.account.empty() ? ListenUse{} : useOf(byAccount_, holder.account),
+        {"The listen sockets of one account hold at most", holder.accountShare ? holder.accountShare->use : ListenUse{},
          limits.queryBytesPerAccount, limits.resultBytesPerAccount},
-        {"The listen sockets of one address hold at most", useOf(byAddress_, holder.address), limits.queryBytesPerAddress,
+        {"The listen sockets of one address hold at most", holder.addressShare->use, limits.queryBytesPerAddress,
          limits.resultBytesPerAddress},
     };
     for (const auto& scope : scopes) check(scope, more);
@@ -65,15 +73,15 @@ void ListenBudget::take(ListenUse& socket, const ListenHolder& holder, const Lis
         refuse("The service holds as many listen query results as it can; try again later.");
     add(socket, more);
     add(used_, more);
-    add(byAddress_[holder.address], more);
-    if (!holder.account.empty()) add(byAccount_[holder.account], more);
+    add(holder.addressShare->use, more);
+    if (holder.accountShare) add(holder.accountShare->use, more);
 }
 
 void ListenBudget::giveBack(ListenUse& socket, const ListenHolder& holder, const ListenUse& less) {
     subtract(socket, less);
     subtract(used_, less);
-    subtractFrom(byAddress_, holder.address, less);
-    if (!holder.account.empty()) subtractFrom(byAccount_, holder.account, less);
+    subtract(holder.addressShare->use, less);
+    if (holder.accountShare) subtract(holder.accountShare->use, less);
 }
 
 ListenBudget::ShapeOwner ListenBudget::shapeOwnerOf(const ListenHolder& holder, const std::string& collection) {

@@ -33,11 +33,20 @@ struct ListenUse {
     std::size_t resultBytes = 0;  // the stored size of its result's documents
 };
 
-// Whom a target is counted against besides its socket: the peer's address, and the account
-// that added it (empty when signed out).
+// What the targets of one address or one account hold together.
+struct ListenShare {
+    ListenUse use;
+    std::size_t targets = 0;  // the entry goes with the last
+};
+
+// Whom a target is counted against besides its socket: the peer's address, and the account that
+// added it (empty when signed out). Made by ListenBudget::hold, given back with release, so a
+// change of a target's result reaches its shares without a look-up.
 struct ListenHolder {
     std::string address;
     std::string account;
+    ListenShare* addressShare = nullptr;
+    ListenShare* accountShare = nullptr;  // none when signed out
 };
 
 // Shared by the sockets of one service, on the I/O thread.
@@ -45,6 +54,10 @@ class ListenBudget {
 public:
     explicit ListenBudget(ListenLimits limits) : limits(limits) {}
     const ListenLimits limits;
+
+    // The holder of one more target of `address` and `account`; released when the target ends.
+    ListenHolder hold(const std::string& address, const std::string& account);
+    void release(const ListenHolder& holder);
 
     // Counts `more` against the socket's use, the holder's address and account and the service;
     // or refuses it with "resource-exhausted" naming the bound it would pass, counting nothing.
@@ -66,8 +79,8 @@ private:
     static ShapeOwner shapeOwnerOf(const ListenHolder& holder, const std::string& collection);
 
     ListenUse used_;
-    std::map<std::string, ListenUse> byAddress_;  // addresses holding some
-    std::map<std::string, ListenUse> byAccount_;  // accounts holding some
+    std::map<std::string, ListenShare> byAddress_;  // addresses holding targets
+    std::map<std::string, ListenShare> byAccount_;  // accounts holding targets
     std::map<ShapeOwner, std::map<std::string, std::size_t>> shapes_;  // targets per shape
 };
 

@@ -42,6 +42,7 @@ void ListenSession::onClose() {
 void ListenSession::giveBack(const Charge& charge) {
     budget_->giveBack(socketUse_, charge.holder, charge.use);
     if (charge.shape) budget_->giveBackShape(charge.holder, charge.collection, *charge.shape);
+    budget_->release(charge.holder);
 }
 
 void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
@@ -50,10 +51,9 @@ void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
         store::fail(store::ErrorCode::resourceExhausted,
                     "A listen socket holds at most " + std::to_string(limits.targetsPerSocket) + " targets.");
     // Counted against the account that adds it, whoever the socket acts for later.
-    Charge charge{{address_, caller_ ? caller_->uid : std::string()}, {}, {}, std::nullopt};
+    Charge& charge = charges_[targetId] = {budget_->hold(address_, caller_ ? caller_->uid : std::string()), {}, {}, std::nullopt};
     budget_->take(socketUse_, charge.holder, {bytes, 0});
     charge.use.queryBytes = bytes;
-    charges_.insert_or_assign(targetId, std::move(charge));
 }
 
 void ListenSession::chargeShape(std::int64_t targetId, const store::Query& query) {
