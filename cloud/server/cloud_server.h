@@ -79,7 +79,7 @@ struct ServerConfig {
     // room), and of all sockets together. A target past a bound ends at once.
     std::size_t maxListenTargetsPerSocket = 256;
     std::size_t maxListenQueryBytesPerSocket = 1 << 20;
-    std::size_t maxListenQueryBytesPerAddress = 8 << 20;
+    std::size_t maxListenQueryBytesPerAddress = 4 << 20;
     std::size_t maxListenQueryBytes = 64 << 20;
     // Uploads: what one account may upload in a day (counted from the stored files it uploaded in
     // the last 24 hours), and the free space the data folder's disk keeps; below it every upload waits.
@@ -103,7 +103,7 @@ struct ServerConfig {
 
     // Listen sockets, per account and by result (beside the query-text bounds above; the address
     // shares are sized for a dealership's whole staff behind one address: its 64 connections each
-    // holding a staff shell with room to spare). Query text one account's sockets hold together
+    // holding a staff shell, about 3 KiB of query text, with 64 KiB of text and 4 MiB of results). Query text one account's sockets hold together
     // (two full sockets). The documents of query results, each target's counted whole: per
     // socket, per account, per address; and the documents all live results hold, each version
     // once (targets of the same documents share them). The distinct query shapes (filters' fields

@@ -354,6 +354,35 @@ private slots:
         QCOMPARE(answerFor(*other, 1), QStringLiteral("snapshot"));  // the admin saw o2 arrive
     }
 
+    // The result shares of one socket and of one address, each alone: past it the target is
+    // refused, and where that share has room (another socket, another address) it is served.
+    void listenResultSharesOfASocketAndAnAddress() {
+        struct Case {
+            const char* what;
+            std::function<void(server::ServerConfig&)> bound;
+            QString sameAddressNewSocket;  // the answer there
+        };
+        const Case cases[] = {
+            {"socket", [](server::ServerConfig& config) { config.maxListenResultBytesPerSocket = 50'000; }, "snapshot"},
+            {"address", [](server::ServerConfig& config) { config.maxListenResultBytesPerAddress = 50'000; }, "RESOURCE_EXHAUSTED"},
+        };
+        for (const auto& c : cases) {
+            Service s(c.bound);
+            auto first = listenAs(s, s.owner);
+            first->send(ownedTarget(1, s.owner, "serviceOrders", {}, 1));  // o1, about 30,000 bytes
+            QCOMPARE(answerFor(*first, 1), QStringLiteral("snapshot"));
+            first->send(ownedTarget(2, s.owner, "serviceOrders", {}, 2));
+            QVERIFY2(answerFor(*first, 2) == "RESOURCE_EXHAUSTED", c.what);
+            QVERIFY2(stillListens(*first), c.what);
+            auto second = listenAs(s, s.owner);
+            second->send(ownedTarget(3, s.owner, "serviceOrders", {}, 3));
+            QVERIFY2(answerFor(*second, 3) == c.sameAddressNewSocket, c.what);
+            auto elsewhere = listenAs(s, s.owner, "127.0.0.7");
+            elsewhere->send(ownedTarget(4, s.owner, "serviceOrders", {}, 4));
+            QVERIFY2(answerFor(*elsewhere, 4) == "snapshot", c.what);
+        }
+    }
+
     // One account on four addresses: each address has room to spare, but the account's share
     // ends its taking, and another account's first target is served.
     void listenQueryTextCountsPerAccountAcrossAddresses() {

@@ -15,7 +15,7 @@ namespace velmorant::server {
 struct ListenLimits {
     std::size_t targetsPerSocket = 256;
     std::size_t queryBytesPerSocket = 1 << 20;
-    std::size_t queryBytesPerAddress = 8 << 20;
+    std::size_t queryBytesPerAddress = 4 << 20;
     std::size_t queryBytes = 64 << 20;
     std::size_t queryBytesPerAccount = 2 << 20;
     // Results count each target's documents whole, though targets of the same documents share them.
