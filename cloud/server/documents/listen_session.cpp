@@ -179,10 +179,11 @@ void ListenSession::addTarget(const json& spec) {
             if (!store_.rules().allowQuery(caller_, view.query(), reader))
                 store::fail(store::ErrorCode::permissionDenied,
                             "Missing or insufficient permissions to query " + store::quoted(view.query().collection.toString()) + ".");
-            const auto first = encodeChanges(view.reset(store_.store().runQuery(view.query())).changes,
-                                             store_.store().engine().lastCommitTime());
+            const store::ViewSnapshot snapshot = view.reset(store_.store().runQuery(view.query()));
             auto joined = store_.liveQueries().join(std::move(view));
+            // Counted before it is encoded: a refused result costs no text.
             chargeResult(id, joined->resultBytes(), store_.liveQueries().pool()->heldBytes());
+            const auto first = encodeChanges(snapshot.changes, store_.store().engine().lastCommitTime());
             const auto& added = std::get<std::shared_ptr<LiveQuery>>(targets_.emplace(id, std::move(joined)).first->second);
             store_.listeners().addQuery(*this, id, added->query());
             store_.listeners().setDecisionReads(*this, id, reader.takePaths());
