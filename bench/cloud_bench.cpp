@@ -1,7 +1,7 @@
 // Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|memory|paths|stalled]]
+// Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|shapes|memory|paths|stalled|results]]
 #include "bench_stats.h"
 #include "bench_event_loop.h"
 #include "backend/app_indexes.h"
@@ -677,6 +677,43 @@ struct ListenSocket {
     }
 };
 
+// Sends a target and waits for its answer: true for a snapshot, false for a refusal.
+bool addTargetAndWait(ListenSocket& socket, const QJsonObject& target) {
+    const int answered = socket.snapshots + socket.errors;
+    const int refused = socket.errors;
+    socket.send({{QStringLiteral("addTarget"), target}});
+    if (!runUntil([&] { return socket.snapshots + socket.errors > answered; }, 30'000)) {
+        std::fprintf(stderr, "a target got no answer\n");
+        std::exit(1);
+    }
+    return socket.errors == refused;
+}
+
+// Staff of a dealership query and write its service orders, as decided by their member document.
+void allowStaffOrders(server::CloudServer& service) {
+    service.accessRules().add({"serviceOrders/{orderId}", {},
+                               [](const store::QueryRequest& r) { return server::isStaffScopedQuery(r); },
+                               [](const store::WriteRequest& r) {
+                                   const auto& fields = r.after ? r.after->fields : store::Map{};
+                                   const auto dealership = fields.find("dealershipId");
+                                   return dealership != fields.end() && dealership->second.kind() == Value::Kind::string &&
+                                          server::isActiveStaff(r.reader, r.auth, dealership->second.asString());
+                               }});
+}
+
+// The writer sets `commits` new orders of dealership d0 one at a time: each call to its answer, in ms.
+std::vector<double> timeOrderCommits(BenchClient& writer, int& written, int commits) {
+    std::vector<double> samples;
+    for (int i = 0; i < commits; ++i) {
+        const auto start = BenchClock::now();
+        runToEnd(writer.store->doc(QStringLiteral("serviceOrders/o%1").arg(++written))
+                     .set({{QStringLiteral("dealershipId"), QStringLiteral("d0")}, {QStringLiteral("number"), qint64{written}}}),
+                 "commit");
+        samples.push_back(millisecondsSince(start));
+    }
+    return samples;
+}
+
 // Commit latency at a writing client while other dealerships' staff listen: with one query target,
 // then with 2,000 (20 sockets of 100 targets, each pinned to another dealership's service orders).
 // A commit that concerns none of them should cost the same either way.
@@ -686,15 +723,7 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
     config.passwordCost = server::PasswordCost::minimal();
     config.limits.attemptsPerAddress = 100'000;
     server::CloudServer service(config);
-    // Staff of a dealership query and write its service orders, as decided by their member document.
-    service.accessRules().add({"serviceOrders/{orderId}", {},
-                               [](const store::QueryRequest& r) { return server::isStaffScopedQuery(r); },
-                               [](const store::WriteRequest& r) {
-                                   const auto& fields = r.after ? r.after->fields : store::Map{};
-                                   const auto dealership = fields.find("dealershipId");
-                                   return dealership != fields.end() && dealership->second.kind() == Value::Kind::string &&
-                                          server::isActiveStaff(r.reader, r.auth, dealership->second.asString());
-                               }});
+    allowStaffOrders(service);
     service.start();
     const QUrl url(QString::fromStdString(service.baseUrl()));
     const QString clientFolder = QString::fromStdString((folder / "listener-clients").string());
@@ -722,17 +751,7 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
     }(*staff.auth, token), "token");
 
     int written = 0;
-    const auto measure = [&](int commits) {
-        std::vector<double> samples;
-        for (int i = 0; i < commits; ++i) {
-            const auto start = BenchClock::now();
-            runToEnd(writer.store->doc(QStringLiteral("serviceOrders/o%1").arg(++written))
-                         .set({{QStringLiteral("dealershipId"), QStringLiteral("d0")}, {QStringLiteral("number"), qint64{written}}}),
-                     "commit");
-            samples.push_back(millisecondsSince(start));
-        }
-        return samples;
-    };
+    const auto measure = [&](int commits) { return timeOrderCommits(writer, written, commits); };
     std::vector<std::unique_ptr<ListenSocket>> listening;
     // Until every target has its first snapshot; false when one was refused or time ran out.
     const auto listenUntil = [&](int targets) {
@@ -779,6 +798,69 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
                 "target again p50 %.2f ms, p99 %.2f ms\n",
                 percentile(one, 0.5), percentile(one, 0.99), sockets * targetsPerSocket, sockets, percentile(many, 0.5),
                 percentile(many, 0.99), percentile(oneAgain, 0.5), percentile(oneAgain, 0.99));
+    listening.clear();
+    service.stop();
+}
+
+
+// Commit latency at one dealership's staff while an account of another dealership tries to hold
+// thousands of distinct query shapes on serviceOrders (a filter on another field in each): past
+// the bound on shapes per account and collection they are refused, and the commit should cost
+// about what it costs beside an idle service.
+void commitLatencyBesideManyShapes(const std::filesystem::path& folder) {
+    server::ServerConfig config;
+    config.dataFolder = folder / "shapes";
+    config.passwordCost = server::PasswordCost::minimal();
+    config.limits.attemptsPerAddress = 100'000;
+    config.onMissingIndex = [](const std::string&) {};  // the hostile shapes have no declared index
+    server::CloudServer service(config);
+    allowStaffOrders(service);
+    service.start();
+    const QUrl url(QString::fromStdString(service.baseUrl()));
+    const QString clientFolder = QString::fromStdString((folder / "shapes-clients").string());
+    BenchClient writer(url, clientFolder + QStringLiteral("/writer"), QStringLiteral("writer@example.com"));
+    BenchClient hostile(url, clientFolder + QStringLiteral("/hostile"), QStringLiteral("hostile@example.com"));
+    service.onIoThread([&] {
+        CommitRequest members;
+        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d0/members/" + writer.auth->currentUser()->uid.toStdString()),
+                                            {{"role", "asesor"}, {"active", true}}));
+        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d1/members/" + hostile.auth->currentUser()->uid.toStdString()),
+                                            {{"role", "admin"}, {"active", true}}));
+        service.documents().commitAsServer(members);
+    });
+    QString token;
+    runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+        token = (co_await auth.getIdTokenResult()).token;
+    }(*hostile.auth, token), "token");
+
+    int written = 0;
+    const auto measure = [&](int commits) { return timeOrderCommits(writer, written, commits); };
+    measure(50);  // warm-up
+    const auto idle = measure(500);
+
+    constexpr int sockets = 16, targetsPerSocket = 250;
+    std::vector<std::unique_ptr<ListenSocket>> listening;
+    for (int s = 0; s < sockets; ++s) listening.push_back(std::make_unique<ListenSocket>(url, token));
+    const QJsonObject ownDealership{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "dealershipId"}}}, {"op", "EQUAL"},
+                                                                {"value", QJsonObject{{"stringValue", "d1"}}}}}};
+    int held = 0, refused = 0;
+    for (int t = 0; t < sockets * targetsPerSocket; ++t) {
+        const QJsonObject shaped{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", QStringLiteral("f%1").arg(t)}}},
+                                                             {"op", "EQUAL"}, {"value", QJsonObject{{"stringValue", "x"}}}}}};
+        const QJsonObject both{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{ownDealership, shaped}}}}};
+        const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
+            {"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", both}}}};
+        const bool taken = addTargetAndWait(*listening[std::size_t(t % sockets)], {{"targetId", t + 1}, {"query", query}});
+        (taken ? held : refused) += 1;
+    }
+    measure(50);
+    const auto beside = measure(500);
+    std::printf("commit latency beside one account's many query shapes (another dealership's order set to its answer, "
+                "500 commits each): idle p50 %.2f ms, p99 %.2f ms; beside %d distinct shapes tried (%d held, %d refused) "
+                "p50 %.2f ms, p99 %.2f ms; p50 ratio %.2f (goal: at most 1.5)\n",
+                percentile(idle, 0.5), percentile(idle, 0.99), sockets * targetsPerSocket, held, refused,
+                percentile(beside, 0.5), percentile(beside, 0.99), percentile(beside, 0.5) / percentile(idle, 0.5));
+    std::fflush(stdout);
     listening.clear();
     service.stop();
 }
@@ -838,7 +920,9 @@ void stopProgram(QProcess& program) {
 void listenMemoryAtTheBound(const std::filesystem::path& folder) {
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QUrl url = startProgram(program, folder / "listen-memory", {"--listen-address-mib", "64"});
+    // The account's share is raised with the address's, so one account fills the service's room.
+    const QUrl url = startProgram(program, folder / "listen-memory",
+                                  {"--listen-address-mib", "64", "--listen-account-kib", "65536"});
     const qint64 pid = program.processId();
     BenchClient owner(url, QString::fromStdString((folder / "listen-memory-client").string()), QStringLiteral("owner@example.com"));
     const QString token = idTokenOf(owner);
@@ -998,12 +1082,81 @@ void stalledUploads(const std::filesystem::path& folder) {
     std::fflush(stdout);
     program.terminate();
     if (!program.waitForFinished(10'000)) program.kill();
+
+// One ordinary account's 4 service orders of about 1 MB each (written beforehand through an
+// in-process service on the same data folder), listened to by 512 query targets on 8 sockets
+// that differ only in their limit, against the service program run as its own process: once with
+// the default bounds, once with the result bounds raised out of the way, so the documents are
+// held once only because results share them. The figure is the service's resident memory.
+void listenResultsMemory(const std::filesystem::path& folder) {
+    const std::filesystem::path data = folder / "listen-results";
+    QString token, uid;
+    {
+        server::ServerConfig config;
+        config.dataFolder = data;
+        config.passwordCost = server::PasswordCost::minimal();
+        server::CloudServer service(config);
+        service.start();
+        BenchClient owner(QUrl(QString::fromStdString(service.baseUrl())),
+                          QString::fromStdString((folder / "listen-results-client").string()), QStringLiteral("owner@example.com"));
+        runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+            token = (co_await auth.getIdTokenResult()).token;
+        }(*owner.auth, token), "token");
+        uid = owner.auth->currentUser()->uid;
+        service.onIoThread([&] {
+            CommitRequest orders;
+            for (int i = 1; i <= 4; ++i)
+                orders.writes.push_back(Write::set(ResourcePath::parse("serviceOrders/big" + std::to_string(i)),
+                                                   {{"dealershipId", "d1"}, {"ownerUid", uid.toStdString()}, {"status", "abierta"},
+                                                    {"complaint", std::string(1'000'000, char('a' + i))}}));
+            service.documents().commitAsServer(orders);
+        });
+        service.stop();
+    }
+    const QJsonObject owned{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "ownerUid"}}}, {"op", "EQUAL"},
+                                                         {"value", QJsonObject{{"stringValue", uid}}}}}};
+    struct Round {
+        const char* name;
+        QStringList bounds;
+    };
+    for (const auto& round : {Round{"default bounds", {}},
+                              Round{"result bounds raised", {"--results-socket-mib", "65536", "--results-account-mib", "65536",
+                                                             "--results-address-mib", "65536"}}}) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QUrl url = startProgram(program, data, round.bounds);
+        const qint64 pid = program.processId();
+        constexpr int sockets = 8, targetsPerSocket = 64;
+        std::vector<std::unique_ptr<ListenSocket>> listening;
+        for (int i = 0; i < sockets; ++i) listening.push_back(std::make_unique<ListenSocket>(url, token));
+        runUntil([&] { return false; }, 500);
+        const double before = residentMiB(pid);
+        double peak = before;
+        int held = 0, refused = 0;
+        for (int t = 0; t < sockets * targetsPerSocket; ++t) {
+            const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
+                {"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", owned}, {"limit", 4 + t}}}};
+            const bool taken = addTargetAndWait(*listening[std::size_t(t % sockets)], {{"targetId", t + 1}, {"query", query}});
+            (taken ? held : refused) += 1;
+            if (t % 32 == 31) peak = std::max(peak, residentMiB(pid));
+        }
+        runUntil([&] { return false; }, 500);
+        const double after = residentMiB(pid);
+        std::printf("listen results memory (%s): 4 orders of about 1 MB, %d targets differing only in limit from one "
+                    "account, %d held, %d refused; service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most "
+                    "(goal: under 300 MiB)\n",
+                    round.name, sockets * targetsPerSocket, held, refused, before, after, std::max(peak, after));
+        std::fflush(stdout);
+        listening.clear();
+        stopProgram(program);
+    }
 }
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
-    // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners, memory, paths or stalled.
+    // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners,
+    // shapes, memory, paths, stalled or results.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -1017,9 +1170,11 @@ int main(int argc, char** argv) {
     if (runs("fairness")) numbersBesideAFlood(folder);
     if (runs("live")) liveQueryLatency(folder);
     if (runs("listeners")) commitLatencyBesideListeners(folder);
+    if (runs("shapes")) commitLatencyBesideManyShapes(folder);
     if (runs("memory")) listenMemoryAtTheBound(folder);
     if (runs("paths")) longPathQueries(folder);
     if (runs("stalled")) stalledUploads(folder);
+    if (runs("results")) listenResultsMemory(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

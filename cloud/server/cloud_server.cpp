@@ -106,6 +106,7 @@ struct CloudServer::Runtime {
     std::unique_ptr<RepeatedLog> dutyLog;
     std::map<std::string, RouteHandler> routes;
     std::shared_ptr<HttpListener> listener;
+    std::shared_ptr<ListenBudget> listenBudget;
     std::thread ioThread;
     std::atomic<std::thread::id> ioThreadId;
 
@@ -235,8 +236,18 @@ void CloudServer::start() {
     addAuthRoutes(r->routes, *r->auth, *r->hasher, executors, config_.maxQueuedPasswordHashes);
     addStoreRoutes(r->routes, *r->documents, *r->auth);
     auto listenBudget = std::make_shared<ListenBudget>(ListenLimits{
-        config_.maxListenTargetsPerSocket, config_.maxListenQueryBytesPerSocket, config_.maxListenQueryBytesPerAddress,
-        config_.maxListenQueryBytes});
+        .targetsPerSocket = config_.maxListenTargetsPerSocket,
+        .queryBytesPerSocket = config_.maxListenQueryBytesPerSocket,
+        .queryBytesPerAddress = config_.maxListenQueryBytesPerAddress,
+        .queryBytes = config_.maxListenQueryBytes,
+        .queryBytesPerAccount = config_.maxListenQueryBytesPerAccount,
+        .resultBytesPerSocket = config_.maxListenResultBytesPerSocket,
+        .resultBytesPerAddress = config_.maxListenResultBytesPerAddress,
+        .resultBytesPerAccount = config_.maxListenResultBytesPerAccount,
+        .resultBytes = config_.maxListenResultBytes,
+        .shapesPerAccountCollection = config_.maxListenShapesPerAccountCollection,
+    });
+    r->listenBudget = listenBudget;
     webSockets_[kStoreListenPath] = [r, listenBudget](const HttpRequest& request) -> std::shared_ptr<WebSocketHandler> {
         return std::make_shared<ListenSession>(*r->documents, *r->auth, listenBudget, request.addressGroup);
     };
@@ -456,6 +467,11 @@ StoreService& CloudServer::documents() {
 AuthService& CloudServer::auth() {
     requireIoThread("auth()");
     return *runtime_->auth;
+}
+
+const ListenBudget& CloudServer::listenBudget() {
+    requireIoThread("listenBudget()");
+    return *runtime_->listenBudget;
 }
 
 nlohmann::json CloudServer::userDocument(const std::string& uid) {

@@ -28,6 +28,7 @@
 
 namespace velmorant::server {
 
+class ListenBudget;
 class StoreService;
 
 struct ServerConfig {
@@ -78,7 +79,7 @@ struct ServerConfig {
     // room), and of all sockets together. A target past a bound ends at once.
     std::size_t maxListenTargetsPerSocket = 256;
     std::size_t maxListenQueryBytesPerSocket = 1 << 20;
-    std::size_t maxListenQueryBytesPerAddress = 16 << 20;
+    std::size_t maxListenQueryBytesPerAddress = 4 << 20;
     std::size_t maxListenQueryBytes = 64 << 20;
     // Uploads: what one account may upload in a day (counted from the stored files it uploaded in
     // the last 24 hours), and the free space the data folder's disk keeps; below it every upload waits.
@@ -146,6 +147,20 @@ struct ServerConfig {
     std::size_t maxInFlightBytes = 256 << 20;
     std::size_t maxInFlightBytesPerAddress = 64 << 20;
     std::size_t maxInFlightBytesPerAccount = 16 << 20;
+    // Listen sockets, per account and by result (beside the query-text bounds above; the address
+    // shares are sized for a dealership's whole staff behind one address: its 64 connections each
+    // holding a staff shell, about 3 KiB of query text, with 64 KiB of text and 4 MiB of results). Query text one account's sockets hold together
+    // (two full sockets). The documents of query results, each target's counted whole: per
+    // socket, per account, per address; and the documents all live results hold, each version
+    // once (targets of the same documents share them). The distinct query shapes (filters' fields
+    // and operators, order-bys; no values) one account listens to on one collection: each costs
+    // every commit to that collection a look-up.
+    std::size_t maxListenQueryBytesPerAccount = 2 << 20;
+    std::size_t maxListenResultBytesPerSocket = 64 << 20;
+    std::size_t maxListenResultBytesPerAccount = 128 << 20;
+    std::size_t maxListenResultBytesPerAddress = 256 << 20;
+    std::size_t maxListenResultBytes = std::size_t(1) << 30;
+    std::size_t maxListenShapesPerAccountCollection = 32;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
@@ -216,6 +231,8 @@ public:
     StoreService& documents();
     // The accounts, on the I/O thread only, like documents().
     AuthService& auth();
+    // What the listen sockets hold, on the I/O thread only, like documents().
+    const ListenBudget& listenBudget();
 
     // No server duty is pending or waiting for a retry; callable from any thread once started.
     bool dutiesIdle();

@@ -2,6 +2,7 @@
 // free, and any account can make a dealership of its own): each try is refused with the limit it
 // reached, while the honest use beside it goes on.
 #include "cloud/cloud_test_server.h"
+#include "cloud/raw_listen_socket.h"
 #include "documents/store_service.h"
 #include "support/test_support.h"
 #include "util/log.h"
@@ -9,6 +10,7 @@
 #include <velmorant/store/store_json.h>
 #include <velmorant/store/write.h>
 
+#include <QJsonArray>
 #include <QTest>
 #include <QUrl>
 
@@ -22,6 +24,7 @@ using store::Map;
 using store::Value;
 using velmorant::testing::CloudTestServer;
 using velmorant::testing::HttpResult;
+using velmorant::testing::RawListenSocket;
 
 namespace {
 
@@ -179,6 +182,49 @@ public:
 
 bool refusedNaming(const QString& outcome, const char* status, std::int64_t limit) {
     return outcome.startsWith(QLatin1String(status)) && outcome.contains(QString::number(limit));
+
+// An equality filter of the wire form.
+QJsonObject pinned(const QString& field, const QString& value) {
+    return {{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"},
+                                        {"value", QJsonObject{{"stringValue", value}}}}}};
+}
+
+// An "addTarget" of the documents of `collection` that `who` owns, with `more` equality filters
+// (field → value) and a limit (0: none).
+QJsonObject ownedTarget(int id, const Account& who, const QString& collection = "serviceOrders",
+                        const std::vector<std::pair<QString, QString>>& more = {}, int limit = 0) {
+    QJsonArray filters{pinned("ownerUid", who.uid)};
+    for (const auto& [field, value] : more) filters.append(pinned(field, value));
+    QJsonObject structured{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}},
+                           {"where", QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", filters}}}}}};
+    if (limit > 0) structured["limit"] = limit;
+    return {{"addTarget", QJsonObject{{"targetId", id}, {"query", QJsonObject{{"parent", ""}, {"structuredQuery", structured}}}}}};
+}
+
+// A listen socket from `address` acting for `who`.
+std::unique_ptr<RawListenSocket> listenAs(Service& s, const Account& who, const QString& address = "127.0.0.1") {
+    auto socket = std::make_unique<RawListenSocket>(s.cloud.server().port(), address);
+    socket->send(QJsonObject{{"auth", QString::fromUtf8(who.token)}});
+    socket->next("auth");
+    return socket;
+}
+
+// The first answer about target `id`: "snapshot", the refusal's status ("RESOURCE_EXHAUSTED"), or
+// "none" at the deadline.
+QString answerFor(RawListenSocket& socket, int id) {
+    for (;;) {
+        const QJsonObject message = socket.next();
+        if (message.isEmpty()) return QStringLiteral("none");
+        if (message.value("snapshot").toObject().value("targetId").toInt(-1) == id) return QStringLiteral("snapshot");
+        const QJsonObject error = message.value("targetError").toObject();
+        if (error.value("targetId").toInt(-1) == id) return error.value("error").toObject().value("status").toString();
+    }
+}
+
+// Whether the socket still answers: a "sync" comes back.
+bool stillListens(RawListenSocket& socket) {
+    socket.send(QJsonObject{{"sync", 7}});
+    return socket.next("synced").value("synced").toInt() == 7;
 }
 
 }  // namespace
@@ -458,6 +504,134 @@ private slots:
         for (std::size_t i = 0; i <= store::maxMapEntries; ++i) fields["f" + std::to_string(i)] = Value(true);
         QVERIFY(OpenService::outcome(s.commit(s.ana, {writeOf("notes/wide", fields)})).startsWith("INVALID_ARGUMENT"));
         QCOMPARE(s.write(s.ana, "notes/after", 10), QStringLiteral("ok"));
+    // A target's result counts against its account, whichever socket holds it: past the bound the
+    // target is refused, or ended when a commit grows its result; the socket and other accounts go on.
+    void listenResultsCountPerAccount() {
+        Service s([](server::ServerConfig& config) { config.maxListenResultBytesPerAccount = 100'000; });
+        auto first = listenAs(s, s.owner);
+        for (int limit = 1; limit <= 3; ++limit) {  // each holds o1 and its 30,000-byte complaint
+            first->send(ownedTarget(limit, s.owner, "serviceOrders", {}, limit));
+            QCOMPARE(answerFor(*first, limit), QStringLiteral("snapshot"));
+        }
+        auto second = listenAs(s, s.owner);
+        second->send(ownedTarget(4, s.owner, "serviceOrders", {}, 4));
+        QCOMPARE(answerFor(*second, 4), QStringLiteral("RESOURCE_EXHAUSTED"));
+        second->send(ownedTarget(5, s.owner, "vehicles"));  // a small result still fits
+        QCOMPARE(answerFor(*second, 5), QStringLiteral("snapshot"));
+        auto other = listenAs(s, s.admin);
+        other->send(QJsonObject{{"addTarget", QJsonObject{{"targetId", 1}, {"query", QJsonObject{{"parent", ""}, {"structuredQuery",
+            QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", pinned("dealershipId", "d1")}}}}}}}});
+        QCOMPARE(answerFor(*other, 1), QStringLiteral("snapshot"));
+
+        // A second long order enters the targets of limit 2 and 3: past the bound, they end.
+        s.serverWrite({writeOf("serviceOrders/o2", {{"dealershipId", "d1"}, {"ownerUid", s.owner.id()}, {"status", "abierta"},
+                                                     {"complaint", std::string(30000, 'd')}})});
+        QCOMPARE(answerFor(*first, 2), QStringLiteral("RESOURCE_EXHAUSTED"));
+        QVERIFY(stillListens(*first));
+        first->send(QJsonObject{{"removeTarget", 3}});
+        first->send(ownedTarget(6, s.owner, "serviceOrders", {}, 2));  // the room given back
+        QCOMPARE(answerFor(*first, 6), QStringLiteral("snapshot"));
+        QCOMPARE(answerFor(*other, 1), QStringLiteral("snapshot"));  // the admin saw o2 arrive
+    }
+
+    // The result shares of one socket and of one address, each alone: past it the target is
+    // refused, and where that share has room (another socket, another address) it is served.
+    void listenResultSharesOfASocketAndAnAddress() {
+        struct Case {
+            const char* what;
+            std::function<void(server::ServerConfig&)> bound;
+            QString sameAddressNewSocket;  // the answer there
+        };
+        const Case cases[] = {
+            {"socket", [](server::ServerConfig& config) { config.maxListenResultBytesPerSocket = 50'000; }, "snapshot"},
+            {"address", [](server::ServerConfig& config) { config.maxListenResultBytesPerAddress = 50'000; }, "RESOURCE_EXHAUSTED"},
+        };
+        for (const auto& c : cases) {
+            Service s(c.bound);
+            auto first = listenAs(s, s.owner);
+            first->send(ownedTarget(1, s.owner, "serviceOrders", {}, 1));  // o1, about 30,000 bytes
+            QCOMPARE(answerFor(*first, 1), QStringLiteral("snapshot"));
+            first->send(ownedTarget(2, s.owner, "serviceOrders", {}, 2));
+            QVERIFY2(answerFor(*first, 2) == "RESOURCE_EXHAUSTED", c.what);
+            QVERIFY2(stillListens(*first), c.what);
+            auto second = listenAs(s, s.owner);
+            second->send(ownedTarget(3, s.owner, "serviceOrders", {}, 3));
+            QVERIFY2(answerFor(*second, 3) == c.sameAddressNewSocket, c.what);
+            auto elsewhere = listenAs(s, s.owner, "127.0.0.7");
+            elsewhere->send(ownedTarget(4, s.owner, "serviceOrders", {}, 4));
+            QVERIFY2(answerFor(*elsewhere, 4) == "snapshot", c.what);
+        }
+    }
+
+    // One account on four addresses: each address has room to spare, but the account's share
+    // ends its taking, and another account's first target is served.
+    void listenQueryTextCountsPerAccountAcrossAddresses() {
+        Service s([](server::ServerConfig& config) {
+            config.onMissingIndex = [](const std::string&) {};  // a hostile shape has no declared index
+            config.maxListenQueryBytesPerAccount = 3000;
+            config.maxListenQueryBytesPerAddress = 3000;
+            config.maxListenQueryBytes = 7500;  // less than four addresses fill
+        });
+        std::vector<std::unique_ptr<RawListenSocket>> sockets;
+        int held = 0, refused = 0;
+        for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+            sockets.push_back(listenAs(s, s.stranger, address));
+            for (int id = 1; id <= 3; ++id) {
+                sockets.back()->send(ownedTarget(id, s.stranger, "serviceOrders", {{"plate", QString(900, QChar('A' + id))}}));
+                const QString answer = answerFor(*sockets.back(), id);
+                held += answer == "snapshot" ? 1 : 0;
+                refused += answer == "RESOURCE_EXHAUSTED" ? 1 : 0;
+            }
+        }
+        QCOMPARE(held + refused, 12);
+        QVERIFY(held <= 3);  // about 1,000 bytes each
+        for (auto& socket : sockets) QVERIFY(stillListens(*socket));
+        auto honest = listenAs(s, s.owner, "127.0.0.6");
+        honest->send(ownedTarget(1, s.owner, "serviceOrders", {{"plate", QString(900, 'Z')}}));
+        QCOMPARE(answerFor(*honest, 1), QStringLiteral("snapshot"));
+    }
+
+    // Distinct query shapes (fields and operators, no values) one account listens to on one
+    // collection are bounded; values, other collections and other accounts are not held back.
+    void listenShapesAreBoundedPerAccountAndCollection() {
+        Service s([](server::ServerConfig& config) {
+            config.onMissingIndex = [](const std::string&) {};  // a hostile shape has no declared index
+            config.maxListenShapesPerAccountCollection = 3;
+        });
+        auto socket = listenAs(s, s.stranger);
+        const auto shaped = [&](int id, const Account& who, const QString& field, const QString& collection = "serviceOrders") {
+            return ownedTarget(id, who, collection, {{field, QStringLiteral("x%1").arg(id)}});
+        };
+        for (int id = 1; id <= 3; ++id) {
+            socket->send(shaped(id, s.stranger, QStringLiteral("f%1").arg(id)));
+            QCOMPARE(answerFor(*socket, id), QStringLiteral("snapshot"));
+        }
+        struct Case {
+            const char* what;
+            int id;
+            const Account& who;
+            QString field;
+            QString collection;
+            QString answer;
+        };
+        const Case cases[] = {
+            {"a fourth shape", 4, s.stranger, "f4", "serviceOrders", "RESOURCE_EXHAUSTED"},
+            {"a held shape with another value", 5, s.stranger, "f1", "serviceOrders", "snapshot"},
+            {"the fourth shape on another collection", 6, s.stranger, "f4", "vehicles", "snapshot"},
+        };
+        for (const auto& c : cases) {
+            socket->send(shaped(c.id, c.who, c.field, c.collection));
+            QVERIFY2(answerFor(*socket, c.id) == c.answer, c.what);
+        }
+        auto other = listenAs(s, s.owner);
+        other->send(shaped(1, s.owner, "f4"));
+        QCOMPARE(answerFor(*other, 1), QStringLiteral("snapshot"));
+
+        // Once no target holds a shape, it leaves the count.
+        socket->send(QJsonObject{{"removeTarget", 1}});
+        socket->send(QJsonObject{{"removeTarget", 5}});
+        socket->send(shaped(7, s.stranger, "f4"));
+        QCOMPARE(answerFor(*socket, 7), QStringLiteral("snapshot"));
     }
 };
 

@@ -16,6 +16,14 @@ QStringList ids(const std::vector<Document>& documents) {
     return out;
 }
 
+std::vector<Document> copies(const std::vector<SharedDocument>& documents) {
+    std::vector<Document> out;
+    for (const auto& d : documents) out.push_back(*d);
+    return out;
+}
+
+QStringList ids(const std::vector<SharedDocument>& documents) { return ids(copies(documents)); }
+
 // Applies changes one by one the way a list model does and gives the resulting ids.
 QStringList applyChanges(std::vector<Document> list, const std::vector<ResultChange>& changes) {
     for (const auto& c : changes) {
@@ -77,6 +85,37 @@ private slots:
         QCOMPARE(describe(update.snapshot.changes), QStringLiteral("removed m1 2>-1, added m4 -1>0"));
     }
 
+    // Views of one pool hold each version of a document once, whatever their limits; a new version
+    // replaces the old one as the views apply it, and the pool empties when the views go.
+    void viewsOfOnePoolHoldEachVersionOnce() {
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        for (const char* id : {"m1", "m2", "m3"}) {
+            fixture.now.micros += 1000;
+            store.commit({{message(id)}, {}});
+        }
+        const auto pool = std::make_shared<DocumentPool>();
+        std::vector<QueryView> views;
+        for (const std::int64_t limit : {1, 2, 3, 4}) {
+            views.emplace_back(messages(limit), pool);
+            views.back().reset(store.runQuery(views.back().query()));
+        }
+        const std::size_t alone = views.back().resultBytes();
+        QVERIFY(alone > 0);
+        QCOMPARE(pool->heldBytes(), alone);
+        QCOMPARE(views[0].documents()[0].get(), views[3].documents()[0].get());
+
+        fixture.now.micros += 1000;
+        const CommitResult result = store.commit({{Write::merge(docPath("chats/c1/messages/m3"), {{"text", "edited"}})}, {}});
+        for (auto& view : views) QVERIFY(!view.apply(result.changes).needsRequery);
+        QCOMPARE(views[0].documents()[0].get(), views[3].documents()[0].get());
+        QCOMPARE(views[0].documents()[0]->fields.at("text").asString(), std::string("edited"));
+        QCOMPARE(pool->heldBytes(), views.back().resultBytes());  // the old m3 left with its last view
+
+        views.clear();
+        QCOMPARE(pool->heldBytes(), std::size_t(0));
+    }
+
     void changesOutsideTheResultChangeNothing() {
         QueryView view(messages(std::nullopt));
         view.reset({});
@@ -127,7 +166,7 @@ private slots:
             }
             const CommitResult result = store.commit(request);
             for (auto& view : views) {
-                const std::vector<Document> before = view.documents();
+                const std::vector<Document> before = copies(view.documents());
                 const std::vector<Document> fresh = store.runQuery(view.query());
                 QueryView::Update update = view.apply(result.changes);
                 if (update.needsRequery) {

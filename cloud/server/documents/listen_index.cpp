@@ -62,6 +62,22 @@ void dropFrom(Index& index, const Key& key, const Ref& ref) {
 
 }  // namespace
 
+std::string queryShapeOf(const store::Query& query) {
+    // Each field path goes with its length, so no field can pass for the separators.
+    std::string shape;
+    const auto append = [&shape](const store::FieldPath& field, char how) {
+        const std::string text = field.toString();
+        shape += std::to_string(text.size());
+        shape += ':';
+        shape += text;
+        shape += how;
+    };
+    for (const auto& filter : query.filters) append(filter.field, static_cast<char>('a' + static_cast<int>(filter.op)));
+    shape += '|';
+    for (const auto& order : query.orderBy) append(order.field, order.direction == store::Direction::ascending ? '+' : '-');
+    return shape;
+}
+
 void ListenIndex::addQuery(ListenSink& sink, std::int64_t targetId, const store::Query& query) {
     const Ref ref{&sink, targetId};
     remove(sink, targetId);

@@ -31,6 +31,10 @@ public:
     virtual void onCommit(const store::CommitResult& result, const std::map<std::int64_t, TargetConcern>& targets) = 0;
 };
 
+// What a query target is filed like, without its values: its filters' fields and operators and its
+// order-bys. Each distinct one on a collection costs that collection's commits a look-up.
+std::string queryShapeOf(const store::Query& query);
+
 // Belongs to the I/O thread, like the store. A sink is removed (removeSink) before it is destroyed.
 class ListenIndex {
 public:

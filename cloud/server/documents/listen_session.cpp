@@ -35,18 +35,14 @@ void ListenSession::onOpen(std::shared_ptr<WebSocketChannel> channel) { channel_
 void ListenSession::onClose() {
     store_.listeners().removeSink(*this);
     targets_.clear();
-    giveBack(socketBytes_);
-    socketBytes_ = 0;
-    targetBytes_.clear();
+    for (const auto& [id, charge] : charges_) giveBack(charge);
+    charges_.clear();
 }
 
-void ListenSession::giveBack(std::size_t bytes) {
-    if (bytes == 0) return;
-    budget_->usedBytes -= bytes;
-    const auto held = budget_->usedByAddress.find(address_);
-    if (held == budget_->usedByAddress.end()) return;
-    held->second -= bytes;
-    if (held->second == 0) budget_->usedByAddress.erase(held);
+void ListenSession::giveBack(const Charge& charge) {
+    budget_->giveBack(socketUse_, charge.holder, charge.use);
+    if (charge.shape) budget_->giveBackShape(charge.holder, charge.collection, *charge.shape);
+    budget_->release(charge.holder);
 }
 
 void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
@@ -54,31 +50,37 @@ void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
     if (targets_.size() >= limits.targetsPerSocket)
         store::fail(store::ErrorCode::resourceExhausted,
                     "A listen socket holds at most " + std::to_string(limits.targetsPerSocket) + " targets.");
-    if (socketBytes_ + bytes > limits.queryBytesPerSocket)
-        store::fail(store::ErrorCode::resourceExhausted, "A listen socket holds at most " +
-                                                             std::to_string(limits.queryBytesPerSocket) +
-                                                             " bytes of queries.");
-    const auto held = budget_->usedByAddress.find(address_);
-    if ((held == budget_->usedByAddress.end() ? 0 : held->second) + bytes > limits.queryBytesPerAddress)
-        store::fail(store::ErrorCode::resourceExhausted, "The listen sockets of one address hold at most " +
-                                                             std::to_string(limits.queryBytesPerAddress) +
-                                                             " bytes of queries.");
-    if (budget_->usedBytes + bytes > limits.queryBytes)
-        store::fail(store::ErrorCode::resourceExhausted,
-                    "The service holds as many listen queries as it can; try again later.");
-    targetBytes_[targetId] = bytes;
-    socketBytes_ += bytes;
-    budget_->usedBytes += bytes;
-    budget_->usedByAddress[address_] += bytes;
+    // Counted against the account that adds it, whoever the socket acts for later.
+    Charge& charge = charges_[targetId] = {budget_->hold(address_, caller_ ? caller_->uid : std::string()), {}, {}, std::nullopt};
+    budget_->take(socketUse_, charge.holder, {bytes, 0});
+    charge.use.queryBytes = bytes;
+}
+
+void ListenSession::chargeShape(std::int64_t targetId, const store::Query& query) {
+    Charge& charge = charges_.at(targetId);
+    std::string collection = query.collection.toString();
+    std::string shape = queryShapeOf(query);
+    budget_->takeShape(charge.holder, collection, shape);
+    charge.collection = std::move(collection);
+    charge.shape = std::move(shape);
+}
+
+void ListenSession::chargeResult(std::int64_t targetId, std::size_t resultBytes, std::optional<std::size_t> documentsHeld) {
+    Charge& charge = charges_.at(targetId);
+    if (resultBytes > charge.use.resultBytes) {
+        budget_->take(socketUse_, charge.holder, {0, resultBytes - charge.use.resultBytes}, documentsHeld);
+    } else if (resultBytes < charge.use.resultBytes) {
+        budget_->giveBack(socketUse_, charge.holder, {0, charge.use.resultBytes - resultBytes});
+    }
+    charge.use.resultBytes = resultBytes;
 }
 
 void ListenSession::forget(std::int64_t targetId) {
     targets_.erase(targetId);
     store_.listeners().remove(*this, targetId);
-    if (const auto charged = targetBytes_.find(targetId); charged != targetBytes_.end()) {
-        socketBytes_ -= charged->second;
+    if (const auto charged = charges_.find(targetId); charged != charges_.end()) {
         giveBack(charged->second);
-        targetBytes_.erase(charged);
+        charges_.erase(charged);
     }
 }
 
@@ -171,15 +173,18 @@ void ListenSession::addTarget(const json& spec) {
             store_.listeners().setDecisionReads(*this, id, reader.takePaths());
             sendSnapshot(id, added, stored);
         } else if (query != spec.end()) {
-            store::QueryView view(store::queryFromJson(*query));
+            store::QueryView view(store::queryFromJson(*query), store_.liveQueries().pool());
             store::checkQuery(view.query());
+            chargeShape(id, view.query());
             if (!store_.rules().allowQuery(caller_, view.query(), reader))
                 store::fail(store::ErrorCode::permissionDenied,
                             "Missing or insufficient permissions to query " + store::quoted(view.query().collection.toString()) + ".");
-            const auto first = encodeChanges(view.reset(store_.store().runQuery(view.query())).changes,
-                                             store_.store().engine().lastCommitTime());
-            const auto& added =
-                std::get<std::shared_ptr<LiveQuery>>(targets_.emplace(id, store_.liveQueries().join(std::move(view))).first->second);
+            const store::ViewSnapshot snapshot = view.reset(store_.store().runQuery(view.query()));
+            auto joined = store_.liveQueries().join(std::move(view));
+            // Counted before it is encoded: a refused result costs no text.
+            chargeResult(id, joined->resultBytes(), store_.liveQueries().pool()->heldBytes());
+            const auto first = encodeChanges(snapshot.changes, store_.store().engine().lastCommitTime());
+            const auto& added = std::get<std::shared_ptr<LiveQuery>>(targets_.emplace(id, std::move(joined)).first->second);
             store_.listeners().addQuery(*this, id, added->query());
             store_.listeners().setDecisionReads(*this, id, reader.takePaths());
             sendSnapshot(id, first, true);
@@ -236,7 +241,16 @@ void ListenSession::onCommit(const store::CommitResult& result, const std::map<s
         // Shared with the targets of the same query: the commit is applied and encoded once.
         const auto query = std::get<std::shared_ptr<LiveQuery>>(target);
         const auto& changes = query->changesFor(store_.publishing(), result.changes, store_.store());
-        if (!changes.empty) sendSnapshot(id, changes, false);
+        if (changes.empty) continue;
+        if (query->resultBytes() != charges_.at(id).use.resultBytes) {
+            try {
+                chargeResult(id, query->resultBytes(), std::nullopt);
+            } catch (const store::StoreError& error) {
+                endTarget(id, std::string(error.codeName()), error.what());
+                continue;
+            }
+        }
+        sendSnapshot(id, changes, false);
     }
 }
 

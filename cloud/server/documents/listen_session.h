@@ -16,6 +16,7 @@
 //   {"targetError": {"targetId", "error": {"code", "status", "message"}}}            the target ended
 //   {"error": {"code", "status", "message"}}                                          a bad message
 
+#include "documents/listen_budget.h"
 #include "documents/listen_index.h"
 #include "documents/live_query.h"
 #include "http/websocket_route.h"
@@ -33,23 +34,6 @@ namespace velmorant::server {
 
 class AuthService;
 class StoreService;
-
-// What listen sockets may hold: per socket, and (the query text) the sockets of one address and
-// all sockets together.
-struct ListenLimits {
-    std::size_t targetsPerSocket = 256;
-    std::size_t queryBytesPerSocket = 1 << 20;
-    std::size_t queryBytesPerAddress = 16 << 20;
-    std::size_t queryBytes = 64 << 20;
-};
-
-// The query text every open socket holds, shared by the sockets of one service.
-struct ListenBudget {
-    explicit ListenBudget(ListenLimits limits) : limits(limits) {}
-    const ListenLimits limits;
-    std::size_t usedBytes = 0;
-    std::map<std::string, std::size_t> usedByAddress;  // addresses holding some
-};
 
 // Each target's access is decided when it is added, when the caller changes (a new token, or the
 // token expiring), and when a commit changes a document that decision read; a commit reaches
@@ -74,12 +58,22 @@ private:
     void handle(const nlohmann::json& message);
     void authenticate(const nlohmann::json& token);
     void addTarget(const nlohmann::json& spec);
+    // What one target is counted for, to be given back when it ends.
+    struct Charge {
+        ListenHolder holder;
+        ListenUse use;
+        std::string collection;  // a query target's shape, once counted
+        std::optional<std::string> shape;
+    };
     // Counts a new target of `bytes` of query text against the bounds, or refuses it with
     // "resource-exhausted" naming the bound it would pass.
     void charge(std::int64_t targetId, std::size_t bytes);
-    // Ends a target here and in the store's listeners, giving back its query text.
+    void chargeShape(std::int64_t targetId, const store::Query& query);
+    // Counts a query target's result as it now is, or refuses its growth past a bound (counting nothing).
+    void chargeResult(std::int64_t targetId, std::size_t resultBytes, std::optional<std::size_t> documentsHeld);
+    // Ends a target here and in the store's listeners, giving back what it was counted for.
     void forget(std::int64_t targetId);
-    void giveBack(std::size_t bytes);
+    void giveBack(const Charge& charge);
     // Whether the rules allow the target for the current caller; they read documents through `reader`.
     bool decide(const Target& target, store::DocumentReader& reader);
     // Decides the target again and ends it when the rules no longer allow it; true when it stays.
@@ -101,8 +95,8 @@ private:
     std::map<std::int64_t, Target> targets_;
     std::shared_ptr<ListenBudget> budget_;
     std::string address_;
-    std::map<std::int64_t, std::size_t> targetBytes_;
-    std::size_t socketBytes_ = 0;
+    std::map<std::int64_t, Charge> charges_;
+    ListenUse socketUse_;
 };
 
 }  // namespace velmorant::server

@@ -23,10 +23,10 @@ const char* changeTypeName(store::ChangeType type) {
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-bool sameResult(const std::vector<store::Document>& a, const std::vector<store::Document>& b) {
+bool sameResult(const std::vector<store::SharedDocument>& a, const std::vector<store::SharedDocument>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].path != b[i].path || a[i].updateTime != b[i].updateTime) return false;
+        if (a[i]->path != b[i]->path || a[i]->updateTime != b[i]->updateTime) return false;
     }
     return true;
 }

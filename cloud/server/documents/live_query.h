@@ -29,7 +29,9 @@ public:
     explicit LiveQuery(store::QueryView view) : view_(std::move(view)) {}
 
     const store::Query& query() const { return view_.query(); }
-    const std::vector<store::Document>& documents() const { return view_.documents(); }
+    const std::vector<store::SharedDocument>& documents() const { return view_.documents(); }
+    // The stored size of the result's documents, as if this query held them alone.
+    std::size_t resultBytes() const { return view_.resultBytes(); }
 
     // What commit number `commit` (its document changes) makes of the result. The first target
     // to ask applies the commit; the others get the same answer.
@@ -45,11 +47,15 @@ private:
 // The live queries targets share, found by query. Belongs to the I/O thread.
 class LiveQueries {
 public:
+    // Where every live query's result keeps its documents, once per version.
+    const std::shared_ptr<store::DocumentPool>& pool() const { return pool_; }
+
     // The shared live query of `fresh`'s query when one holds the same result, else `fresh` as a
     // new one shared from now on.
     std::shared_ptr<LiveQuery> join(store::QueryView fresh);
 
 private:
+    std::shared_ptr<store::DocumentPool> pool_ = std::make_shared<store::DocumentPool>();
     std::map<std::string, std::weak_ptr<LiveQuery>> byQuery_;  // by a digest of the query's text
     std::uint64_t joins_ = 0;
 };

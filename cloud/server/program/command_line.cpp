@@ -82,6 +82,18 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::maxInFlightBytesPerAddress)},
         {"--in-flight-account-mib", "MIB", 1 << 20, "bytes of bodies being received for one account",
          fieldOf(&ServerConfig::maxInFlightBytesPerAccount)},
+        {"--listen-account-kib", "KIB", 1024, "query text the listen sockets of one account hold together",
+         fieldOf(&ServerConfig::maxListenQueryBytesPerAccount)},
+        {"--results-socket-mib", "MIB", 1 << 20, "query results one listen socket holds",
+         fieldOf(&ServerConfig::maxListenResultBytesPerSocket)},
+        {"--results-account-mib", "MIB", 1 << 20, "query results the listen sockets of one account hold",
+         fieldOf(&ServerConfig::maxListenResultBytesPerAccount)},
+        {"--results-address-mib", "MIB", 1 << 20, "query results the listen sockets of one address hold",
+         fieldOf(&ServerConfig::maxListenResultBytesPerAddress)},
+        {"--results-total-mib", "MIB", 1 << 20, "documents all live query results hold, each once",
+         fieldOf(&ServerConfig::maxListenResultBytes)},
+        {"--listen-shapes", "N", 1, "query shapes one account listens to on one collection",
+         fieldOf(&ServerConfig::maxListenShapesPerAccountCollection)},
     };
     return options;
 }

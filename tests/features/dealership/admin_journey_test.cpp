@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
 #include "cloud_server.h"
+#include "documents/listen_budget.h"
 #include "documents/store_service.h"
 #include "features/dealership/data/dealership_repository.h"
 #include "support/journey_fixture.h"
@@ -122,7 +123,9 @@ private slots:
     }
 
     // The program carries all its listeners on one socket: with every branch of the staff shell
-    // opened (each keeps its page), it holds well within a quarter of the service's target bound.
+    // opened (each keeps its page), it holds well within a quarter of a socket's bounds (targets,
+    // query text, results), and a dealership's whole staff behind one address (its 64
+    // connections each holding such a shell) within the address's shares.
     void theStaffShellStaysWithinTheListenBound() {
         const auto targets = [this] {
             auto& server = journey_->service().server();
@@ -145,8 +148,17 @@ private slots:
             held = targets();
             return held == before;
         }, 30000));
-        qInfo("listen targets held by the staff shell with every branch open: %zu", held);
-        QVERIFY(held * 4 <= server::ServerConfig{}.maxListenTargetsPerSocket);
+        // What every socket of the service holds: the staff shell's and at most a little more.
+        const server::ListenUse bytes = journey_->service().server().onIoThread(
+            [&server = journey_->service().server()] { return server.listenBudget().used(); });
+        qInfo("listen targets held by the staff shell with every branch open: %zu, %zu bytes of query text, %zu bytes of "
+              "results", held, bytes.queryBytes, bytes.resultBytes);
+        const server::ServerConfig bounds;
+        QVERIFY(held * 4 <= bounds.maxListenTargetsPerSocket);
+        QVERIFY(bytes.queryBytes * 4 <= bounds.maxListenQueryBytesPerSocket);
+        QVERIFY(bytes.resultBytes * 4 <= bounds.maxListenResultBytesPerSocket);
+        QVERIFY(bytes.queryBytes * 64 <= bounds.maxListenQueryBytesPerAddress);
+        QVERIFY(bytes.resultBytes * 64 <= bounds.maxListenResultBytesPerAddress);
     }
 
     void aMechanicIsInvitedJoinsAndIsRemoved() {

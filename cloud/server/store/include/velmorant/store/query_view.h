@@ -1,7 +1,9 @@
 #pragma once
+#include "velmorant/store/document_pool.h"
 #include "velmorant/store/query.h"
 #include "velmorant/store/write.h"
 
+#include <memory>
 #include <vector>
 
 namespace velmorant::store {
@@ -20,7 +22,7 @@ struct ResultChange {
 };
 
 struct ViewSnapshot {
-    std::vector<Document> documents;
+    std::vector<SharedDocument> documents;
     std::vector<ResultChange> changes;
 };
 
@@ -29,14 +31,19 @@ struct ViewSnapshot {
 // its fields or its version differ.
 std::vector<ResultChange> diffResults(const ResultOrder& order, const std::vector<Document>& before,
                                       const std::vector<Document>& after);
+std::vector<ResultChange> diffResults(const ResultOrder& order, const std::vector<SharedDocument>& before,
+                                      const std::vector<SharedDocument>& after);
 
-// The current result of one live query, kept up to date from committed changes.
+// The current result of one live query, kept up to date from committed changes. Its documents
+// come from `pool`, so views of the same documents hold them once (none: a pool of its own).
 class QueryView {
 public:
-    explicit QueryView(Query query);
+    explicit QueryView(Query query, std::shared_ptr<DocumentPool> pool = nullptr);
 
     const Query& query() const { return query_; }
-    const std::vector<Document>& documents() const { return documents_; }
+    const std::vector<SharedDocument>& documents() const { return documents_; }
+    // The stored size (documentSize) of the result's documents, counted as if held alone.
+    std::size_t resultBytes() const { return resultBytes_; }
 
     // Takes a freshly run result (the first one, or after needsRequery) and gives its changes.
     ViewSnapshot reset(std::vector<Document> documents);
@@ -52,9 +59,13 @@ public:
     Update apply(const std::vector<DocumentChange>& changes);
 
 private:
+    ViewSnapshot hold(std::vector<SharedDocument> documents);
+
     Query query_;
     ResultOrder order_;
-    std::vector<Document> documents_;
+    std::shared_ptr<DocumentPool> pool_;
+    std::vector<SharedDocument> documents_;
+    std::size_t resultBytes_ = 0;
 };
 
 }  // namespace velmorant::store
