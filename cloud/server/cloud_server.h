@@ -105,8 +105,8 @@ struct ServerConfig {
     // account), and one turn of the duty runner on the I/O thread runs entries for up to
     // dutyTurnMicros before requests are served again. One account's writes that start duties (a
     // chat message, a new order, a payment) may come dutyWriteBurstPerAccount at once and
-    // dutyWritesPerAccountPerSecond after that; beyond, "resource-exhausted" (the app's queue
-    // sends it again later). The service's own commits are not counted. A front desk at its
+    // dutyWritesPerAccountPerSecond after that; beyond, "resource-exhausted" (final for that
+    // write: the app's queue drops it and says so). The service's own commits are not counted. A front desk at its
     // busiest makes such a write every few seconds; the burst holds a whole commit (500 writes)
     // and what an app queued while offline.
     std::int64_t dutyTurnMicros = 2'000;
