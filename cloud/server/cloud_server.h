@@ -5,6 +5,7 @@
 
 #include "auth/auth_service.h"
 #include "auth/password_hasher.h"
+#include "documents/listen_budget.h"
 #include "functions/function_registry.h"
 #include "http/websocket_route.h"
 #include "storage/storage_rules.h"
@@ -28,7 +29,6 @@
 
 namespace velmorant::server {
 
-class ListenBudget;
 class StoreService;
 
 struct ServerConfig {
@@ -77,10 +77,10 @@ struct ServerConfig {
     // Listen sockets: targets and query text (the JSON of its queries and document paths) one
     // socket holds, the query text of one address's sockets (so one address cannot take all the
     // room), and of all sockets together. A target past a bound ends at once.
-    std::size_t maxListenTargetsPerSocket = 256;
-    std::size_t maxListenQueryBytesPerSocket = 1 << 20;
-    std::size_t maxListenQueryBytesPerAddress = 4 << 20;
-    std::size_t maxListenQueryBytes = 64 << 20;
+    std::size_t maxListenTargetsPerSocket = ListenLimits{}.targetsPerSocket;
+    std::size_t maxListenQueryBytesPerSocket = ListenLimits{}.queryBytesPerSocket;
+    std::size_t maxListenQueryBytesPerAddress = ListenLimits{}.queryBytesPerAddress;
+    std::size_t maxListenQueryBytes = ListenLimits{}.queryBytes;
     // Uploads: what one account may upload in a day (counted from the stored files it uploaded in
     // the last 24 hours), and the free space the data folder's disk keeps; below it every upload waits.
     std::int64_t uploadsPerAccountPerDay = 2000;
@@ -149,18 +149,18 @@ struct ServerConfig {
     std::size_t maxInFlightBytesPerAccount = 16 << 20;
     // Listen sockets, per account and by result (beside the query-text bounds above; the address
     // shares are sized for a dealership's whole staff behind one address: its 64 connections each
-    // holding a staff shell, about 3 KiB of query text, with 64 KiB of text and 4 MiB of results). Query text one account's sockets hold together
-    // (two full sockets). The documents of query results, each target's counted whole: per
+    // holding a staff shell, about 3 KiB of query text, with 64 KiB of text and 4 MiB of results).
+    // Query text one account's sockets hold together (two full sockets). The documents of query results, each target's counted whole: per
     // socket, per account, per address; and the documents all live results hold, each version
     // once (targets of the same documents share them). The distinct query shapes (filters' fields
     // and operators, order-bys; no values) one account listens to on one collection: each costs
     // every commit to that collection a look-up.
-    std::size_t maxListenQueryBytesPerAccount = 2 << 20;
-    std::size_t maxListenResultBytesPerSocket = 64 << 20;
-    std::size_t maxListenResultBytesPerAccount = 128 << 20;
-    std::size_t maxListenResultBytesPerAddress = 256 << 20;
-    std::size_t maxListenResultBytes = std::size_t(1) << 30;
-    std::size_t maxListenShapesPerAccountCollection = 32;
+    std::size_t maxListenQueryBytesPerAccount = ListenLimits{}.queryBytesPerAccount;
+    std::size_t maxListenResultBytesPerSocket = ListenLimits{}.resultBytesPerSocket;
+    std::size_t maxListenResultBytesPerAccount = ListenLimits{}.resultBytesPerAccount;
+    std::size_t maxListenResultBytesPerAddress = ListenLimits{}.resultBytesPerAddress;
+    std::size_t maxListenResultBytes = ListenLimits{}.resultBytes;
+    std::size_t maxListenShapesPerAccountCollection = ListenLimits{}.shapesPerAccountCollection;
 };
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
