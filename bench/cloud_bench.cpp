@@ -1080,8 +1080,8 @@ void stalledUploads(const std::filesystem::path& folder) {
                 "%.0f MiB at most, %.0f MiB after (goal: within 32 MiB of before)\n",
                 addresses * perAddress, static_cast<long>(answered), static_cast<long>(open), before, peak, after);
     std::fflush(stdout);
-    program.terminate();
-    if (!program.waitForFinished(10'000)) program.kill();
+    stopProgram(program);
+}
 
 // One ordinary account's 4 service orders of about 1 MB each (written beforehand through an
 // in-process service on the same data folder), listened to by 512 query targets on 8 sockets

@@ -182,6 +182,7 @@ public:
 
 bool refusedNaming(const QString& outcome, const char* status, std::int64_t limit) {
     return outcome.startsWith(QLatin1String(status)) && outcome.contains(QString::number(limit));
+}
 
 // An equality filter of the wire form.
 QJsonObject pinned(const QString& field, const QString& value) {
@@ -418,6 +419,8 @@ private slots:
         *storeNow += 2'000'000;
         QCOMPARE(outcomeOf(message(4)), QStringLiteral("ok"));
         QTRY_VERIFY(s.cloud.dutiesDone());
+    }
+
     // What a dealership stores (by path or dealershipId, documents and files) and what an account
     // of no dealership stores are bounded: past the allowance a commit is refused naming it,
     // while deletes, shrinking writes, the server's own writes and other tenants go on.
@@ -504,6 +507,8 @@ private slots:
         for (std::size_t i = 0; i <= store::maxMapEntries; ++i) fields["f" + std::to_string(i)] = Value(true);
         QVERIFY(OpenService::outcome(s.commit(s.ana, {writeOf("notes/wide", fields)})).startsWith("INVALID_ARGUMENT"));
         QCOMPARE(s.write(s.ana, "notes/after", 10), QStringLiteral("ok"));
+    }
+
     // A target's result counts against its account, whichever socket holds it: past the bound the
     // target is refused, or ended when a commit grows its result; the socket and other accounts go on.
     void listenResultsCountPerAccount() {
