@@ -7,6 +7,7 @@
 #include "auth/password_hasher.h"
 #include "documents/listen_budget.h"
 #include "functions/function_registry.h"
+#include "http/in_flight_budget.h"
 #include "http/websocket_route.h"
 #include "storage/storage_rules.h"
 
@@ -144,9 +145,9 @@ struct ServerConfig {
     // minFreeDiskBytes and the service's memory.
     std::size_t bodyMinBytesPerSecond = 16 << 10;
     int bodyGraceSeconds = 20;
-    std::size_t maxInFlightBytes = 256 << 20;
-    std::size_t maxInFlightBytesPerAddress = 64 << 20;
-    std::size_t maxInFlightBytesPerAccount = 16 << 20;
+    std::size_t maxInFlightBytes = InFlightLimits{}.total;
+    std::size_t maxInFlightBytesPerAddress = InFlightLimits{}.perAddressGroup;
+    std::size_t maxInFlightBytesPerAccount = InFlightLimits{}.perAccount;
     // Listen sockets, per account and by result (beside the query-text bounds above; the address
     // shares are sized for a dealership's whole staff behind one address: its 64 connections each
     // holding a staff shell, about 3 KiB of query text, with 64 KiB of text and 4 MiB of results).
