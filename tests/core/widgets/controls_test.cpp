@@ -231,6 +231,60 @@ private slots:
         QTRY_VERIFY(!shown());
     }
 
+    // A sheet or a dialog keeps every click on it from the page behind, also the tap of a tile that
+    // answers with a tap handler (as the vehicle tiles do): behind it lie tabs, which answer taps
+    // the same way.
+    void sheetsAndDialogsKeepTheirTapsFromThePageBehind_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("bottom sheet") << "openSheet" << "sheet";
+        QTest::newRow("dialog") << "openDialog" << "dialog";
+        QTest::newRow("adaptive dialog") << "openAdaptive" << "adaptiveDialog";
+    }
+    void sheetsAndDialogsKeepTheirTapsFromThePageBehind() {
+        QFETCH(QString, open);
+        QFETCH(QString, popup);
+        QmlHarness harness;
+        QQuickWindow* window = harness.showQml(R"qml(
+import QtQuick
+import Velmorant
+Item {
+    id: root
+    property int tileTaps: 0
+    function openSheet() { sheet.open() }
+    function openDialog() { dialog.open() }
+    function openAdaptive() { AdaptiveSheets.showAdaptiveSheet(root, tile, 560) }
+
+    AppTabBar {
+        id: tabs
+        objectName: "tabs"
+        anchors.fill: parent
+        titles: ["Active", "Delivered", "Cancelled"]
+    }
+    Component {
+        id: tile
+        Rectangle {
+            objectName: "tile"
+            width: 500
+            implicitHeight: 200
+            TapHandler { onTapped: root.tileTaps++ }
+        }
+    }
+    AppBottomSheet { id: sheet; objectName: "sheet"; Loader { sourceComponent: tile } }
+    AppDialog { id: dialog; objectName: "dialog"; Loader { sourceComponent: tile } }
+}
+)qml", {800, 800});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        QQuickItem* root = window->contentItem()->childItems().value(0);
+        UiDriver ui(window);
+        QMetaObject::invokeMethod(root, qPrintable(open));
+        QVERIFY2(ui.waitForProperty(popup, "opened", true), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("tile")), qPrintable(ui.lastError()));
+        QCOMPARE(root->property("tileTaps").toInt(), 1);
+        QCOMPARE(ui.find(QStringLiteral("tabs"))->property("currentIndex").toInt(), 0);
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
     void datePickerOpensInRangeAndReturnsTheChosenDay() {
         UiDriver ui(window_);
         QMetaObject::invokeMethod(root_, "openDate");

@@ -31,6 +31,7 @@ T.Popup {
         implicitHeight: childrenRect.height
     }
     background: Item {
+        PointerBlocker { anchors.fill: parent }
         Rectangle {
             anchors.fill: parent
             anchors.bottomMargin: -AppTheme.sheetRadius
