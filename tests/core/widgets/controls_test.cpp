@@ -24,6 +24,7 @@ Item {
 
     function openDate() { datePicker.open() }
     function openTime() { timePicker.open() }
+    function openSheet() { sheet.open() }
 
     AppScaffold {
         anchors.fill: parent
@@ -78,6 +79,11 @@ Item {
         lastDate: new Date(2027, 5, 30)
         initialDate: new Date(2026, 10, 20)
         onAccepted: root.chosenDate = selectedDate
+    }
+    AppBottomSheet {
+        id: sheet
+        objectName: "sheet"
+        Item { width: 300; height: 200 }
     }
     AppTimePicker {
         id: timePicker
@@ -229,6 +235,16 @@ private slots:
         QTRY_VERIFY(toolTip->property("opened").toBool());
         ui.findItem(QStringLiteral("toolbar"))->setVisible(false);  // its page is left by a shortcut
         QTRY_VERIFY(!shown());
+    }
+
+    // A sheet takes the keyboard focus as it opens: Escape closes it without a click first.
+    void bottomSheetClosesOnEscape() {
+        UiDriver ui(window_);
+        ui.findItem(QStringLiteral("name"))->forceActiveFocus();  // the focus is on the page
+        QMetaObject::invokeMethod(root_, "openSheet");
+        QVERIFY2(ui.waitForProperty(QStringLiteral("sheet"), "opened", true), qPrintable(ui.lastError()));
+        ui.pressKey(Qt::Key_Escape);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("sheet"), "visible", false), qPrintable(ui.lastError()));
     }
 
     // A sheet or a dialog keeps every click on it from the page behind, also the tap of a tile that

@@ -12,6 +12,8 @@ T.Popup {
 
     parent: T.Overlay.overlay
     modal: true
+    // Takes the keyboard focus as it opens, so Escape closes it without a click first.
+    focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     topMargin: 0
     width: parent ? Math.min(parent.width, 640) : 0
