@@ -9,6 +9,19 @@ elseif(VELMORANT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test build links the service and its store once, as shared libraries: statically, each of
+# the hundred-odd test programs carried its own sanitized copy with full debug information (a third
+# of a gigabyte apiece). Programs that people run keep them static.
+if(VELMORANT_TESTS)
+  set(VELMORANT_SERVICE_LIBRARY_KIND SHARED)
+  # Compressed debug sections: a sanitizer report still names files and lines, and objects and
+  # programs take a fraction of the disk.
+  add_compile_options(-gz)
+  add_link_options(-gz)
+else()
+  set(VELMORANT_SERVICE_LIBRARY_KIND STATIC)
+endif()
+
 # lld links a sanitized debug program in about a fifth of the default linker's time, and a test build
 # links some 150 of them.
 include(CheckLinkerFlag)
