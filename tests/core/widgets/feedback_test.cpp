@@ -313,6 +313,58 @@ Item {
                  qPrintable(ui.lastError()));
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
+
+    // An error raised while a sheet or a dialog is open shows above it and its dimmed background:
+    // the snack bar's close button takes the click, and the sheet or dialog stays open.
+    void aSnackBarShowsAboveOpenSheetsAndDialogs_data() {
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("bottom sheet") << "sheet";
+        QTest::newRow("dialog") << "dialog";
+    }
+    void aSnackBarShowsAboveOpenSheetsAndDialogs() {
+        QFETCH(QString, popup);
+        QmlHarness harness;
+        QQuickWindow* window = harness.showQml(R"qml(
+import QtQuick
+import Velmorant
+Item {
+    function failure(popup, error) { Feedback.showErrorSnackBar(popup.contentItem, error) }
+    AppBottomSheet {
+        objectName: "sheet"
+        Item { width: 500; height: 300 }
+    }
+    AppDialog {
+        objectName: "dialog"
+        title: "Payment"
+        Item { width: 300; height: 600 }
+    }
+    AppSnackBarHost { anchors.fill: parent; displayDuration: 60000 }
+}
+)qml", {500, 800});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        QQuickItem* root = window->contentItem()->childItems().value(0);
+        UiDriver ui(window);
+        QObject* shown = ui.find(popup);
+        QMetaObject::invokeMethod(shown, "open");
+        QVERIFY2(ui.waitForProperty(popup, "opened", true), qPrintable(ui.lastError()));
+
+        QMetaObject::invokeMethod(root, "failure", Q_ARG(QVariant, QVariant::fromValue(shown)),
+                                  Q_ARG(QVariant, QStringLiteral("offline")));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("snackBar"), "opacity", 1.0), qPrintable(ui.lastError()));
+        // At the bottom of the window, as wide as a compact window allows.
+        QQuickItem* bar = ui.findItem(QStringLiteral("snackBar"));
+        const auto placed = [&] {
+            const QRectF at = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            return at == QRectF(8, 800 - 8 - bar->height(), 500 - 16, bar->height());
+        };
+        QVERIFY2(ui.waitUntil(placed, QStringLiteral("the snack bar at the bottom")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("snackBarClose")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return ui.findAll(QStringLiteral("snackBar")).isEmpty(); },
+                              QStringLiteral("the snack bar to close")),
+                 qPrintable(ui.lastError()));
+        QVERIFY(shown->property("opened").toBool());
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
 };
 
 QTEST_MAIN(FeedbackTest)
