@@ -754,6 +754,38 @@ private slots:
         QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
     }
 
+    // The board's state chips follow a change of language, on the cards and in the table.
+    void boardChipsFollowTheLanguage_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("cards, 500") << 500;
+        QTest::newRow("table, 1280") << 1280;
+    }
+    void boardChipsFollowTheLanguage() {
+        QFETCH(int, width);
+        LocalizationScope::instance().apply(QStringLiteral("es"));
+        ServiceOrder quoted = order("o1", 12, "Nissan Versa ABC123");
+        quoted.status = OrderStatus::cotizada;
+        ServiceOrder approved = order("o2", 13, "Kia Rio ZXC321");
+        approved.status = OrderStatus::aprobada;
+        Fixture f(kDesk, {boardOrders({quoted, approved}), mechanics({})});
+        ShownPage page(f.container, "StaffOrdersScreen", QSize(width, 800));
+        QVERIFY2(page.window, qPrintable(page.harness.warningText()));
+        testing::UiDriver& ui = *page.driver;
+        auto shownChips = [&] {
+            QStringList labels;
+            for (QObject* chip : ui.findAll("orderStatusChip"))
+                if (testing::isShown(qobject_cast<QQuickItem*>(chip))) labels << chip->property("label").toString();
+            labels.sort();
+            return labels;
+        };
+        QVERIFY2(ui.waitUntil([&] { return shownChips() == QStringList{"Aprobada", "Cotizada"}; }, "the chips in Spanish"),
+                 qPrintable(ui.lastError() + ": " + shownChips().join(", ")));
+        LocalizationScope::instance().apply(QStringLiteral("pt"));
+        QVERIFY2(ui.waitUntil([&] { return shownChips() == QStringList{"Aprovada", "Orçada"}; }, "the chips in Portuguese"),
+                 qPrintable(ui.lastError() + ": " + shownChips().join(", ")));
+        QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+    }
+
     void formWithoutAVehicleOffersOnlyThePick() {
         Fixture f(kDesk, {mechanics({})});
         testing::QmlHarness harness;

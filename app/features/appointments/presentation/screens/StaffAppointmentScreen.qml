@@ -34,7 +34,7 @@ AppScaffold {
                     objectName: "statusOption_" + modelData
                     width: parent.width - 16
                     leftPadding: 140
-                    text: AppointmentStatusStyle.label(modelData)
+                    text: AppointmentStatusStyle.label(modelData, Localization.texts)
                     AppointmentStatusChip {
                         x: 16
                         anchors.verticalCenter: parent.verticalCenter
