@@ -786,6 +786,22 @@ private slots:
         QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
     }
 
+    // Where the table has no room for a vehicle label, the name gives way and the plate shows whole.
+    void tablePlateShowsWholeWhereTheNameIsCut() {
+        ServiceOrder van = order("o1", 128, "Mercedes-Benz Sprinter 515 CDI Chasis Cabina Doble Rodada Techo Alto ABC1234",
+                                 kNow, 48'500.5);
+        van.ownerName = "María Fernanda de los Ángeles Rodríguez Villaseñor";
+        Fixture f(kDesk, {boardOrders({van}), mechanics({})});
+        ShownPage page(f.container, "StaffOrdersScreen", QSize(1280, 800));
+        QVERIFY2(page.window, qPrintable(page.harness.warningText()));
+        testing::UiDriver& ui = *page.driver;
+        QVERIFY2(ui.waitForObject("ordersRow_o1"), qPrintable(ui.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(page.window));
+        const QString fault = testing::vehicleLabelFault(ui.findItem("ordersRow_o1")->findChild<QQuickItem*>("ordersCell_1"), "ABC1234");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+    }
+
     void formWithoutAVehicleOffersOnlyThePick() {
         Fixture f(kDesk, {mechanics({})});
         testing::QmlHarness harness;

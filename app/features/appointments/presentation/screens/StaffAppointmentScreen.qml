@@ -83,12 +83,11 @@ AppScaffold {
                                     font: AppTheme.titleLarge
                                     color: AppTheme.colors.onSurface
                                 }
-                                Text {
+                                VehicleLabelText {
+                                    objectName: "appointmentVehicle"
                                     Layout.fillWidth: true
-                                    elide: Text.ElideRight
                                     text: vm.vehicleText
                                     font: AppTheme.bodyLarge
-                                    color: AppTheme.colors.onSurface
                                 }
                                 Text {
                                     Layout.fillWidth: true
