@@ -773,7 +773,7 @@ private slots:
         testing::UiDriver& ui = *page.driver;
         auto shownChips = [&] {
             QStringList labels;
-            for (QObject* chip : ui.findAll("orderStatusChip"))
+            for (QObject* chip : ui.findAll("orderBoardStatus"))
                 if (testing::isShown(qobject_cast<QQuickItem*>(chip))) labels << chip->property("label").toString();
             labels.sort();
             return labels;

@@ -4,7 +4,6 @@ import Velmorant
 // An order's state on a pill in its colour family.
 StatusPill {
     id: chip
-    objectName: "orderStatusChip"
     required property string status
     family: OrderStatusStyle.family(status)
     label: OrderStatusStyle.label(chip.status, Localization.texts)

@@ -150,6 +150,7 @@ Item {
                     width: table.columnWidths[4]
                     height: parent.height
                     OrderStatusChip {
+                        objectName: "orderBoardStatus"
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
                         status: row.item.status
