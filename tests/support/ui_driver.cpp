@@ -111,6 +111,21 @@ bool isShown(const QQuickItem* item) {
     return item != nullptr;
 }
 
+QString vehicleLabelFault(const QQuickItem* vehicleLabel, const QString& plate) {
+    if (!vehicleLabel) return QStringLiteral("no vehicle label");
+    if (!vehicleLabel->property("truncated").toBool()) return QStringLiteral("the name is not cut: the case shows nothing");
+    const auto* shown = vehicleLabel->findChild<QQuickItem*>(QStringLiteral("vehicleLabelPlate"));
+    if (!shown) return QStringLiteral("no plate apart from the name");
+    if (shown->property("text").toString() != plate || shown->property("truncated").toBool())
+        return QStringLiteral("the plate reads \"%1\"").arg(shown->property("text").toString());
+    const QRectF drawn = shown->mapRectToScene(QRectF(0, 0, shown->property("contentWidth").toReal(), shown->height()));
+    const QRectF room = vehicleLabel->mapRectToScene(QRectF(0, 0, vehicleLabel->width(), vehicleLabel->height()));
+    if (!room.contains(drawn))
+        return QStringLiteral("plate from %1 to %2, label from %3 to %4")
+            .arg(drawn.left()).arg(drawn.right()).arg(room.left()).arg(room.right());
+    return {};
+}
+
 QList<QObject*> UiDriver::findAll(const QString& objectName) const {
     QList<QObject*> found;
     for (QObject* o : everything(window_))

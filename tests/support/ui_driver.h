@@ -94,4 +94,8 @@ private:
 // Whether an item and all its ancestors are visible.
 bool isShown(const QQuickItem* item);
 
+// Where a shown vehicle label (VehicleLabelText) gives way: empty when its name is cut and its plate
+// `plate` is drawn whole inside it, else what is wrong.
+QString vehicleLabelFault(const QQuickItem* vehicleLabel, const QString& plate);
+
 }  // namespace velmorant::testing

@@ -7,8 +7,11 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QFontMetricsF>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <memory>
 
 using namespace velmorant;
@@ -177,6 +180,43 @@ private slots:
         // Selecting it again while on it returns to its first page.
         QVERIFY2(shell.driver->click("navigationDestination_1"), qPrintable(shell.driver->lastError()));
         QVERIFY2(shell.driver->waitForRoute("/owner/vehicles"), qPrintable(shell.driver->lastError()));
+    }
+
+    // On the standard rail a label breaks between words only: every word fits its label's width,
+    // and the label lies whole inside the rail, in each language and for both shells.
+    void railLabelsBreakBetweenWords_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("owner");
+        for (const char* language : {"es", "en", "pt"}) {
+            QTest::addRow("owner, %s", language) << QString::fromLatin1(language) << true;
+            QTest::addRow("front desk, %s", language) << QString::fromLatin1(language) << false;
+        }
+    }
+    void railLabelsBreakBetweenWords() {
+        QFETCH(QString, language);
+        QFETCH(bool, owner);
+        LocalizationScope::instance().apply(language);
+        const auto english = qScopeGuard([] { LocalizationScope::instance().apply(QStringLiteral("en")); });
+        ShellFixture shell(owner ? SessionState(SessionOwner{"o1"}) : SessionState(SessionStaff{"r1", "d1", StaffRole::recepcion}),
+                           owner ? "/owner" : "/staff", 900);
+        QVERIFY2(shell.window, qPrintable(shell.harness.warningText()));
+        QVERIFY(shell.railShown());
+        QVERIFY(!shell.rail()->property("extended").toBool());
+        QVERIFY(QQuickTest::qWaitForPolish(shell.window));
+        for (int index = 0; index < 5; ++index) {
+            QQuickItem* label = shell.driver->findItem(QStringLiteral("navigationLabel_%1").arg(index));
+            QVERIFY(label);
+            const QString text = label->property("text").toString();
+            const QFontMetricsF metrics(label->property("font").value<QFont>());
+            for (const QString& word : text.split(u' '))
+                QVERIFY2(metrics.horizontalAdvance(word) <= label->width(),
+                         qPrintable(QStringLiteral("\"%1\" is %2 wide in a label %3 wide")
+                                        .arg(word).arg(metrics.horizontalAdvance(word)).arg(label->width())));
+            const QRectF drawn = label->mapRectToItem(shell.rail(), QRectF(0, 0, label->width(), label->height()));
+            QVERIFY2(drawn.left() >= 0 && drawn.right() <= shell.rail()->width(), qPrintable(text));
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(text));
+        }
+        QVERIFY2(shell.harness.warnings().isEmpty(), qPrintable(shell.harness.warningText()));
     }
 
     void mechanicOnACustomersPageMarksTheFirstDestination() {

@@ -39,6 +39,7 @@ Item {
     }
     Column {
         AppTextField { objectName: "name"; label: "Name" }
+        AppTextField { objectName: "longName"; width: 200; label: "Name"; text: "Taller Automotriz Hermanos Mora" }
         AppTextField {
             objectName: "password"
             property bool reveal: false
@@ -133,6 +134,33 @@ private slots:
         UiDriver ui(window_);
         QVERIFY2(ui.typeText(QStringLiteral("name"), QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
+    }
+
+    // A field not being edited shows its text from the start, however its text came (set or typed):
+    // its first character is not scrolled out at the left. While edited it follows the cursor,
+    // which leaving the field does not move.
+    void textFieldNotEditedShowsItsStart() {
+        UiDriver ui(window_);
+        QQuickItem* field = ui.findItem(QStringLiteral("longName"));
+        QVERIFY(field);
+        auto firstCharacterX = [&] {
+            QRectF at;
+            QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, 0));
+            return at.x();
+        };
+        QVERIFY(QQuickTest::qWaitForPolish(window_));
+        QVERIFY2(firstCharacterX() >= 0, qPrintable(QString::number(firstCharacterX())));
+
+        QVERIFY2(ui.typeText(QStringLiteral("longName"), QStringLiteral(" de Guadalajara")), qPrintable(ui.lastError()));
+        const int cursor = field->property("cursorPosition").toInt();
+        QCOMPARE(cursor, field->property("text").toString().size());
+        QVERIFY2(ui.waitUntil([&] { return firstCharacterX() < 0; }, QStringLiteral("the field follows the cursor")),
+                 qPrintable(ui.lastError()));
+
+        ui.findItem(QStringLiteral("name"))->forceActiveFocus();
+        QVERIFY2(ui.waitUntil([&] { return firstCharacterX() >= 0; }, QStringLiteral("the field shows its start")),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(field->property("cursorPosition").toInt(), cursor);
     }
 
     void trailingButtonActsWithoutTakingTheText() {

@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
 #include "core/router/app_router_setup.h"
+#include "core/state/provider_scope.h"
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
 #include "core/widgets/error_value.h"
@@ -15,8 +16,11 @@
 #include "features/dealership/data/dealership_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
 #include "support/test_support.h"
+#include "support/ui_driver.h"
 
+#include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velmorant;
 
@@ -183,6 +187,47 @@ private slots:
         QCOMPARE(f.model->customerText(), "No customer assigned");
         QCOMPARE(f.model->vehicleText(), "—");
         if (requestCard) QCOMPARE(f.model->requestedForText(), "Requested for Mar 1, 2027");
+    }
+
+    // Where a long vehicle label is cut, the name gives way and the plate shows whole: in the agenda
+    // list (its 360-wide pane at 900 and 1,280 px) and on the appointment page at 500 px.
+    void vehiclePlateShowsWhole_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("agenda, 900") << "StaffAgendaScreen" << 900 << 360 << "appointmentRowVehicle";
+        QTest::newRow("agenda, 1280") << "StaffAgendaScreen" << 1280 << 360 << "appointmentRowVehicle";
+        QTest::newRow("appointment page, 500") << "StaffAppointmentScreen" << 500 << 500 << "appointmentVehicle";
+    }
+    void vehiclePlateShowsWhole() {
+        QFETCH(QString, page);
+        QFETCH(int, windowWidth);
+        QFETCH(int, pageWidth);
+        QFETCH(QString, label);
+        Appointment shown = appointment("a1", AppointmentStatus::confirmada, QDateTime(kToday, QTime(9, 0)));
+        shown.vehicleLabel = "Mercedes-Benz Sprinter 515 CDI Chasis Cabina Largo ABC1234";
+        Fixture<StaffAgendaScreenModel> f(
+            kDesk, {streamOf(pendingRequestsProvider, QList<Appointment>()),
+                    streamOf(dayAppointmentsProvider, QList<Appointment>{shown}),
+                    streamOf(currentDealershipProvider, std::optional(openOnWeekdays())),
+                    appointmentProvider.overrideWith(
+                        [shown](Ref&, const QString&) { return Stream<std::optional<Appointment>>::just(shown); })});
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), f.container);
+        const QByteArray qml = QStringLiteral("import QtQuick\nimport Velmorant\nItem { %1 { width: %2; height: parent.height; %3 } }")
+                                   .arg(page)
+                                   .arg(pageWidth)
+                                   .arg(page == "StaffAppointmentScreen" ? "appointmentId: \"a1\"" : "")
+                                   .toUtf8();
+        QQuickWindow* window = harness.showQml(qml, QSize(windowWidth, 800));
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver ui(window);
+        QVERIFY2(ui.waitForVisible(label), qPrintable(ui.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        const QString fault = testing::vehicleLabelFault(ui.findItem(label), "ABC1234");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
     void statusSheetOfAConfirmedAppointment() {

@@ -20,7 +20,9 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velmorant;
 using testing::waitTask;
@@ -203,6 +205,25 @@ private slots:
         QVERIFY(thread->waitForProperty("chatComposerField", "text", QString()));
         QVERIFY(thread->waitForVisible("chatNoMessages", false));
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
+    }
+
+    // The thread lays itself out without a binding loop as it opens empty and at every width.
+    void threadLaysOutWithoutABindingLoop() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
+        commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
+        commit("chats/c2", {{"dealershipId", "d1"},
+                            {"ownerUid", "owner-2"},
+                            {"participantUids", store::Value{store::Array{store::Value{"owner-2"}, store::Value{uid_.toStdString()}}}},
+                            {"vehicleLabel", "Kia Rio ZXC321"}});
+        auto thread = show("ChatThreadScreen", {{"chatId", "c2"}});
+        QVERIFY2(thread, qPrintable(harness_->warningText()));
+        QVERIFY2(thread->waitForVisible("chatNoMessages"), qPrintable(thread->lastError()));
+        for (const QSize size : {QSize(500, 800), QSize(900, 800), QSize(320, 600), QSize(1280, 800)}) {
+            QVERIFY(thread->resize(size));
+            QVERIFY(QQuickTest::qWaitForPolish(thread->window()));
+        }
+        for (const QQmlError& warning : harness_->warnings())
+            QVERIFY2(!warning.description().contains(QStringLiteral("Binding loop")), qPrintable(warning.toString()));
     }
 };
 

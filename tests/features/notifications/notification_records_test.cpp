@@ -120,6 +120,30 @@ private slots:
                  "Assistência e guincho");
     }
 
+    // The settings page names each category by these words, in declaration order.
+    void categoryLabelsInEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("es") << "es"
+                            << QStringList{"Citas", "Mantenimiento por vencer", "Garantía", "Avisos del taller",
+                                           "Mensajes", "Órdenes de trabajo", "Asistencia y grúa", "Puntos de lealtad"};
+        QTest::newRow("en") << "en"
+                            << QStringList{"Appointments", "Service due", "Warranty", "Workshop notices", "Messages",
+                                           "Service orders", "Assistance and towing", "Loyalty points"};
+        QTest::newRow("pt") << "pt"
+                            << QStringList{"Agendamentos", "Revisão a vencer", "Garantia", "Avisos da oficina",
+                                           "Mensagens", "Ordens de serviço", "Assistência e guincho",
+                                           "Pontos de fidelidade"};
+    }
+    void categoryLabelsInEachLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, labels);
+        QStringList shown;
+        for (NotificationCategory category : allNotificationCategories())
+            shown << notificationCategoryLabel(lookupAppLocalizations(language), category);
+        QCOMPARE(shown, labels);
+    }
+
     void printableFormNamesEveryField() {
         const AppNotification alert{"n1", "T", "B", NotificationCategory::chat, false, std::nullopt, "d1", std::nullopt};
         QCOMPARE(alert.toString(),

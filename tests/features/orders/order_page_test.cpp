@@ -430,6 +430,100 @@ private slots:
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
+    // Each item's amount and menu sit on its own row, beside its description, when one description
+    // wraps: on a page opened again over items already at hand, and after narrowing the window; the
+    // menu's Edit opens that item.
+    void itemRowsKeepTheirAmountsAndMenus_data() {
+        QTest::addColumn<QString>("visit");
+        QTest::newRow("opened again at 500") << "again";
+        QTest::newRow("1280 narrowed to 500") << "narrowed";
+        QTest::newRow("500 widened and narrowed") << "widened";
+        QTest::newRow("dragged from 1280 to 500") << "dragged";
+    }
+    void itemRowsKeepTheirAmountsAndMenus() {
+        QFETCH(QString, visit);
+        PageData data;
+        const QStringList descriptions{"Cambio de aceite",
+                                       "Revisión de frenos delanteros y traseros con cambio de balatas, rectificado "
+                                       "de discos y purga del sistema",
+                                       "Alineación"};
+        for (int i = 0; i < descriptions.size(); ++i) {
+            OrderItem item;
+            item.id = QStringLiteral("i%1").arg(i);
+            item.description = descriptions[i];
+            item.quantity = Number(qint64(1));
+            item.unitPrice = Number(qint64(100 * (i + 1)));
+            data.items << item;
+        }
+        PageFixture f(kDesk, data);
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), f.container);
+        const QUrl page("qrc:/Velmorant/ServiceOrderScreen.qml");
+        const QSize narrow(500, 1400);
+        QQuickWindow* window = harness.show(page, visit == "again" ? narrow : QSize(1280, 1400), {{"orderId", "o1"}});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        auto ui = std::make_unique<testing::UiDriver>(window);
+        QVERIFY2(ui->waitForVisible("orderItemMenu_2"), qPrintable(ui->lastError()));
+        if (visit == "again") {
+            // Back and in again: the items are at hand as the new page is built.
+            delete window->contentItem()->childItems().value(0);
+            window = harness.show(page, narrow, {{"orderId", "o1"}});
+            QVERIFY2(window, qPrintable(harness.warningText()));
+            ui = std::make_unique<testing::UiDriver>(window);
+            QVERIFY2(ui->waitForVisible("orderItemMenu_2"), qPrintable(ui->lastError()));
+        } else if (visit == "dragged") {
+            for (int width = 1280; width > 500; width -= 7) {
+                window->resize(width, 1400);
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(ui->resize(narrow));
+        } else {
+            if (visit == "widened") QVERIFY(ui->resize(QSize(1280, 1400)));
+            QVERIFY(ui->resize(narrow));
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+
+        auto rect = [&](const QString& name) {
+            QQuickItem* item = ui->findItem(name);
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        QVERIFY2(rect("orderItemDescription_1").height() > rect("orderItemDescription_0").height() * 1.5,
+                 "the long description wraps");
+        for (int i = 0; i < descriptions.size(); ++i) {
+            const QRectF description = rect(QStringLiteral("orderItemDescription_%1").arg(i));
+            const QRectF subtitle = rect(QStringLiteral("orderItemSubtitle_%1").arg(i));
+            const QRectF total = rect(QStringLiteral("orderItemTotal_%1").arg(i));
+            const QRectF menu = rect(QStringLiteral("orderItemMenu_%1").arg(i));
+            const QString where = QStringLiteral("item %1: description %2..%3, subtitle %4..%5, total %6..%7, menu %8..%9")
+                                      .arg(i).arg(description.top()).arg(description.bottom()).arg(subtitle.top())
+                                      .arg(subtitle.bottom()).arg(total.top()).arg(total.bottom()).arg(menu.top())
+                                      .arg(menu.bottom());
+            // The texts of the row, one under the other, and the amount and menu at their side.
+            QVERIFY2(description.bottom() <= subtitle.top() + 1, qPrintable(where));
+            for (const QRectF& side : {total, menu}) {
+                QVERIFY2(side.center().y() > description.top() && side.center().y() < subtitle.bottom(), qPrintable(where));
+                QVERIFY2(side.left() >= description.right() - 1, qPrintable(where));
+            }
+            if (i + 1 < descriptions.size()) {
+                const QRectF next = rect(QStringLiteral("orderItemDescription_%1").arg(i + 1));
+                const QRectF nextMenu = rect(QStringLiteral("orderItemMenu_%1").arg(i + 1));
+                QVERIFY2(subtitle.bottom() <= next.top() && menu.bottom() <= nextMenu.top() + 1, qPrintable(where));
+            }
+        }
+
+        // ⋮ → Edit opens the item of that row.
+        for (int i : {2, 1}) {
+            QVERIFY2(ui->click(QStringLiteral("orderItemMenu_%1").arg(i)), qPrintable(ui->lastError()));
+            QVERIFY2(ui->click("orderItemEdit"), qPrintable(ui->lastError()));
+            QVERIFY2(ui->waitForProperty("itemDescriptionField", "text", descriptions[i]), qPrintable(ui->lastError()));
+            QObject* sheet = ui->find("orderItemSheet")->property("sheet").value<QObject*>();
+            QVERIFY(sheet && QMetaObject::invokeMethod(sheet, "close", Q_ARG(QVariant, QVariant())));
+            QVERIFY2(ui->waitUntil([&] { return !testing::isShown(ui->findItem("orderItemSheet")); }, "the sheet closes"),
+                     qPrintable(ui->lastError()));
+        }
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
     // Staff pick from the mechanics; the owner reads the name when it can be looked up, "Unassigned"
     // only when nobody is assigned, and a dash for an assigned mechanic they cannot look up.
     void mechanic_data() {

@@ -853,6 +853,54 @@ private slots:
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
+    // The board's state chips follow a change of language, on the cards and in the table.
+    void boardChipsFollowTheLanguage_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("cards, 500") << 500;
+        QTest::newRow("table, 1280") << 1280;
+    }
+    void boardChipsFollowTheLanguage() {
+        QFETCH(int, width);
+        LocalizationScope::instance().apply(QStringLiteral("es"));
+        ServiceOrder quoted = order("o1", 12, "Nissan Versa ABC123");
+        quoted.status = OrderStatus::cotizada;
+        ServiceOrder approved = order("o2", 13, "Kia Rio ZXC321");
+        approved.status = OrderStatus::aprobada;
+        Fixture f(kDesk, {boardOrders({quoted, approved}), mechanics({})});
+        ShownPage page(f.container, "StaffOrdersScreen", QSize(width, 800));
+        QVERIFY2(page.window, qPrintable(page.harness.warningText()));
+        testing::UiDriver& ui = *page.driver;
+        auto shownChips = [&] {
+            QStringList labels;
+            for (QObject* chip : ui.findAll("orderBoardStatus"))
+                if (testing::isShown(qobject_cast<QQuickItem*>(chip))) labels << chip->property("label").toString();
+            labels.sort();
+            return labels;
+        };
+        QVERIFY2(ui.waitUntil([&] { return shownChips() == QStringList{"Aprobada", "Cotizada"}; }, "the chips in Spanish"),
+                 qPrintable(ui.lastError() + ": " + shownChips().join(", ")));
+        LocalizationScope::instance().apply(QStringLiteral("pt"));
+        QVERIFY2(ui.waitUntil([&] { return shownChips() == QStringList{"Aprovada", "Orçada"}; }, "the chips in Portuguese"),
+                 qPrintable(ui.lastError() + ": " + shownChips().join(", ")));
+        QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+    }
+
+    // Where the table has no room for a vehicle label, the name gives way and the plate shows whole.
+    void tablePlateShowsWholeWhereTheNameIsCut() {
+        ServiceOrder van = order("o1", 128, "Mercedes-Benz Sprinter 515 CDI Chasis Cabina Doble Rodada Techo Alto ABC1234",
+                                 kNow, 48'500.5);
+        van.ownerName = "María Fernanda de los Ángeles Rodríguez Villaseñor";
+        Fixture f(kDesk, {boardOrders({van}), mechanics({})});
+        ShownPage page(f.container, "StaffOrdersScreen", QSize(1280, 800));
+        QVERIFY2(page.window, qPrintable(page.harness.warningText()));
+        testing::UiDriver& ui = *page.driver;
+        QVERIFY2(ui.waitForObject("ordersRow_o1"), qPrintable(ui.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(page.window));
+        const QString fault = testing::vehicleLabelFault(ui.findItem("ordersRow_o1")->findChild<QQuickItem*>("ordersCell_1"), "ABC1234");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+    }
+
     void formWithoutAVehicleOffersOnlyThePick() {
         Fixture f(kDesk, {mechanics({})});
         testing::QmlHarness harness;

@@ -268,7 +268,7 @@ private slots:
         SupportStyle style;
         QCOMPARE(style.severityFamily(QStringLiteral("urgent")), QStringLiteral("tertiary"));
         LocalizationScope::instance().apply(QStringLiteral("pt"));
-        QCOMPARE(style.severityLabel(QStringLiteral("high")), QStringLiteral("Não consigo usar o veículo"));
+        QCOMPARE(style.severityLabel(QStringLiteral("high"), nullptr), QStringLiteral("Não consigo usar o veículo"));
     }
 
     // Positions read and travel with "." whatever the language.

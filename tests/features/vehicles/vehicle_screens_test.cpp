@@ -10,6 +10,7 @@
 #include "features/vehicles/presentation/screens/staff_customers_screen_model.h"
 #include "features/vehicles/presentation/screens/vehicle_form_model.h"
 #include "features/vehicles/presentation/widgets/link_status_label.h"
+#include "features/vehicles/presentation/widgets/vehicle_label_parts.h"
 #include "l10n/generated/app_localizations.h"
 #include "features/chat/data/chat_providers.h"
 #include "features/dealership/data/dealership_providers.h"
@@ -168,6 +169,24 @@ private slots:
         QCOMPARE(linkStatusLabel(texts("pt"), VehicleLinkStatus::pendingDealership), "A aprovar");
         QCOMPARE(linkStatusLabel(texts("es"), VehicleLinkStatus::linked), "Vinculado");
         QCOMPARE(linkStatusLabel(texts("en"), VehicleLinkStatus::unlinked), "Not linked");
+    }
+
+    // A stored label splits into the name, which may be cut on screen, and the plate, its last word.
+    void vehicleLabelParts_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("plate");
+        QTest::newRow("name and plate") << "Mercedes-Benz Sprinter 515 ABC1234" << "Mercedes-Benz Sprinter 515" << "ABC1234";
+        QTest::newRow("spaces around") << "  Kia  Rio ZXC321 " << "Kia  Rio" << "ZXC321";
+        QTest::newRow("plate only") << "ABC1234" << "" << "ABC1234";
+        QTest::newRow("no label") << "—" << "" << "—";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void vehicleLabelParts() {
+        QFETCH(QString, label);
+        QFETCH(QString, name);
+        QFETCH(QString, plate);
+        QCOMPARE(VehicleLabelParts::of(label), (VehicleLabelParts{name, plate}));
     }
 
     void bannerTexts() {

@@ -11,8 +11,22 @@ Rectangle {
     property bool extended: false
     signal destinationSelected(int index)
 
-    implicitWidth: extended ? 256 : 80
+    // Labels under the icons break between words only, so the standard rail is at least as wide
+    // as the longest word of its labels ("Agendamentos") with the labels' margins.
+    implicitWidth: extended ? 256 : Math.max(80, Math.ceil(widestWord) + 16)
     color: AppTheme.colors.surface
+
+    readonly property real widestWord: {
+        let widest = 0
+        for (const destination of destinations)
+            for (const word of String(destination.label).split(/\s+/))
+                widest = Math.max(widest, labelMetrics.advanceWidth(word))
+        return widest
+    }
+    FontMetrics {
+        id: labelMetrics
+        font: AppTheme.labelMedium
+    }
 
     Column {
         anchors.top: parent.top
@@ -73,7 +87,7 @@ Rectangle {
                     }
                 }
                 // Under the icon a label longer than the rail is wide wraps onto a second line
-                // ("Caixa de entrada") instead of running past both edges.
+                // ("Caixa de entrada"), between words, instead of running past both edges.
                 Text {
                     id: label
                     objectName: "navigationLabel_" + destination.index
@@ -81,7 +95,7 @@ Rectangle {
                     font: rail.extended ? AppTheme.labelLarge : AppTheme.labelMedium
                     color: destination.selected ? AppTheme.colors.onSurface : AppTheme.colors.onSurfaceVariant
                     width: rail.extended ? implicitWidth : Math.min(implicitWidth, parent.width - 8)
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter

@@ -34,6 +34,8 @@ T.TextField {
     selectedTextColor: AppTheme.colors.onSurface
     placeholderTextColor: AppTheme.colors.onSurfaceVariant
     hoverEnabled: true
+    // A field not being edited shows its text from the start; the cursor is left where it was.
+    autoScroll: activeFocus
 
     Text {
         id: placeholder

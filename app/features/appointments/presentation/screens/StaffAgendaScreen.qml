@@ -187,7 +187,7 @@ AppScaffold {
                             width: ListView.view.width
                             objectName: "agendaRow_" + modelData.id
                             leadingText: modelData.time
-                            title: modelData.title
+                            vehicleLabel: modelData.title
                             subtitle: modelData.subtitle
                             status: modelData.status
                             onClicked: vm.openAppointment(modelData.id)

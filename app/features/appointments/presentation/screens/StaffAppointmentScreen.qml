@@ -34,7 +34,7 @@ AppScaffold {
                     objectName: "statusOption_" + modelData
                     width: parent.width - 16
                     leftPadding: 140
-                    text: AppointmentStatusStyle.label(modelData)
+                    text: AppointmentStatusStyle.label(modelData, Localization.texts)
                     AppointmentStatusChip {
                         x: 16
                         anchors.verticalCenter: parent.verticalCenter
@@ -83,12 +83,11 @@ AppScaffold {
                                     font: AppTheme.titleLarge
                                     color: AppTheme.colors.onSurface
                                 }
-                                Text {
+                                VehicleLabelText {
+                                    objectName: "appointmentVehicle"
                                     Layout.fillWidth: true
-                                    elide: Text.ElideRight
                                     text: vm.vehicleText
                                     font: AppTheme.bodyLarge
-                                    color: AppTheme.colors.onSurface
                                 }
                                 Text {
                                     Layout.fillWidth: true

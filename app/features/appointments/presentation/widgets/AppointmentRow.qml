@@ -7,7 +7,7 @@ import Velmorant
 T.ItemDelegate {
     id: row
     property string leadingText
-    property string title
+    property string vehicleLabel
     property string subtitle
     property string status
 
@@ -37,12 +37,11 @@ T.ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            VehicleLabelText {
+                objectName: "appointmentRowVehicle"
                 Layout.fillWidth: true
-                text: row.title
+                text: row.vehicleLabel
                 font: AppTheme.bodyLarge
-                color: AppTheme.colors.onSurface
-                elide: Text.ElideRight
             }
             Text {
                 Layout.fillWidth: true

@@ -19,7 +19,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        text: { Localization.texts; return AppointmentStatusStyle.label(chip.status); }
+        text: AppointmentStatusStyle.label(chip.status, Localization.texts)
         font: AppTheme.labelSmall
         color: chip.family === "tertiary" ? chip.scheme.onTertiaryContainer
             : chip.family === "primary" ? chip.scheme.onPrimaryContainer

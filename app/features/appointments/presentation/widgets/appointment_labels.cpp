@@ -18,8 +18,9 @@ QString appointmentStatusLabel(const AppLocalizations& texts, AppointmentStatus 
     return {};
 }
 
-QString AppointmentStatusStyle::label(const QString& statusWord) const {
-    return appointmentStatusLabel(LocalizationScope::instance().texts(), appointmentStatusFromValue(statusWord));
+QString AppointmentStatusStyle::label(const QString& statusWord, AppLocalizations* texts) const {
+    return appointmentStatusLabel(texts ? *texts : LocalizationScope::instance().texts(),
+                                  appointmentStatusFromValue(statusWord));
 }
 
 QString AppointmentStatusStyle::family(const QString& statusWord) const {

@@ -1,13 +1,13 @@
 #pragma once
 #include "features/appointments/domain/appointment_status.h"
 
+#include "l10n/generated/app_localizations.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQmlIntegration>
 
 namespace velmorant {
-
-class AppLocalizations;
 
 // The label of a status in the given texts' language.
 QString appointmentStatusLabel(const AppLocalizations& texts, AppointmentStatus status);
@@ -20,8 +20,9 @@ class AppointmentStatusStyle : public QObject {
 
 public:
     using QObject::QObject;
-    // The label of a stored status word.
-    Q_INVOKABLE QString label(const QString& statusWord) const;
+    // The label of a stored status word in `texts` (QML passes `Localization.texts`, so a binding
+    // follows a change of language; none means the active texts).
+    Q_INVOKABLE QString label(const QString& statusWord, velmorant::AppLocalizations* texts) const;
     // "tertiary", "primary", "secondary" or "surface": the colour-scheme family of the chip.
     Q_INVOKABLE QString family(const QString& statusWord) const;
 };

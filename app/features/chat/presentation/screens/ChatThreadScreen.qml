@@ -55,7 +55,9 @@ AppScaffold {
             Text {
                 objectName: "chatMissing"
                 anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 64)
+                // The box spans the page and the lines are centred in it, so its width never waits
+                // on the text's own size (which looped).
+                width: parent.width - 64
                 text: Localization.texts.chatMissing
                 font: AppTheme.bodyLarge
                 color: AppTheme.colors.onSurfaceVariant
@@ -72,7 +74,7 @@ AppScaffold {
                 objectName: "chatNoMessages"
                 visible: viewModel.noMessages
                 anchors.centerIn: messageList
-                width: Math.min(implicitWidth, parent.width - 64)
+                width: parent.width - 64
                 text: Localization.texts.chatNoMessages
                 font: AppTheme.bodyLarge
                 color: AppTheme.colors.onSurfaceVariant

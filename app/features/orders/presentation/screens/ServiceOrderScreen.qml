@@ -222,41 +222,52 @@ AppScaffold {
                             }
                             Repeater {
                                 model: vm.itemsState === "list" ? vm.items : []
-                                delegate: RowLayout {
+                                // One item a row, placed from the row's own width: a description that
+                                // wraps makes its own row taller, and the amount and the menu stay
+                                // centred beside it.
+                                delegate: Item {
+                                    id: itemRow
                                     required property var modelData
                                     required property int index
                                     objectName: "orderItem_" + index
                                     Layout.fillWidth: true
-                                    spacing: 8
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        Layout.topMargin: 6
-                                        Layout.bottomMargin: 6
+                                    implicitHeight: Math.max(itemTexts.height + 12, itemMenuButton.visible ? itemMenuButton.height : 0)
+                                    Column {
+                                        id: itemTexts
+                                        y: 6
+                                        width: Math.max(0, itemTotal.x - 8)
                                         spacing: 2
                                         Selectable {
-                                            Layout.fillWidth: true
-                                            text: modelData.description
+                                            objectName: "orderItemDescription_" + itemRow.index
+                                            width: parent.width
+                                            text: itemRow.modelData.description
                                             font: AppTheme.bodyLarge
                                         }
                                         Selectable {
-                                            objectName: "orderItemSubtitle_" + index
-                                            Layout.fillWidth: true
-                                            text: modelData.subtitle
+                                            objectName: "orderItemSubtitle_" + itemRow.index
+                                            width: parent.width
+                                            text: itemRow.modelData.subtitle
                                             font: AppTheme.bodySmall
                                             color: AppTheme.colors.onSurfaceVariant
                                         }
                                     }
                                     Selectable {
-                                        objectName: "orderItemTotal_" + index
+                                        id: itemTotal
+                                        objectName: "orderItemTotal_" + itemRow.index
+                                        anchors.right: itemMenuButton.visible ? itemMenuButton.left : parent.right
+                                        anchors.rightMargin: itemMenuButton.visible ? 8 : 0
+                                        anchors.verticalCenter: parent.verticalCenter
                                         wrapMode: TextEdit.NoWrap
-                                        text: modelData.total
+                                        text: itemRow.modelData.total
                                         font.family: AppTheme.bodyMedium.family
                                         font.pixelSize: AppTheme.bodyMedium.pixelSize
                                         font.weight: Font.DemiBold
                                     }
                                     AppIconButton {
                                         id: itemMenuButton
-                                        objectName: "orderItemMenu_" + index
+                                        objectName: "orderItemMenu_" + itemRow.index
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
                                         visible: vm.staffView
                                         iconName: "more_vert"
                                         onClicked: itemMenu.popup(itemMenuButton, 0, itemMenuButton.height)
@@ -266,15 +277,15 @@ AppScaffold {
                                                 objectName: "orderItemEdit"
                                                 text: Localization.texts.orderPageEdit
                                                 iconName: "edit"
-                                                onTriggered: page.showOrderItemSheet(modelData.id)
+                                                onTriggered: page.showOrderItemSheet(itemRow.modelData.id)
                                             }
                                             AppMenuItem {
                                                 objectName: "orderItemDelete"
                                                 text: Localization.texts.orderItemDelete
                                                 iconName: "delete"
                                                 onTriggered: {
-                                                    page.deletingItemId = modelData.id
-                                                    page.deletingItemText = modelData.description
+                                                    page.deletingItemId = itemRow.modelData.id
+                                                    page.deletingItemText = itemRow.modelData.description
                                                     confirmDelete.open()
                                                 }
                                             }

@@ -6,5 +6,5 @@ StatusPill {
     id: chip
     required property string status
     family: OrderStatusStyle.family(status)
-    label: { Localization.texts; return OrderStatusStyle.label(chip.status); }
+    label: OrderStatusStyle.label(chip.status, Localization.texts)
 }

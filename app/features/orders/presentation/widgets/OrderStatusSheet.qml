@@ -25,7 +25,7 @@ Column {
             objectName: "statusOption_" + modelData
             width: root.width - 16
             leftPadding: 160
-            text: OrderStatusStyle.label(modelData)
+            text: OrderStatusStyle.label(modelData, Localization.texts)
             OrderStatusChip {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter

@@ -37,7 +37,7 @@ Item {
                     color: AppTheme.colors.onSurface
                     elide: Text.ElideRight
                 }
-                OrderStatusChip { status: holder.tile.status || "abierta" }
+                OrderStatusChip { objectName: "orderBoardStatus"; status: holder.tile.status || "abierta" }
             }
             Text {
                 Layout.fillWidth: true

@@ -127,7 +127,19 @@ Item {
             Row {
                 anchors.fill: parent
                 Cell { column: 0; text: row.item.folio; font.weight: Font.DemiBold }
-                Cell { column: 1; text: row.item.vehicle }
+                Item {
+                    width: table.columnWidths[1]
+                    height: parent.height
+                    VehicleLabelText {
+                        objectName: "ordersCell_1"
+                        x: 12
+                        width: parent.width - 24
+                        height: parent.height
+                        text: row.item.vehicle
+                        font: AppTheme.bodyMedium
+                        renderType: Text.NativeRendering
+                    }
+                }
                 Cell { column: 2; text: row.item.customer }
                 Cell {
                     column: 3
@@ -138,6 +150,7 @@ Item {
                     width: table.columnWidths[4]
                     height: parent.height
                     OrderStatusChip {
+                        objectName: "orderBoardStatus"
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
                         status: row.item.status

@@ -57,8 +57,8 @@ QString orderStatusFamily(OrderStatus status) {
     }
 }
 
-QString OrderStatusStyle::label(const QString& statusWord) const {
-    return orderStatusLabel(LocalizationScope::instance().texts(), orderStatusFromValue(statusWord));
+QString OrderStatusStyle::label(const QString& statusWord, AppLocalizations* texts) const {
+    return orderStatusLabel(texts ? *texts : LocalizationScope::instance().texts(), orderStatusFromValue(statusWord));
 }
 
 QString OrderStatusStyle::family(const QString& statusWord) const {

@@ -3,13 +3,13 @@
 #include "features/orders/domain/order_payment.h"
 #include "features/orders/domain/order_status.h"
 
+#include "l10n/generated/app_localizations.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQmlIntegration>
 
 namespace velmorant {
-
-class AppLocalizations;
 
 // The words an order's state and vocabulary read as, in the given texts' language.
 QString orderStatusLabel(const AppLocalizations& texts, OrderStatus status);
@@ -32,8 +32,9 @@ class OrderStatusStyle : public QObject {
 
 public:
     using QObject::QObject;
-    // The label of a stored status word.
-    Q_INVOKABLE QString label(const QString& statusWord) const;
+    // The label of a stored status word in `texts` (QML passes `Localization.texts`, so a binding
+    // follows a change of language; none means the active texts).
+    Q_INVOKABLE QString label(const QString& statusWord, velmorant::AppLocalizations* texts) const;
     Q_INVOKABLE QString family(const QString& statusWord) const;
 };
 

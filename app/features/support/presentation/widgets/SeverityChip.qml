@@ -18,7 +18,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        text: { Localization.texts; return SupportStyle.severityLabel(chip.severity); }
+        text: SupportStyle.severityLabel(chip.severity, Localization.texts)
         font: AppTheme.labelSmall
         color: chip.family === "error" ? chip.scheme.onErrorContainer
             : chip.family === "tertiary" ? chip.scheme.onTertiaryContainer

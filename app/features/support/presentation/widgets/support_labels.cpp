@@ -45,8 +45,8 @@ QString faultSeverityFamily(FaultSeverity severity) {
     return QStringLiteral("surface");
 }
 
-QString SupportStyle::severityLabel(const QString& severityWord) const {
-    return faultSeverityLabel(LocalizationScope::instance().texts(), faultSeverityFromValue(severityWord));
+QString SupportStyle::severityLabel(const QString& severityWord, AppLocalizations* texts) const {
+    return faultSeverityLabel(texts ? *texts : LocalizationScope::instance().texts(), faultSeverityFromValue(severityWord));
 }
 
 QString SupportStyle::severityFamily(const QString& severityWord) const {

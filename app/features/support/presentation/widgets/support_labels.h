@@ -1,13 +1,13 @@
 #pragma once
 #include "features/support/domain/support_statuses.h"
 
+#include "l10n/generated/app_localizations.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQmlIntegration>
 
 namespace velmorant {
-
-class AppLocalizations;
 
 // The words fault severities and the states of reports and requests read as, in the texts' language.
 QString faultSeverityLabel(const AppLocalizations& texts, FaultSeverity severity);
@@ -26,8 +26,9 @@ class SupportStyle : public QObject {
 
 public:
     using QObject::QObject;
-    // Of a stored severity word.
-    Q_INVOKABLE QString severityLabel(const QString& severityWord) const;
+    // Of a stored severity word; the label in `texts` (QML passes `Localization.texts`, so a binding
+    // follows a change of language; none means the active texts).
+    Q_INVOKABLE QString severityLabel(const QString& severityWord, velmorant::AppLocalizations* texts) const;
     Q_INVOKABLE QString severityFamily(const QString& severityWord) const;
 };
 
