@@ -14,9 +14,10 @@ endif()
 # of a gigabyte apiece). Programs that people run keep them static.
 if(VELMORANT_TESTS)
   set(VELMORANT_SERVICE_LIBRARY_KIND SHARED)
-  # Compressed debug sections: a sanitizer report still names files and lines, and objects and
+  # Line tables only, compressed in the linked files: a sanitizer report still names functions,
+  # files and lines, while compiling emits a fraction of the debug information and the linked
   # programs take a fraction of the disk.
-  add_compile_options(-gz)
+  add_compile_options(-g1)
   add_link_options(-gz)
 else()
   set(VELMORANT_SERVICE_LIBRARY_KIND STATIC)
