@@ -44,9 +44,15 @@ public:
 
     DocumentStore& store() { return fixture.store(); }
 
-    // The code a write of `uid` fails with, or "" when it commits.
+    // The code a write of `uid` fails with and its reason, if any ("failed-precondition SLOT_FULL"),
+    // or "" when it commits.
     std::string write(const std::string& uid, Write w) {
-        return failureCode([&] { store().commit({{std::move(w)}, {}}, rules.writeCheck(AuthContext{uid})); });
+        try {
+            store().commit({{std::move(w)}, {}}, rules.writeCheck(AuthContext{uid}));
+        } catch (const StoreError& e) {
+            return std::string(e.codeName()) + (e.reason().empty() ? "" : " " + e.reason());
+        }
+        return {};
     }
 
     // An appointment as the app creates it: a request of the owner or a booking of the staff.
@@ -203,20 +209,32 @@ private slots:
         QCOMPARE(QString::fromStdString(b.write(uid, w)), code);
     }
 
-    // A slot holds capacityPerSlot places, counted inside each commit.
+    // A slot holds capacityPerSlot places, counted inside each commit. A full slot refuses a new
+    // place, and a new request it could never confirm, with the reason the app words.
     void capacity() {
         Backend b;
+        const std::string full = "failed-precondition SLOT_FULL";
         b.seed(Write::merge(docPath("dealerships/d1"), {{"slotConfig", Value{Map{{"capacityPerSlot", 2}}}}}));
         QCOMPARE(b.write("desk", b.create("a", "desk", true)), std::string());
         QCOMPARE(b.write("owner", b.create("r1", "owner", false)), std::string());  // a request takes no place
+        QCOMPARE(b.write("owner", b.create("r2", "owner", false)), std::string());
         QCOMPARE(b.write("desk", b.create("b", "desk", true, "2027-03-05T09:00", "v2")), std::string());
-        QCOMPARE(b.write("desk", b.create("c", "desk", true)), std::string("failed-precondition"));
-        QCOMPARE(b.write("desk", b.confirm("r1", "desk")), std::string("failed-precondition"));
+        QCOMPARE(b.write("desk", b.create("c", "desk", true)), full);
+        QCOMPARE(b.write("desk", b.confirm("r1", "desk")), full);
+        QCOMPARE(b.write("owner", b.create("r3", "owner", false)), full);
         QVERIFY(!b.store().get(docPath("appointments/c")));
-        // A move that keeps its place is no new place; a cancellation frees one.
+        QVERIFY(!b.store().get(docPath("appointments/r3")));
+        // Every other change of an appointment in the full slot still passes: a move that keeps its
+        // place, the owner's cancellation of a request, a request moved back, a cancellation.
         QCOMPARE(b.write("desk", b.move("a", "desk", "en_taller")), std::string());
+        QCOMPARE(b.write("owner", b.move("r2", "owner", "cancelada")), std::string());
+        QCOMPARE(b.write("desk", b.move("a", "desk", "solicitada")), std::string());
         QCOMPARE(b.write("desk", b.move("b", "desk", "cancelada")), std::string());
+        // The freed place takes the request again, and a request for another slot always goes.
+        QCOMPARE(b.write("owner", b.create("r3", "owner", false)), std::string());
         QCOMPARE(b.write("desk", b.confirm("r1", "desk")), std::string());
+        QCOMPARE(b.write("owner", b.create("r4", "owner", false)), full);
+        QCOMPARE(b.write("owner", b.create("r5", "owner", false, "2027-03-05T10:00")), std::string());
         // Another key and another dealership's slot are counted apart.
         QCOMPARE(b.write("desk", b.create("d", "desk", true, "2027-03-05T09:30")), std::string());
     }

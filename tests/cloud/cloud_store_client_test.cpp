@@ -10,6 +10,7 @@
 #include "documents/store_service.h"
 
 #include <velmorant/store/access_rules.h>
+#include <velmorant/store/document_store.h>
 #include <velmorant/store/write.h>
 
 #include <QDir>
@@ -35,7 +36,7 @@ using velmorant::testing::waitTask;
 namespace {
 
 // Open to every signed-in caller: "chats/{chatId}/messages/{id}" and "counters/{id}".
-// "locked/{id}" can be read but never written.
+// "locked/{id}" can be read but never written; a write of "full/{id}" is refused with a reason.
 void addTestRules(server::CloudServer& server) {
     auto signedIn = [](const store::Auth& auth) { return auth.has_value(); };
     for (const char* pattern : {"chats/{chatId}/messages/{id}", "counters/{id}"}) {
@@ -44,6 +45,10 @@ void addTestRules(server::CloudServer& server) {
                                   [signedIn](const store::WriteRequest& r) { return signedIn(r.auth); }});
     }
     server.accessRules().add({"locked/{id}", [signedIn](const store::GetRequest& r) { return signedIn(r.auth); }, {}, {}});
+    server.accessRules().add({"full/{id}", [signedIn](const store::GetRequest& r) { return signedIn(r.auth); }, {},
+                              [](const store::WriteRequest&) -> bool {
+                                  store::refuseWrite(store::ErrorCode::failedPrecondition, "The slot is full.", "SLOT_FULL");
+                              }});
 }
 
 // How often the service was asked to write "broken/{id}", on which it fails every time as on
@@ -229,6 +234,21 @@ private slots:
         QCOMPARE(failureCode(std::move(write)), "permission-denied");
         QCOMPARE(seen.size(), 3);
         QVERIFY(!seen.last().exists && !seen.last().metadata.hasPendingWrites);
+    }
+
+    // A refusal the service gives a reason keeps it in the failure; others carry none.
+    void aRefusalKeepsItsReason() {
+        App ana(*cloud_, nextFolder(), "ana@example.com");
+        const auto refusalOf = [&](const QString& path) {
+            try {
+                waitTask(ana.store->doc(path).set({{"n", 1}}));
+            } catch (const CloudFailure& failure) {
+                return failure.code() + QLatin1Char(' ') + failure.reason();
+            }
+            return QStringLiteral("no failure");
+        };
+        QCOMPARE(refusalOf("full/x"), "failed-precondition SLOT_FULL");
+        QCOMPARE(refusalOf("locked/x"), "permission-denied ");
     }
 
     // Updates with dotted paths and the write sentinels, as the server applies them.

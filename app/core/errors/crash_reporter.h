@@ -1,6 +1,7 @@
 #pragma once
 #include "core/utils/task.h"
 
+#include <QDebug>
 #include <QString>
 #include <optional>
 
@@ -20,6 +21,9 @@ public:
     virtual Task<> setEnabled(bool enabled) = 0;
     virtual void recordError(const QString& error, const std::optional<QString>& stackTrace) = 0;
     virtual void recordUiError(const UiErrorDetails& details) = 0;
+    // A note, not an error: something deliberately not shown to the user. Printed on the
+    // program's log unless the reporter keeps it.
+    virtual void recordInfo(const QString& message) { qInfo().noquote() << message; }
     // Writes whatever is queued before the process ends.
     virtual void flush() {}
 };

@@ -81,6 +81,18 @@ void reportUncaughtError(std::exception_ptr error) noexcept {
     }
 }
 
+void reportInfo(const QString& message) noexcept {
+    try {
+        if (CrashReporter* reporter = reporterSlot().get()) {
+            reporter->recordInfo(message);
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+        }
+    } catch (...) {
+        std::fprintf(stderr, "Unhandled exception while logging a note\n");
+    }
+}
+
 bool isUiBuildError(const QQmlError& error) {
     // JavaScript errors raised in bindings and handlers, and the engine's component errors.
     static const QRegularExpression pattern(QStringLiteral(

@@ -29,6 +29,10 @@ Task<> installErrorHandlersWith(std::unique_ptr<CrashReporter> reporter, QQmlEng
 // installed the error is printed on standard error.
 void reportUncaughtError(std::exception_ptr error) noexcept;
 
+// A note for the log (the reporter's, else standard error): something the user is deliberately
+// not shown, such as an error of a page that has closed.
+void reportInfo(const QString& message) noexcept;
+
 // The UI catch-all: prints each message as the engine would, and reports those that are errors
 // of building or binding a component.
 void reportUiErrors(const QList<QQmlError>& errors) noexcept;

@@ -121,6 +121,10 @@ void FileLogReporter::recordUiError(const UiErrorDetails& details) {
     append(details.description, details.stackTrace);
 }
 
+void FileLogReporter::recordInfo(const QString& message) {
+    append(QStringLiteral("info: ") + message, std::nullopt);
+}
+
 void FileLogReporter::flush() {
     writer_->waitUntilIdle();
 }

@@ -24,6 +24,8 @@ public:
     Task<> setEnabled(bool enabled) override;
     void recordError(const QString& error, const std::optional<QString>& stackTrace) override;
     void recordUiError(const UiErrorDetails& details) override;
+    // An entry whose message starts with "info: ".
+    void recordInfo(const QString& message) override;
     void flush() override;
 
     bool enabled() const { return enabled_; }

@@ -68,7 +68,8 @@ const QHash<QString, Rule>& authenticationRules() {
     return rules;
 }
 
-// Store, storage and core: no reason is kept.
+// Store, storage and core: by code. Only the store's service sends a reason, kept as a server
+// function's would be (a full slot: "SLOT_FULL").
 const QHash<QString, Kind>& cloudRules() {
     static const QHash<QString, Kind> rules = {
         {QStringLiteral("unavailable"), Kind::network},
@@ -110,6 +111,15 @@ std::exception_ptr fromCloudFailure(const QString& code, std::exception_ptr caus
     return make(cloudRules().value(code, Kind::unknown), std::nullopt, cause, stackTrace);
 }
 
+std::exception_ptr fromStoreFailure(const cloud::CloudFailure& failure, std::exception_ptr cause,
+                                    const std::optional<QString>& stackTrace) {
+    const Kind kind = cloudRules().value(failure.code(), Kind::unknown);
+    const auto rule = functionRules().constFind(failure.code());
+    const bool keepsReason = rule != functionRules().cend() ? rule->keepsReason : kind == Kind::unknown;
+    const QString reason = failure.reason();
+    return make(kind, keepsReason && !reason.isEmpty() ? std::optional(reason) : std::nullopt, cause, stackTrace);
+}
+
 }  // namespace
 
 std::exception_ptr mapFailure(std::exception_ptr error, std::optional<QString> stackTrace) {
@@ -124,6 +134,7 @@ std::exception_ptr mapFailure(std::exception_ptr error, std::optional<QString> s
         switch (e.origin()) {
         case cloud::FailureOrigin::functions: return fromFunctionFailure(e.code(), e.details(), error, stackTrace);
         case cloud::FailureOrigin::authentication: return fromAuthenticationFailure(e.code(), error, stackTrace);
+        case cloud::FailureOrigin::store: return fromStoreFailure(e, error, stackTrace);
         default: return fromCloudFailure(e.code(), error, stackTrace);
         }
     } catch (...) {

@@ -72,6 +72,7 @@ Item {
                 radius: AppTheme.dialogRadius
                 color: AppTheme.colors.surfaceContainerHigh
                 antialiasing: true
+                PointerBlocker { anchors.fill: parent }
             }
             T.Overlay.modal: Rectangle {
                 color: AppTheme.withAlpha(AppTheme.colors.scrim, 0.32)

@@ -38,6 +38,12 @@ Item {
                 for (const name in pageProperties)
                     item[name] = pageProperties[name];
             }
+
+            // The page takes the pointer also where it shows nothing that reacts.
+            PointerBlocker {
+                z: -1
+                anchors.fill: parent
+            }
         }
     }
 }

@@ -27,6 +27,9 @@ void RouterPageModel::setPages(const QVariantList& pages) {
             pages_.erase(pages_.begin() + kept, pages_.end());
             endRemoveRows();
         }
+        // A kept row's changes are announced once the stack has its new rows: "isTop" is read from
+        // the stack's size, and a page told it is still on top stays shown under the new one.
+        QList<int> changed;
         for (qsizetype row = 0; row < kept; ++row) {
             const bool wasTop = row == oldCount - 1;
             const bool isTop = row == pages.size() - 1;
@@ -44,13 +47,14 @@ void RouterPageModel::setPages(const QVariantList& pages) {
                 continue;
             }
             pages_[row] = pages[row];
-            emit dataChanged(index(int(row)), index(int(row)));
+            changed.append(int(row));
         }
         if (kept < pages.size()) {
             beginInsertRows({}, int(kept), int(pages.size() - 1));
             for (qsizetype row = kept; row < pages.size(); ++row) pages_.append(pages[row]);
             endInsertRows();
         }
+        for (int row : changed) emit dataChanged(index(row), index(row));
         emit pagesChanged();
     });
 }

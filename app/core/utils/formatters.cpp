@@ -136,6 +136,13 @@ QString Formatters::money(double amount, const QString& currencyCode, const QStr
     return fromIcu(text);
 }
 
+QChar Formatters::decimalSeparator(const QString& localeName) {
+    const icu::DecimalFormat* format = numberFormat(localeName);
+    if (!format) return QLatin1Char('.');
+    const QString mark = fromIcu(format->getDecimalFormatSymbols()->getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    return mark.size() == 1 ? mark.front() : QLatin1Char('.');
+}
+
 QString Formatters::symbolFor(const QString& currencyCode) {
     static const QHash<QString, QString> symbols = {
         {QStringLiteral("MXN"), QStringLiteral("MX$")}, {QStringLiteral("USD"), QStringLiteral("US$")},

@@ -25,6 +25,10 @@ public:
     // number of decimals: "MX$1,234.50", "CL$1,235".
     static QString money(double amount, const QString& currencyCode, const QString& localeName);
 
+    // The mark before the decimals in the language's numbers: "," in Spanish and Portuguese, "."
+    // in English.
+    static QChar decimalSeparator(const QString& localeName);
+
     // The symbol of a currency code, compared in capitals ("mxn" gives "MX$"); any other code is
     // shown as given followed by a space ("PEN ").
     static QString symbolFor(const QString& currencyCode);

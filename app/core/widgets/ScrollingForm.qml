@@ -15,6 +15,18 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // Scrolls just enough to show `item` (one of the form's items) whole, with 24 around it.
+    function bringIntoView(item) {
+        column.forceLayout()
+        const top = item.mapToItem(column, 0, 0).y + column.y - 24
+        const bottom = top + item.height + 48
+        const maxY = Math.max(0, contentHeight - height)
+        if (top < contentY)
+            contentY = Math.max(0, top)
+        else if (bottom > contentY + height)
+            contentY = Math.min(maxY, bottom - height)
+    }
+
     Column {
         id: column
         x: (flick.width - width) / 2

@@ -10,12 +10,18 @@ namespace velmorant {
 // A page model whose action errors (`listenForErrors`) appear as the error snack bar of the page's
 // snack-bar host, and which can show a plain message there. Its texts follow a change of language:
 // `changed` is emitted when the language changes, so getters that read the active texts refresh.
+// An error raised while its page is not on screen (closed, covered, or left behind when the session
+// changed) goes to the log only, never to the snack bar over the next page.
 class FeedbackScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
     explicit FeedbackScreenModel(QObject* parent = nullptr);
+
+    // Whether the page is on screen: the model is active and the item it belongs to is visible in
+    // a window (a model placed on its snack-bar host directly counts as shown).
+    bool pageShown() const;
 
 protected:
     // Lets a controller action run on its own; its failure is the controller's error state.

@@ -43,6 +43,7 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppTimePicker.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppToolTip.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/AppTopBar.qml
+  ${CMAKE_CURRENT_LIST_DIR}/controls/PointerBlocker.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/Elevation.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/StateLayer.qml
   ${CMAKE_CURRENT_LIST_DIR}/controls/StatusPill.qml

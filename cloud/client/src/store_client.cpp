@@ -395,7 +395,8 @@ QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body, std:
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     const QJsonObject error = answer.value("error").toObject();
     if (!error.isEmpty())
-        throw CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString());
+        throw CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString(),
+                           error.value("details"));
     if (status.toInt() < 200 || status.toInt() > 299)
         throw CloudFailure(FailureOrigin::store, QStringLiteral("internal"), QStringLiteral("The service answered %1.").arg(status.toInt()));
     co_return answer;

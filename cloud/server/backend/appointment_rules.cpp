@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace velmorant::server {
 namespace {
@@ -167,27 +169,44 @@ std::int64_t capacityOf(store::DocumentReader& reader, const std::string& dealer
     return std::isfinite(value) ? std::int64_t(std::clamp(value, -1.0, double(store::maxCheckQueryLimit))) : 0;
 }
 
-// A write that newly places an appointment in a slot fails with "failed-precondition" when the
-// slot's places are taken, counted inside the commit, so two writers never both take the last one.
-void checkCapacity(const store::WriteRequest& r) {
-    const auto [dealershipId, slotKey] = placeOf(r.after);
-    if (slotKey.empty() || placeOf(r.before) == std::make_pair(dealershipId, slotKey)) return;
+// Whether the slot's places are all taken by appointments other than the one written, counted
+// inside the commit, so two writers never both take the last one.
+bool slotIsFull(const store::WriteRequest& r, const std::string& dealershipId, const std::string& slotKey) {
     const std::int64_t capacity = capacityOf(r.reader, dealershipId);
-    if (capacity > 0) {
-        store::Query sameSlot;
-        sameSlot.collection = store::ResourcePath::parseCollection("appointments");
-        sameSlot.filters.push_back({store::FieldPath({"dealershipId"}), store::FilterOp::equal, Value{dealershipId}});
-        sameSlot.filters.push_back({store::FieldPath({"slotKey"}), store::FilterOp::equal, Value{slotKey}});
-        sameSlot.limit = store::maxCheckQueryLimit;
-        const auto inSlot = r.reader.boundedQuery(sameSlot);
-        const auto taken = std::count_if(inSlot.begin(), inSlot.end(), [&](const Document& other) {
-            return !(other.path == r.path) && takesPlace(other);
-        });
-        // A slot crowded with cancellations beyond the bound counts as full: never overbook.
-        const bool unknown = std::int64_t(inSlot.size()) >= store::maxCheckQueryLimit;
-        if (taken < capacity && !unknown) return;
+    if (capacity <= 0) return true;
+    store::Query sameSlot;
+    sameSlot.collection = store::ResourcePath::parseCollection("appointments");
+    sameSlot.filters.push_back({store::FieldPath({"dealershipId"}), store::FilterOp::equal, Value{dealershipId}});
+    sameSlot.filters.push_back({store::FieldPath({"slotKey"}), store::FilterOp::equal, Value{slotKey}});
+    sameSlot.limit = store::maxCheckQueryLimit;
+    const auto inSlot = r.reader.boundedQuery(sameSlot);
+    const auto taken = std::count_if(inSlot.begin(), inSlot.end(), [&](const Document& other) {
+        return !(other.path == r.path) && takesPlace(other);
+    });
+    // A slot crowded with cancellations beyond the bound counts as full: never overbook.
+    return taken >= capacity || std::int64_t(inSlot.size()) >= store::maxCheckQueryLimit;
+}
+
+// The slot a write asks for, or none: a write that newly places an appointment in a slot, and a
+// new request, which takes no place yet but can never be confirmed into a slot already full.
+std::optional<std::pair<std::string, std::string>> slotAskedFor(const store::WriteRequest& r) {
+    const auto place = placeOf(r.after);
+    if (!place.second.empty()) {
+        if (placeOf(r.before) == place) return std::nullopt;
+        return place;
     }
-    store::refuseWrite(store::ErrorCode::failedPrecondition, "The slot " + store::quoted(slotKey) + " is full.");
+    if (r.before || textOf(*r.after, "status") != "solicitada") return std::nullopt;
+    std::pair<std::string, std::string> requested{textOf(*r.after, "dealershipId"), textOf(*r.after, "slotKey")};
+    if (requested.second.empty()) return std::nullopt;
+    return requested;
+}
+
+// Fails with "failed-precondition" and the reason the app words as "pick another slot".
+void checkCapacity(const store::WriteRequest& r) {
+    const auto slot = slotAskedFor(r);
+    if (!slot || !slotIsFull(r, slot->first, slot->second)) return;
+    store::refuseWrite(store::ErrorCode::failedPrecondition, "The slot " + store::quoted(slot->second) + " is full.",
+                       kSlotFullReason);
 }
 
 bool allowWrite(const store::WriteRequest& r) {

@@ -1,6 +1,6 @@
 #pragma once
 // Who may read and write "appointments", and the slot capacity every write that takes a place
-// must respect.
+// (or asks for one, as an owner's request) must respect.
 
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/index_definition.h>
@@ -11,6 +11,9 @@ namespace velmorant::server {
 
 // Capacity of a slot when the dealership stores none.
 inline constexpr std::int64_t kDefaultCapacityPerSlot = 2;
+// The reason of a refusal for a slot whose places are all taken: a booking, a confirmation or a
+// new request of an owner.
+inline constexpr const char* kSlotFullReason = "SLOT_FULL";
 
 // Owners read their own appointments and ask for requests; active staff read their dealership's,
 // and its front desk (admin, asesor, recepcion) books and moves them. Nobody deletes.

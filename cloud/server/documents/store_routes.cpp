@@ -66,7 +66,8 @@ RouteHandler storeRoute(StoreService& service, AuthService& auth, const char* na
             const store::Auth caller = storeCallerOf(request, auth);
             respond(HttpResponse::json(200, step(service, caller, storeRequestBody(request))));
         } catch (const store::StoreError& error) {
-            respond(errorResponse(std::string(error.codeName()), error.what()));
+            const json details = error.reason().empty() ? json(nullptr) : json{{"reason", error.reason()}};
+            respond(errorResponse(std::string(error.codeName()), error.what(), details));
         } catch (const AuthFailure& failure) {
             respond(errorResponse(failure.code(), "The ID token is missing, altered or expired.", nullptr, failure.httpStatus()));
         } catch (const std::exception& error) {

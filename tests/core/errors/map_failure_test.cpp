@@ -140,23 +140,25 @@ private slots:
         QCOMPARE(result.reason, keepsCode ? std::optional<QString>(code) : std::nullopt);
     }
 
-    // Store, storage and core: by code, never a reason.
+    // Store, storage and core: by code. The store keeps the reason its service sent where a server
+    // function's would be kept (a full slot), storage and core never.
     void cloudFailures_data() {
         QTest::addColumn<int>("origin");
         QTest::addColumn<QString>("code");
         QTest::addColumn<Kind>("kind");
-        const QList<QPair<QString, Kind>> table = {
-            {"unavailable", Kind::network},          {"deadline-exceeded", Kind::network},
-            {"network-request-failed", Kind::network}, {"permission-denied", Kind::permissionDenied},
-            {"unauthorized", Kind::permissionDenied}, {"not-found", Kind::notFound},
-            {"object-not-found", Kind::notFound},    {"already-exists", Kind::conflict},
-            {"aborted", Kind::conflict},             {"failed-precondition", Kind::conflict},
-            {"invalid-argument", Kind::validation},  {"resource-exhausted", Kind::unknown},
+        QTest::addColumn<bool>("reasonKept");
+        const struct { const char* code; Kind kind; bool storeKeeps; } table[] = {
+            {"unavailable", Kind::network, false},          {"deadline-exceeded", Kind::network, false},
+            {"network-request-failed", Kind::network, false}, {"permission-denied", Kind::permissionDenied, false},
+            {"unauthorized", Kind::permissionDenied, false}, {"not-found", Kind::notFound, false},
+            {"object-not-found", Kind::notFound, false},    {"already-exists", Kind::conflict, true},
+            {"aborted", Kind::conflict, true},              {"failed-precondition", Kind::conflict, true},
+            {"invalid-argument", Kind::validation, true},   {"resource-exhausted", Kind::unknown, true},
         };
         for (FailureOrigin origin : {FailureOrigin::store, FailureOrigin::storage, FailureOrigin::core}) {
-            for (const auto& [code, kind] : table) {
-                QTest::addRow("%s %s", qPrintable(cloud::originName(origin)), qPrintable(code))
-                    << int(origin) << code << kind;
+            for (const auto& row : table) {
+                QTest::addRow("%s %s", qPrintable(cloud::originName(origin)), row.code)
+                    << int(origin) << QString(row.code) << row.kind << (origin == FailureOrigin::store && row.storeKeeps);
             }
         }
     }
@@ -164,10 +166,13 @@ private slots:
         QFETCH(int, origin);
         QFETCH(QString, code);
         QFETCH(Kind, kind);
+        QFETCH(bool, reasonKept);
         const Mapped result = mapped(std::make_exception_ptr(
-            CloudFailure(FailureOrigin(origin), code, {}, QJsonValue(reasonDetails("IGNORED")))));
+            CloudFailure(FailureOrigin(origin), code, {}, QJsonValue(reasonDetails("SLOT_FULL")))));
         QCOMPARE(result.kind, kind);
-        QCOMPARE(result.reason, std::nullopt);
+        QCOMPARE(result.reason, reasonKept ? std::optional<QString>("SLOT_FULL") : std::nullopt);
+        // Without details nothing is kept.
+        QCOMPARE(mapped(std::make_exception_ptr(CloudFailure(FailureOrigin(origin), code))).reason, std::nullopt);
     }
 
     void appExceptionReturnedUnchanged() {

@@ -2,12 +2,15 @@
 #include "core/router/router_page_model.h"
 #include "core/router/routes.h"
 #include "support/test_support.h"
+#include "support/ui_driver.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QGuiApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QSignalSpy>
 
 using namespace velmorant;
@@ -80,6 +83,51 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
     }
 
+    // A page pushed on a stack hides the one below it and takes every press, hover and wheel turn
+    // that falls on it, also where it shows nothing that reacts: none reaches what lies behind.
+    void aPageOnTopTakesThePointerFromWhatLiesBehind() {
+        testing::QmlHarness harness;
+        QQuickWindow* window = harness.showQml(R"qml(
+import QtQuick
+import Velmorant
+Item {
+    property alias pages: stack.pages
+    property int reachedBehind: 0
+    property bool hoveredBehind: behind.containsMouse
+    MouseArea {
+        id: behind
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onPressed: parent.reachedBehind++
+        onWheel: parent.reachedBehind++
+    }
+    TapHandler { onTapped: parent.reachedBehind++ }
+    RouterPageStack { id: stack; anchors.fill: parent }
+}
+)qml", {800, 600});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        QQuickItem* root = window->contentItem()->childItems().value(0);
+        root->setProperty("pages", QVariantList{page("a", "/a")});
+        QQuickItem* below = shownScreens(root).value("a");
+        QVERIFY(below);
+        root->setProperty("pages", QVariantList{page("a", "/a"), page("b", "/a/b")});  // pushed
+        QCOMPARE(shownScreens(root).keys(), QStringList({"b"}));
+        QVERIFY(!below->isVisible());
+
+        const QPoint empty(40, 560);  // no text of the page there
+        QTest::mouseMove(window, QPoint(780, 20));
+        QTest::mouseMove(window, empty);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, empty);
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, empty);
+        QWheelEvent wheel(empty, window->mapToGlobal(empty), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &wheel);
+        QCOMPARE(root->property("reachedBehind").toInt(), 0);
+        QVERIFY(!root->property("hoveredBehind").toBool());
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
     void outletShowsShellBranchesPanesAndCoveringPages() {
         // A page that turns into another component gets that component's inputs only.
         QTest::failOnWarning(QRegularExpression("non-existent property"));
@@ -117,6 +165,9 @@ private slots:
         router.openDetail(Routes::staffVehicle("v2"));  // the list stays while the detail changes
         QCOMPARE(shownScreens(outlet).value("StaffCustomersScreen"), list);
         router.openDetail(Routes::staffVehicle("v1"));
+        router.push(Routes::staffVehicleEdit("v1"));  // the vehicle page hides under its edit page
+        QCOMPARE(shownScreens(outlet).keys(), QStringList({"StaffCustomersScreen", "VehicleEditScreen"}));
+        router.pop();
 
         router.goBranch(1);
         QCOMPARE(shownScreens(outlet).keys(), QStringList({"StaffOrdersScreen"}));

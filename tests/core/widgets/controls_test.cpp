@@ -24,6 +24,7 @@ Item {
 
     function openDate() { datePicker.open() }
     function openTime() { timePicker.open() }
+    function openSheet() { sheet.open() }
 
     AppScaffold {
         anchors.fill: parent
@@ -78,6 +79,11 @@ Item {
         lastDate: new Date(2027, 5, 30)
         initialDate: new Date(2026, 10, 20)
         onAccepted: root.chosenDate = selectedDate
+    }
+    AppBottomSheet {
+        id: sheet
+        objectName: "sheet"
+        Item { width: 300; height: 200 }
     }
     AppTimePicker {
         id: timePicker
@@ -229,6 +235,70 @@ private slots:
         QTRY_VERIFY(toolTip->property("opened").toBool());
         ui.findItem(QStringLiteral("toolbar"))->setVisible(false);  // its page is left by a shortcut
         QTRY_VERIFY(!shown());
+    }
+
+    // A sheet takes the keyboard focus as it opens: Escape closes it without a click first.
+    void bottomSheetClosesOnEscape() {
+        UiDriver ui(window_);
+        ui.findItem(QStringLiteral("name"))->forceActiveFocus();  // the focus is on the page
+        QMetaObject::invokeMethod(root_, "openSheet");
+        QVERIFY2(ui.waitForProperty(QStringLiteral("sheet"), "opened", true), qPrintable(ui.lastError()));
+        ui.pressKey(Qt::Key_Escape);
+        QVERIFY2(ui.waitForProperty(QStringLiteral("sheet"), "visible", false), qPrintable(ui.lastError()));
+    }
+
+    // A sheet or a dialog keeps every click on it from the page behind, also the tap of a tile that
+    // answers with a tap handler (as the vehicle tiles do): behind it lie tabs, which answer taps
+    // the same way.
+    void sheetsAndDialogsKeepTheirTapsFromThePageBehind_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("bottom sheet") << "openSheet" << "sheet";
+        QTest::newRow("dialog") << "openDialog" << "dialog";
+        QTest::newRow("adaptive dialog") << "openAdaptive" << "adaptiveDialog";
+    }
+    void sheetsAndDialogsKeepTheirTapsFromThePageBehind() {
+        QFETCH(QString, open);
+        QFETCH(QString, popup);
+        QmlHarness harness;
+        QQuickWindow* window = harness.showQml(R"qml(
+import QtQuick
+import Velmorant
+Item {
+    id: root
+    property int tileTaps: 0
+    function openSheet() { sheet.open() }
+    function openDialog() { dialog.open() }
+    function openAdaptive() { AdaptiveSheets.showAdaptiveSheet(root, tile, 560) }
+
+    AppTabBar {
+        id: tabs
+        objectName: "tabs"
+        anchors.fill: parent
+        titles: ["Active", "Delivered", "Cancelled"]
+    }
+    Component {
+        id: tile
+        Rectangle {
+            objectName: "tile"
+            width: 500
+            implicitHeight: 200
+            TapHandler { onTapped: root.tileTaps++ }
+        }
+    }
+    AppBottomSheet { id: sheet; objectName: "sheet"; Loader { sourceComponent: tile } }
+    AppDialog { id: dialog; objectName: "dialog"; Loader { sourceComponent: tile } }
+}
+)qml", {800, 800});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        QQuickItem* root = window->contentItem()->childItems().value(0);
+        UiDriver ui(window);
+        QMetaObject::invokeMethod(root, qPrintable(open));
+        QVERIFY2(ui.waitForProperty(popup, "opened", true), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("tile")), qPrintable(ui.lastError()));
+        QCOMPARE(root->property("tileTaps").toInt(), 1);
+        QCOMPARE(ui.find(QStringLiteral("tabs"))->property("currentIndex").toInt(), 0);
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
     void datePickerOpensInRangeAndReturnsTheChosenDay() {

@@ -1,13 +1,17 @@
 #include "core/errors/app_exception.h"
+#include "core/errors/crash_reporter.h"
+#include "core/errors/error_handlers.h"
 #include "core/l10n/localization_scope.h"
 #include "core/widgets/error_value.h"
 #include "core/widgets/feedback.h"
+#include "core/widgets/feedback_screen_model.h"
 #include "core/widgets/snack_bar_host.h"
 #include "core/widgets/widget_texts.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
 #include <QJSEngine>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QTest>
 #include <QSignalSpy>
@@ -93,6 +97,26 @@ Item {
     }
 }
 )";
+
+// A page's view model that shows nothing of its own.
+class PageModel final : public FeedbackScreenModel {
+public:
+    using FeedbackScreenModel::FeedbackScreenModel;
+
+protected:
+    void update(Ref&) override {}
+};
+
+// Keeps the notes the app logs.
+class NoteTaker final : public CrashReporter {
+public:
+    QStringList* notes;
+    explicit NoteTaker(QStringList* kept) : notes(kept) {}
+    Task<> setEnabled(bool) override { co_return; }
+    void recordError(const QString&, const std::optional<QString>&) override {}
+    void recordUiError(const UiErrorDetails&) override {}
+    void recordInfo(const QString& message) override { notes->append(message); }
+};
 
 }  // namespace
 
@@ -180,6 +204,51 @@ private slots:
         QCOMPARE(changed.isEmpty(), language == QLatin1String("en"));
     }
 
+    // An error a page raises reaches the window's snack bar only while the page is on screen;
+    // once it has closed (left the window), is hidden or inactive, the error goes to the log.
+    void errorsOfAPageNotShownGoOnlyToTheLog() {
+        QStringList notes;
+        auto installing = installErrorHandlersWith(std::make_unique<NoteTaker>(&notes), nullptr);
+        QVERIFY(installing.isReady());
+        const auto uninstall = qScopeGuard([] { uninstallErrorHandlers(); });
+        struct Case {
+            const char* name;
+            std::function<void(QQuickItem* page, PageModel* model)> leave;
+            bool shown;
+        };
+        const QList<Case> cases{
+            {"on screen", [](QQuickItem*, PageModel*) {}, true},
+            {"closed", [](QQuickItem* page, PageModel*) { page->setParentItem(nullptr); }, false},
+            {"covered", [](QQuickItem* page, PageModel*) { page->setVisible(false); }, false},
+            {"inactive", [](QQuickItem*, PageModel* model) { model->setActive(false); }, false},
+        };
+        for (const Case& c : cases) {
+            QmlHarness harness;
+            QQuickWindow* window = harness.showQml(R"(
+import QtQuick
+import Velmorant
+Item {
+    Item { objectName: "page"; anchors.fill: parent }
+    AppSnackBarHost { objectName: "snackBarHost"; anchors.fill: parent; displayDuration: 60000 }
+}
+)", {400, 400});
+            QVERIFY2(window, qPrintable(harness.warningText()));
+            UiDriver ui(window);
+            QQuickItem* page = ui.findItem(QStringLiteral("page"));
+            auto* host = qobject_cast<SnackBarHost*>(ui.find(QStringLiteral("snackBarHost")));
+            QVERIFY(page && host);
+            auto* model = new PageModel(page);
+            notes.clear();
+
+            c.leave(page, model);
+            emit model->errorRaised(QStringLiteral("You don't have permission to do this."));
+            QVERIFY2(host->currentText().isEmpty() == !c.shown, c.name);
+            QVERIFY2(notes.size() == (c.shown ? 0 : 1), c.name);
+            if (!c.shown) QVERIFY2(notes.value(0).contains(QStringLiteral("You don't have permission to do this.")), c.name);
+            delete page;
+        }
+    }
+
     void emptyStateShowsItsButtonOnlyWithLabelAndCallback() {
         QJSEngine js;
         const QJSValue callback = js.evaluate(QStringLiteral("(function () {})"));
@@ -242,6 +311,58 @@ private slots:
         QVERIFY2(ui.waitUntil([&] { return ui.findAll(QStringLiteral("snackBar")).isEmpty(); },
                                   QStringLiteral("the snack bar to close")),
                  qPrintable(ui.lastError()));
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
+    // An error raised while a sheet or a dialog is open shows above it and its dimmed background:
+    // the snack bar's close button takes the click, and the sheet or dialog stays open.
+    void aSnackBarShowsAboveOpenSheetsAndDialogs_data() {
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("bottom sheet") << "sheet";
+        QTest::newRow("dialog") << "dialog";
+    }
+    void aSnackBarShowsAboveOpenSheetsAndDialogs() {
+        QFETCH(QString, popup);
+        QmlHarness harness;
+        QQuickWindow* window = harness.showQml(R"qml(
+import QtQuick
+import Velmorant
+Item {
+    function failure(popup, error) { Feedback.showErrorSnackBar(popup.contentItem, error) }
+    AppBottomSheet {
+        objectName: "sheet"
+        Item { width: 500; height: 300 }
+    }
+    AppDialog {
+        objectName: "dialog"
+        title: "Payment"
+        Item { width: 300; height: 600 }
+    }
+    AppSnackBarHost { anchors.fill: parent; displayDuration: 60000 }
+}
+)qml", {500, 800});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        QQuickItem* root = window->contentItem()->childItems().value(0);
+        UiDriver ui(window);
+        QObject* shown = ui.find(popup);
+        QMetaObject::invokeMethod(shown, "open");
+        QVERIFY2(ui.waitForProperty(popup, "opened", true), qPrintable(ui.lastError()));
+
+        QMetaObject::invokeMethod(root, "failure", Q_ARG(QVariant, QVariant::fromValue(shown)),
+                                  Q_ARG(QVariant, QStringLiteral("offline")));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("snackBar"), "opacity", 1.0), qPrintable(ui.lastError()));
+        // At the bottom of the window, as wide as a compact window allows.
+        QQuickItem* bar = ui.findItem(QStringLiteral("snackBar"));
+        const auto placed = [&] {
+            const QRectF at = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            return at == QRectF(8, 800 - 8 - bar->height(), 500 - 16, bar->height());
+        };
+        QVERIFY2(ui.waitUntil(placed, QStringLiteral("the snack bar at the bottom")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("snackBarClose")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return ui.findAll(QStringLiteral("snackBar")).isEmpty(); },
+                              QStringLiteral("the snack bar to close")),
+                 qPrintable(ui.lastError()));
+        QVERIFY(shown->property("opened").toBool());
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 };

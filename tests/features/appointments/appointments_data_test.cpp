@@ -3,11 +3,18 @@
 #include "core/auth/session_providers.h"
 #include "core/errors/app_exception.h"
 #include "core/firebase/firebase_providers.h"
+#include "core/l10n/localization_scope.h"
+#include "core/router/app_router.h"
+#include "core/router/app_router_providers.h"
+#include "core/router/app_router_setup.h"
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
+#include "core/widgets/error_value.h"
+#include "core/widgets/snack_bar_host.h"
 #include "documents/store_service.h"
 #include "features/appointments/data/appointment_providers.h"
 #include "features/appointments/presentation/controllers/appointment_controller.h"
+#include "features/appointments/presentation/screens/staff_appointment_screen_model.h"
 #include "features/vehicles/domain/vehicle.h"
 #include "support/signed_in_clients.h"
 #include "support/test_support.h"
@@ -58,6 +65,14 @@ QString stateOf(User& user) {
         return QStringLiteral("other");
     }
 }
+
+// The sentence the forms show for the controller's error state.
+QString sentenceOf(User& user) {
+    const AsyncVoid state = user.container->read(appointmentControllerProvider);
+    return state.hasError() ? errorMessageFor(state.error()) : QStringLiteral("no error");
+}
+
+const QString kSlotFullSentence = QStringLiteral("That time slot is no longer available. Pick another one.");
 
 template <typename T>
 std::optional<T> current(User& user, const ProviderOf<AsyncValue<T>>& provider) {
@@ -111,6 +126,7 @@ class AppointmentsDataTest : public QObject {
 
 private slots:
     void initTestCase() {
+        LocalizationScope::instance().apply(QStringLiteral("en"));
         server::setLogSink([](const std::string&) {});
         service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
         const QString folder = folders_.applicationFolder();
@@ -195,8 +211,8 @@ private slots:
         QCOMPARE(stateOf(*mechanic_), "PermissionDeniedException");
     }
 
-    // Two front desks race for the last place of a slot: exactly one wins; the other is told
-    // someone got there first.
+    // Two front desks race for the last place of a slot: exactly one wins; the other is told to
+    // pick another slot, since trying again can never succeed.
     void racingForTheLastPlace() {
         const QDateTime start(QDate(2027, 3, 8), QTime(11, 0));
         auto first = desk_->controller().create("", "2027-03-08T11:00", start, vehicle("v2", std::nullopt));
@@ -205,6 +221,28 @@ private slots:
         const auto b = waitTask(std::move(second));
         QCOMPARE(int(a.has_value()) + int(b.has_value()), 1);
         QCOMPARE(stateOf(a ? *desk2_ : *desk_), "ConflictException");
+        QCOMPARE(sentenceOf(a ? *desk2_ : *desk_), kSlotFullSentence);
+    }
+
+    // A slot whose one place is taken refuses the owner's request, the staff booking and the
+    // confirmation of an earlier request; each form shows the controller's error as this sentence.
+    void aFullSlotAsksForAnotherOne() {
+        const QDate day(2027, 3, 10);
+        const QDateTime nine(day, QTime(9, 0)), ten(day, QTime(10, 0));
+        const auto earlier = waitTask(owner_->controller().request("", "2027-03-10T10:00", ten, vehicle("v1", owner_->uid)));
+        QVERIFY(earlier);
+        QVERIFY(waitTask(desk_->controller().create("", "2027-03-10T09:00", nine, vehicle("v2", std::nullopt))));
+        QVERIFY(waitTask(desk_->controller().create("", "2027-03-10T10:00", ten, vehicle("v2", std::nullopt))));
+
+        QVERIFY(!waitTask(owner_->controller().request("", "2027-03-10T09:00", nine, vehicle("v1", owner_->uid))));
+        QCOMPARE(sentenceOf(*owner_), kSlotFullSentence);
+        QVERIFY(!waitTask(desk2_->controller().create("", "2027-03-10T09:00", nine, vehicle("v2", std::nullopt))));
+        QCOMPARE(sentenceOf(*desk2_), kSlotFullSentence);
+        QVERIFY(!waitTask(desk2_->controller().confirm(*earlier, "2027-03-10T10:00", ten)));
+        QCOMPARE(sentenceOf(*desk2_), kSlotFullSentence);
+        QCOMPARE(QString::fromStdString(stored(*earlier)->fields.at("status").asString()), "solicitada");
+        // The owner may still cancel the waiting request in the full slot.
+        QVERIFY(waitTask(owner_->controller().cancelAsOwner(*earlier)));
     }
 
     // The status sheet's move of a request into the workshop gives it a confirmed start, so it
@@ -226,6 +264,58 @@ private slots:
         QVERIFY(waitTask(desk_->controller().changeStatus(*id, AppointmentStatus::enTaller, start)));
         QTRY_VERIFY(has(dayAppointmentsProvider));
         QTRY_VERIFY(!has(pendingRequestsProvider));
+    }
+
+    // "Open service order" reads the vehicle from the service: one deleted there while this
+    // machine's cache still holds it opens the form without a vehicle.
+    void openingAnOrderReadsTheVehicleFromTheService() {
+        const QString folder = folders_.applicationFolder() + "/cached";
+        const QDateTime start(QDate(2027, 3, 12), QTime(9, 0));
+        commit({store::Write::set(store::ResourcePath::parseDocument("vehicles/v9"),
+                                  {{"dealershipId", "d1"}, {"plate", "GONE99"}, {"brand", "Nissan"}, {"model", "Tsuru"}}),
+                store::Write::set(store::ResourcePath::parseDocument("appointments/a9"),
+                                  {{"dealershipId", "d1"}, {"vehicleId", "v9"}, {"status", "confirmada"},
+                                   {"requestedStart", at(start)}, {"confirmedStart", at(start)}, {"slotKey", "k9"}})});
+        QString uid;
+        {
+            // An earlier run showed the vehicle, so its cache keeps it.
+            testing::SignedInClients earlier(*service_, folder, "cached@example.com");
+            earlier.store->setSettings({true, 40 << 20});
+            uid = earlier.uid;
+            commit({store::Write::set(store::ResourcePath::parseDocument("dealerships/d1/members/" + uid.toStdString()),
+                                      {{"role", "recepcion"}, {"active", true}})});
+            bool heard = false;
+            QObject context;
+            earlier.store->doc("vehicles/v9").onSnapshot(&context, [&](const cloud::DocumentSnapshot& s) {
+                heard = heard || (s.exists && !s.metadata.fromCache);
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(heard, 10000);
+        }
+        commit({store::Write::remove(store::ResourcePath::parseDocument("vehicles/v9"))});
+
+        // This run starts on that cache.
+        auto core = std::make_shared<cloud::CloudCore>();
+        core->initialize({QStringLiteral("velmorant"), QUrl(service_->baseUrl())});
+        auto auth = std::make_shared<cloud::AuthClient>(core, folder);
+        auto store = std::make_shared<cloud::StoreClient>(core, auth);
+        store->setSettings({true, 40 << 20});
+        QTRY_VERIFY_WITH_TIMEOUT(auth->isRestored() && auth->currentUser(), 10000);
+        const SessionState session = SessionStaff{uid, "d1", StaffRole::recepcion};
+        auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff");
+        ProviderContainer scope({firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(session),
+                                 currentUidProvider.overrideWithValue(std::optional(uid)),
+                                 currentDealershipIdProvider.overrideWithValue(QStringLiteral("d1")),
+                                 appRouterProvider.overrideWithValue(router)});
+        SnackBarHost host;
+        auto* page = new StaffAppointmentScreenModel(&host);
+        page->attach(scope);
+        page->setAppointmentId("a9");
+        QTRY_VERIFY_WITH_TIMEOUT(page->exists(), 10000);
+        page->openOrder();
+        QTRY_COMPARE_WITH_TIMEOUT(router->path(), QStringLiteral("/staff/orders/new"), 10000);
+        const std::vector<RouterPage>& pages = router->branchPages(router->currentBranch());
+        QVERIFY(!pages.empty());
+        QVERIFY(!pages.back().inputs.contains("vehicle"));
     }
 
     // The day is local midnight to the next local midnight; the lists keep their limits and orders.

@@ -156,6 +156,17 @@ private slots:
         QVERIFY2(ui_->waitForVisible("chatBubble_" + thanks, true, 10000), qPrintable(ui_->lastError()));
     }
 
+    // The answer that arrived while the conversation was open counts as unread; a click on the
+    // conversation's own row opens it anew and clears it.
+    void aClickOnTheOpenConversationsRowReadsIt() {
+        QTRY_COMPARE_WITH_TIMEOUT(staffUnread(), qint64{1}, 10000);
+        QVERIFY2(ui_->waitForProperty("inboxRowBadge", "count", 1, 10000), qPrintable(ui_->lastError()));
+        QVERIFY(ui_->click("inboxRow_" + chatId_));
+        QVERIFY2(ui_->waitForVisible("inboxRowBadge", false, 10000), qPrintable(ui_->lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(staffUnread(), qint64{0}, 10000);
+        QVERIFY2(ui_->waitForVisible("chatComposerField"), qPrintable(ui_->lastError()));
+    }
+
     // At its limit the composer takes no more: keys typed past it are lost where they were typed,
     // the cursor stays, and nothing of the text around them goes; after a deletion a key fits again.
     void theComposerStopsAtItsLimit() {

@@ -288,6 +288,11 @@ private slots:
         QTRY_COMPARE(thread->messages()->rowCount(), 3);
         QTRY_COMPARE(row().value("unread").toInt(), 1);  // not cleared again while open
         QCOMPARE(storedUnread(id, staff_->uid), qint64{1});
+
+        // A click on its own row opens it anew.
+        inbox->reopen(id);
+        QTRY_COMPARE(row().value("unread").toInt(), 0);
+        QTRY_COMPARE(storedUnread(id, staff_->uid), qint64{0});
         delete thread;
         delete inbox;
     }
@@ -540,6 +545,54 @@ private slots:
         QCOMPARE(refused.at(0).at(0).toString(), LocalizationScope::instance().texts().errorValidation());
         QCOMPARE(threads.last()->draft(), cases.last().expected);
         qDeleteAll(threads);
+    }
+
+    // Offline, a conversation never read on this machine has nothing in the cache: until the
+    // service answers, its page says the service cannot be reached (with a retry), never that it
+    // has no messages; the service's answer then shows its messages or the empty text.
+    void offlineANeverReadConversationWaitsForTheService() {
+        const QString withMessages = seedChat();
+        const QString empty = seedChat();
+        waitTask(owner_->container->read(chatRepositoryProvider)->sendMessage(withMessages, "d1", owner_->uid, "Hola"));
+        User reader(*service_, folders_.applicationFolder() + "/reader", "reader@example.com", true);
+        cloud::StoreSettings cached;
+        cached.persistenceEnabled = true;
+        reader.store->setSettings(cached);
+        // The reader, a member of the dealership, takes part in both conversations.
+        const auto uidValue = [](const QString& uid) { return store::Value{uid.toStdString()}; };
+        const store::Value participants{store::Array{uidValue(owner_->uid), uidValue(staff_->uid), uidValue(reader.uid)}};
+        const std::string member = "dealerships/d1/members/" + reader.uid.toStdString();
+        std::vector<store::Write> joins{
+            store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})};
+        for (const QString& id : {withMessages, empty})
+            joins.push_back(store::Write::update(store::ResourcePath::parseDocument("chats/" + id.toStdString()),
+                                                 {{"participantUids", participants}}, {store::FieldPath({"participantUids"})}));
+        service_->server().onIoThread([&] { service_->server().documents().commitAsServer({joins, {}}); });
+        // The conversations were read here (so they are cached), never their messages.
+        for (const QString& id : {withMessages, empty}) {
+            bool read = false;
+            Subscription reading = reader.container->read(chatRepositoryProvider)->watchChat(id).listen(
+                [&read](const std::optional<Chat>& chat) { read = read || chat.has_value(); });
+            QTRY_VERIFY(read);
+        }
+
+        service_->stop();
+        QTRY_VERIFY(!reader.store->isListening());
+        auto* full = reader.open<ChatThreadScreenModel>(withMessages);
+        auto* none = reader.open<ChatThreadScreenModel>(empty);
+        for (auto* thread : {full, none}) {
+            QTRY_VERIFY(thread->hasError());
+            QVERIFY(!thread->missing());
+            QCOMPARE(thread->errorMessage(), LocalizationScope::instance().texts().errorNetwork());
+        }
+
+        service_->restart();
+        QTRY_VERIFY_WITH_TIMEOUT(!full->hasError() && !full->loading() && !none->hasError() && !none->loading(), 15000);
+        QCOMPARE(full->messages()->rowCount(), 1);
+        QVERIFY(!full->noMessages());
+        QVERIFY(none->noMessages());
+        delete none;
+        delete full;
     }
 
     // Offline a text waits in the queue: the composer frees and the field clears at once, and the

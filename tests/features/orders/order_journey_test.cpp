@@ -2,6 +2,7 @@
 // desk fills it in and quotes it, the owner accepts on their own client, the desk takes payments
 // (one of them while offline), adds a photo through a stand-in file dialog and delivers.
 #include "cloud/wait_task.h"
+#include "core/l10n/localization_scope.h"
 #include "core/photos/platform_image_picker.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
@@ -144,8 +145,12 @@ private slots:
         QVERIFY2(ui.waitForProperty("itemQuantityField", "errorText", "Check the information and try again."), qPrintable(ui.lastError()));
         QVERIFY2(ui.typeText("itemDescriptionField", "Cambio de aceite"), qPrintable(ui.lastError()));
         QVERIFY2(desk_->retype("itemQuantityField", "2"), qPrintable(desk_->ui->lastError()));
+        // Three decimals stay as typed and are refused on saving, never rounded.
         QVERIFY2(desk_->retype("itemUnitPriceField", "450.555"), qPrintable(desk_->ui->lastError()));
-        QCOMPARE(desk_->textOf("itemUnitPriceField"), "450.55");
+        QCOMPARE(desk_->textOf("itemUnitPriceField"), "450.555");
+        QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("itemUnitPriceField", "errorText", "Check the information and try again."), qPrintable(ui.lastError()));
+        QVERIFY2(desk_->retype("itemUnitPriceField", "450.55"), qPrintable(desk_->ui->lastError()));
         QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("orderItem_0", true, 10000), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("itemDescriptionField", false), qPrintable(ui.lastError()));
@@ -182,17 +187,30 @@ private slots:
                  qPrintable(desk_->ui->lastError()));
     }
 
+    // Amounts are typed as the app shows them in the language in use: "1.000" is a thousand in
+    // Spanish, stored as such.
     void paymentsAndARefundAreRecorded() {
         QVERIFY(desk_->activate());
         auto& ui = *desk_->ui;
-        for (const char* amount : {"500", "-200"}) {
+        const struct { const char* language; const char* amount; std::int64_t stored; } typed[] = {
+            {"es", "1.000", 1000}, {"en", "-700", -700}};
+        for (const auto& payment : typed) {
+            LocalizationScope::instance().apply(QString::fromLatin1(payment.language));
             QVERIFY2(ui.click("orderRecordPayment"), qPrintable(ui.lastError()));
             QVERIFY2(ui.waitForVisible("paymentAmountField"), qPrintable(ui.lastError()));
             QCOMPARE(ui.find("paymentAmountField")->property("suffixText").toString(), "MXN");
-            QVERIFY2(ui.typeText("paymentAmountField", amount), qPrintable(ui.lastError()));
+            QVERIFY2(ui.typeText("paymentAmountField", payment.amount), qPrintable(ui.lastError()));
+            QCOMPARE(desk_->textOf("paymentAmountField"), QString::fromLatin1(payment.amount));
             QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
             QVERIFY2(ui.waitForVisible("paymentAmountField", false, 10000), qPrintable(ui.lastError()));
+            QVERIFY2(ui.waitUntil([&] {
+                         for (const store::Document& d : storedIn("serviceOrders/" + orderId_ + "/payments"))
+                             if (d.fields.at("amount").asNumber() == double(payment.stored)) return true;
+                         return false;
+                     }, "the payment stored", 10000),
+                     qPrintable(ui.lastError()));
         }
+        LocalizationScope::instance().apply(QStringLiteral("en"));
         QVERIFY2(ui.waitForProperty("orderPaid", "text", "MX$300.00", 10000), qPrintable(ui.lastError()));
         QCOMPARE(desk_->textOf("orderOutstanding"), "MX$751.00");
         QVERIFY2(ui.waitForVisible("orderPayment_1"), qPrintable(ui.lastError()));

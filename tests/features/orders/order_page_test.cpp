@@ -470,32 +470,102 @@ private slots:
         QCOMPARE(plainNumberText(Number(1.5)), "1.5");
         QCOMPARE(plainNumberText(Number(0.1 + 0.2)), "0.30000000000000004");
         QCOMPARE(plainNumberText(Number(1e21)), "1000000000000000000000.0");
-
-        QCOMPARE(parseAmount(" 2,5 "), std::optional(Number(2.5)));
-        QCOMPARE(parseAmount("-150"), std::optional(Number(qint64(-150))));
-        QCOMPARE(parseAmount("3."), std::optional(Number(3.0)));
-        for (const char* bad : {"", " ", ".", "-", "1.2.3", "abc", "1e5"})
-            QVERIFY2(!parseAmount(bad), bad);
-
-        const struct { const char* typed; const char* kept; } decimals[] = {
-            {"3.456", "3.45"}, {"12.345", "12.34"}, {"1.2.3", "1.2"}, {"abc", ""}, {"2,5", "2,5"}, {"-1", ""}};
-        for (const auto& c : decimals) QCOMPARE(decimalInput(c.typed), QString(c.kept));
-        // A payment amount typed key by key: a comma is a decimal point as a point is, so 1, 2, ","
-        // and 5 record 12.5, never 125.
-        const struct { const char* keys; const char* kept; std::optional<double> amount; } amounts[] = {
-            {"12,5", "12,5", 12.5}, {"12.5", "12.5", 12.5}, {"-0,75", "-0,75", -0.75}, {"-150", "-150", -150},
-            {"1,2,3", "1,23", 1.23}, {"1.2.3", "1.23", 1.23}, {"1,2.3", "1,23", 1.23}, {"--1", "-1", -1},
-            {",", ",", std::nullopt}, {"0,0", "0,0", std::nullopt}, {"x", "", std::nullopt}};
-        for (const auto& c : amounts) {
-            QString field;
-            for (const QChar key : QString(c.keys)) field = signedAmountInput(field + key);
-            QCOMPARE(field, QString(c.kept));
-            const std::optional<Number> amount = paymentAmount(field);
-            QCOMPARE(amount.has_value(), c.amount.has_value());
-            if (amount) QCOMPARE(amount->toDouble(), *c.amount);
-        }
-        QCOMPARE(signedAmountInput("1.2.3"), "1.2");  // a paste keeps its leading amount
         QCOMPARE(digitsInput("4a1 000-"), "41000");
+    }
+
+    // Amounts typed as the app shows them in each language, in the payment, item price and
+    // quantity fields (the outstanding amount is typed into a payment): the language's decimal
+    // mark, the other one before one or two final digits, grouping between thousands. Anything
+    // else is refused, never rounded.
+    void typedAmounts_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("amount");  // invalid: refused
+        const QVariant refused;
+        const struct { const char* language; const char* typed; QVariant amount; } rows[] = {
+            {"es", "1.234,50", 1234.5},         // a payment typed as shown ("1.850,00 MX$")
+            {"es", "2.054,55", 2054.55},        // the outstanding amount as shown
+            {"pt", "2.054,55", 2054.55},
+            {"en", "2,054.55", 2054.55},
+            {"es", "1.250", qint64(1250)},      // a price in thousands
+            {"pt", "1.000.000", qint64(1000000)},
+            {"en", "1,234.50", 1234.5},
+            {"en", "1,250", qint64(1250)},
+            {"es", "12.5", 12.5},                // the other habit's decimal point
+            {"en", "12,5", 12.5},
+            {"pt", "2,5", 2.5},                  // a quantity
+            {"en", "2,5", 2.5},
+            {"es", "-150", qint64(-150)},        // a refund
+            {"pt", "-0,75", -0.75},
+            {"en", "3.", 3.0},
+            {"es", ",5", 0.5},
+            {"en", "12.345", refused},           // three decimals: refused, not 12.34
+            {"es", "3,456", refused},
+            {"en", "1,2345", refused},
+            {"es", "1.2.3", refused},            // not groups of three
+            {"en", "1.2.3", refused},
+            {"en", "1.234,50", refused},         // Spanish grouping in English
+            {"es", "1.234.5", refused},          // one mark both grouping and decimal
+            {"en", "12,34,567", refused},
+            {"es", "1234.567", refused},
+            {"en", "1 234", refused},
+            {"en", "1e5", refused},
+            {"es", "--1", refused},
+            {"en", "", refused},
+            {"es", "-", refused},
+            {"en", ".", refused},
+            {"es", ",", refused},
+            {"en", "abc", refused},
+        };
+        for (const auto& row : rows)
+            QTest::addRow("%s \"%s\"", row.language, row.typed) << QString(row.language) << QString(row.typed) << row.amount;
+    }
+    void typedAmounts() {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, amount);
+        LocalizationScope::instance().apply(language);
+        const std::optional<Number> parsed = parseAmount(typed);
+        QCOMPARE(parsed.has_value(), amount.isValid());
+        if (!parsed) return;
+        QCOMPARE(parsed->isInteger(), amount.typeId() == QMetaType::LongLong);
+        QCOMPARE(parsed->toDouble(), amount.toDouble());
+        // Every amount field reads it alike: the payment keeps it, the item's price and quantity too.
+        QCOMPARE(paymentAmount(typed), parsed->toDouble() == 0 ? std::nullopt : parsed);
+        QCOMPARE(positiveNumberError(texts(), typed, true).isEmpty(), parsed->toDouble() >= 0);
+    }
+
+    // The amount fields keep every digit and mark in the order typed (a letter is simply not
+    // taken); the amount's shape is judged on saving.
+    void amountFieldsKeepWhatIsTyped_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("payment as shown in Spanish") << "OrderPaymentSheet" << "paymentAmountField" << "1.234,50" << "1.234,50";
+        QTest::newRow("outstanding amount, refund") << "OrderPaymentSheet" << "paymentAmountField" << "-2.054,55" << "-2.054,55";
+        QTest::newRow("three decimals stay for the check") << "OrderPaymentSheet" << "paymentAmountField" << "12.345" << "12.345";
+        QTest::newRow("item price") << "OrderItemSheet" << "itemUnitPriceField" << "1,234.5x0" << "1,234.50";
+        QTest::newRow("quantity") << "OrderItemSheet" << "itemQuantityField" << "-2,5" << "2,5";
+    }
+    void amountFieldsKeepWhatIsTyped() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        PageFixture f(kDesk, PageData{});
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), f.container);
+        QVariantMap inputs{{"orderId", "o1"}};
+        if (sheet == "OrderPaymentSheet") inputs.insert("currency", "MXN");
+        QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/" + sheet + ".qml"), QSize(500, 800), inputs);
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver ui(window);
+        QVERIFY2(ui.waitForVisible(field), qPrintable(ui.lastError()));
+        ui.find(field)->setProperty("text", QString());
+        QVERIFY2(ui.typeText(field, typed), qPrintable(ui.lastError()));
+        QCOMPARE(ui.find(field)->property("text").toString(), kept);
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
     // The item sheet refuses what breaks a rule and says which field.
@@ -513,6 +583,8 @@ private slots:
         QTest::newRow("lone points") << "Aceite" << "." << "." << "" << check << check;
         QTest::newRow("empty numbers") << "Aceite" << "" << "" << "" << check << check;
         QTest::newRow("price 0 and a comma") << "Aceite" << "2,5" << "0" << "" << "" << "";
+        QTest::newRow("three decimals, never rounded") << "Aceite" << "1.125" << "3.456" << "" << check << check;
+        QTest::newRow("grouped price") << "Aceite" << "1" << "1,234.50" << "" << "" << "";
     }
     void itemSheet() {
         QFETCH(QString, description);
@@ -547,7 +619,7 @@ private slots:
         f.model->setOrderId("o1");
         f.model->setCurrency("MXN");
         QCOMPARE(f.model->methodLabels(), (QStringList{"Cash", "Card", "Transfer", "Other"}));
-        for (const char* bad : {"0", "-", ".", ",", "", "-0.0", "-0,0"}) {
+        for (const char* bad : {"0", "-", ".", ",", "", "-0.0", "-0,0", "12.345", "1.234,50"}) {
             f.model->save(bad, 0, "");
             QCOMPARE(f.model->amountError(), texts().errorValidation());
             QVERIFY(!f.model->saving());

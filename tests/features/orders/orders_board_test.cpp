@@ -14,6 +14,7 @@
 #include "core/widgets/error_value.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/dealership/data/dealership_providers.h"
+#include "features/vehicles/data/vehicle_providers.h"
 #include "features/orders/data/service_order_providers.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
 #include "features/orders/presentation/screens/order_form_screen_model.h"
@@ -23,6 +24,7 @@
 #include "features/orders/presentation/widgets/orders_table_model.h"
 #include "features/orders/presentation/widgets/table_column_widths.h"
 #include "core/state/provider_scope.h"
+#include "support/router_navigator.h"
 #include "support/signed_in_clients.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
@@ -35,6 +37,7 @@
 
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
@@ -752,6 +755,102 @@ private slots:
             QVERIFY2(!cell->property("truncated").toBool(),
                      qPrintable(cell->objectName() + ": " + cell->property("text").toString() + " is cut"));
         QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+    }
+
+    // The order form and an order page cover the board: a click or a hover where a board row or its
+    // "Open order" button lies under them reaches neither, nor does a click on the vehicle sheet
+    // over the form; the sheet's tile picks its vehicle and the form stays.
+    void pagesOverTheBoardKeepItsClicksAndHovers_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("openOrderButton");
+        QTest::addColumn<QString>("rowName");
+        QTest::newRow("1,280 px, order form") << 1280 << "primaryActionButton" << "/staff/orders/new" << "orderFormScreen"
+                                               << "primaryActionButton" << "ordersRow_";
+        QTest::newRow("1,280 px, order page") << 1280 << "ordersRow_o14" << "/staff/orders/o14" << "serviceOrderScreen"
+                                               << "primaryActionButton" << "ordersRow_";
+        QTest::newRow("500 px, order form") << 500 << "primaryActionFab" << "/staff/orders/new" << "orderFormScreen"
+                                             << "primaryActionFab" << "orderTile_";
+    }
+    void pagesOverTheBoardKeepItsClicksAndHovers() {
+        QFETCH(int, width);
+        QFETCH(QString, opener);
+        QFETCH(QString, location);
+        QFETCH(QString, screen);
+        QFETCH(QString, openOrderButton);
+        QFETCH(QString, rowName);
+        QList<ServiceOrder> orders;  // rows down to the bottom of the window
+        for (int i = 1; i <= 14; ++i) orders << order(QStringLiteral("o%1").arg(i), i, QStringLiteral("Kia Rio %1").arg(i));
+        Fixture f(kDesk, {boardOrders(orders), mechanics({}),
+                          dealershipVehiclesProvider.overrideWith([](Ref&) {
+                              return Stream<QList<Vehicle>>::just({vehicle("v1", "ABC123", 40'000)});
+                          }),
+                          serviceOrderProvider.overrideWith([orders](Ref&, const QString& id) {
+                              return Stream<std::optional<ServiceOrder>>::just(orders.value(id.mid(1).toInt() - 1));
+                          }),
+                          orderItemsProvider.overrideWith([](Ref&, const QString&) { return Stream<QList<OrderItem>>::just({}); }),
+                          orderPaymentsProvider.overrideWith(
+                              [](Ref&, const QString&) { return Stream<QList<OrderPayment>>::just({}); })});
+        f.router->setTwoPane(width > 600);
+        testing::RouterNavigator navigator(f.container);
+        setDetailNavigator(&navigator);
+        const auto uninstall = qScopeGuard([] { setDetailNavigator(nullptr); });
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), f.container);
+        QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/RouterOutlet.qml"), QSize(width, 800),
+                                            {{"router", QVariant::fromValue(f.router.get())}});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver ui(window);
+        QVERIFY2(ui.waitForVisible(rowName + "o2"), qPrintable(ui.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QQuickItem* board = ui.findItem("staffOrdersScreen");
+        QQuickItem* openOrder = ui.findItem(openOrderButton);
+        const QPoint openOrderAt = openOrder->mapToScene(QPointF(openOrder->width() / 2, openOrder->height() / 2)).toPoint();
+        QObject* openOrderTip = openOrder->findChild<QObject*>("primaryActionToolTip");
+        // The rows inside the window, from the top.
+        QList<QRectF> rows;
+        for (const ServiceOrder& o : orders) {
+            QQuickItem* row = ui.findItem(rowName + o.id);
+            const QRectF at = row ? row->mapRectToScene(QRectF(0, 0, row->width(), row->height())) : QRectF();
+            if (testing::isShown(row) && QRectF(QPointF(0, 0), window->size()).contains(at)) rows << at;
+        }
+        std::sort(rows.begin(), rows.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+        QVERIFY(rows.size() > 4);
+        const QPoint secondRowAt = rows[1].center().toPoint();
+
+        QVERIFY2(ui.click(opener), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForRoute(location), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible(screen), qPrintable(ui.lastError()));
+        QVERIFY(!testing::isShown(board));
+
+        QTest::mouseMove(window, QPoint(width / 2, 400));
+        QTest::mouseMove(window, openOrderAt);  // an empty corner of the page over the board
+        QVERIFY(!openOrder->property("hovered").toBool());
+        QVERIFY(!openOrderTip || !openOrderTip->property("visible").toBool());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, secondRowAt);
+        QCOMPARE(f.router->location(), location);  // a row's tap opens its order at once
+
+        if (location != QLatin1String("/staff/orders/new")) return;
+        QVERIFY2(ui.click("formWhichVehicle"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("vehiclePick_v1"), qPrintable(ui.lastError()));
+        // A dialog on wide windows, a sheet that has finished rising on compact ones.
+        QVERIFY2(ui.waitUntil(
+                     [&] {
+                         const QObject* sheet = ui.find(width > 600 ? "adaptiveDialog" : "adaptiveBottomSheet");
+                         return sheet && sheet->property("opened").toBool();
+                     },
+                     "the vehicle sheet to open"),
+                 qPrintable(ui.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QQuickItem* tile = ui.findItem("vehiclePick_v1");
+        const QPointF tileAt = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+        QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const QRectF& row) { return row.contains(tileAt); }));
+        QVERIFY2(ui.click(tile), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("formVehiclePlate", "text", "ABC123"), qPrintable(ui.lastError()));
+        QCOMPARE(f.router->location(), location);
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
     void formWithoutAVehicleOffersOnlyThePick() {

@@ -410,6 +410,48 @@ private slots:
         QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
     }
 
+    // A refused submit brings the first failing field into view with the focus, from a form
+    // scrolled to its end; no snack bar is shown (the error is under the field).
+    void aRefusedSubmitShowsTheFirstFailingField() {
+        struct Case {
+            const char* name;
+            QList<std::pair<QString, QString>> typed;  // field, text; in this order
+            QString expected;
+        };
+        const QList<Case> cases{
+            {"the VIN at the top", {}, "vinField"},
+            {"the year inside a row", {{"yearField", "1800"}, {"vinField", "1HGCM82633A004352"}, {"plateField", "ABC123"},
+                                       {"brandField", "Nissan"}, {"modelField", "Versa"}}, "yearField"},
+        };
+        for (const Case& c : cases) {
+            AppFixture app("/staff/customers", {});
+            QVERIFY2(app.window, qPrintable(app.harness.warningText()));
+            QVERIFY(app.driver->resize({900, 500}));
+            app.router->go("/staff/vehicles/new");
+            QVERIFY2(app.driver->waitForObject("vinField"), qPrintable(app.driver->lastError()));
+            for (const auto& [field, text] : c.typed) QVERIFY2(app.driver->typeText(field, text), qPrintable(app.driver->lastError()));
+
+            QQuickItem* form = app.driver->findItem("vehicleSubmit");
+            while (form && !form->inherits("QQuickFlickable")) form = form->parentItem();
+            QVERIFY(form);
+            QQuickItem* field = app.driver->findItem(c.expected);
+            const auto inView = [&] {
+                const QRectF shown = field->mapRectToItem(form, field->boundingRect());
+                return shown.top() >= 0 && shown.bottom() <= form->height();
+            };
+            form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
+            QTRY_VERIFY2(!inView(), c.name);
+            QVERIFY(app.driver->click("vehicleSubmit"));
+
+            QTRY_VERIFY2(field->hasActiveFocus(), c.name);
+            QVERIFY2(inView(), c.name);
+            QVERIFY2(!field->property("errorText").toString().isEmpty(), c.name);
+            for (QObject* bar : app.driver->findAll("snackBar"))
+                QVERIFY2(!testing::isShown(qobject_cast<QQuickItem*>(bar)), c.name);
+            QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
+        }
+    }
+
     // The vehicle handed over with the navigation opens the edit form at once, filled from it.
     void editFormTakesTheHandedOverVehicle() {
         Vehicle stored = vehicle("v1", "ABC123", "Nissan", "Versa");

@@ -12,6 +12,8 @@ T.Popup {
 
     parent: T.Overlay.overlay
     modal: true
+    // Takes the keyboard focus as it opens, so Escape closes it without a click first.
+    focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     topMargin: 0
     width: parent ? Math.min(parent.width, 640) : 0
@@ -31,6 +33,7 @@ T.Popup {
         implicitHeight: childrenRect.height
     }
     background: Item {
+        PointerBlocker { anchors.fill: parent }
         Rectangle {
             anchors.fill: parent
             anchors.bottomMargin: -AppTheme.sheetRadius

@@ -49,6 +49,7 @@ T.Dialog {
     background: Rectangle {
         radius: AppTheme.dialogRadius
         color: AppTheme.colors.surfaceContainerHigh
+        PointerBlocker { anchors.fill: parent }
     }
     T.Overlay.modal: Rectangle {
         color: AppTheme.withAlpha(AppTheme.colors.scrim, 0.32)

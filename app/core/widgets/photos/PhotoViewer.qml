@@ -19,7 +19,7 @@ T.Popup {
     T.Overlay.modal: Rectangle {
         color: AppTheme.withAlpha(AppTheme.colors.scrim, 0.8)
     }
-    background: Item {}
+    background: PointerBlocker {}
 
     contentItem: Flickable {
         id: flick

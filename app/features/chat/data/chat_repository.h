@@ -30,7 +30,8 @@ public:
     Stream<QList<Chat>> watchChats(const QString& uid) const;
     // The conversation; none while its document does not exist.
     Stream<std::optional<Chat>> watchChat(const QString& chatId) const;
-    // The 100 newest messages, newest first.
+    // The 100 newest messages, newest first. Offline, before the service has answered, an empty
+    // result of the cache fails with NetworkException.
     Stream<QList<ChatMessage>> watchMessages(const QString& chatId) const;
 
     // Adds a text message with the trimmed text. A blank text writes nothing; a text longer than

@@ -67,6 +67,16 @@ Stream<std::optional<Vehicle>> VehicleRepository::watchVehicle(const QString& ve
     });
 }
 
+Task<std::optional<Vehicle>> VehicleRepository::fetchVehicle(QString vehicleId) const {
+    auto store = store_;
+    try {
+        const cloud::DocumentSnapshot snapshot = co_await FirestoreRefs::vehicleRef(*store, vehicleId).get();
+        co_return snapshot.exists ? std::optional(Vehicle::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
+    } catch (...) {
+        rethrowMapped();
+    }
+}
+
 QVariantMap VehicleRepository::newVehicleFields(const QString& dealershipId, const QString& createdBy, const NewVehicle& vehicle) {
     const VehicleFormValues& form = vehicle.form;
     return {{QStringLiteral("dealershipId"), dealershipId},

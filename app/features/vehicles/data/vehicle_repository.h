@@ -33,6 +33,9 @@ public:
     Stream<QList<Vehicle>> watchByOwner(const QString& ownerUid) const;
     // The vehicle; none while its document does not exist.
     Stream<std::optional<Vehicle>> watchVehicle(const QString& vehicleId) const;
+    // The vehicle as the service has it now, never a cached copy; none when its document is gone.
+    // Offline it fails with the mapped failure (a NetworkException).
+    Task<std::optional<Vehicle>> fetchVehicle(QString vehicleId) const;
 
     // Writes a new vehicle document whole and answers its id once the service committed it.
     Task<QString> createVehicle(QString dealershipId, QString createdBy, NewVehicle vehicle) const;

@@ -187,7 +187,9 @@ std::vector<Document> StorageEngine::boundedQuery(const Query& query) {
     return runQuery(query);
 }
 
-void refuseWrite(ErrorCode code, const std::string& message) { fail(code, message); }
+void refuseWrite(ErrorCode code, const std::string& message, const std::string& reason) {
+    throw StoreError(code, message, reason);
+}
 
 Clock systemClock() {
     return [] {

@@ -1,5 +1,7 @@
 #include "velmorant/store/store_error.h"
 
+#include <utility>
+
 namespace velmorant::store {
 
 namespace {
@@ -36,7 +38,8 @@ CodeNames names(ErrorCode code) {
 std::string_view codeName(ErrorCode code) { return names(code).name; }
 std::string_view statusName(ErrorCode code) { return names(code).status; }
 
-StoreError::StoreError(ErrorCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+StoreError::StoreError(ErrorCode code, const std::string& message, std::string reason)
+    : std::runtime_error(message), code_(code), reason_(std::move(reason)) {}
 
 void fail(ErrorCode code, const std::string& message) { throw StoreError(code, message); }
 

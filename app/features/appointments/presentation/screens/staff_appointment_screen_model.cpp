@@ -14,10 +14,8 @@
 
 #include "l10n/generated/app_localizations.h"
 
-#include <QCoroSignal>
-#include <QPointer>
-
 namespace velmorant {
+
 StaffAppointmentScreenModel::StaffAppointmentScreenModel(QObject* parent) : FeedbackScreenModel(parent) {}
 
 void StaffAppointmentScreenModel::setAppointmentId(const QString& id) {
@@ -104,28 +102,20 @@ Task<> StaffAppointmentScreenModel::changeNow(Appointment shown, AppointmentStat
     if (guard && done) showMessage(activeTexts().appointmentStatusUpdated());
 }
 
+// The vehicle is read from the service, not the cache: a vehicle the service has deleted opens
+// the form without one. Offline nothing opens and the page says so.
 Task<> StaffAppointmentScreenModel::openOrderNow(QString vehicleId) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
-    // The vehicle's first value (or failure), watched until it arrives.
-    using Value = AsyncValue<std::optional<Vehicle>>;
-    const auto settled = [](const Value& v) { return !v.isLoading() && (v.hasError() || v.hasValue()); };
-    auto result = std::make_shared<std::optional<Value>>();
-    QPointer<StaffAppointmentScreenModel> self(this);
-    Subscription keep = scope->listen(vehicleProvider(vehicleId), [self, result, settled](const auto&, const Value& next) {
-        if (*result || !settled(next)) return;
-        *result = next;
-        if (self) emit self->vehicleSettled();
-    });
-    if (const Value now = scope->read(vehicleProvider(vehicleId)); settled(now)) *result = now;
-    if (!*result) co_await qCoro(this, &StaffAppointmentScreenModel::vehicleSettled);
-    if (!guard) co_return;
-    if ((*result)->hasError()) {
-        // A vehicle that cannot be read opens no form; the page says why.
-        emit errorRaised(errorText((*result)->error()));
+    const auto repository = scope->read(vehicleRepositoryProvider);
+    std::optional<Vehicle> vehicle;
+    try {
+        vehicle = co_await repository->fetchVehicle(vehicleId);
+    } catch (...) {
+        if (guard) emit errorRaised(errorText(std::current_exception()));
         co_return;
     }
-    const std::optional<Vehicle> vehicle = *(*result)->valueOrNull();
+    if (!guard) co_return;
     scope->read(appRouterProvider)->push(QStringLiteral("/staff/orders/new"),
                                          vehicle ? QVariant::fromValue(*vehicle) : QVariant());
 }

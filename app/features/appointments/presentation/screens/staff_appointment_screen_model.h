@@ -52,10 +52,6 @@ public:
     Q_INVOKABLE void changeStatus(const QString& statusWord);
     Q_INVOKABLE void openOrder();
 
-signals:
-    // The vehicle that "Open service order" waits for has arrived (inside the model only).
-    void vehicleSettled();
-
 protected:
     void update(Ref& ref) override;
 

@@ -60,7 +60,10 @@ AppScaffold {
                         rightPadding: 16
                         hoverEnabled: true
                         highlighted: entry.item.selected
-                        onClicked: AdaptiveNavigation.openDetail(row, viewModel.threadPath(entry.documentId))
+                        onClicked: {
+                            viewModel.reopen(entry.documentId)
+                            AdaptiveNavigation.openDetail(row, viewModel.threadPath(entry.documentId))
+                        }
 
                         background: StateLayer {
                             container: row.highlighted ? AppTheme.colors.secondaryContainer : "transparent"

@@ -5,6 +5,7 @@
 #include "core/router/routes.h"
 #include "core/state/providers.h"
 #include "core/utils/formatters.h"
+#include "core/utils/guarded.h"
 #include "features/chat/data/chat_providers.h"
 
 #include "app_localizations.h"
@@ -37,9 +38,18 @@ QString InboxScreenModel::threadPath(const QString& id) const {
     return Routes::chatThread(id, isStaff_);
 }
 
+void InboxScreenModel::reopen(const QString& id) {
+    guarded([&] {
+        if (!container() || !uid_ || id.isEmpty() || id != chatId_) return;
+        // As when the page opens: a failure shows nothing, the counter stays until the next opening.
+        spawn(container()->read(chatRepositoryProvider)->markRead(id, *uid_));
+    });
+}
+
 void InboxScreenModel::update(Ref& ref) {
     const AsyncValue<QList<Chat>> chats = watchContent(ref, myChatsProvider);
     const std::optional<QString> uid = ref.watch(currentUidProvider);
+    uid_ = uid;
     isStaff_ = std::holds_alternative<SessionStaff>(ref.watch(sessionProvider));
     const QString language = currentLanguageCode();
     const AppLocalizations& texts = LocalizationScope::instance().texts();

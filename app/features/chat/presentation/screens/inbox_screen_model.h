@@ -32,6 +32,10 @@ public:
 
     // The conversation's page in the user's shell.
     Q_INVOKABLE QString threadPath(const QString& id) const;
+    // A click on a row opens its conversation anew. The page of the conversation already open
+    // beside the list stays as it is and cleared the counter only when it opened, so its counter
+    // is cleared here.
+    Q_INVOKABLE void reopen(const QString& id);
 
 protected:
     void update(Ref& ref) override;
@@ -39,6 +43,7 @@ protected:
 private:
     LiveListModel* rows_;
     QString chatId_;
+    std::optional<QString> uid_;
     bool empty_ = true;
     bool isStaff_ = false;
 };

@@ -60,7 +60,7 @@ Column {
             text: root.editing ? root.item.quantity : "1"
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             errorText: form.quantityError
-            onTextEdited: { const kept = form.filterNumber(text); if (kept !== text) text = kept }
+            validator: RegularExpressionValidator { regularExpression: form.numberCharacters }
         }
         AppTextField {
             id: unitPrice
@@ -70,7 +70,7 @@ Column {
             text: root.editing ? root.item.unitPrice : "0"
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             errorText: form.unitPriceError
-            onTextEdited: { const kept = form.filterNumber(text); if (kept !== text) text = kept }
+            validator: RegularExpressionValidator { regularExpression: form.numberCharacters }
         }
     }
     AppButton {

@@ -31,7 +31,7 @@ Column {
         suffixText: root.currency
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         errorText: form.amountError
-        onTextEdited: { const kept = form.filterAmount(text); if (kept !== text) text = kept }
+        validator: RegularExpressionValidator { regularExpression: form.amountCharacters }
         Component.onCompleted: forceActiveFocus()
     }
     AppDropDown {

@@ -34,7 +34,7 @@ QStringList OrderItemSheetModel::kindLabels() const {
     return {orderItemKindLabel(activeTexts(), OrderItemKind::labor), orderItemKindLabel(activeTexts(), OrderItemKind::part)};
 }
 
-QString OrderItemSheetModel::filterNumber(const QString& text) const { return decimalInput(text); }
+QRegularExpression OrderItemSheetModel::numberCharacters() const { return velmorant::numberCharacters(); }
 
 void OrderItemSheetModel::save(const QString& description, int kind, const QString& quantity, const QString& unitPrice) {
     guarded([&] {

@@ -2,6 +2,7 @@
 #include "core/state/screen_model.h"
 #include "core/utils/task.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace velmorant {
@@ -22,6 +23,8 @@ class OrderItemSheetModel : public ScreenModel {
     Q_PROPERTY(QString quantityError READ quantityError NOTIFY changed)
     Q_PROPERTY(QString unitPriceError READ unitPriceError NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The characters the number fields accept as typed (their validator's pattern).
+    Q_PROPERTY(QRegularExpression numberCharacters READ numberCharacters CONSTANT)
 
 public:
     explicit OrderItemSheetModel(QObject* parent = nullptr);
@@ -36,9 +39,8 @@ public:
     QString quantityError() const { return quantityError_; }
     QString unitPriceError() const { return unitPriceError_; }
     bool busy() const { return busy_; }
+    QRegularExpression numberCharacters() const;
 
-    // What a number field keeps of an edit.
-    Q_INVOKABLE QString filterNumber(const QString& text) const;
     // Checks the fields; when they hold, saves (kind: 0 labour, 1 part) and emits saved on success.
     Q_INVOKABLE void save(const QString& description, int kind, const QString& quantity, const QString& unitPrice);
 

@@ -1,19 +1,13 @@
 #include "order_number_text.h"
 
+#include "core/l10n/localization_scope.h"
+#include "core/utils/formatters.h"
+#include "features/orders/domain/typed_amount.h"
 #include "l10n/generated/app_localizations.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace velmorant {
-namespace {
-
-QString leadingMatch(const QRegularExpression& pattern, const QString& text) {
-    const QRegularExpressionMatch match = pattern.match(text);
-    return match.hasMatch() ? match.captured(0) : QString();
-}
-
-}  // namespace
 
 QString plainNumberText(const Number& number) {
     if (number.isInteger()) return QString::number(number.truncated());
@@ -23,22 +17,7 @@ QString plainNumberText(const Number& number) {
 }
 
 std::optional<Number> parseAmount(const QString& text) {
-    const QString normalized = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    if (normalized.isEmpty()) return std::nullopt;
-    static const QRegularExpression whole(QStringLiteral("^-?\\d+$"));
-    static const QRegularExpression decimal(QStringLiteral("^-?(\\d+\\.\\d*|\\.\\d+)$"));
-    if (whole.match(normalized).hasMatch()) {
-        bool ok = false;
-        const qint64 value = normalized.toLongLong(&ok);
-        if (ok) return Number(value);
-        // Too long for a whole number: kept as a real.
-    } else if (!decimal.match(normalized).hasMatch()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double value = normalized.toDouble(&ok);
-    if (!ok || !qIsFinite(value)) return std::nullopt;
-    return Number(value);
+    return parseTypedAmount(text, Formatters::decimalSeparator(activeLocaleName()));
 }
 
 QString positiveNumberError(const AppLocalizations& texts, const QString& text, bool zeroAllowed) {
@@ -47,15 +26,9 @@ QString positiveNumberError(const AppLocalizations& texts, const QString& text, 
     return valid ? QString() : texts.errorValidation();
 }
 
-QString decimalInput(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^\\d*[.,]?\\d{0,2}"));
-    return leadingMatch(pattern, text);
-}
+QRegularExpression numberCharacters() { return QRegularExpression(QStringLiteral("^[0-9.,]*$")); }
 
-QString signedAmountInput(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^-?\\d*[.,]?\\d*"));
-    return leadingMatch(pattern, text);
-}
+QRegularExpression signedNumberCharacters() { return QRegularExpression(QStringLiteral("^-?[0-9.,]*$")); }
 
 std::optional<Number> paymentAmount(const QString& text) {
     const std::optional<Number> value = parseAmount(text);

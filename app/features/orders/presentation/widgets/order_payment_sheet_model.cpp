@@ -37,7 +37,7 @@ QStringList OrderPaymentSheetModel::methodLabels() const {
     return labels;
 }
 
-QString OrderPaymentSheetModel::filterAmount(const QString& text) const { return signedAmountInput(text); }
+QRegularExpression OrderPaymentSheetModel::amountCharacters() const { return signedNumberCharacters(); }
 
 void OrderPaymentSheetModel::save(const QString& amount, int method, const QString& note) {
     guarded([&] {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/widgets/feedback_screen_model.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace velmorant {
@@ -16,6 +17,8 @@ class OrderPaymentSheetModel : public FeedbackScreenModel {
     Q_PROPERTY(QStringList methodLabels READ methodLabels NOTIFY changed)
     Q_PROPERTY(QString amountError READ amountError NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    // The characters the amount field accepts as typed (its validator's pattern).
+    Q_PROPERTY(QRegularExpression amountCharacters READ amountCharacters CONSTANT)
 
 public:
     explicit OrderPaymentSheetModel(QObject* parent = nullptr);
@@ -27,9 +30,8 @@ public:
     QStringList methodLabels() const;
     QString amountError() const { return amountError_; }
     bool saving() const { return saving_; }
+    QRegularExpression amountCharacters() const;
 
-    // What the amount field keeps of an edit.
-    Q_INVOKABLE QString filterAmount(const QString& text) const;
     // Checks the amount; when it holds and somebody is signed in, records the payment (method:
     // an index of methodLabels) and emits saved on success.
     Q_INVOKABLE void save(const QString& amount, int method, const QString& note);

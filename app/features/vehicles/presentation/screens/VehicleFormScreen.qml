@@ -17,6 +17,28 @@ AppScaffold {
         active: page.visible
         vehicle: page.vehicle === undefined ? null : page.vehicle
         onDone: fallback => AdaptiveNavigation.popOr(fallback)
+        onRefused: field => page.showInvalid(field)
+    }
+
+    // The first failing field comes into view with the focus; nothing else is said (its error
+    // text is under it).
+    function showInvalid(field) {
+        const item = fieldNamed(form.contentItem, field)
+        if (!item)
+            return
+        form.bringIntoView(item)
+        item.forceActiveFocus()
+    }
+    function fieldNamed(parent, field) {
+        for (let i = 0; i < parent.children.length; ++i) {
+            const child = parent.children[i]
+            if (child.field === field)
+                return child
+            const inside = fieldNamed(child, field)
+            if (inside)
+                return inside
+        }
+        return null
     }
 
     component SectionTitle: Text {
@@ -69,6 +91,7 @@ AppScaffold {
     }
 
     ScrollingForm {
+        id: form
         spacing: 12
 
         SectionTitle { text: Localization.texts.vehicleFormSectionVehicle }

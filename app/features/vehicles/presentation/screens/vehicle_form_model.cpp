@@ -127,6 +127,14 @@ QMap<QString, QString> VehicleFormModel::validate(const VehicleFormInput& input,
     return errors;
 }
 
+QString VehicleFormModel::firstInvalid(const QMap<QString, QString>& errors) {
+    // The checked fields in the order the page shows them.
+    static const QStringList pageOrder{"vin", "plate", "brand", "model", "year", "km", "ownerPhone", "warrantyKm"};
+    for (const QString& field : pageOrder)
+        if (errors.contains(field)) return field;
+    return errors.isEmpty() ? QString() : errors.firstKey();
+}
+
 std::optional<VehicleWarranty> VehicleFormModel::buildWarranty(const VehicleFormInput& input) {
     VehicleWarranty warranty;
     warranty.startDate = input.warrantyStart;
@@ -277,7 +285,11 @@ bool VehicleFormModel::submit() {
     return guardedOr(false, [&] {
         errors_ = validate(input_, editMode(), QDate::currentDate().year());
         emit changed();
-        if (!errors_.isEmpty() || !container()) return false;
+        if (!errors_.isEmpty()) {
+            emit refused(firstInvalid(errors_));
+            return false;
+        }
+        if (!container()) return false;
         if (vehicle_) {
             spawn(save(vehicle_->id, valuesOf(input_)));
         } else {

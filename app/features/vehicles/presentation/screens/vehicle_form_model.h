@@ -59,6 +59,8 @@ public:
     // Message keys of the failing fields by field name (`yearCheck` for the year); empty when the
     // form passes.
     static QMap<QString, QString> validate(const VehicleFormInput& input, bool editMode, int currentYear);
+    // The failing field that comes first on the page; empty when none fails.
+    static QString firstInvalid(const QMap<QString, QString>& errors);
     // None when start, end, limit and notes are all none. The limit must already have passed the check.
     static std::optional<VehicleWarranty> buildWarranty(const VehicleFormInput& input);
     // What an edit (and a registration's form part) sends.
@@ -103,6 +105,9 @@ public:
 signals:
     // The write succeeded (its message is shown): the page closes toward `fallback`.
     void done(const QString& fallback);
+    // A submit failed its checks: the page brings `field`, the first failing one, into view and
+    // gives it the focus (an error above the visible part would otherwise go unseen).
+    void refused(const QString& field);
 
 protected:
     void update(Ref& ref) override;

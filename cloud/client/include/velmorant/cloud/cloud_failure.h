@@ -22,6 +22,8 @@ public:
     const QString& message() const { return message_; }
     // Decoded JSON sent with the failure; undefined when none was sent.
     const QJsonValue& details() const { return details_; }
+    // The reason code the service sent in the details ("SLOT_FULL"); empty when none.
+    QString reason() const;
 
     const char* what() const noexcept override { return text_.c_str(); }
 

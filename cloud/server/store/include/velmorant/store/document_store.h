@@ -18,9 +18,9 @@ Clock systemClock();
 using WriteCheck = std::function<bool(const ResourcePath& path, const std::optional<Document>& before,
                                       const std::optional<Document>& after, DocumentReader& reader)>;
 
-// Fails the commit being checked with `code` ("failed-precondition" for a full slot, say) and a
-// sentence for the log and the caller.
-[[noreturn]] void refuseWrite(ErrorCode code, const std::string& message);
+// Fails the commit being checked with `code` ("failed-precondition" for a full slot, say), a
+// sentence for the log and the caller, and the reason code the caller's app words (none: empty).
+[[noreturn]] void refuseWrite(ErrorCode code, const std::string& message, const std::string& reason = {});
 
 // Runs inside every commit that changed documents, before it becomes durable: whatever it puts
 // into the transaction becomes durable, or is rolled back, together with the commit's own writes.
