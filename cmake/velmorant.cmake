@@ -8,6 +8,15 @@ elseif(VELMORANT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# ThreadSanitizer cannot share a program with AddressSanitizer (scripts/test-thread builds it apart).
+option(VELMORANT_SANITIZE_THREAD "Build everything with ThreadSanitizer (scripts/test-thread)" OFF)
+if(VELMORANT_SANITIZE_THREAD)
+  if(VELMORANT_SANITIZE OR VELMORANT_FUZZ)
+    message(FATAL_ERROR "VELMORANT_SANITIZE_THREAD excludes VELMORANT_SANITIZE and VELMORANT_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # The test build links the service and its store once, as shared libraries: statically, each of
 # the hundred-odd test programs carried its own sanitized copy with full debug information (a third

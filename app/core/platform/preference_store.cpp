@@ -1,16 +1,14 @@
 #include "core/platform/preference_store.h"
 
 #include "core/platform/app_folders.h"
+#include "core/utils/worker_thread.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <stdexcept>
 
 namespace velmorant {
@@ -62,42 +60,32 @@ void throwIfFailed(const QString& failure, const QString& path) {
 
 }  // namespace
 
-// One thread, so operations run in the order they were asked.
-class FilePreferenceStore::Worker {
-public:
-    Worker() { pool.setMaxThreadCount(1); }
-    ~Worker() { pool.waitForDone(); }
-    QThreadPool pool;
-};
-
 FilePreferenceStore::FilePreferenceStore(QString filePath)
-    : filePath_(std::move(filePath)), worker_(std::make_unique<Worker>()) {}
+    : filePath_(std::move(filePath)), worker_(std::make_unique<WorkerThread>()) {}
 
 FilePreferenceStore::~FilePreferenceStore() = default;
 
 Task<std::optional<QString>> FilePreferenceStore::getString(QString key) {
-    // The future is made before the co_await: GCC 12 destroys temporaries of a co_await
-    // expression twice.
     const QString path = filePath_;
-    QFuture<std::optional<QString>> read = QtConcurrent::run(&worker_->pool, [path, key]() -> std::optional<QString> {
+    std::function<std::optional<QString>()> read = [path, key]() -> std::optional<QString> {
         const QJsonValue value = readAll(path).value(key);
         if (!value.isString()) return std::nullopt;
         return value.toString();
-    });
-    co_return co_await read;
+    };
+    co_return co_await worker_->run(std::move(read));
 }
 
 Task<> FilePreferenceStore::setString(QString key, QString value) {
     const QString path = filePath_;
-    QFuture<QString> write = QtConcurrent::run(&worker_->pool, [path, key, value] { return change(path, key, value); });
-    const QString failure = co_await write;
+    std::function<QString()> write = [path, key, value] { return change(path, key, value); };
+    const QString failure = co_await worker_->run(std::move(write));
     throwIfFailed(failure, path);
 }
 
 Task<> FilePreferenceStore::remove(QString key) {
     const QString path = filePath_;
-    QFuture<QString> write = QtConcurrent::run(&worker_->pool, [path, key] { return change(path, key, std::nullopt); });
-    const QString failure = co_await write;
+    std::function<QString()> write = [path, key] { return change(path, key, std::nullopt); };
+    const QString failure = co_await worker_->run(std::move(write));
     throwIfFailed(failure, path);
 }
 

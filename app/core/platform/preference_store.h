@@ -7,6 +7,8 @@
 
 namespace velmorant {
 
+class WorkerThread;
+
 // The key-value store of the user's preferences (texts under fixed keys). Every operation completes
 // once the store has read or written; failures of writing reach the caller as exceptions.
 class PreferenceStore {
@@ -32,9 +34,8 @@ public:
     const QString& filePath() const { return filePath_; }
 
 private:
-    class Worker;
     QString filePath_;
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<WorkerThread> worker_;
 };
 
 // "preferences.json" in the per-user application folder.

@@ -6,4 +6,5 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/number.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/validators.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/worker_thread.cpp
 )

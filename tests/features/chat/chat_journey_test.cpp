@@ -2,15 +2,12 @@
 // on a two-pane window (router, shell, inbox beside the conversation), the owner from a second
 // client; the alert of the owner's message is read from the alert list, and once "Messages" is
 // switched off the owner's next message writes the staff member no alert.
+#include "chat_journey_parts.h"
 #include "cloud/wait_task.h"
-#include "core/photos/platform_image_picker.h"
 #include "core/router/app_router.h"
 #include "core/router/app_router_providers.h"
-#include "core/shell/shell_seams.h"
 #include "documents/store_service.h"
 #include "features/chat/data/chat_providers.h"
-#include "features/orders/presentation/controllers/service_order_controller.h"
-#include "features/vehicles/domain/vehicle.h"
 #include "support/journey_fixture.h"
 
 #include <QImage>
@@ -19,24 +16,9 @@
 #include <QTest>
 
 using namespace velmorant;
+using testing::ChosenFilePicker;
+using testing::field;
 using testing::waitTask;
-
-namespace {
-
-// The file dialog's stand-in: hands back the file the test chose.
-class ChosenFilePicker final : public PlatformImagePicker {
-public:
-    std::optional<QString> picked;
-    Task<std::optional<QString>> pickImage(ImagePickRequest) override { co_return picked; }
-    Task<std::optional<QString>> retrieveLostImage() override { co_return std::nullopt; }
-};
-
-const store::Value* field(const store::Document& document, const std::string& key) {
-    const auto found = document.fields.find(key);
-    return found == document.fields.end() ? nullptr : &found->second;
-}
-
-}  // namespace
 
 class ChatJourneyTest : public QObject {
     Q_OBJECT
@@ -53,9 +35,7 @@ class ChatJourneyTest : public QObject {
     std::vector<store::Document> storedIn(const QString& collection) { return journey_->storedIn(collection); }
     // A person's client, wired as the root scope wires it (the unread total included).
     testing::JourneyClient& client(const QString& name, const QString& email) {
-        return journey_->client(
-            name, email, {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
-                   unreadTotalSeamProvider.overrideWith([](Ref& ref) { return ref.watch(unreadTotalProvider); })});
+        return journey_->client(name, email, testing::chatClientOverrides(picker_));
     }
     bool dutiesDone() { return journey_->service().dutiesDone(); }
     std::vector<store::Document> staffAlerts() {
@@ -107,18 +87,8 @@ private slots:
         ownerUid_ = owner_->uid;
 
         // The owner's vehicle; the order opened on it brings its conversation.
-        const store::Map vehicle{{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Toyota"},
-                                 {"model", "Corolla"}, {"currentKm", std::int64_t{40'000}},
-                                 {"ownerUid", ownerUid_.toStdString()}, {"ownerName", "Ana Ruiz"}};
-        journey_->write({store::Write::set(store::ResourcePath::parseDocument("vehicles/v1"), vehicle)});
-        const QVariantMap data{{"dealershipId", dealershipId_}, {"plate", "ABC123"}, {"brand", "Toyota"}, {"model", "Corolla"},
-                               {"currentKm", 40'000}, {"ownerUid", ownerUid_}, {"ownerName", "Ana Ruiz"}};
-        const Vehicle record = Vehicle::fromDoc("v1", data);
-        const std::optional<QString> order = waitTask(staff_->container->notifier(serviceOrderControllerProvider)
-                                                          .create("Ruido al frenar", 40'100, std::nullopt, std::nullopt, record));
-        QVERIFY(order);
-        QTRY_VERIFY_WITH_TIMEOUT(dutiesDone() && stored("serviceOrders/" + *order)->fields.contains("chatId"), 10000);
-        chatId_ = QString::fromStdString(field(*stored("serviceOrders/" + *order), "chatId")->asString());
+        chatId_ = testing::orderConversation(*journey_, *staff_, dealershipId_, ownerUid_, "Ruido al frenar");
+        QVERIFY(!chatId_.isEmpty());
 
         QVERIFY2(staff_->show({1280, 800}), qPrintable(staff_->warningText()));
         ui_ = staff_->ui.get();
