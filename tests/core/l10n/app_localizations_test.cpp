@@ -103,6 +103,9 @@ private slots:
             {"appointmentStatusEntregada", "orderStatusEntregada", "orderDeliveryConfirm", "ordersTabDelivered"},
             // Portuguese signs in and joins a workshop with the same verb.
             {"loginSignIn", "dealershipJoin"},
+            // The alerts' orders category and the vehicle file's orders list: one name in English and
+            // Portuguese, while the Spanish category reads "work orders".
+            {"notificationCategoryOrders", "vehicleFileServiceOrders"},
         };
         const QStringList languages{"en", "es", "pt"};
         QList<QHash<QString, QString>> texts;
