@@ -18,6 +18,9 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT APP_DIR)
   message(FATAL_ERROR "check_layers: pass -DAPP_DIR=<the app source folder>")
 endif()
+# A relative folder is read from where the command runs: globbing leaves it relative otherwise and
+# finds nothing.
+get_filename_component(APP_DIR "${APP_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
 
 # Rank of each feature; a feature may include a feature of a lower rank only. The top features share
 # one rank, so none of them includes another.
@@ -153,7 +156,10 @@ endforeach()
 list(LENGTH sources files)
 list(LENGTH qml_files qml_count)
 math(EXPR files "${files} + ${qml_count}")
-if(count EQUAL 0)
+# A check that read nothing proves nothing.
+if(files EQUAL 0)
+  message(FATAL_ERROR "check_layers: no source file under ${APP_DIR}")
+elseif(count EQUAL 0)
   message(STATUS "check_layers: ${files} files, every include and QML use follows the order of the layers")
 elseif(REPORT_ONLY)
   message(STATUS "check_layers: ${count} arrows against the order of the layers (reported only):\n${faults}")
