@@ -33,12 +33,6 @@ bool categoryTurnedOff(const std::optional<store::Document>& user, const std::st
 
 }  // namespace
 
-const std::string& AlertText::in(const std::string& language) const {
-    if (language == "en") return en;
-    if (language == "pt") return pt;
-    return es;
-}
-
 std::string alertLanguage(store::DocumentReader& reader, const std::string& uid, const std::string& dealershipId) {
     if (const auto user = userDocument(reader, uid)) {
         if (std::string language = languageOf(fieldOf(*user, "locale")); !language.empty()) return language;

@@ -2,6 +2,8 @@
 // The one way the service raises an alert: a document of "notifications" addressed to one user,
 // in that user's language, unless they turned the alert's category off.
 
+#include "backend/alert_text.h"
+
 #include <velmorant/store/storage_engine.h>
 #include <velmorant/store/triggers.h>
 #include <velmorant/store/write.h>
@@ -12,15 +14,6 @@
 #include <vector>
 
 namespace velmorant::server {
-
-// One text in the app's three languages.
-struct AlertText {
-    std::string es;
-    std::string en;
-    std::string pt;
-
-    const std::string& in(const std::string& language) const;
-};
 
 struct Alert {
     std::string recipientUid;

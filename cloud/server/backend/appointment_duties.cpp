@@ -1,5 +1,6 @@
 #include "backend/appointment_duties.h"
 
+#include "backend/alert_texts.h"
 #include "backend/alert_write.h"
 #include "backend/dealerships.h"
 #include "backend/document_fields.h"
@@ -15,27 +16,30 @@ constexpr std::int64_t kHourMicros = 3'600'000'000;
 constexpr std::int64_t kRemindersPerRun = 120;
 const char* const kOwnerRoute = "/owner/appointments";
 
-// The vehicle's label in the text, or a plain word for it when the appointment has none.
-AlertText withVehicle(const Document& appointment, const AlertText& pattern, const AlertText& fallback) {
+// The appointment's vehicle for a text's "{vehicle}": its label, or a plain word when it has none.
+AlertText vehicleOf(const Document& appointment, const LocalizedText& plainWord) {
     const std::string label = textOf(appointment, "vehicleLabel");
-    AlertText out = pattern;
-    for (auto [text, plain] : {std::pair{&out.es, &fallback.es}, {&out.en, &fallback.en}, {&out.pt, &fallback.pt}}) {
-        const auto at = text->find("{vehicle}");
-        if (at != std::string::npos) text->replace(at, 9, label.empty() ? *plain : label);
-    }
-    return out;
+    return label.empty() ? alertText(plainWord) : AlertText::same(label);
 }
 
-const AlertText kYourVehicle{"tu vehículo", "your vehicle", "seu veículo"};
-const AlertText kAVehicle{"un vehículo", "a vehicle", "um veículo"};
+// `text` about the appointment's vehicle, in an alert to the owner ("your vehicle") or to the staff
+// ("a vehicle").
+AlertText toOwnerAbout(const Document& appointment, const LocalizedText& text) {
+    return alertText(text, {{"vehicle", vehicleOf(appointment, alert_texts::alertYourVehicle)}});
+}
+AlertText toStaffAbout(const Document& appointment, const LocalizedText& text) {
+    return alertText(text, {{"vehicle", vehicleOf(appointment, alert_texts::alertAVehicle)}});
+}
 
-AlertText appointmentStatusLabel(const std::string& word) {
-    if (word == "solicitada") return {"Solicitada", "Requested", "Solicitado"};
-    if (word == "confirmada") return {"Confirmada", "Confirmed", "Confirmado"};
-    if (word == "en_taller") return {"En taller", "In shop", "Na oficina"};
-    if (word == "lista") return {"Lista", "Ready", "Pronto"};
-    if (word == "entregada") return {"Entregada", "Delivered", "Entregue"};
-    return {"Cancelada", "Cancelled", "Cancelado"};
+const LocalizedText& appointmentStatusLabel(const std::string& word) {
+    using namespace alert_texts;
+    return labelOfWord({{"solicitada", &appointmentStatusSolicitada},
+                        {"confirmada", &appointmentStatusConfirmada},
+                        {"en_taller", &appointmentStatusEnTaller},
+                        {"lista", &appointmentStatusLista},
+                        {"entregada", &appointmentStatusEntregada},
+                        {"cancelada", &appointmentStatusCancelada}},
+                       word);
 }
 
 std::string lastActor(const Document& appointment) {
@@ -74,14 +78,9 @@ void remind(store::CommitRequest& request, store::DocumentReader& reader, const 
     }
     store::Write update = store::Write::update(appointment.path, {{"remindersSent", Value{std::move(flags)}}}, std::move(mask));
     request.writes.push_back(std::move(update));
-    const AlertText title{"Recordatorio de cita", "Appointment reminder", "Lembrete de agendamento"};
-    const AlertText body = twoHours ? AlertText{"Tu cita para {vehicle} es en menos de 2 horas.",
-                                                "Your appointment for {vehicle} is in less than 2 hours.",
-                                                "Seu agendamento para {vehicle} é em menos de 2 horas."}
-                                    : AlertText{"Tu cita para {vehicle} es en menos de 24 horas.",
-                                                "Your appointment for {vehicle} is in less than 24 hours.",
-                                                "Seu agendamento para {vehicle} é em menos de 24 horas."};
-    alertOwner(request, reader, appointment, title, withVehicle(appointment, body, kYourVehicle));
+    alertOwner(request, reader, appointment, alertText(alert_texts::alertAppointmentReminderTitle),
+               toOwnerAbout(appointment, twoHours ? alert_texts::alertAppointmentReminderTwoHours
+                                                  : alert_texts::alertAppointmentReminderOneDay));
 }
 
 std::vector<Document> dueFor(store::DocumentReader& reader, const char* flag, store::Timestamp after,
@@ -106,45 +105,27 @@ store::CommitRequest appointmentAlerts(const store::TriggerContext& context, sto
     const std::string status = textOf(now, "status");
     if (context.event == store::TriggerEvent::create) {
         if (status == "solicitada") {
-            alertFrontDesk(request, context, engine, now,
-                           {"Nueva solicitud de cita", "New appointment request", "Nova solicitação de agendamento"},
-                           withVehicle(now,
-                                       {"Un cliente pidió una cita para {vehicle}.",
-                                        "A customer asked for an appointment for {vehicle}.",
-                                        "Um cliente pediu um agendamento para {vehicle}."},
-                                       kAVehicle));
+            alertFrontDesk(request, context, engine, now, alertText(alert_texts::alertAppointmentRequestedTitle),
+                           toStaffAbout(now, alert_texts::alertAppointmentRequestedBody));
         } else if (status == "confirmada") {
-            alertOwner(request, context.reader, now, {"Cita agendada", "Appointment booked", "Agendamento criado"},
-                       withVehicle(now,
-                                   {"El taller agendó una cita para {vehicle}.",
-                                    "The workshop booked an appointment for {vehicle}.",
-                                    "A oficina agendou um horário para {vehicle}."},
-                                   kYourVehicle));
+            alertOwner(request, context.reader, now, alertText(alert_texts::appointmentBooked),
+                       toOwnerAbout(now, alert_texts::alertAppointmentBookedBody));
         }
         return request;
     }
     if (!context.before || textOf(*context.before, "status") == status) return request;
     const std::string owner = textOf(now, "ownerUid");
     if (status == "cancelada" && !owner.empty() && lastActor(now) == owner) {
-        alertFrontDesk(request, context, engine, now, {"Cita cancelada", "Appointment cancelled", "Agendamento cancelado"},
-                       withVehicle(now,
-                                   {"El cliente canceló la cita de {vehicle}.",
-                                    "The customer cancelled the appointment for {vehicle}.",
-                                    "O cliente cancelou o agendamento de {vehicle}."},
-                                   kAVehicle));
+        alertFrontDesk(request, context, engine, now, alertText(alert_texts::alertAppointmentCancelledTitle),
+                       toStaffAbout(now, alert_texts::alertAppointmentCancelledBody));
     } else if (status == "confirmada" && textOf(*context.before, "status") == "solicitada") {
-        alertOwner(request, context.reader, now, {"Cita confirmada", "Appointment confirmed", "Agendamento confirmado"},
-                   withVehicle(now,
-                               {"El taller confirmó tu cita para {vehicle}.",
-                                "The workshop confirmed your appointment for {vehicle}.",
-                                "A oficina confirmou seu agendamento para {vehicle}."},
-                               kYourVehicle));
+        alertOwner(request, context.reader, now, alertText(alert_texts::appointmentConfirmed),
+                   toOwnerAbout(now, alert_texts::alertAppointmentConfirmedBody));
     } else {
-        const AlertText label = appointmentStatusLabel(status);
-        alertOwner(request, context.reader, now,
-                   {"Tu cita cambió de estado", "Your appointment was updated", "Seu agendamento foi atualizado"},
-                   withVehicle(now, {"{vehicle}: " + label.es + ".", "{vehicle}: " + label.en + ".", "{vehicle}: " + label.pt + "."},
-                               kYourVehicle));
+        alertOwner(request, context.reader, now, alertText(alert_texts::alertAppointmentUpdatedTitle),
+                   alertText(alert_texts::alertAppointmentUpdatedBody,
+                             {{"vehicle", vehicleOf(now, alert_texts::alertYourVehicle)},
+                              {"status", alertText(appointmentStatusLabel(status))}}));
     }
     return request;
 }

@@ -1,5 +1,6 @@
 #include "backend/chat_message_alerts.h"
 
+#include "backend/alert_texts.h"
 #include "backend/alert_write.h"
 #include "backend/document_fields.h"
 
@@ -11,13 +12,13 @@ namespace {
 using store::Value;
 
 // The conversation's title: the vehicle's label, else "#" and the order number, else "Chat".
-std::string chatTitle(const store::Document& chat) {
-    if (const std::string label = textOf(chat, "vehicleLabel"); !label.empty()) return label;
+AlertText chatTitle(const store::Document& chat) {
+    if (const std::string label = textOf(chat, "vehicleLabel"); !label.empty()) return AlertText::same(label);
     if (const Value* number = fieldOf(chat, "orderNumber"); number && number->isNumber()) {
         const double value = number->asNumber();
-        return "#" + std::to_string(static_cast<std::int64_t>(value));
+        return AlertText::same("#" + std::to_string(static_cast<std::int64_t>(value)));
     }
-    return "Chat";
+    return alertText(alert_texts::chatFallbackTitle);
 }
 
 }  // namespace
@@ -31,10 +32,9 @@ store::CommitRequest chatMessageAlerts(const store::TriggerContext& context) {
 
     const store::Document& message = *context.after;
     const std::string sender = textOf(message, "senderUid");
-    const std::string title = chatTitle(*chat);
-    const AlertText body = textOf(message, "type") == "image" ? AlertText{"Foto", "Photo", "Foto"}
-                                                               : AlertText{textOf(message, "text"), textOf(message, "text"),
-                                                                           textOf(message, "text")};
+    const AlertText title = chatTitle(*chat);
+    const AlertText body = textOf(message, "type") == "image" ? alertText(alert_texts::alertChatPhoto)
+                                                               : AlertText::same(textOf(message, "text"));
     const std::string owner = textOf(*chat, "ownerUid");
     const std::string dealershipId = textOf(*chat, "dealershipId");
 
@@ -47,7 +47,7 @@ store::CommitRequest chatMessageAlerts(const store::TriggerContext& context) {
         const std::string& uid = entry.asString();
         if (uid.empty() || uid == sender || !alerted.insert(uid).second) continue;
         const std::string shell = !owner.empty() && uid == owner ? "/owner/chat/" : "/staff/chat/";
-        alerts.push_back({uid, "chat", {title, title, title}, body, shell + chatId, dealershipId});
+        alerts.push_back({uid, "chat", title, body, shell + chatId, dealershipId});
     }
     store::CommitRequest request;
     addAlertBatch(request, context, alerts);

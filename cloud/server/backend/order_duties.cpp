@@ -1,5 +1,6 @@
 #include "backend/order_duties.h"
 
+#include "backend/alert_texts.h"
 #include "backend/alert_write.h"
 #include "backend/dealerships.h"
 #include "backend/document_fields.h"
@@ -33,29 +34,21 @@ std::string folioOf(const Document& order) {
     return number ? "#" + std::to_string(*number) : "\u2014";
 }
 
-const AlertText& orderStatusLabel(const std::string& word) {
-    static const std::map<std::string, AlertText, std::less<>> labels{
-        {"abierta", {"Abierta", "Open", "Aberta"}},
-        {"diagnostico", {"En diagnóstico", "Diagnosing", "Em diagnóstico"}},
-        {"cotizada", {"Cotizada", "Quoted", "Orçada"}},
-        {"aprobada", {"Aprobada", "Approved", "Aprovada"}},
-        {"en_proceso", {"En proceso", "In progress", "Em andamento"}},
-        {"lista", {"Lista para entrega", "Ready for pickup", "Pronta para retirada"}},
-        {"entregada", {"Entregada", "Delivered", "Entregue"}},
-        {"cancelada", {"Cancelada", "Cancelled", "Cancelada"}}};
-    const auto found = labels.find(word);
-    return found != labels.end() ? found->second : labels.at("abierta");
+const LocalizedText& orderStatusLabel(const std::string& word) {
+    using namespace alert_texts;
+    return labelOfWord({{"abierta", &orderStatusAbierta},
+                        {"diagnostico", &orderStatusDiagnostico},
+                        {"cotizada", &orderStatusCotizada},
+                        {"aprobada", &orderStatusAprobada},
+                        {"en_proceso", &orderStatusEnProceso},
+                        {"lista", &orderStatusLista},
+                        {"entregada", &orderStatusEntregada},
+                        {"cancelada", &orderStatusCancelada}},
+                       word);
 }
 
 AlertText orderTitle(const Document& order) {
-    const std::string folio = folioOf(order);
-    return {"Orden " + folio, "Order " + folio, "Ordem " + folio};
-}
-
-AlertText countedPoints(std::int64_t points) {
-    if (points == 1) return {"1 punto", "1 point", "1 ponto"};
-    const std::string n = std::to_string(points);
-    return {n + " puntos", n + " points", n + " pontos"};
+    return alertText(alert_texts::ordersOrderTitle, {{"folio", AlertText::same(folioOf(order))}});
 }
 
 // The first move to "entregada": the delivery time, the vehicle's last service and the points,
@@ -117,7 +110,8 @@ void deliver(store::CommitRequest& commit, const store::TriggerContext& context,
     credit.transforms.push_back({FieldPath({"updatedAt"}), store::TransformKind::serverTimestamp, Value{}});
     commit.writes.push_back(std::move(credit));
     addAlert(commit, context.reader,
-             {ownerUid, "loyalty", {"Tus puntos", "Your points", "Seus pontos"}, countedPoints(points), "/owner/more", dealershipId});
+             {ownerUid, "loyalty", alertText(alert_texts::moreYourPoints), alertText(alert_texts::morePoints, {{"count", points}}),
+              "/owner/more", dealershipId});
 }
 
 }  // namespace
@@ -204,16 +198,13 @@ store::CommitRequest followOrderChange(const store::TriggerContext& context) {
     const std::string answer = approvalWord(order);
     const bool answered = answer != approvalWord(before) && (answer == "approved" || answer == "rejected");
     if (answered) {
-        static const AlertText approved{"Cotización aprobada por el cliente", "Quote approved by the customer",
-                                        "Orçamento aprovado pelo cliente"};
-        static const AlertText rejected{"Cotización rechazada por el cliente", "Quote rejected by the customer",
-                                        "Orçamento recusado pelo cliente"};
         addAlert(commit, context.reader,
-                 {textOf(order, "advisorUid"), "orders", orderTitle(order), answer == "approved" ? approved : rejected,
+                 {textOf(order, "advisorUid"), "orders", orderTitle(order),
+                  alertText(answer == "approved" ? alert_texts::orderApprovalApproved : alert_texts::orderApprovalRejected),
                   "/staff/orders/" + orderId, dealershipId});
     } else if (status != previousStatus) {
         addAlert(commit, context.reader,
-                 {textOf(order, "ownerUid"), "orders", orderTitle(order), orderStatusLabel(status), "/owner/orders/" + orderId,
+                 {textOf(order, "ownerUid"), "orders", orderTitle(order), alertText(orderStatusLabel(status)), "/owner/orders/" + orderId,
                   dealershipId});
     }
 

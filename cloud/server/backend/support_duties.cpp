@@ -1,12 +1,11 @@
 #include "backend/support_duties.h"
 
+#include "backend/alert_texts.h"
 #include "backend/alert_write.h"
 #include "backend/dealerships.h"
 #include "backend/document_fields.h"
 
 #include <velmorant/store/store_error.h>
-
-#include <map>
 
 namespace velmorant::server {
 namespace {
@@ -16,29 +15,23 @@ using store::FieldPath;
 using store::ResourcePath;
 using store::Value;
 
-const AlertText kAssistanceTitle{"Asistencia y grúa", "Assistance and towing", "Assistência e guincho"};
-
-const AlertText& assistanceStateLabel(const std::string& word) {
-    static const std::map<std::string, AlertText, std::less<>> labels{
-        {"solicitada", {"Solicitada", "Requested", "Solicitado"}},
-        {"aceptada", {"Aceptada", "Accepted", "Aceito"}},
-        {"en_camino", {"En camino", "On the way", "A caminho"}},
-        {"completada", {"Completada", "Completed", "Concluído"}},
-        {"cancelada", {"Cancelada", "Cancelled", "Cancelado"}}};
-    const auto found = labels.find(word);
-    return found != labels.end() ? found->second : labels.at("solicitada");
+const LocalizedText& assistanceStateLabel(const std::string& word) {
+    using namespace alert_texts;
+    return labelOfWord({{"solicitada", &assistanceStatusSolicitada},
+                        {"aceptada", &assistanceStatusAceptada},
+                        {"en_camino", &assistanceStatusEnCamino},
+                        {"completada", &assistanceStatusCompletada},
+                        {"cancelada", &assistanceStatusCancelada}},
+                       word);
 }
 
-// "<vehicle>: <owner>" from what the request names, each part only when present.
+// The vehicle the request names (or a plain word for a new request) and its owner, when named.
 AlertText newRequestBody(const Document& request) {
     const std::string vehicle = textOf(request, "vehicleLabel");
     const std::string owner = textOf(request, "ownerName");
-    const auto join = [&](const std::string& fallback) {
-        std::string text = vehicle.empty() ? fallback : vehicle;
-        if (!owner.empty()) text += ": " + owner;
-        return text;
-    };
-    return {join("Nueva solicitud"), join("New request"), join("Nova solicitação")};
+    AlertText named = vehicle.empty() ? alertText(alert_texts::alertAssistanceNewRequest) : AlertText::same(vehicle);
+    if (owner.empty()) return named;
+    return alertText(alert_texts::alertAssistanceRequestBody, {{"vehicle", std::move(named)}, {"owner", AlertText::same(owner)}});
 }
 
 }  // namespace
@@ -66,10 +59,11 @@ store::CommitRequest assistanceAlerts(const store::TriggerContext& context, stor
     const std::string dealershipId = textOf(request, "dealershipId");
     if (!context.before) {
         if (dealershipId.empty()) return commit;
+        const AlertText title = alertText(alert_texts::notificationCategoryAssistance);
         const AlertText body = newRequestBody(request);
         std::vector<Alert> alerts;
         for (const std::string& uid : activeMemberUids(engine, dealershipId, {"admin", "asesor", "recepcion", "grua"}))
-            alerts.push_back({uid, "assistance", kAssistanceTitle, body, "/staff/support", dealershipId});
+            alerts.push_back({uid, "assistance", title, body, "/staff/support", dealershipId});
         addAlertBatch(commit, context, alerts);
         return commit;
     }
@@ -77,7 +71,8 @@ store::CommitRequest assistanceAlerts(const store::TriggerContext& context, stor
     if (status == textOf(*context.before, "status")) return commit;
     const std::string vehicleId = textOf(request, "vehicleId");
     addAlert(commit, context.reader,
-             {textOf(request, "ownerUid"), "assistance", kAssistanceTitle, assistanceStateLabel(status),
+             {textOf(request, "ownerUid"), "assistance", alertText(alert_texts::notificationCategoryAssistance),
+              alertText(assistanceStateLabel(status)),
               vehicleId.empty() ? "" : "/owner/vehicles/" + vehicleId, dealershipId});
     return commit;
 }
