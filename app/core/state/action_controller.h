@@ -1,6 +1,7 @@
 #pragma once
 #include "core/state/async_value.h"
 #include "core/state/notifier_provider.h"
+#include "core/utils/outcome.h"
 #include "core/utils/task.h"
 
 #include <exception>
@@ -41,16 +42,10 @@ protected:
     Task<std::optional<R>> runFor(F action) {
         const LifetimeGuard alive = lifetime();
         setState(AsyncVoid::loading());
-        std::optional<R> result;
-        std::exception_ptr failure;
-        try {
-            result.emplace(co_await action());
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Outcome<R> outcome = co_await outcomeOf(action());
         if (!alive) co_return std::nullopt;
-        setState(failure ? AsyncVoid::error(failure) : AsyncVoid::data({}));
-        co_return result;
+        setState(outcome.failure ? AsyncVoid::error(outcome.failure) : AsyncVoid::data({}));
+        co_return std::move(outcome.value);
     }
 
     // As `run`, for an action already started (a coroutine called with its inputs by value).
@@ -60,12 +55,7 @@ protected:
     Task<bool> perform(Task<> started) {
         const LifetimeGuard alive = lifetime();
         setState(AsyncVoid::loading());
-        std::exception_ptr failure;
-        try {
-            co_await std::move(started);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const std::exception_ptr failure = (co_await outcomeOf(std::move(started))).failure;
         if (!alive) co_return false;
         setState(failure ? AsyncVoid::error(failure) : AsyncVoid::data({}));
         co_return !failure;

@@ -524,6 +524,44 @@ private slots:
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
+    // The cards only say what the user asked for; the page answers: the row's delete asks about that
+    // item and removes it once accepted, and the cards' buttons open the page's sheets.
+    void cardActionsReachThePage() {
+        PageData data;
+        for (const QString& id : {QStringLiteral("i0"), QStringLiteral("i1")}) {
+            OrderItem item;
+            item.id = id;
+            item.description = QStringLiteral("Trabajo ") + id;
+            item.quantity = Number(qint64(1));
+            item.unitPrice = Number(qint64(100));
+            data.items << item;
+        }
+        PageFixture f(kDesk, data);
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), f.container);
+        QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(900, 1400), {{"orderId", "o1"}});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver ui(window);
+        QObject* page = ui.find("serviceOrderScreen");
+        QVERIFY(page);
+
+        QVERIFY2(ui.click("orderItemMenu_1"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("orderItemDelete"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("deleteItemAccept"), qPrintable(ui.lastError()));
+        QCOMPARE(page->property("deletingItemId").toString(), "i1");
+        QCOMPARE(page->property("deletingItemText").toString(), "Trabajo i1");
+        QVERIFY(!f.container.read(serviceOrderControllerProvider).isLoading());
+        QVERIFY2(ui.click("deleteItemAccept"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return !f.container.read(serviceOrderControllerProvider).hasValue(); },
+                              "the delete starts"),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("deleteItemAccept", false), qPrintable(ui.lastError()));
+
+        QVERIFY2(ui.click("orderEditDiagnosis"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderDiagnosisSheet"), qPrintable(ui.lastError()));
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
     // Staff pick from the mechanics; the owner reads the name when it can be looked up, "Unassigned"
     // only when nobody is assigned, and a dash for an assigned mechanic they cannot look up.
     void mechanic_data() {

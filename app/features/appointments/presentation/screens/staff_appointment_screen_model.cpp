@@ -8,6 +8,7 @@
 #include "core/state/providers.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 #include "features/appointments/data/appointment_providers.h"
 #include "features/appointments/presentation/controllers/appointment_controller.h"
 #include "features/vehicles/data/vehicle_providers.h"
@@ -108,14 +109,13 @@ Task<> StaffAppointmentScreenModel::openOrderNow(QString vehicleId) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
     const auto repository = scope->read(vehicleRepositoryProvider);
-    std::optional<Vehicle> vehicle;
-    try {
-        vehicle = co_await repository->fetchVehicle(vehicleId);
-    } catch (...) {
-        if (guard) emit errorRaised(errorText(std::current_exception()));
+    const Outcome<std::optional<Vehicle>> fetched = co_await outcomeOf(repository->fetchVehicle(vehicleId));
+    if (!guard) co_return;
+    if (fetched.failure) {
+        emit errorRaised(errorText(fetched.failure));
         co_return;
     }
-    if (!guard) co_return;
+    const std::optional<Vehicle>& vehicle = *fetched.value;
     scope->read(appRouterProvider)->push(QStringLiteral("/staff/orders/new"),
                                          vehicle ? QVariant::fromValue(*vehicle) : QVariant());
 }

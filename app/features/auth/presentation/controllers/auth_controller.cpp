@@ -44,20 +44,6 @@ Task<> stopAlertsThenSignOut(std::shared_ptr<AuthRepository> repository, std::sh
 
 }  // namespace
 
-Task<bool> AuthController::perform(Task<> action) {
-    const LifetimeGuard alive = lifetime();
-    setState(AsyncVoid::loading());
-    std::exception_ptr failure;
-    try {
-        co_await std::move(action);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) co_return false;
-    setState(failure ? AsyncVoid::error(failure) : AsyncVoid::data({}));
-    co_return !failure;
-}
-
 Task<bool> AuthController::signIn(QString email, QString password) {
     auto repository = ref().read(authRepositoryProvider);
     ProviderContainer* container = &ref().container();

@@ -17,10 +17,6 @@ public:
     Task<bool> chooseRole(bool isStaff, QString uid);
     // Stops alert delivery for the signed-in user, then signs out; if stopping fails the user stays in.
     Task<bool> signOut();
-
-private:
-    // Loading, then the outcome of `action` (already started) as the state; true when it succeeded.
-    Task<bool> perform(Task<> action);
 };
 
 extern const NotifierProvider<AuthController> authControllerProvider;

@@ -11,6 +11,7 @@
 #include "core/state/providers.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 #include "features/chat/data/chat_providers.h"
 
 #include "velmorant/cloud/store_client.h"
@@ -33,14 +34,17 @@ Task<> awaitWrite(std::shared_ptr<cloud::StoreClient> store, Task<> write, std::
                  if (!open) queued();
              });
     }
-    std::exception_ptr failure;
-    try {
-        co_await std::move(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = (co_await outcomeOf(std::move(write))).failure;
     QObject::disconnect(offline);
     if (failure) std::rethrow_exception(failure);
+}
+
+// Stores the photo, then writes its message (`queued` as for `awaitWrite`).
+Task<> uploadThenSend(std::shared_ptr<MediaRepository> media, std::shared_ptr<ChatRepository> repository,
+                      std::shared_ptr<cloud::StoreClient> store, QByteArray bytes, Chat chat, QString uid,
+                      std::function<void()> queued) {
+    const QString url = co_await media->uploadChatPhoto(std::move(bytes), chat.id, chat.dealershipId);
+    co_await awaitWrite(std::move(store), repository->sendImage(chat.id, chat.dealershipId, url, uid), std::move(queued));
 }
 
 }  // namespace
@@ -214,12 +218,8 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
         }
         setBusy(false);
     };
-    std::exception_ptr failure;
-    try {
-        co_await awaitWrite(store, repository->sendMessage(chat.id, chat.dealershipId, uid, text), release);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await outcomeOf(awaitWrite(store, repository->sendMessage(chat.id, chat.dealershipId, uid, text), release))).failure;
     if (!guard) co_return;
     if (!failure) {
         release();
@@ -257,32 +257,23 @@ Task<> ChatThreadScreenModel::sendImage(Chat chat, QString uid) {
     const auto media = container()->read(mediaRepositoryProvider);
     const std::shared_ptr<cloud::StoreClient> store = container()->read(firestoreProvider);
 
-    std::optional<QByteArray> bytes;
-    std::exception_ptr failure;
-    try {
-        bytes = co_await pickImage();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Outcome<std::optional<QByteArray>> picked = co_await outcomeOf(pickImage());
     if (!guard) co_return;
     setPicking(false);
-    if (failure) {
-        emit errorRaised(errorText(failure));
+    if (picked.failure) {
+        emit errorRaised(errorText(picked.failure));
         co_return;
     }
-    if (!bytes) co_return;
+    if (!*picked.value) co_return;
 
     setBusy(true);
     // The message is written only for a photo that is stored; a photo already uploaded is still
     // sent when the page has gone meanwhile.
-    try {
-        const QString url = co_await media->uploadChatPhoto(std::move(*bytes), chat.id, chat.dealershipId);
-        co_await awaitWrite(store, repository->sendImage(chat.id, chat.dealershipId, url, uid), [this, guard] {
-            if (guard) setBusy(false);
-        });
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::function<void()> queued = [this, guard] {
+        if (guard) setBusy(false);
+    };
+    const std::exception_ptr failure =
+        (co_await outcomeOf(uploadThenSend(media, repository, store, std::move(**picked.value), chat, uid, queued))).failure;
     if (!guard) co_return;
     setBusy(false);
     if (failure) emit errorRaised(errorText(failure));

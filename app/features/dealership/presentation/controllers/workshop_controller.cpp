@@ -84,18 +84,8 @@ Task<bool> WorkshopController::setMemberActive(QString uid) {
 }
 
 Task<std::optional<QString>> WorkshopController::createInvite(StaffRole role) {
-    const LifetimeGuard alive = lifetime();
-    setState(AsyncVoid::loading());
-    std::optional<QString> code;
-    std::exception_ptr failure;
-    try {
-        code = co_await invite(ref().read(inviteServiceProvider), role);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) co_return std::nullopt;
-    setState(failure ? AsyncVoid::error(failure) : AsyncVoid::data({}));
-    co_return failure ? std::nullopt : code;
+    auto service = ref().read(inviteServiceProvider);
+    return runFor([service, role] { return invite(service, role); });
 }
 
 Task<bool> WorkshopController::assignPlan(std::optional<QString> planId, QString vehicleId) {

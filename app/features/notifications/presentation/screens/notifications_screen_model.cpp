@@ -5,6 +5,7 @@
 #include "core/state/providers.h"
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 #include "core/state/owner_guard.h"
 #include "features/notifications/data/notification_providers.h"
 
@@ -47,11 +48,8 @@ Task<> NotificationsScreenModel::markAllReadNow(QList<AppNotification> alerts) {
     ProviderContainer* scope = container();
     if (!scope) co_return;
     const auto repository = scope->read(notificationRepositoryProvider);
-    try {
-        co_await repository->markAllRead(std::move(alerts));
-    } catch (...) {
-        if (guard) emit guard->errorRaised(errorText(std::current_exception()));
-    }
+    const std::exception_ptr failure = (co_await outcomeOf(repository->markAllRead(std::move(alerts)))).failure;
+    if (guard && failure) emit guard->errorRaised(errorText(failure));
 }
 
 void NotificationsScreenModel::open(const QString& id) {
@@ -67,11 +65,8 @@ void NotificationsScreenModel::open(const QString& id) {
 Task<> NotificationsScreenModel::markReadNow(QString id) {
     OwnerGuard guard(this);
     const auto repository = container()->read(notificationRepositoryProvider);
-    try {
-        co_await repository->markRead(std::move(id));
-    } catch (...) {
-        if (guard) emit guard->errorRaised(errorText(std::current_exception()));
-    }
+    const std::exception_ptr failure = (co_await outcomeOf(repository->markRead(std::move(id)))).failure;
+    if (guard && failure) emit guard->errorRaised(errorText(failure));
 }
 
 }  // namespace velmorant

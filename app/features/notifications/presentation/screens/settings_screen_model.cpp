@@ -5,6 +5,7 @@
 #include "core/state/owner_guard.h"
 #include "core/state/providers.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 #include "features/notifications/data/notification_providers.h"
 
 #include "app_localizations.h"
@@ -45,11 +46,8 @@ void SettingsScreenModel::setEnabled(int category, bool on) {
 Task<> SettingsScreenModel::write(NotificationCategory category, bool on, QString uid) {
     OwnerGuard guard(this);
     const auto repository = container()->read(notificationRepositoryProvider);
-    try {
-        co_await repository->setPreference(category, on, std::move(uid));
-    } catch (...) {
-        if (guard) emit guard->errorRaised(errorText(std::current_exception()));
-    }
+    const std::exception_ptr failure = (co_await outcomeOf(repository->setPreference(category, on, std::move(uid)))).failure;
+    if (guard && failure) emit guard->errorRaised(errorText(failure));
 }
 
 }  // namespace velmorant

@@ -17,41 +17,6 @@ AppScaffold {
         active: page.visible
     }
 
-    // Texts of the page can be selected and copied.
-    component Selectable: TextEdit {
-        readOnly: true
-        selectByMouse: true
-        textFormat: TextEdit.PlainText
-        wrapMode: TextEdit.Wrap
-        font: AppTheme.bodyMedium
-        color: AppTheme.colors.onSurface
-        selectionColor: AppTheme.withAlpha(AppTheme.colors.primary, 0.4)
-        selectedTextColor: AppTheme.colors.onSurface
-    }
-
-    // A label and its amount at the right, on one line. Neither wraps: a wrapping label made the
-    // row's height wait on its width, and the layout left the amount on another row.
-    component AmountRow: RowLayout {
-        id: amountRow
-        property string label
-        property string amount
-        property string amountName
-        property color labelColor: AppTheme.colors.onSurface
-        property color amountColor: AppTheme.colors.onSurface
-        property bool strong: false
-        Layout.fillWidth: true
-        Selectable { Layout.fillWidth: true; wrapMode: TextEdit.NoWrap; text: amountRow.label; color: amountRow.labelColor }
-        Selectable {
-            objectName: amountRow.amountName
-            wrapMode: TextEdit.NoWrap
-            text: amountRow.amount
-            color: amountRow.amountColor
-            font.family: AppTheme.bodyMedium.family
-            font.pixelSize: AppTheme.bodyMedium.pixelSize
-            font.bold: amountRow.strong
-        }
-    }
-
     property var editedItem: ({})
     property string deletingItemId: ""
     property string deletingItemText: ""
@@ -158,13 +123,13 @@ AppScaffold {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 4
-                                Selectable {
+                                OrderPageText {
                                     objectName: "orderVehicle"
                                     Layout.fillWidth: true
                                     text: vm.vehicleText
                                     font: AppTheme.titleLarge
                                 }
-                                Selectable {
+                                OrderPageText {
                                     objectName: "orderCustomer"
                                     Layout.fillWidth: true
                                     text: vm.customerText
@@ -187,206 +152,39 @@ AppScaffold {
                             onClicked: page.showOrderStatusSheet()
                         }
 
-                        OrderCard {
+                        OrderItemsCard {
                             objectName: "orderItemsCard"
                             Layout.fillWidth: true
-                            title: Localization.texts.orderPageLineItems
-                            action: AppButton {
-                                objectName: "orderAddItem"
-                                visible: vm.staffView
-                                variant: "text"
-                                text: Localization.texts.orderItemsAdd
-                                onClicked: page.showOrderItemSheet("")
-                            }
-                            AppProgressIndicator {
-                                visible: vm.itemsState === "loading"
-                                Layout.alignment: Qt.AlignHCenter
-                                Layout.margins: 16
-                                implicitWidth: 32
-                                implicitHeight: 32
-                            }
-                            Text {
-                                visible: vm.itemsState === "error"
-                                Layout.fillWidth: true
-                                text: Localization.texts.errorGeneric
-                                font: AppTheme.bodyMedium
-                                color: AppTheme.colors.onSurface
-                                wrapMode: Text.Wrap
-                            }
-                            Selectable {
-                                objectName: "orderItemsEmpty"
-                                visible: vm.itemsState === "empty"
-                                Layout.fillWidth: true
-                                text: Localization.texts.orderItemsEmpty
-                                color: AppTheme.colors.onSurfaceVariant
-                            }
-                            Repeater {
-                                model: vm.itemsState === "list" ? vm.items : []
-                                // One item a row, placed from the row's own width: a description that
-                                // wraps makes its own row taller, and the amount and the menu stay
-                                // centred beside it.
-                                delegate: Item {
-                                    id: itemRow
-                                    required property var modelData
-                                    required property int index
-                                    objectName: "orderItem_" + index
-                                    Layout.fillWidth: true
-                                    implicitHeight: Math.max(itemTexts.height + 12, itemMenuButton.visible ? itemMenuButton.height : 0)
-                                    Column {
-                                        id: itemTexts
-                                        y: 6
-                                        width: Math.max(0, itemTotal.x - 8)
-                                        spacing: 2
-                                        Selectable {
-                                            objectName: "orderItemDescription_" + itemRow.index
-                                            width: parent.width
-                                            text: itemRow.modelData.description
-                                            font: AppTheme.bodyLarge
-                                        }
-                                        Selectable {
-                                            objectName: "orderItemSubtitle_" + itemRow.index
-                                            width: parent.width
-                                            text: itemRow.modelData.subtitle
-                                            font: AppTheme.bodySmall
-                                            color: AppTheme.colors.onSurfaceVariant
-                                        }
-                                    }
-                                    Selectable {
-                                        id: itemTotal
-                                        objectName: "orderItemTotal_" + itemRow.index
-                                        anchors.right: itemMenuButton.visible ? itemMenuButton.left : parent.right
-                                        anchors.rightMargin: itemMenuButton.visible ? 8 : 0
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        wrapMode: TextEdit.NoWrap
-                                        text: itemRow.modelData.total
-                                        font.family: AppTheme.bodyMedium.family
-                                        font.pixelSize: AppTheme.bodyMedium.pixelSize
-                                        font.weight: Font.DemiBold
-                                    }
-                                    AppIconButton {
-                                        id: itemMenuButton
-                                        objectName: "orderItemMenu_" + itemRow.index
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        visible: vm.staffView
-                                        iconName: "more_vert"
-                                        onClicked: itemMenu.popup(itemMenuButton, 0, itemMenuButton.height)
-                                        AppMenu {
-                                            id: itemMenu
-                                            AppMenuItem {
-                                                objectName: "orderItemEdit"
-                                                text: Localization.texts.orderPageEdit
-                                                iconName: "edit"
-                                                onTriggered: page.showOrderItemSheet(itemRow.modelData.id)
-                                            }
-                                            AppMenuItem {
-                                                objectName: "orderItemDelete"
-                                                text: Localization.texts.orderItemDelete
-                                                iconName: "delete"
-                                                onTriggered: {
-                                                    page.deletingItemId = itemRow.modelData.id
-                                                    page.deletingItemText = itemRow.modelData.description
-                                                    confirmDelete.open()
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                            AppDivider { visible: vm.itemsState === "list"; Layout.fillWidth: true }
-                            AmountRow {
-                                visible: vm.itemsState === "list"
-                                label: Localization.texts.orderItemsSubtotal
-                                amount: vm.subtotalText
-                                amountName: "orderSubtotal"
-                                strong: true
-                            }
-                            Selectable {
-                                visible: vm.itemsState === "list"
-                                Layout.fillWidth: true
-                                Layout.topMargin: 2
-                                text: Localization.texts.orderItemsNoTax
-                                font: AppTheme.bodySmall
-                                color: AppTheme.colors.onSurfaceVariant
+                            itemsState: vm.itemsState
+                            items: vm.items
+                            subtotalText: vm.subtotalText
+                            editable: vm.staffView
+                            onAddRequested: page.showOrderItemSheet("")
+                            onEditRequested: itemId => page.showOrderItemSheet(itemId)
+                            onDeleteRequested: (itemId, description) => {
+                                page.deletingItemId = itemId
+                                page.deletingItemText = description
+                                confirmDelete.open()
                             }
                         }
 
-                        OrderCard {
+                        OrderPaymentsCard {
                             objectName: "orderPaymentsCard"
                             Layout.fillWidth: true
-                            title: Localization.texts.orderPagePayments
-                            AmountRow {
-                                label: Localization.texts.orderPaymentsPaid
-                                amount: vm.paidText
-                                amountName: "orderPaid"
-                            }
-                            AmountRow {
-                                label: Localization.texts.orderPaymentsOutstanding
-                                labelColor: AppTheme.colors.onSurfaceVariant
-                                amount: vm.outstandingText
-                                amountName: "orderOutstanding"
-                                amountColor: vm.outstandingOwed ? AppTheme.colors.error : AppTheme.colors.onSurface
-                            }
-                            Item { implicitHeight: 8 }
-                            Selectable {
-                                objectName: "orderPaymentsEmpty"
-                                visible: vm.paymentsShown && vm.payments.length === 0
-                                Layout.fillWidth: true
-                                text: Localization.texts.orderPaymentsEmpty
-                                font: AppTheme.bodySmall
-                                color: AppTheme.colors.onSurfaceVariant
-                            }
-                            Repeater {
-                                model: vm.payments
-                                delegate: RowLayout {
-                                    required property var modelData
-                                    required property int index
-                                    objectName: "orderPayment_" + index
-                                    Layout.fillWidth: true
-                                    spacing: 16
-                                    AppIcon { name: modelData.icon; color: AppTheme.colors.onSurfaceVariant }
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 0
-                                        Selectable { objectName: "orderPaymentAmount_" + index; Layout.fillWidth: true; text: modelData.amount; font: AppTheme.bodyLarge }
-                                        Selectable {
-                                            objectName: "orderPaymentLabel_" + index
-                                            Layout.fillWidth: true
-                                            text: modelData.label
-                                            font: AppTheme.bodySmall
-                                            color: AppTheme.colors.onSurfaceVariant
-                                        }
-                                    }
-                                    Selectable {
-                                        wrapMode: TextEdit.NoWrap
-                                        text: modelData.date
-                                        font: AppTheme.bodySmall
-                                        color: AppTheme.colors.onSurfaceVariant
-                                    }
-                                }
-                            }
-                            AppButton {
-                                objectName: "orderRecordPayment"
-                                visible: vm.staffView
-                                Layout.fillWidth: true
-                                Layout.topMargin: 4
-                                variant: "outlined"
-                                iconName: "add"
-                                text: Localization.texts.orderPaymentsRecord
-                                onClicked: page.showOrderPaymentSheet()
-                            }
+                            paidText: vm.paidText
+                            outstandingText: vm.outstandingText
+                            outstandingOwed: vm.outstandingOwed
+                            paymentsShown: vm.paymentsShown
+                            payments: vm.payments
+                            editable: vm.staffView
+                            onRecordRequested: page.showOrderPaymentSheet()
                         }
 
-                        OrderCard {
+                        OrderQuoteCard {
                             objectName: "orderQuoteCard"
                             Layout.fillWidth: true
-                            showTitle: false
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 12
-                                AppIcon { name: vm.quoteIcon; color: AppTheme.colors.primary }
-                                Selectable { objectName: "orderQuoteText"; Layout.fillWidth: true; text: vm.quoteText }
-                            }
+                            iconName: vm.quoteIcon
+                            text: vm.quoteText
                         }
 
                         RowLayout {
@@ -411,116 +209,54 @@ AppScaffold {
                             }
                         }
 
-                        AppCard {
-                            id: rateBanner
+                        OrderRateBanner {
                             objectName: "orderRateBanner"
                             visible: vm.showRateBanner
                             Layout.fillWidth: true
-                            color: AppTheme.colors.primaryContainer
-                            contentHeight: bannerRow.implicitHeight
-                            RowLayout {
-                                id: bannerRow
-                                anchors.fill: parent
-                                spacing: 16
-                                AppIcon { name: "star_outline"; color: AppTheme.colors.onPrimaryContainer }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 2
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: Localization.texts.orderPageRateTitle
-                                        font: AppTheme.titleMedium
-                                        color: AppTheme.colors.onPrimaryContainer
-                                        wrapMode: Text.Wrap
-                                    }
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: Localization.texts.orderPageRateSubtitle
-                                        font: AppTheme.bodyMedium
-                                        color: AppTheme.colors.onPrimaryContainer
-                                        wrapMode: Text.Wrap
-                                    }
-                                }
-                            }
-                            TapHandler { onTapped: vm.openRating() }
+                            onTapped: vm.openRating()
                         }
 
-                        OrderCard {
+                        OrderPhotosCard {
                             Layout.fillWidth: true
                             title: Localization.texts.orderPagePhotosBefore
-                            PhotoStrip {
-                                objectName: "orderPhotosBefore"
-                                Layout.fillWidth: true
-                                photos: vm.photosBefore
-                                actions: vm.beforeActions
-                            }
+                            stripName: "orderPhotosBefore"
+                            photos: vm.photosBefore
+                            actions: vm.beforeActions
                         }
-                        OrderCard {
+                        OrderPhotosCard {
                             Layout.fillWidth: true
                             title: Localization.texts.orderPagePhotosAfter
-                            PhotoStrip {
-                                objectName: "orderPhotosAfter"
-                                Layout.fillWidth: true
-                                photos: vm.photosAfter
-                                actions: vm.afterActions
-                            }
+                            stripName: "orderPhotosAfter"
+                            photos: vm.photosAfter
+                            actions: vm.afterActions
                         }
 
-                        OrderCard {
+                        OrderReasonCard {
                             Layout.fillWidth: true
-                            title: Localization.texts.orderPageReason
-                            Selectable { objectName: "orderComplaint"; Layout.fillWidth: true; text: vm.complaintText }
+                            complaintText: vm.complaintText
                         }
 
-                        OrderCard {
+                        OrderDiagnosisCard {
                             Layout.fillWidth: true
-                            title: Localization.texts.orderPageDiagnosis
-                            action: AppButton {
-                                objectName: "orderEditDiagnosis"
-                                visible: vm.staffView
-                                variant: "text"
-                                text: Localization.texts.orderPageEdit
-                                onClicked: AdaptiveSheets.showAdaptiveSheet(page, diagnosisSheet, 520)
-                            }
-                            Selectable {
-                                objectName: "orderDiagnosis"
-                                Layout.fillWidth: true
-                                text: vm.hasDiagnosis ? vm.diagnosis : Localization.texts.orderPageNoDiagnosis
-                                color: vm.hasDiagnosis ? AppTheme.colors.onSurface : AppTheme.colors.onSurfaceVariant
-                            }
+                            hasDiagnosis: vm.hasDiagnosis
+                            diagnosis: vm.diagnosis
+                            editable: vm.staffView
+                            onEditRequested: AdaptiveSheets.showAdaptiveSheet(page, diagnosisSheet, 520)
                         }
 
-                        OrderCard {
+                        OrderMechanicCard {
                             Layout.fillWidth: true
-                            title: Localization.texts.orderPageMechanic
-                            AppDropDown {
-                                objectName: "orderMechanic"
-                                visible: vm.staffView
-                                Layout.fillWidth: true
-                                model: vm.mechanicLabels
-                                currentIndex: vm.mechanicIndex
-                                onActivated: index => vm.assignMechanic(index)
-                            }
-                            Selectable {
-                                objectName: "orderOwnerMechanic"
-                                visible: !vm.staffView
-                                Layout.fillWidth: true
-                                text: vm.ownerMechanicText
-                            }
+                            editable: vm.staffView
+                            mechanicLabels: vm.mechanicLabels
+                            mechanicIndex: vm.mechanicIndex
+                            ownerMechanicText: vm.ownerMechanicText
+                            onMechanicChosen: index => vm.assignMechanic(index)
                         }
 
-                        OrderCard {
+                        OrderVehicleCard {
                             objectName: "orderVehicleCard"
                             Layout.fillWidth: true
-                            title: Localization.texts.orderPageVehicle
-                            Repeater {
-                                model: vm.vehicleLines
-                                Selectable {
-                                    required property string modelData
-                                    Layout.fillWidth: true
-                                    text: modelData
-                                }
-                            }
+                            lines: vm.vehicleLines
                         }
                     }
                 }

@@ -5,6 +5,7 @@
 #include "core/state/owner_guard.h"
 #include "core/state/providers.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 #include "features/orders/data/service_order_providers.h"
 #include "order_labels.h"
 #include "order_number_text.h"
@@ -55,20 +56,16 @@ void OrderPaymentSheetModel::save(const QString& amount, int method, const QStri
 Task<> OrderPaymentSheetModel::saveNow(QString amount, int method, QString note, QString uid) {
     OwnerGuard guard(this);
     const auto repository = container()->read(serviceOrderRepositoryProvider);
-    std::exception_ptr failure;
-    try {
-        co_await repository->addPayment(*paymentAmount(amount), currency_, kMethods[method], note, orderId_, uid);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<> payment =
+        co_await outcomeOf(repository->addPayment(*paymentAmount(amount), currency_, kMethods[method], note, orderId_, uid));
     if (!guard) co_return;
-    if (!failure) {
+    if (!payment.failure) {
         emit saved();
         co_return;
     }
     saving_ = false;
     emit changed();
-    emit errorRaised(errorText(failure));
+    emit errorRaised(errorText(payment.failure));
 }
 
 }  // namespace velmorant

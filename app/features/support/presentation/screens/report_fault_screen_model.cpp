@@ -7,6 +7,7 @@
 #include "core/state/owner_guard.h"
 #include "core/state/providers.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 #include "core/utils/validators.h"
 #include "features/support/presentation/controllers/support_controller.h"
 #include "features/support/presentation/widgets/support_labels.h"
@@ -15,6 +16,17 @@
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {
+namespace {
+
+// The photo the user picks; none when the sheet is dismissed or the page has gone meanwhile.
+Task<std::optional<QByteArray>> pickPhoto(PlatformCapabilities capabilities, PhotoSourceSheetHost* sheet,
+                                          std::shared_ptr<ImagePickerService> picker, OwnerGuard<> page) {
+    const std::optional<PhotoSource> source = co_await showPhotoSourceSheet(capabilities, sheet);
+    if (!source || !page) co_return std::nullopt;
+    co_return co_await picker->pick(*source);
+}
+
+}  // namespace
 
 ReportFaultScreenModel::ReportFaultScreenModel(QObject* parent)
     : RoutedScreenModel(parent), sourceSheet_(handToQml(new PhotoSourceSheetHost(this))) {}
@@ -63,20 +75,13 @@ Task<> ReportFaultScreenModel::runAddFlow() {
     const auto picker = scope->read(imagePickerServiceProvider);
     picking_ = true;
     emit changed();
-    std::optional<QByteArray> bytes;
-    std::exception_ptr failure;
-    try {
-        const std::optional<PhotoSource> source =
-            co_await showPhotoSourceSheet(scope->read(platformCapabilitiesProvider), sourceSheet_);
-        if (source && guard) bytes = co_await picker->pick(*source);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<std::optional<QByteArray>> picked =
+        co_await outcomeOf(pickPhoto(scope->read(platformCapabilitiesProvider), sourceSheet_, picker, OwnerGuard<>(this)));
     if (!guard) co_return;
     picking_ = false;
-    if (bytes) photos_.append(*bytes);
+    if (const std::optional<QByteArray> bytes = picked.value.value_or(std::nullopt)) photos_.append(*bytes);
     emit changed();
-    if (failure) std::rethrow_exception(failure);
+    if (picked.failure) std::rethrow_exception(picked.failure);
 }
 
 void ReportFaultScreenModel::removePhoto(int index) {
