@@ -111,8 +111,9 @@ private slots:
         QCOMPARE(dealership->fields.at("workingHours").asMap().size(), std::size_t(7));
     }
 
-    // The slot rules the form takes are saved as typed: a 3-minute slot, 400 days ahead.
-    void shortSlotsAndLongHorizonsAreSaved() {
+    // The slot rules the form takes are saved as typed: a 3-minute slot, 400 days ahead; a size
+    // past a rule's bound asks to check the information.
+    void slotRulesOfAnySafeSizeAreSaved() {
         go("/staff/admin/workshop");
         QVERIFY2(ui_->waitForVisible("slotRule_3", true, 10000), qPrintable(ui_->lastError()));
         const struct { const char* field; const char* typed; } edits[] = {{"slotRule_0", "3"}, {"slotRule_3", "400"}};
@@ -130,6 +131,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rule("slotMinutes"), std::int64_t(3), 10000);
         QCOMPARE(rule("maxDaysAhead"), std::int64_t(400));
         QVERIFY(snackBarSays("Details saved"));
+
+        // A slot longer than a day is a value to correct, not a missing permission.
+        ui_->find("slotRule_0")->setProperty("text", QString());
+        QVERIFY(ui_->typeText("slotRule_0", "2000"));
+        QVERIFY(ui_->click("workshopSaveButton"));
+        QVERIFY(snackBarSays("Check the information and try again."));
+        QCOMPARE(rule("slotMinutes"), std::int64_t(3));
     }
 
     void aPlanIsKept() {
