@@ -11,6 +11,7 @@
 #include "http/websocket_route.h"
 #include "storage/storage_rules.h"
 
+#include <velmorant/records/upload.h>
 #include <velmorant/store/access_rules.h>
 #include "velmorant/store/document_store.h"
 #include "velmorant/store/index_definition.h"
@@ -45,7 +46,7 @@ struct ServerConfig {
     unsigned hashThreads = 2;
     AuthLimits limits;
     std::function<std::int64_t()> clock;  // seconds since the epoch; none: the system clock
-    std::size_t maxUploadBytes = 10 << 20;  // file uploads
+    std::size_t maxUploadBytes = records::kMaxUploadBytes;  // file uploads
     // Told (on the I/O thread, once per shape) of a query no declared composite index serves, with
     // the definition to declare; the query is still answered. None: a line in the log. The tests'
     // service turns it into a test failure.

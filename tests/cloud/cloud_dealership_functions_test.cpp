@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 #include "util/log.h"
 
+#include <velmorant/records/slot_rules.h>
 #include <velmorant/store/write.h>
 
 #include <QJsonArray>
@@ -478,14 +479,9 @@ private slots:
             {"admin", "workingHours", map({{"mon", array({map({{"start", text("09:00")}})})}}), false},
             {"admin", "workingHours", map({{"mon", text("09:00-18:00")}}), false},
             {"admin", "slotConfig", slotRules(30, 2, 2, 30), true},
-            {"admin", "slotConfig", slotRules(5, 1000, 8760, 365), true},
-            {"admin", "slotConfig", slotRules(4, 2, 2, 30), false},
-            {"admin", "slotConfig", slotRules(1441, 2, 2, 30), false},
-            {"admin", "slotConfig", slotRules(30, 1001, 2, 30), false},
-            {"admin", "slotConfig", slotRules(30, 2, 0, 30), false},
-            {"admin", "slotConfig", slotRules(30, 2, 2, 366), false},
-            {"admin", "slotConfig", slotRules(30, 2, 2, 99999999999999), false},
             {"admin", "slotConfig", map({{"slotMinutes", real(30)}}), false},
+            {"admin", "slotConfig", map({{"slotHours", integer(1)}}), false},
+            {"asesor", "slotConfig", slotRules(30, 2, 2, 30), false},
             {"admin", "features", map({{"towing", boolean(true)}, {"loyalty", boolean(false)}}), true},
             {"admin", "features", map({{"towing", text("yes")}}), false},
             {"admin", "towingConfig", map({{"available", boolean(true)}, {"phone", null()}, {"radiusKm", integer(25)}}), true},
@@ -514,6 +510,46 @@ private slots:
         QCOMPARE(backend.write(admin, path, {{"name", text("Taller")}}, {"name"}, {"updatedAt"}, true).status, 200);
         QCOMPARE(backend.write(admin, path, {{"updatedAt", QJsonObject{{"timestampValue", "2020-01-01T00:00:00Z"}}}},
                                {"updatedAt"}, {}, true).errorStatus(), "PERMISSION_DENIED");
+    }
+
+    // The workshop form writes any whole number above 0 for each slot rule: the rules take every one
+    // the booking forms can use, and refuse a size past a bound as a value to correct, never as a
+    // missing permission.
+    void slotRulesTakeWhatTheWorkshopFormWrites() {
+        Backend backend;
+        User admin = backend.signUp("admin@example.com");
+        const QString path = "dealerships/" + backend.createDealership(admin);
+        using records::kCapacityPerSlot, records::kLeadTimeHours, records::kMaxDaysAhead, records::kSlotMinutes;
+        struct Case {
+            const char* name;
+            QJsonObject rules;
+            QString refusal;  // "" when saved
+        };
+        const QList<Case> cases{
+            {"3-minute slots", slotRules(3, 2, 2, 30), ""},
+            {"400 days ahead", slotRules(30, 2, 2, 400), ""},
+            {"the least of each", slotRules(kSlotMinutes.least, kCapacityPerSlot.least, kLeadTimeHours.least, kMaxDaysAhead.least), ""},
+            {"the most of each", slotRules(kSlotMinutes.most, kCapacityPerSlot.most, kLeadTimeHours.most, kMaxDaysAhead.most), ""},
+            {"one rule alone", map({{"slotMinutes", integer(7)}}), ""},
+            {"0-minute slots", slotRules(0, 2, 2, 30), "INVALID_ARGUMENT"},
+            {"slots past a day", slotRules(kSlotMinutes.most + 1, 2, 2, 30), "INVALID_ARGUMENT"},
+            {"capacity past the bound", slotRules(30, kCapacityPerSlot.most + 1, 2, 30), "INVALID_ARGUMENT"},
+            {"notice past the bound", slotRules(30, 2, kLeadTimeHours.most + 1, 30), "INVALID_ARGUMENT"},
+            {"horizon past the bound", slotRules(30, 2, 2, kMaxDaysAhead.most + 1), "INVALID_ARGUMENT"},
+            {"a horizon no number of days reaches", slotRules(30, 2, 2, 99999999999999), "INVALID_ARGUMENT"},
+            {"a negative capacity", slotRules(30, -2, 2, 30), "INVALID_ARGUMENT"},
+        };
+        for (const Case& c : cases) {
+            const auto before = backend.stored(path);
+            const HttpResult reply = backend.update(admin, path, "slotConfig", c.rules);
+            if (c.refusal.isEmpty()) {
+                QVERIFY2(reply.status == 200, qPrintable(QString(c.name) + ": " + reply.raw));
+                QCOMPARE(field(backend.document(admin, path), "slotConfig").toObject(), c.rules.value("mapValue").toObject());
+            } else {
+                QVERIFY2(reply.errorStatus() == c.refusal, qPrintable(QString(c.name) + ": " + reply.raw));
+                QVERIFY2(store::identical(before->fields, backend.stored(path)->fields), c.name);
+            }
+        }
     }
 
     void planWritesByCallerAndShape() {

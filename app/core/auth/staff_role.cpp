@@ -1,22 +1,16 @@
 #include "core/auth/staff_role.h"
 
+#include "core/utils/stored_words.h"
+
 namespace velmorant {
 
 QString staffRoleValue(StaffRole role) {
-    switch (role) {
-    case StaffRole::admin: return QStringLiteral("admin");
-    case StaffRole::asesor: return QStringLiteral("asesor");
-    case StaffRole::mecanico: return QStringLiteral("mecanico");
-    case StaffRole::recepcion: return QStringLiteral("recepcion");
-    case StaffRole::grua: return QStringLiteral("grua");
-    }
-    return QStringLiteral("admin");
+    return storedWordText(records::kStaffRoleWords.word(role));
 }
 
 std::optional<StaffRole> staffRoleFromValue(const QString& word) {
-    for (StaffRole role : kStaffRoles) {
-        if (staffRoleValue(role) == word) return role;
-    }
+    for (const auto& [role, stored] : records::kStaffRoleWords.entries())
+        if (word == QLatin1String(stored.data(), qsizetype(stored.size()))) return role;
     return std::nullopt;
 }
 

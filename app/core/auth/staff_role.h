@@ -1,15 +1,13 @@
 #pragma once
 #include <QString>
-#include <array>
 #include <optional>
+#include <velmorant/records/staff_role.h>
 
 namespace velmorant {
 
 // A staff member's one role in a dealership, stored as its own name in claims and documents.
-enum class StaffRole { admin, asesor, mecanico, recepcion, grua };
-
-inline constexpr std::array<StaffRole, 5> kStaffRoles = {StaffRole::admin, StaffRole::asesor, StaffRole::mecanico,
-                                                         StaffRole::recepcion, StaffRole::grua};
+using records::StaffRole;
+using records::kStaffRoles;
 
 // The stored word: "admin", "asesor", "mecanico", "recepcion", "grua".
 QString staffRoleValue(StaffRole role);

@@ -4,6 +4,8 @@
 
 #include "storage_wire.h"
 
+#include <velmorant/records/upload.h>
+
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -18,9 +20,6 @@ using storage_detail::storageFailure;
 // Metadata requests are small; uploads run as long as bytes keep moving.
 constexpr int kStorageRequestTimeoutMs = 30'000;
 constexpr int kUploadStallTimeoutMs = 60'000;
-// The service refuses larger bodies before reading them and closes the connection, which would
-// reach the caller as a network fault; such a body is refused here instead.
-constexpr qsizetype kMaxUploadBytes = 10 << 20;
 
 CloudFailure endedClient() {
     return storageFailure(QStringLiteral("cancelled"), QStringLiteral("The storage client has ended."));
@@ -36,9 +35,12 @@ std::shared_ptr<UploadTask> StorageReference::putData(QByteArray data, SettableM
         task->fail(storageFailure(QStringLiteral("invalid-argument"), QStringLiteral("An upload needs a content type.")));
         return task;
     }
-    if (data.size() > kMaxUploadBytes) {
+    // The service refuses a larger body before reading it and closes the connection, which would
+    // reach the caller as a network fault; such a body is refused here instead.
+    if (std::size_t(data.size()) > records::kMaxUploadBytes) {
         task->fail(storageFailure(QStringLiteral("invalid-argument"),
-                                  QStringLiteral("The file is larger than the service accepts (10 MiB).")));
+                                  QStringLiteral("The file is larger than the service accepts (%1 MiB).")
+                                      .arg(records::kMaxUploadBytes >> 20)));
         return task;
     }
     QByteArray query = "name=" + QUrl::toPercentEncoding(path_);

@@ -5,6 +5,8 @@
 #include <velmorant/store/document_store.h>
 #include "backend/staff_access.h"
 #include <velmorant/store/store_error.h>
+#include <velmorant/records/appointment.h>
+#include <velmorant/records/slot_rules.h>
 
 #include <algorithm>
 #include <array>
@@ -27,8 +29,6 @@ const std::set<std::string, std::less<>> kCreateKeys{
 const std::set<std::string, std::less<>> kStaffUpdateKeys{"status",        "confirmedStart", "slotKey",
                                                           "remindersSent", "statusHistory",  "updatedAt"};
 const std::set<std::string, std::less<>> kOwnerCancelKeys{"status", "statusHistory", "updatedAt"};
-const std::set<std::string, std::less<>> kStatusWords{"solicitada", "confirmada", "en_taller",
-                                                      "lista",      "entregada",  "cancelada"};
 
 
 // Staff who book and move appointments: the dealership's active admin, asesor and recepcion.
@@ -132,7 +132,7 @@ bool allowUpdate(const store::WriteRequest& r) {
     const std::set<std::string> changed = changedKeys(before, after);
     const std::string wasStatus = textOf(before, "status");
     const Value* status = fieldOf(after, "status");
-    if (!isText(status) || !kStatusWords.contains(status->asString())) return false;
+    if (!isText(status) || !records::kAppointmentStatusWords.member(status->asString())) return false;
     if (!isServerTime(fieldOf(after, "updatedAt"), after)) return false;
     if (!appendsOneEntry(fieldOf(before, "statusHistory"), fieldOf(after, "statusHistory"), status->asString(), uid)) {
         return false;
@@ -157,14 +157,18 @@ std::pair<std::string, std::string> placeOf(const std::optional<Document>& appoi
     return {textOf(*appointment, "dealershipId"), textOf(*appointment, "slotKey")};
 }
 
+// A slot's places are counted with one bounded check query: the largest capacity the dealership
+// may store must be one that query can fill.
+static_assert(records::kCapacityPerSlot.most <= store::maxCheckQueryLimit);
+
 std::int64_t capacityOf(store::DocumentReader& reader, const std::string& dealershipId) {
     const Value id{dealershipId};
     const auto dealership = documentAt(reader, "dealerships", &id);
-    if (!dealership) return kDefaultCapacityPerSlot;
-    const Value* config = fieldOf(*dealership, "slotConfig");
-    if (!config || config->kind() != Kind::map) return kDefaultCapacityPerSlot;
-    const auto capacity = config->asMap().find("capacityPerSlot");
-    if (capacity == config->asMap().end() || !capacity->second.isNumber()) return kDefaultCapacityPerSlot;
+    if (!dealership) return records::kCapacityPerSlot.unset;
+    const Value* config = fieldOf(*dealership, std::string(records::kSlotConfigField));
+    if (!config || config->kind() != Kind::map) return records::kCapacityPerSlot.unset;
+    const auto capacity = config->asMap().find(std::string(records::kCapacityPerSlot.field));
+    if (capacity == config->asMap().end() || !capacity->second.isNumber()) return records::kCapacityPerSlot.unset;
     const double value = std::trunc(capacity->second.asNumber());
     return std::isfinite(value) ? std::int64_t(std::clamp(value, -1.0, double(store::maxCheckQueryLimit))) : 0;
 }

@@ -9,8 +9,6 @@
 
 namespace velmorant::server {
 
-// Capacity of a slot when the dealership stores none.
-inline constexpr std::int64_t kDefaultCapacityPerSlot = 2;
 // The reason of a refusal for a slot whose places are all taken: a booking, a confirmation or a
 // new request of an owner.
 inline constexpr const char* kSlotFullReason = "SLOT_FULL";

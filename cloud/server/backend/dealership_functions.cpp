@@ -6,6 +6,9 @@
 #include "documents/store_service.h"
 #include "util/crypto.h"
 
+#include <velmorant/records/dealership_invite.h>
+#include <velmorant/records/staff_role.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -21,11 +24,9 @@ using store::ResourcePath;
 using store::Value;
 using store::Write;
 
-constexpr std::array<std::string_view, 5> kStaffRoles{"admin", "asesor", "mecanico", "recepcion", "grua"};
 // Capitals and digits without the look-alikes 0/O and 1/I, so codes survive being read aloud.
 constexpr std::string_view kCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr std::size_t kCustomerCodeLength = 6;
-constexpr std::size_t kInviteCodeLength = 8;
 constexpr std::int64_t kMaxInviteDays = 30;
 constexpr int kCodeAttempts = 20;
 
@@ -200,7 +201,7 @@ std::string newCustomerCode(StoreService& documents) {
 
 std::string newInviteCode(StoreService& documents) {
     for (int attempt = 0; attempt < kCodeAttempts; ++attempt) {
-        std::string code = randomCode(kCodeAlphabet, kInviteCodeLength);
+        std::string code = randomCode(kCodeAlphabet, records::kStaffInviteCodeLength);
         if (!documents.store().get(invitePath(code))) return code;
     }
     throw std::runtime_error("no free invite code was found");
@@ -261,7 +262,7 @@ json createStaffInvite(CloudServer& server, const CallContext& caller, const jso
     AuthService& auth = server.auth();
     if (!data.is_object()) throw FunctionError("invalid-argument", "The invite data must be an object.");
     const std::string role = requiredDataText(data, "role");
-    if (std::find(kStaffRoles.begin(), kStaffRoles.end(), role) == kStaffRoles.end())
+    if (!records::kStaffRoleWords.member(role))
         throw FunctionError("invalid-argument", "\"role\" is not a staff role.");
     std::int64_t days = 7;
     if (const auto found = data.find("expiresInDays"); found != data.end() && !found->is_null()) {
@@ -294,7 +295,7 @@ json redeemStaffInvite(CloudServer& server, const CallContext& caller, const jso
         refuse("invalid-argument", "\"code\" must be a text.", "INVITE_INVALID");
     std::string code = trimmed(data["code"].get<std::string>());
     std::transform(code.begin(), code.end(), code.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    if (code.size() != kInviteCodeLength || !onlyOf(code, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
+    if (code.size() != records::kStaffInviteCodeLength || !onlyOf(code, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
         refuse("invalid-argument", "That is not an invite code.", "INVITE_INVALID");
 
     const auto invite = documents.store().get(invitePath(code));

@@ -3,6 +3,11 @@
 #include "backend/document_fields.h"
 #include "backend/staff_access.h"
 
+#include <velmorant/records/slot_rules.h>
+#include <velmorant/records/vehicle.h>
+#include <velmorant/records/working_hours.h>
+#include <velmorant/store/document_store.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -22,9 +27,6 @@ using store::Value;
 using store::WriteRequest;
 using Kind = Value::Kind;
 
-constexpr std::array<std::string_view, 7> kWeekdayKeys{"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
-constexpr std::array<std::string_view, 5> kVehicleTypes{"auto", "moto", "camion", "atv", "otro"};
-
 // Staff of the dealership named by the path, decided by their active member document.
 bool staffOfPath(store::DocumentReader& reader, const store::Auth& auth, const store::PathParameters& parameters) {
     return isActiveStaff(reader, auth, parameters.at("dealershipId"));
@@ -41,10 +43,6 @@ bool isWhole(const Value& v) { return v.kind() == Kind::integer; }
 bool isWholeOrNull(const Value& v) { return isWhole(v) || v.isNull(); }
 
 bool holdsNonBlankText(const Value& v) { return isNonBlankText(&v); }
-
-bool isWholeIn(const Value& v, std::int64_t low, std::int64_t high) {
-    return isWhole(v) && v.asInteger() >= low && v.asInteger() <= high;
-}
 
 using FieldCheck = std::function<bool(const Value&)>;
 
@@ -71,7 +69,8 @@ bool isTimeRange(const Value& v) {
 bool isWorkingHours(const Value& v) {
     if (v.kind() != Kind::map) return false;
     for (const auto& [day, ranges] : v.asMap()) {
-        if (std::find(kWeekdayKeys.begin(), kWeekdayKeys.end(), day) == kWeekdayKeys.end()) return false;
+        if (std::find(records::kWeekdayKeys.begin(), records::kWeekdayKeys.end(), day) == records::kWeekdayKeys.end())
+            return false;
         if (ranges.kind() != Kind::array) return false;
         for (const Value& range : ranges.asArray()) {
             if (!isTimeRange(range)) return false;
@@ -80,13 +79,21 @@ bool isWorkingHours(const Value& v) {
     return true;
 }
 
-// The bounds keep the slot arithmetic (minutes × slots × days) far from overflow.
+// Known rules holding whole numbers. A whole number outside its rule's bounds (records/slot_rules.h)
+// refuses the write with "invalid-argument", which the app words as a request to check the
+// information: the workshop form writes any number above 0.
 bool isSlotConfig(const Value& v) {
-    return mapOf(v,
-                 {{"slotMinutes", [](const Value& n) { return isWholeIn(n, 5, 1440); }},
-                  {"capacityPerSlot", [](const Value& n) { return isWholeIn(n, 1, 1000); }},
-                  {"leadTimeHours", [](const Value& n) { return isWholeIn(n, 1, 8760); }},
-                  {"maxDaysAhead", [](const Value& n) { return isWholeIn(n, 1, 365); }}});
+    if (v.kind() != Kind::map) return false;
+    for (const auto& [key, value] : v.asMap()) {
+        const auto rule = std::find_if(records::kSlotRules.begin(), records::kSlotRules.end(),
+                                       [&](const records::SlotRule& candidate) { return candidate.field == key; });
+        if (rule == records::kSlotRules.end() || !isWhole(value)) return false;
+        if (!rule->accepts(value.asInteger()))
+            store::refuseWrite(store::ErrorCode::invalidArgument, "The slot rule " + store::quoted(key) +
+                                                                      " takes a whole number from " + std::to_string(rule->least) +
+                                                                      " to " + std::to_string(rule->most) + ".");
+    }
+    return true;
 }
 
 bool isFeatures(const Value& v) {
@@ -124,7 +131,7 @@ bool changesAllowed(const Document& before, const Document& after,
 bool allowDealershipUpdate(const WriteRequest& r) {
     static const std::map<std::string, FieldCheck, std::less<>> editable{
         {"name", holdsNonBlankText},     {"phone", holdsTextOrNull},         {"email", holdsTextOrNull},
-        {"address", holdsTextOrNull},    {"workingHours", isWorkingHours}, {"slotConfig", isSlotConfig},
+        {"address", holdsTextOrNull},    {"workingHours", isWorkingHours}, {std::string(records::kSlotConfigField), isSlotConfig},
         {"features", isFeatures},     {"towingConfig", isTowingConfig}, {"loyaltyConfig", isLoyaltyConfig}};
     return r.before && r.after && adminOfPath(r) && changesAllowed(*r.before, *r.after, editable);
 }
@@ -149,7 +156,7 @@ bool isIntervals(const Value& v) {
 }
 
 bool holdsVehicleType(const Value& v) {
-    return holdsText(v) && std::find(kVehicleTypes.begin(), kVehicleTypes.end(), v.asString()) != kVehicleTypes.end();
+    return holdsText(v) && records::kVehicleTypeWords.member(v.asString()).has_value();
 }
 
 // Plans: created, changed and deleted by active administrators; only the plan's own keys, with the

@@ -4,6 +4,7 @@
 #include "backend/download_address.h"
 
 #include "backend/staff_access.h"
+#include <velmorant/records/service_order.h>
 #include <velmorant/store/store_error.h>
 
 #include <cmath>
@@ -15,8 +16,6 @@ namespace {
 using store::Document;
 using store::Value;
 
-const std::set<std::string, std::less<>> kStatusWords{"abierta", "diagnostico", "cotizada", "aprobada",
-                                                      "en_proceso", "lista", "entregada", "cancelada"};
 const std::set<std::string, std::less<>> kOrderKeys{
     "dealershipId", "vehicleId", "ownerUid",   "ownerName",   "vehicleLabel", "status",       "advisorUid",
     "mechanicUid",  "kmIn",      "kmOut",      "complaint",   "diagnosis",    "estimate",     "approval",
@@ -123,7 +122,7 @@ bool photosValid(const DownloadAddresses& addresses, const std::optional<Documen
 bool orderFieldsValid(const Document& order) {
     if (!onlyKeys(order, kOrderKeys)) return false;
     const Value* status = fieldOf(order, "status");
-    if (!isText(status) || !kStatusWords.contains(status->asString())) return false;
+    if (!isText(status) || !records::kOrderStatusWords.member(status->asString())) return false;
     const Value* estimate = fieldOf(order, "estimate");
     if (!isAbsentOrNull(estimate) && estimate->kind() != Value::Kind::map) return false;
     for (const char* key : {"ownerName", "vehicleLabel", "mechanicUid", "complaint", "diagnosis"})

@@ -6,6 +6,7 @@
 #include "cloud_server.h"
 #include "util/attempt_limiter.h"
 
+#include <velmorant/records/vehicle.h>
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>
@@ -25,8 +26,7 @@ bool isIntegerOrNull(const Value* v) { return !v || v->isNull() || v->kind() == 
 bool isTimestampOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::timestamp; }
 
 bool isVehicleType(const Value* v) {
-    static const std::set<std::string, std::less<>> types{"auto", "moto", "camion", "atv", "otro"};
-    return isText(v) && types.contains(v->asString());
+    return isText(v) && records::kVehicleTypeWords.member(v->asString()).has_value();
 }
 
 // Null, or exactly {startDate, endDate, kmLimit, notes} with timestamps, an integer and a text

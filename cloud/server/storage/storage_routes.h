@@ -18,7 +18,6 @@ class AuthService;
 class TenantUsage;
 
 inline constexpr const char* kStoragePathPrefix = "/v0/b/default/o";
-inline constexpr std::size_t kMaxUploadBytes = 10 << 20;
 
 // What one account may upload in a day, and the free disk space uploads leave.
 struct UploadLimits {

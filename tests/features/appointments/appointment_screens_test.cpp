@@ -10,6 +10,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "features/appointments/data/appointment_providers.h"
 #include "features/appointments/presentation/screens/appointment_form_screen_model.h"
+#include "features/appointments/presentation/screens/owner_appointment_form_screen_model.h"
 #include "features/appointments/presentation/screens/owner_appointments_screen_model.h"
 #include "features/appointments/presentation/screens/staff_agenda_screen_model.h"
 #include "features/appointments/presentation/screens/staff_appointment_screen_model.h"
@@ -282,6 +283,38 @@ private slots:
         QTRY_VERIFY(!f.model->canSubmit());
         QCOMPARE(f.model->pickerFirst(), kToday);
         QCOMPARE(f.model->pickerLast(), kToday.addDays(30));
+    }
+
+    // Whatever slot rules the workshop form saves, the owner's and the staff's forms offer as stored:
+    // 3-minute slots, and days up to 400 ahead.
+    void bothFormsOfferShortSlotsAndLongHorizons() {
+        Dealership stored = Dealership::fromDoc(
+            "d1", QVariantMap{{"name", "Taller Sur"},
+                              {"workingHours", QVariantMap{{"tue", QVariantList{QVariantMap{{"start", "09:00"}, {"end", "09:12"}}}}}},
+                              {"slotConfig", QVariantMap{{"slotMinutes", 3}, {"maxDaysAhead", 400}}}});
+        const QStringList everyThreeMinutes{"09:00", "09:03", "09:06", "09:09"};
+        const auto labels = [](const QVariantList& chips) {
+            QStringList out;
+            for (const QVariant& chip : chips) out << chip.toMap().value("label").toString();
+            return out;
+        };
+
+        Fixture<AppointmentFormScreenModel> staff(kDesk, {streamOf(currentDealershipProvider, std::optional(stored)),
+                                                          streamOf(dayAppointmentsProvider, QList<Appointment>())});
+        staff.model->pickDay(kToday.addDays(1));
+        QTRY_COMPARE(labels(staff.model->slotChips()), everyThreeMinutes);
+        QCOMPARE(staff.model->pickerLast(), kToday.addDays(400));
+
+        Vehicle linked = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", "d1"}, {"plate", "ABC123"}, {"ownerUid", "o1"}});
+        Fixture<OwnerAppointmentFormScreenModel> owner(
+            SessionOwner{"o1"},
+            {streamOf(myVehiclesProvider, QList<Vehicle>{linked}), streamOf(myAppointmentsProvider, QList<Appointment>()),
+             dealershipByIdProvider.overrideWith(
+                 [stored](Ref&, const QString&) { return Stream<std::optional<Dealership>>::just(stored); })});
+        owner.model->pickVehicle("v1");
+        owner.model->pickDay(kToday.addDays(1));
+        QTRY_COMPARE(labels(owner.model->slotChips()), everyThreeMinutes);
+        QCOMPARE(owner.model->pickerLast(), kToday.addDays(400));
     }
 };
 

@@ -1,5 +1,5 @@
 // An administrator runs the dealership through the real pages, router and service: switches a
-// feature, edits the details, keeps a plan, invites a mechanic who joins from a second client, and
+// feature, edits the details and slot rules, keeps a plan, invites a mechanic who joins from a second client, and
 // removes them again; the second client, still signed in, is left without a dealership.
 #include "cloud/wait_task.h"
 #include "core/auth/session_providers.h"
@@ -109,6 +109,35 @@ private slots:
         const auto dealership = stored("dealerships/" + dealershipId_);
         QCOMPARE(dealership->fields.at("phone").asString(), "+52 55 1234 5678");
         QCOMPARE(dealership->fields.at("workingHours").asMap().size(), std::size_t(7));
+    }
+
+    // The slot rules the form takes are saved as typed: a 3-minute slot, 400 days ahead; a size
+    // past a rule's bound asks to check the information.
+    void slotRulesOfAnySafeSizeAreSaved() {
+        go("/staff/admin/workshop");
+        QVERIFY2(ui_->waitForVisible("slotRule_3", true, 10000), qPrintable(ui_->lastError()));
+        const struct { const char* field; const char* typed; } edits[] = {{"slotRule_0", "3"}, {"slotRule_3", "400"}};
+        for (const auto& edit : edits) {
+            ui_->find(edit.field)->setProperty("text", QString());
+            QVERIFY(ui_->typeText(edit.field, edit.typed));
+        }
+        QVERIFY(ui_->click("workshopSaveButton"));
+        const auto rule = [this](const char* key) -> std::int64_t {
+            const auto dealership = stored("dealerships/" + dealershipId_);
+            const auto config = dealership->fields.find("slotConfig");
+            if (config == dealership->fields.end() || !config->second.asMap().contains(key)) return -1;
+            return config->second.asMap().at(key).asInteger();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(rule("slotMinutes"), std::int64_t(3), 10000);
+        QCOMPARE(rule("maxDaysAhead"), std::int64_t(400));
+        QVERIFY(snackBarSays("Details saved"));
+
+        // A slot longer than a day is a value to correct, not a missing permission.
+        ui_->find("slotRule_0")->setProperty("text", QString());
+        QVERIFY(ui_->typeText("slotRule_0", "2000"));
+        QVERIFY(ui_->click("workshopSaveButton"));
+        QVERIFY(snackBarSays("Check the information and try again."));
+        QCOMPARE(rule("slotMinutes"), std::int64_t(3));
     }
 
     void aPlanIsKept() {

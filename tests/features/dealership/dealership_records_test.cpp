@@ -1,4 +1,5 @@
 #include "core/utils/field_reader.h"
+#include "core/utils/stored_words.h"
 #include "features/dealership/domain/dealership.h"
 #include "features/dealership/domain/maintenance_plan.h"
 #include "features/dealership/domain/member.h"
@@ -21,7 +22,7 @@ private slots:
         QVERIFY(!d.inviteCodeOwner && !d.phone && !d.email && !d.address && !d.logoUrl);
         QCOMPARE(d.memberCount, 0);
         QCOMPARE(d.slotConfig, (SlotConfig{30, 2, 2, 30}));
-        for (const char* day : kWeekdayKeys) QVERIFY(d.rangesFor(day).isEmpty());
+        for (std::string_view day : kWeekdayKeys) QVERIFY(d.rangesFor(storedWordText(day)).isEmpty());
         QCOMPARE(d.features, (DealershipFeatures{false, false, true, true, true}));
         QCOMPARE(d.towingConfig, (TowingConfig{false, std::nullopt, 25}));
         QVERIFY(!d.loyaltyConfig.grantsPoints());

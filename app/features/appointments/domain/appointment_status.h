@@ -2,11 +2,12 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <velmorant/records/appointment.h>
 
 namespace velmorant {
 
 // The life of an appointment, in declaration order; each member is stored as its word.
-enum class AppointmentStatus { solicitada, confirmada, enTaller, lista, entregada, cancelada };
+using records::AppointmentStatus;
 
 // The stored word: "solicitada", "confirmada", "en_taller", "lista", "entregada", "cancelada".
 QString appointmentStatusValue(AppointmentStatus status);

@@ -1,6 +1,7 @@
 #include "features/appointments/domain/day_slots.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/stored_words.h"
 
 #include <QTimeZone>
 
@@ -44,7 +45,7 @@ QDateTime localAt(QDate date, QTime time) {
 }  // namespace
 
 QString weekdayKeyOf(QDate date) {
-    return QString::fromLatin1(kWeekdayKeys[std::size_t(date.dayOfWeek() % 7)]);
+    return storedWordText(kWeekdayKeys[std::size_t(date.dayOfWeek() % 7)]);
 }
 
 QString dateISOOf(QDate date) {

@@ -2,22 +2,28 @@
 
 #include "core/utils/field_reader.h"
 #include "core/utils/record_text.h"
+#include "core/utils/stored_words.h"
 
 #include <QHash>
 
 namespace velmorant {
 
 SlotConfig SlotConfig::fromMap(const std::optional<QVariantMap>& map) {
-    if (!map) return {};
+    SlotConfig config;
+    if (!map) return config;
     const FieldReader read(*map, QStringLiteral("SlotConfig"));
-    const SlotConfig defaults;
-    return {read.integer("slotMinutes", defaults.slotMinutes), read.integer("capacityPerSlot", defaults.capacityPerSlot),
-            read.integer("leadTimeHours", defaults.leadTimeHours), read.integer("maxDaysAhead", defaults.maxDaysAhead)};
+    for (std::size_t i = 0; i < records::kSlotRules.size(); ++i) {
+        qint64& value = config.*kSlotConfigMembers[i];
+        value = read.integer(storedWordText(records::kSlotRules[i].field), value);
+    }
+    return config;
 }
 
 QVariantMap SlotConfig::toMap() const {
-    return {{"slotMinutes", slotMinutes}, {"capacityPerSlot", capacityPerSlot},
-            {"leadTimeHours", leadTimeHours}, {"maxDaysAhead", maxDaysAhead}};
+    QVariantMap map;
+    for (std::size_t i = 0; i < records::kSlotRules.size(); ++i)
+        map.insert(storedWordText(records::kSlotRules[i].field), this->*kSlotConfigMembers[i]);
+    return map;
 }
 
 QString SlotConfig::toString() const {

@@ -2,6 +2,7 @@
 
 #include "core/utils/field_reader.h"
 #include "core/utils/record_text.h"
+#include "core/utils/stored_words.h"
 
 #include <QHash>
 
@@ -26,25 +27,25 @@ size_t qHash(const TimeRange& range, size_t seed) {
 WorkingHours workingHoursFromMap(const std::optional<QVariantMap>& map) {
     WorkingHours hours;
     if (!map) return hours;
-    for (const char* key : kWeekdayKeys) {
-        const QVariant day = map->value(QString::fromLatin1(key));
+    for (std::string_view key : kWeekdayKeys) {
+        const QVariant day = map->value(storedWordText(key));
         if (day.typeId() != QMetaType::QVariantList) continue;
         QList<TimeRange> ranges;
         for (const QVariant& entry : day.toList()) {
             if (entry.typeId() != QMetaType::QVariantMap) continue;
             if (auto range = TimeRange::fromMap(entry.toMap())) ranges << *range;
         }
-        hours.insert(QString::fromLatin1(key), ranges);
+        hours.insert(storedWordText(key), ranges);
     }
     return hours;
 }
 
 QVariantMap workingHoursToMap(const WorkingHours& hours) {
     QVariantMap map;
-    for (const char* key : kWeekdayKeys) {
+    for (std::string_view key : kWeekdayKeys) {
         QVariantList ranges;
-        for (const TimeRange& range : hours.value(QString::fromLatin1(key))) ranges << range.toMap();
-        map.insert(QString::fromLatin1(key), ranges);
+        for (const TimeRange& range : hours.value(storedWordText(key))) ranges << range.toMap();
+        map.insert(storedWordText(key), ranges);
     }
     return map;
 }

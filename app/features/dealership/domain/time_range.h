@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <array>
 #include <optional>
+#include <velmorant/records/working_hours.h>
 
 namespace velmorant {
 
@@ -23,7 +24,7 @@ struct TimeRange {
 size_t qHash(const TimeRange& range, size_t seed = 0);
 
 // Weekday keys of opening hours, Sunday first; no other key is ever read or written.
-inline constexpr std::array<const char*, 7> kWeekdayKeys = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+using records::kWeekdayKeys;
 
 using WorkingHours = QMap<QString, QList<TimeRange>>;
 

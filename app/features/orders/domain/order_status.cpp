@@ -5,19 +5,8 @@
 namespace velmorant {
 namespace {
 
-constexpr StoredWords<OrderStatus, 8> kStatusWords({{{OrderStatus::abierta, "abierta"},
-                                                     {OrderStatus::diagnostico, "diagnostico"},
-                                                     {OrderStatus::cotizada, "cotizada"},
-                                                     {OrderStatus::aprobada, "aprobada"},
-                                                     {OrderStatus::enProceso, "en_proceso"},
-                                                     {OrderStatus::lista, "lista"},
-                                                     {OrderStatus::entregada, "entregada"},
-                                                     {OrderStatus::cancelada, "cancelada"}}},
-                                                   OrderStatus::abierta);
-
-constexpr StoredWords<ApprovalStatus, 3> kApprovalWords(
-    {{{ApprovalStatus::pending, "pending"}, {ApprovalStatus::approved, "approved"}, {ApprovalStatus::rejected, "rejected"}}},
-    ApprovalStatus::pending);
+constexpr StoredWords kStatusWords(records::kOrderStatusWords, OrderStatus::abierta);
+constexpr StoredWords kApprovalWords(records::kApprovalWords, ApprovalStatus::pending);
 
 }  // namespace
 

@@ -3,12 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <velmorant/records/service_order.h>
 
 namespace velmorant {
 
 // The states of a service order, in declaration order. `entregada` (delivered) and `cancelada`
 // (cancelled) are final.
-enum class OrderStatus { abierta, diagnostico, cotizada, aprobada, enProceso, lista, entregada, cancelada };
+using records::OrderStatus;
 
 // The stored word ("en_proceso" for enProceso).
 QString orderStatusValue(OrderStatus status);
@@ -23,7 +24,7 @@ QList<OrderStatus> nextOptions(OrderStatus status);
 extern const QStringList kOpenOrderStatuses;
 
 // The customer's answer to the quote.
-enum class ApprovalStatus { pending, approved, rejected };
+using records::ApprovalStatus;
 QString approvalStatusValue(ApprovalStatus status);
 ApprovalStatus approvalStatusFromValue(const std::optional<QString>& word);  // fallback `pending`
 

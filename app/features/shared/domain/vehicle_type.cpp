@@ -1,23 +1,16 @@
 #include "features/shared/domain/vehicle_type.h"
 
+#include "core/utils/stored_words.h"
+
 namespace velmorant {
+namespace {
 
-QString vehicleTypeValue(VehicleType type) {
-    switch (type) {
-    case VehicleType::auto_: return QStringLiteral("auto");
-    case VehicleType::moto: return QStringLiteral("moto");
-    case VehicleType::camion: return QStringLiteral("camion");
-    case VehicleType::atv: return QStringLiteral("atv");
-    case VehicleType::otro: return QStringLiteral("otro");
-    }
-    return QStringLiteral("otro");
-}
+constexpr StoredWords kVehicleTypeText(records::kVehicleTypeWords, VehicleType::otro);
 
-VehicleType vehicleTypeFromValue(const QString& word) {
-    for (VehicleType type : kVehicleTypes) {
-        if (vehicleTypeValue(type) == word) return type;
-    }
-    return VehicleType::otro;
-}
+}  // namespace
+
+QString vehicleTypeValue(VehicleType type) { return kVehicleTypeText.value(type); }
+
+VehicleType vehicleTypeFromValue(const QString& word) { return kVehicleTypeText.fromValue(word); }
 
 }  // namespace velmorant

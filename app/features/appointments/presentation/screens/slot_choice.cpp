@@ -35,8 +35,10 @@ bool SlotChoice::choose(const QString& key) {
 
 DayPickerRange dayPickerRange(QDate day, const std::optional<Dealership>& dealership) {
     const QDateTime now = Clock::now();
-    // A stored horizon beyond ten years is read as ten years: a date picker needs a real last date.
-    const qint64 ahead = std::clamp<qint64>(dealership ? dealership->slotConfig.maxDaysAhead : 30, 0, 3650);
+    // A stored horizon beyond the longest the service accepts is read as that: a date picker needs a
+    // real last date.
+    const qint64 ahead = std::clamp<qint64>(dealership ? dealership->slotConfig.maxDaysAhead : records::kMaxDaysAhead.unset, 0,
+                                            records::kMaxDaysAhead.most);
     const QDate first = now.date();
     const QDate last = std::max(first, now.addDays(ahead).date());
     return {first, last, clampDate(day, first, last)};

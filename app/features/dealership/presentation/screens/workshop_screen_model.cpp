@@ -4,6 +4,7 @@
 #include "core/state/owner_guard.h"
 #include "core/state/providers.h"
 #include "core/utils/guarded.h"
+#include "core/utils/stored_words.h"
 #include "core/utils/validators.h"
 #include "features/dealership/data/dealership_providers.h"
 #include "features/dealership/presentation/controllers/workshop_controller.h"
@@ -46,35 +47,27 @@ QString WorkshopScreenModel::timeText(int hour, int minute) {
 }
 
 int WorkshopScreenModel::maxDigits(int rule) {
-    switch (rule) {
-        case 0: return 4;  // minutes, up to 1440
-        case 1: return 4;  // vehicles, up to 1000
-        case 2: return 4;  // hours, up to 8760
-        default: return 3;  // days, up to 365
-    }
+    if (rule < 0 || rule >= int(records::kSlotRules.size())) return 0;
+    int digits = 1;
+    for (std::int64_t most = records::kSlotRules[std::size_t(rule)].most; most >= 10; most /= 10) ++digits;
+    return digits;
 }
 
 SlotConfig WorkshopScreenModel::withSlotRule(SlotConfig config, int rule, const QString& text) {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value <= 0) return config;
-    switch (rule) {
-        case 0: config.slotMinutes = value; break;
-        case 1: config.capacityPerSlot = value; break;
-        case 2: config.leadTimeHours = value; break;
-        case 3: config.maxDaysAhead = value; break;
-        default: break;
-    }
+    if (!ok || value <= 0 || rule < 0 || rule >= int(kSlotConfigMembers.size())) return config;
+    config.*kSlotConfigMembers[std::size_t(rule)] = value;
     return config;
 }
 
 QVariantList WorkshopScreenModel::days() const {
     const AppLocalizations& texts = LocalizationScope::instance().texts();
     QVariantList list;
-    for (const char* key : kWeekdayKeys) {
-        const QList<TimeRange> ranges = hours_.value(QLatin1String(key));
-        list.append(QVariantMap{{"key", QLatin1String(key)},
-                                {"label", weekdayLabel(texts, QLatin1String(key))},
+    for (std::string_view key : kWeekdayKeys) {
+        const QList<TimeRange> ranges = hours_.value(storedWordText(key));
+        list.append(QVariantMap{{"key", storedWordText(key)},
+                                {"label", weekdayLabel(texts, storedWordText(key))},
                                 {"text", dayText(texts, ranges)},
                                 {"hasRange", !ranges.isEmpty()},
                                 {"start", ranges.isEmpty() ? QStringLiteral("09:00") : ranges.first().start},
@@ -86,10 +79,11 @@ QVariantList WorkshopScreenModel::days() const {
 QVariantList WorkshopScreenModel::slotRules() const {
     const AppLocalizations& texts = LocalizationScope::instance().texts();
     const QStringList labels{texts.workshopSlotMinutes(), texts.workshopCapacity(), texts.workshopLeadTime(), texts.workshopMaxDays()};
-    const QList<qint64> values{slots_.slotMinutes, slots_.capacityPerSlot, slots_.leadTimeHours, slots_.maxDaysAhead};
     QVariantList list;
-    for (int i = 0; i < 4; ++i)
-        list.append(QVariantMap{{"label", labels[i]}, {"value", QString::number(values[i])}, {"maxDigits", maxDigits(i)}});
+    for (int i = 0; i < int(kSlotConfigMembers.size()); ++i)
+        list.append(QVariantMap{{"label", labels[i]},
+                                {"value", QString::number(slots_.*kSlotConfigMembers[std::size_t(i)])},
+                                {"maxDigits", maxDigits(i)}});
     return list;
 }
 
@@ -145,7 +139,7 @@ void WorkshopScreenModel::update(Ref& ref) {
     phone_ = first.phone.value_or(QString());
     email_ = first.email.value_or(QString());
     address_ = first.address.value_or(QString());
-    for (const char* key : kWeekdayKeys) hours_.insert(QLatin1String(key), first.rangesFor(QLatin1String(key)));
+    for (std::string_view key : kWeekdayKeys) hours_.insert(storedWordText(key), first.rangesFor(storedWordText(key)));
     slots_ = first.slotConfig;
     loaded_ = true;
 }

@@ -5,11 +5,12 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <velmorant/records/dealership_invite.h>
 
 namespace velmorant {
 
 // Joining a dealership with an invite code: the code field keeps only letters and digits, shows
-// letters in capitals and holds at most 8 characters; the code must have exactly 8.
+// letters in capitals and holds at most a staff invite code's length; the code must have exactly that.
 class DealershipJoinScreenModel : public FeedbackScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -20,11 +21,11 @@ class DealershipJoinScreenModel : public FeedbackScreenModel {
 public:
     using FeedbackScreenModel::FeedbackScreenModel;
 
-    static constexpr int kCodeLength = 8;
+    static constexpr int kCodeLength = int(records::kStaffInviteCodeLength);
 
-    // The shared code filter, at most 8 characters.
+    // The shared code filter, at most kCodeLength characters.
     static FilteredCode filterCode(const QString& text, int cursor);
-    // Exactly 8 characters after trimming; else "INVITE_INVALID".
+    // Exactly kCodeLength characters after trimming; else "INVITE_INVALID".
     static std::optional<QString> codeKey(const QString& code);
 
     bool busy() const { return busy_; }

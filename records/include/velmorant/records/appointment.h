@@ -1,0 +1,18 @@
+#pragma once
+// The stored words of an appointment's "status".
+
+#include "velmorant/records/stored_words.h"
+
+namespace velmorant::records {
+
+// The life of an appointment, in declaration order.
+enum class AppointmentStatus { solicitada, confirmada, enTaller, lista, entregada, cancelada };
+
+inline constexpr StoredWords<AppointmentStatus, 6> kAppointmentStatusWords({{{AppointmentStatus::solicitada, "solicitada"},
+                                                                             {AppointmentStatus::confirmada, "confirmada"},
+                                                                             {AppointmentStatus::enTaller, "en_taller"},
+                                                                             {AppointmentStatus::lista, "lista"},
+                                                                             {AppointmentStatus::entregada, "entregada"},
+                                                                             {AppointmentStatus::cancelada, "cancelada"}}});
+
+}  // namespace velmorant::records

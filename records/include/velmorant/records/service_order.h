@@ -1,0 +1,27 @@
+#pragma once
+// The stored words of a service order: its "status" and its quote's approval.
+
+#include "velmorant/records/stored_words.h"
+
+namespace velmorant::records {
+
+// The states of a service order, in declaration order. `entregada` (delivered) and `cancelada`
+// (cancelled) are final.
+enum class OrderStatus { abierta, diagnostico, cotizada, aprobada, enProceso, lista, entregada, cancelada };
+
+inline constexpr StoredWords<OrderStatus, 8> kOrderStatusWords({{{OrderStatus::abierta, "abierta"},
+                                                                 {OrderStatus::diagnostico, "diagnostico"},
+                                                                 {OrderStatus::cotizada, "cotizada"},
+                                                                 {OrderStatus::aprobada, "aprobada"},
+                                                                 {OrderStatus::enProceso, "en_proceso"},
+                                                                 {OrderStatus::lista, "lista"},
+                                                                 {OrderStatus::entregada, "entregada"},
+                                                                 {OrderStatus::cancelada, "cancelada"}}});
+
+// The customer's answer to the quote.
+enum class ApprovalStatus { pending, approved, rejected };
+
+inline constexpr StoredWords<ApprovalStatus, 3> kApprovalWords(
+    {{{ApprovalStatus::pending, "pending"}, {ApprovalStatus::approved, "approved"}, {ApprovalStatus::rejected, "rejected"}}});
+
+}  // namespace velmorant::records
