@@ -10,6 +10,7 @@
 #include "core/utils/clock.h"
 #include "core/widgets/snack_bar_host.h"
 #include "documents/store_service.h"
+#include "features/appointments/data/appointment_providers.h"
 #include "features/appointments/presentation/controllers/appointment_controller.h"
 #include "features/appointments/presentation/screens/owner_appointments_screen_model.h"
 #include "features/appointments/presentation/widgets/appointment_labels.h"
@@ -19,6 +20,9 @@
 #include "velmorant/cloud/auth_client.h"
 
 #include <QTest>
+#include <QUuid>
+
+#include <functional>
 
 using namespace velmorant;
 
@@ -60,6 +64,18 @@ class AppointmentJourneyTest : public QObject {
     }
     void go(const QString& location) { desk_->go(location); }
     bool snackBarSays(const QString& text) { return desk_->snackBarSays(text); }
+    // An appointment confirmed into the day's slot at `hour`, written as the service itself.
+    void takePlace(int hour, const QString& vehicleId) {
+        const QDateTime start(kDay, QTime(hour, 0));
+        const store::Value at{store::Timestamp{start.toMSecsSinceEpoch() * 1000}};
+        journey_->write({store::Write::set(store::ResourcePath::parse("appointments").child(QUuid::createUuid().toString(QUuid::Id128).toStdString()),
+                                           {{"dealershipId", dealershipId_.toStdString()},
+                                            {"vehicleId", vehicleId.toStdString()},
+                                            {"status", "confirmada"},
+                                            {"requestedStart", at},
+                                            {"confirmedStart", at},
+                                            {"slotKey", slotKey(hour).toStdString()}})});
+    }
     QString slotKey(int hour) const { return kDay.toString(Qt::ISODate) + QStringLiteral("T%1:00").arg(hour, 2, 10, QLatin1Char('0')); }
 
 private slots:
@@ -156,6 +172,75 @@ private slots:
             return false;
         }, "the owner's card confirmed", 10000));
         QCOMPARE(appointmentStatusLabel(LocalizationScope::instance().texts(), AppointmentStatus::confirmada), "Confirmed");
+    }
+
+    // A slot whose places the service finds all taken: the owner's request form, "Book" and
+    // "Confirm the appointment" each say so on their page, and nothing is stored or confirmed.
+    void aFullSlotAsksForAnotherOneOnEachForm() {
+        const QString fullSlot = QStringLiteral("That time slot is no longer available. Pick another one.");
+        // The owner's form counts only the owner's own appointments, so it offers every slot.
+        QVERIFY2(owner_->show({500, 800}), qPrintable(owner_->warningText()));
+        QVERIFY2(owner_->waitForShell("/owner"), qPrintable(owner_->ui->lastError()));
+        // A second front desk whose agenda has not heard of the day's bookings yet: its form still
+        // offers a slot the service has just filled.
+        testing::JourneyClient& lateDesk = journey_->unopenedClient("late-desk", "luis@example.com");
+        serverWrite({store::Write::set(store::ResourcePath::parse("dealerships")
+                                           .child(dealershipId_.toStdString())
+                                           .child("members")
+                                           .child(lateDesk.uid.toStdString()),
+                                       {{"role", "recepcion"}, {"active", true}})});
+        lateDesk.open({sessionProvider.overrideWithValue(
+                           SessionState(SessionStaff{lateDesk.uid, dealershipId_, StaffRole::recepcion})),
+                       currentUidProvider.overrideWithValue(std::optional<QString>(lateDesk.uid)),
+                       dayAppointmentsProvider.overrideWithValue(AsyncValue<QList<Appointment>>::data({}))});
+        QVERIFY2(lateDesk.show({900, 800}), qPrintable(lateDesk.warningText()));
+        QVERIFY2(lateDesk.waitForShell("/staff"), qPrintable(lateDesk.ui->lastError()));
+
+        struct Case {
+            const char* name;
+            testing::JourneyClient* client;
+            int hour;
+            std::function<bool(testing::UiDriver&)> submit;  // opens the form and sends it
+        };
+        QString waitingRequest;
+        const QList<Case> cases{
+            {"the owner's request", owner_, 12, [&](testing::UiDriver& ui) {
+                 owner_->go("/owner/appointments/new");
+                 return ui.waitForVisible("slot_" + slotKey(12), true, 10000) && ui.click("slot_" + slotKey(12)) &&
+                        ui.waitForProperty("ownerFormSubmit", "enabled", true) && ui.click("ownerFormSubmit");
+             }},
+            {"Book", &lateDesk, 12, [&](testing::UiDriver& ui) {
+                 lateDesk.go("/staff");
+                 return ui.waitForVisible("agendaBookButton", true, 10000) && ui.click("agendaBookButton") &&
+                        ui.waitForVisible("formWhichVehicle", true, 10000) && ui.click("formWhichVehicle") &&
+                        ui.waitForVisible("vehiclePick_walk-in", true, 10000) && ui.click("vehiclePick_walk-in") &&
+                        ui.waitForVisible("slot_" + slotKey(12)) && ui.click("slot_" + slotKey(12)) &&
+                        ui.waitForProperty("formBook", "enabled", true) && ui.click("formBook");
+             }},
+            {"Confirm the appointment", desk_, 13, [&](testing::UiDriver& ui) {
+                 desk_->go("/staff/appointments/" + waitingRequest);
+                 return ui.waitForVisible("appointmentConfirm", true, 10000) &&
+                        ui.waitForProperty("appointmentStatusChip", "status", "solicitada") && ui.click("appointmentConfirm");
+             }},
+        };
+        // The owner asked for 13:00 while it had room; the slot filled up before the desk confirmed.
+        const std::optional<QString> request = testing::waitTask(owner_->container->notifier(appointmentControllerProvider)
+                                                                     .request("", slotKey(13), QDateTime(kDay, QTime(13, 0)), owned_));
+        QVERIFY(request);
+        waitingRequest = *request;
+        for (int hour : {12, 13}) {
+            takePlace(hour, walkIn_.id);
+            takePlace(hour, walkIn_.id);
+        }
+
+        for (const Case& c : cases) {
+            const std::size_t stored = appointments().size();
+            QVERIFY2(c.client->activate(), c.name);
+            QVERIFY2(c.submit(*c.client->ui), qPrintable(QStringLiteral("%1: %2").arg(c.name, c.client->ui->lastError())));
+            QVERIFY2(c.client->snackBarSays(fullSlot), qPrintable(QStringLiteral("%1: %2").arg(c.name, c.client->snackTexts())));
+            QCOMPARE(appointments().size(), stored);
+        }
+        QCOMPARE(journey_->stored("appointments/" + waitingRequest)->fields.at("status").asString(), "solicitada");
     }
 
     void cleanupTestCase() {

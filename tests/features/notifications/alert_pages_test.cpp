@@ -207,7 +207,9 @@ private slots:
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
 
-    // The thread lays itself out without a binding loop as it opens empty and at every width.
+    // The thread lays itself out without a binding loop as it opens empty, at every width and as
+    // its window is dragged narrower a pixel at a time, down to where a word of the empty note no
+    // longer fits: a wrapped text whose width waited on its own implicit width looped there.
     void threadLaysOutWithoutABindingLoop() {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
         commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
@@ -220,6 +222,10 @@ private slots:
         QVERIFY2(thread->waitForVisible("chatNoMessages"), qPrintable(thread->lastError()));
         for (const QSize size : {QSize(500, 800), QSize(900, 800), QSize(320, 600), QSize(1280, 800)}) {
             QVERIFY(thread->resize(size));
+            QVERIFY(QQuickTest::qWaitForPolish(thread->window()));
+        }
+        for (int width = 320; width >= 60; --width) {
+            QVERIFY(thread->resize(QSize(width, 600)));
             QVERIFY(QQuickTest::qWaitForPolish(thread->window()));
         }
         for (const QQmlError& warning : harness_->warnings())

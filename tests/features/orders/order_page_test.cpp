@@ -439,6 +439,7 @@ private slots:
         QTest::newRow("1280 narrowed to 500") << "narrowed";
         QTest::newRow("500 widened and narrowed") << "widened";
         QTest::newRow("dragged from 1280 to 500") << "dragged";
+        QTest::newRow("1000 narrowed to 500") << "narrowed from 1000";
     }
     void itemRowsKeepTheirAmountsAndMenus() {
         QFETCH(QString, visit);
@@ -460,7 +461,8 @@ private slots:
         ProviderScope::install(harness.engine(), f.container);
         const QUrl page("qrc:/Velmorant/ServiceOrderScreen.qml");
         const QSize narrow(500, 1400);
-        QQuickWindow* window = harness.show(page, visit == "again" ? narrow : QSize(1280, 1400), {{"orderId", "o1"}});
+        const QSize first = visit == "again" ? narrow : visit == "narrowed from 1000" ? QSize(1000, 1400) : QSize(1280, 1400);
+        QQuickWindow* window = harness.show(page, first, {{"orderId", "o1"}});
         QVERIFY2(window, qPrintable(harness.warningText()));
         auto ui = std::make_unique<testing::UiDriver>(window);
         QVERIFY2(ui->waitForVisible("orderItemMenu_2"), qPrintable(ui->lastError()));

@@ -4,6 +4,7 @@
 #include "core/l10n/localization_scope.h"
 #include "core/router/app_router.h"
 #include "core/state/provider_scope.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
@@ -469,6 +470,32 @@ private slots:
                 QVERIFY2(!testing::isShown(qobject_cast<QQuickItem*>(bar)), c.name);
             QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
         }
+    }
+
+    // A picked date shows in its field with a clear button, and clearing it brings back the dash
+    // and the calendar (the ahead-of-time compiled page once kept the dash and never updated).
+    void aPickedDateShowsAndClears() {
+        AppFixture app("/staff/customers", {});
+        QVERIFY2(app.window, qPrintable(app.harness.warningText()));
+        app.router->go("/staff/vehicles/new");
+        QVERIFY2(app.driver->waitForObject("purchaseDateField"), qPrintable(app.driver->lastError()));
+        QQuickItem* field = app.driver->findItem("purchaseDateField");
+        QCOMPARE(field->property("text").toString(), "—");
+        QCOMPARE(field->property("trailingIconName").toString(), "calendar_today");
+
+        QVERIFY2(app.driver->click("purchaseDateField"), qPrintable(app.driver->lastError()));
+        QVERIFY2(app.driver->waitForProperty("datePicker", "opened", true), qPrintable(app.driver->lastError()));
+        QVERIFY2(app.driver->click("datePickerDay_1"), qPrintable(app.driver->lastError()));
+        QVERIFY2(app.driver->click("datePickerOk"), qPrintable(app.driver->lastError()));
+        const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        QVERIFY2(app.driver->waitForProperty("purchaseDateField", "text", Formatters::dateShort(first, "en")),
+                 qPrintable(app.driver->lastError()));
+        QCOMPARE(field->property("trailingIconName").toString(), "close");
+
+        QVERIFY(QMetaObject::invokeMethod(field, "trailingClicked"));
+        QVERIFY2(app.driver->waitForProperty("purchaseDateField", "text", "—"), qPrintable(app.driver->lastError()));
+        QCOMPARE(field->property("trailingIconName").toString(), "calendar_today");
+        QVERIFY2(app.harness.warnings().isEmpty(), qPrintable(app.harness.warningText()));
     }
 
     // The vehicle handed over with the navigation opens the edit form at once, filled from it.

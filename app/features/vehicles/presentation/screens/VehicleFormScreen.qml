@@ -71,8 +71,8 @@ AppScaffold {
         width: parent.width
         readOnly: true
         supportingText: Localization.texts.vehicleFormOptional
-        text: { viewModel.errors; return viewModel.dateText(field) }
-        trailingIconName: { viewModel.errors; return viewModel.hasDate(field) ? "close" : "calendar_today" }
+        text: viewModel.dates[field] ?? "—"
+        trailingIconName: viewModel.dates[field] !== undefined ? "close" : "calendar_today"
         onTrailingClicked: if (viewModel.hasDate(field)) viewModel.clearDate(field); else page.pickDate(field)
         TapHandler { onTapped: page.pickDate(dateField.field) }
     }

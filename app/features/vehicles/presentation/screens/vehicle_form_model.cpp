@@ -248,10 +248,13 @@ std::optional<QDateTime>* VehicleFormModel::dateField(const QString& field) {
     return nullptr;
 }
 
-QString VehicleFormModel::dateText(const QString& field) const {
-    const auto* date = const_cast<VehicleFormModel*>(this)->dateField(field);
-    if (!date || !*date) return QStringLiteral("—");
-    return Formatters::dateShort(**date, LocalizationScope::instance().localeName());
+QVariantMap VehicleFormModel::dates() const {
+    QVariantMap shown;
+    for (const QString& field : {QStringLiteral("purchaseDate"), QStringLiteral("warrantyStart"), QStringLiteral("warrantyEnd")}) {
+        const auto* date = const_cast<VehicleFormModel*>(this)->dateField(field);
+        if (*date) shown.insert(field, Formatters::dateShort(**date, LocalizationScope::instance().localeName()));
+    }
+    return shown;
 }
 
 bool VehicleFormModel::hasDate(const QString& field) const {

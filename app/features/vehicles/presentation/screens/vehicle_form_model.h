@@ -45,6 +45,8 @@ class VehicleFormModel : public FeedbackScreenModel {
     Q_PROPERTY(QStringList typeIcons READ typeIcons CONSTANT)
     Q_PROPERTY(QString vinHelp READ vinHelp NOTIFY changed)
     Q_PROPERTY(QVariantMap errors READ errors NOTIFY changed)
+    // The picked dates as shown, by field name; a field without a date is absent.
+    Q_PROPERTY(QVariantMap dates READ dates NOTIFY changed)
     Q_PROPERTY(QDate firstDate READ firstDate CONSTANT)
     Q_PROPERTY(QDate lastDate READ lastDate CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -93,8 +95,7 @@ public:
     Q_INVOKABLE void setText(const QString& field, const QString& value);
     // {"text", "cursor"} of the VIN field after an edit: letters and digits only, in capitals.
     Q_INVOKABLE QVariantMap filterVin(const QString& text, int cursor) const;
-    // The shown value of a date field: "—" when none, else the short date in the page's language.
-    Q_INVOKABLE QString dateText(const QString& field) const;
+    QVariantMap dates() const;
     Q_INVOKABLE bool hasDate(const QString& field) const;
     Q_INVOKABLE QDate initialDate(const QString& field) const;
     Q_INVOKABLE void setDateFromPicker(const QString& field, DatePickerModel* picker);
