@@ -31,7 +31,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include <velmorant/store/sqlite_engine.h>
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QCoreApplication>
 #include <QDir>

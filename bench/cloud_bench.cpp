@@ -18,7 +18,7 @@
 
 #include "velmorant/store/document_store.h"
 #include "velmorant/store/sqlite_engine.h"
-#include "velmorant/store/triggers.h"
+#include "velmorant/store/duties.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -318,8 +318,8 @@ void numbersBesideFailingDuties(const std::filesystem::path& folder) {
     server::CloudServer cloud(config);
     server::installVelmorantBackend(cloud);
     cloud.onDocumentWrite(
-        "benchFailing", "serviceOrders/{orderId}", {TriggerEvent::create, TriggerEvent::update},
-        [](const TriggerContext& context) -> CommitRequest {
+        "benchFailing", "serviceOrders/{orderId}", {DutyEvent::create, DutyEvent::update},
+        [](const DutyContext& context) -> CommitRequest {
             const std::string& dealership = context.after->fields.at("dealershipId").asString();
             if (dealership == "refused") fail(ErrorCode::invalidArgument, "refused for good");
             if (dealership == "flaky") throw std::runtime_error("always busy");
@@ -332,8 +332,8 @@ void numbersBesideFailingDuties(const std::filesystem::path& folder) {
     };
     cloud.onIoThread([&] { return cloud.documents().commitAsServer({{order("refused", "refused"), order("flaky", "flaky")}, {}}); });
     while (cloud.onIoThread([&] {
-        const auto waiting = cloud.documents().store().runQuery(Query{Triggers::waitingCollection(), {}, {}, {}});
-        const auto failed = cloud.documents().store().runQuery(Query{Triggers::failedCollection(), {}, {}, {}});
+        const auto waiting = cloud.documents().store().runQuery(Query{Duties::waitingCollection(), {}, {}, {}});
+        const auto failed = cloud.documents().store().runQuery(Query{Duties::failedCollection(), {}, {}, {}});
         return waiting.empty() || failed.empty();
     }))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -406,7 +406,7 @@ void numbersBesideAFlood(const std::filesystem::path& folder) {
     for (std::thread& flooder : flooders) flooder.join();
     const double floodSeconds = millisecondsSince(floodStart) / 1000.0;
     const std::size_t backlog =
-        cloud.onIoThread([&] { return cloud.documents().store().runQuery(Query{Triggers::pendingCollection(), {}, {}, {}}).size(); });
+        cloud.onIoThread([&] { return cloud.documents().store().runQuery(Query{Duties::pendingCollection(), {}, {}, {}}).size(); });
     std::printf("numbers beside a flood: %ld messages from one account (%.0f a second), %zu duty entries still pending; "
                 "%d new orders of another dealership numbered p50 %.2f ms, p99 %.2f ms (target p99 500 ms)\n",
                 sent.load(), sent / floodSeconds, backlog, orders, percentile(samples, 0.5), percentile(samples, 0.99));

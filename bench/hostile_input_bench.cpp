@@ -3,6 +3,7 @@
 // parse are printed beside a plain parse of the same bytes.
 
 #include "backend/user_rules.h"
+#include "cloud_server.h"
 #include "auth/auth_routes.h"
 #include "auth/auth_service.h"
 #include "auth/user_records.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
             if (status != 400) std::fprintf(stderr, "unexpected answer %d on %s\n", status, request->path.c_str()), std::exit(1);
         };
     };
-    auto budget = std::make_shared<server::ListenBudget>(server::ListenLimits{});
+    auto budget = std::make_shared<server::ListenBudget>(server::listenLimitsOf(server::ServerConfig{}));
     auto session = std::make_shared<server::ListenSession>(documents, auth, budget, "127.0.0.1");
     auto channel = std::make_shared<NullChannel>();
     session->onOpen(channel);

@@ -5,16 +5,15 @@
 #include "documents/store_routes.h"
 #include "documents/store_service.h"
 #include "documents/store_user_records.h"
+#include "duties/duty_runner.h"
 #include "functions/callable_route.h"
 #include "http/http_listener.h"
 #include "storage/storage_routes.h"
 #include "util/log.h"
-#include "util/repeated_log.h"
 #include "util/sqlite.h"
 #include "util/throttled_log.h"
 
 #include <velmorant/store/sqlite_engine.h>
-#include <velmorant/store/triggers.h>
 #include "velmorant/store/sqlite_engine.h"
 #include "velmorant/store/index_plan.h"
 
@@ -22,7 +21,6 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -86,6 +84,39 @@ std::filesystem::path freshReceiveFolder(const std::filesystem::path& dataFolder
 
 }  // namespace
 
+ListenerLimits listenerLimitsOf(const ServerConfig& config) {
+    ListenerLimits limits;
+    limits.maxBodyBytes = config.maxBodyBytes;
+    limits.maxHeaderBytes = config.maxHeaderBytes;
+    limits.maxWebSocketMessageBytes = config.maxWebSocketMessageBytes;
+    limits.idleSeconds = config.idleConnectionSeconds;
+    limits.uploadPathPrefix = kStoragePathPrefix;
+    limits.maxUploadBytes = config.maxUploadBytes;
+    limits.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    limits.maxConnections = config.maxConnections;
+    limits.maxWebSocketQueuedBytes = config.maxWebSocketQueuedBytes;
+    limits.allowedOrigins = config.allowedOrigins;
+    limits.bodyMinBytesPerSecond = config.bodyMinBytesPerSecond;
+    limits.bodyGraceSeconds = config.bodyGraceSeconds;
+    limits.inFlight = {config.maxInFlightBytes, config.maxInFlightBytesPerAddress, config.maxInFlightBytesPerAccount};
+    return limits;
+}
+
+ListenLimits listenLimitsOf(const ServerConfig& config) {
+    return ListenLimits{
+        .targetsPerSocket = config.maxListenTargetsPerSocket,
+        .queryBytesPerSocket = config.maxListenQueryBytesPerSocket,
+        .queryBytesPerAddress = config.maxListenQueryBytesPerAddress,
+        .queryBytes = config.maxListenQueryBytes,
+        .queryBytesPerAccount = config.maxListenQueryBytesPerAccount,
+        .resultBytesPerSocket = config.maxListenResultBytesPerSocket,
+        .resultBytesPerAddress = config.maxListenResultBytesPerAddress,
+        .resultBytesPerAccount = config.maxListenResultBytesPerAccount,
+        .resultBytes = config.maxListenResultBytes,
+        .shapesPerAccountCollection = config.maxListenShapesPerAccountCollection,
+    };
+}
+
 struct CloudServer::Runtime {
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
@@ -98,12 +129,7 @@ struct CloudServer::Runtime {
     std::unique_ptr<FileStorage> files;
     StorageRules storageRules;
     std::unique_ptr<StorageService> storage;
-    std::unique_ptr<store::Triggers> triggers;
-    std::unique_ptr<store::ScheduledJobs> jobs;
-    asio::steady_timer dutyTimer{io};
-    bool dutiesPosted = false;
-    int dutyFailures = 0;  // turns in a row that failed
-    std::unique_ptr<RepeatedLog> dutyLog;
+    std::unique_ptr<DutyRunner> dutyRunner;
     std::map<std::string, RouteHandler> routes;
     std::shared_ptr<HttpListener> listener;
     std::shared_ptr<ListenBudget> listenBudget;
@@ -134,6 +160,22 @@ void CloudServer::requireIoThread(const char* what) const {
 
 void CloudServer::start() {
     if (runtime_) throw std::runtime_error("the server is already running");
+    checkAddresses();
+    auto runtime = std::make_unique<Runtime>(config_.hashThreads);
+    Runtime& r = *runtime;
+    openDataFolder(r);
+    useIndexes(r);
+    startDuties(r);
+    installRoutes(r);
+    startListener(r);
+    queueSetAsideDuties(r);
+    // Published before anything runs on the I/O thread: duties and handlers reach it through runtime_.
+    runtime_ = std::move(runtime);
+    runIoThread(r);
+    r.dutyRunner->post();  // what a previous run left pending
+}
+
+void CloudServer::checkAddresses() const {
     const bool tls = !config_.tlsCertificate.empty() || !config_.tlsKey.empty();
     if (tls && (config_.tlsCertificate.empty() || config_.tlsKey.empty()))
         throw std::runtime_error("TLS needs both a certificate (--tls-cert) and a key (--tls-key)");
@@ -148,9 +190,10 @@ void CloudServer::start() {
     if (config_.publicOrigins.empty() && isWildcardHost(config_.listenHost))
         throw std::runtime_error("listening on " + config_.listenHost +
                                  " needs --public-origin with the address clients reach the service by");
+}
 
-    auto runtime = std::make_unique<Runtime>(config_.hashThreads);
-    runtime->storageRules = storageRules_;
+void CloudServer::openDataFolder(Runtime& r) {
+    r.storageRules = storageRules_;
     std::error_code folderError;
     std::filesystem::create_directories(config_.dataFolder, folderError);
     if (folderError) throw std::runtime_error("cannot make the data folder " + config_.dataFolder.string() + ": " + folderError.message());
@@ -162,38 +205,41 @@ void CloudServer::start() {
             return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
         };
     try {
-        runtime->db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
+        r.db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
         auto engine = std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string());
         // Duty entries are read by path only.
         engine->leaveFieldsUnindexed(
-            {store::Triggers::pendingCollection(), store::Triggers::waitingCollection(), store::Triggers::failedCollection()});
+            {store::Duties::pendingCollection(), store::Duties::waitingCollection(), store::Duties::failedCollection()});
         store::Clock storeClock = store::systemClock();
         if (config_.storeClock) storeClock = [micros = config_.storeClock] { return store::Timestamp{micros()}; };
-        runtime->documents = std::make_unique<StoreService>(std::move(engine), accessRules_, std::move(storeClock));
-        runtime->users = userRecords_ ? userRecords_ : std::make_shared<StoreUserRecords>(*runtime->documents);
-        runtime->hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
-        runtime->auth = std::make_unique<AuthService>(
-            *runtime->db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),
-            *runtime->users, MailOutbox(config_.dataFolder / "outbox"), config_.limits, clock);
-        runtime->files = std::make_unique<FileStorage>(*runtime->db, config_.dataFolder / "storage");
+        r.documents = std::make_unique<StoreService>(std::move(engine), accessRules_, std::move(storeClock));
+        r.users = userRecords_ ? userRecords_ : std::make_shared<StoreUserRecords>(*r.documents);
+        r.hasher = std::make_unique<PasswordHasher>(config_.passwordCost);
+        r.auth = std::make_unique<AuthService>(
+            *r.db, IdTokens(SigningKey::loadOrCreate(config_.dataFolder / "signing-key.ed25519"), config_.projectId),
+            *r.users, MailOutbox(config_.dataFolder / "outbox"), config_.limits, clock);
+        r.files = std::make_unique<FileStorage>(*r.db, config_.dataFolder / "storage");
         TenantUsage::FreeDisk freeDisk = config_.freeDiskBytes;
         if (!freeDisk) freeDisk = [folder = config_.dataFolder] { return freeDiskBytes(folder); };
-        runtime->documents->limitStoredBytes(
+        r.documents->limitStoredBytes(
             StoredBytesLimits{config_.storedBytesPerDealership, config_.storedBytesPerAccount, config_.minFreeDiskBytes,
                               config_.freeDiskReadingMicros},
-            std::move(freeDisk), [files = runtime->files.get()](const std::string& prefix) { return files->bytesUnder(prefix); });
-        TenantUsage* usage = runtime->documents->tenantUsage();
-        runtime->storage = std::make_unique<StorageService>(StorageService{
-            *runtime->files, runtime->storageRules, *runtime->auth, runtime->documents->store().engine(),
+            std::move(freeDisk), [files = r.files.get()](const std::string& prefix) { return files->bytesUnder(prefix); });
+        TenantUsage* usage = r.documents->tenantUsage();
+        r.storage = std::make_unique<StorageService>(StorageService{
+            *r.files, r.storageRules, *r.auth, r.documents->store().engine(),
             [clock] { return clock() * 1'000'000; },
             UploadLimits{config_.uploadsPerAccountPerDay, config_.uploadBytesPerAccountPerDay, config_.minFreeDiskBytes},
             [usage] { return usage->freeDiskBytes(); }, usage});
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }
-    runtime->documents->store().setAppliedMarkLifetime(config_.appliedWriteMarkSeconds * 1'000'000);
+    r.documents->store().setAppliedMarkLifetime(config_.appliedWriteMarkSeconds * 1'000'000);
     refusalLog().setInterval(std::chrono::microseconds(config_.refusalLogIntervalMicros));
-    store::StorageEngine& engine = runtime->documents->store().engine();
+}
+
+void CloudServer::useIndexes(Runtime& r) {
+    store::StorageEngine& engine = r.documents->store().engine();
     try {
         engine.useIndexes(indexDefinitions_);
     } catch (const std::exception& error) {
@@ -212,122 +258,104 @@ void CloudServer::start() {
             else logInfo(message);
         },
         config_.maxMissingIndexShapes);
+}
 
-    Runtime* r = runtime.get();
-    r->dutyLog = std::make_unique<RepeatedLog>(std::chrono::microseconds(config_.dutyErrorLogIntervalMicros));
-    store::TriggerOptions triggerOptions;
-    triggerOptions.maxAttempts = config_.dutyMaxAttempts;
-    triggerOptions.firstRetryMicros = config_.dutyFirstRetryMicros;
-    triggerOptions.maxRetryMicros = config_.dutyMaxRetryMicros;
-    triggerOptions.onPending = [this] { postDuties(); };
-    triggerOptions.onSetAside = [](const std::string& line) { logError(line); };
-    triggerOptions.writeRate = {config_.dutyWritesPerAccountPerSecond, config_.dutyWriteBurstPerAccount};
+void CloudServer::startDuties(Runtime& r) {
     // Duties commit through the store service, so live listeners hear their writes like any other.
-    const store::Committer announced = [r](const store::CommitRequest& request) {
-        return r->documents->commitAsServer(request);
+    const store::Committer announced = [documents = r.documents.get()](const store::CommitRequest& request) {
+        return documents->commitAsServer(request);
     };
-    triggerOptions.commit = announced;
-    r->triggers = std::make_unique<store::Triggers>(r->documents->store(), triggerOptions);
-    for (auto& t : triggerRegistrations_) r->triggers->on(t.name, t.pattern, t.events, t.handler, t.reads);
-    r->jobs = std::make_unique<store::ScheduledJobs>(r->documents->store(), 60'000'000, announced);
-    for (auto& j : jobRegistrations_) r->jobs->every(j.name, j.intervalMicros, j.handler);
-    Executors executors{[r](std::function<void()> work) { asio::post(r->io, std::move(work)); },
-                        [r](std::function<void()> work) { asio::post(r->hashPool, std::move(work)); }};
-    addAuthRoutes(r->routes, *r->auth, *r->hasher, executors, config_.maxQueuedPasswordHashes);
-    addStoreRoutes(r->routes, *r->documents, *r->auth);
-    auto listenBudget = std::make_shared<ListenBudget>(ListenLimits{
-        .targetsPerSocket = config_.maxListenTargetsPerSocket,
-        .queryBytesPerSocket = config_.maxListenQueryBytesPerSocket,
-        .queryBytesPerAddress = config_.maxListenQueryBytesPerAddress,
-        .queryBytes = config_.maxListenQueryBytes,
-        .queryBytesPerAccount = config_.maxListenQueryBytesPerAccount,
-        .resultBytesPerSocket = config_.maxListenResultBytesPerSocket,
-        .resultBytesPerAddress = config_.maxListenResultBytesPerAddress,
-        .resultBytesPerAccount = config_.maxListenResultBytesPerAccount,
-        .resultBytes = config_.maxListenResultBytes,
-        .shapesPerAccountCollection = config_.maxListenShapesPerAccountCollection,
-    });
-    r->listenBudget = listenBudget;
-    webSockets_[kStoreListenPath] = [r, listenBudget](const HttpRequest& request) -> std::shared_ptr<WebSocketHandler> {
-        return std::make_shared<ListenSession>(*r->documents, *r->auth, listenBudget, request.addressGroup);
-    };
+    r.dutyRunner = std::make_unique<DutyRunner>(r.io, r.documents->store(), announced, config_);
+    for (auto& d : dutyRegistrations_) r.dutyRunner->duties().on(d.name, d.pattern, d.events, d.handler, d.reads);
+    for (auto& j : jobRegistrations_) r.dutyRunner->jobs().every(j.name, j.intervalMicros, j.handler);
+}
 
-    Dispatcher dispatch = [r, this](const HttpRequest& request, Responder respond) {
+void CloudServer::queueSetAsideDuties(Runtime& r) {
+    if (!config_.retrySetAside) return;
+    try {
+        logInfo("queued " + std::to_string(r.dutyRunner->duties().retrySetAside()) + " set-aside server duties again");
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("cannot queue the set-aside server duties again: ") + error.what());
+    }
+}
+
+void CloudServer::installRoutes(Runtime& r) {
+    Runtime* runtime = &r;
+    Executors executors{[runtime](std::function<void()> work) { asio::post(runtime->io, std::move(work)); },
+                        [runtime](std::function<void()> work) { asio::post(runtime->hashPool, std::move(work)); }};
+    addAuthRoutes(r.routes, *r.auth, *r.hasher, executors, config_.maxQueuedPasswordHashes);
+    addStoreRoutes(r.routes, *r.documents, *r.auth);
+    auto listenBudget = std::make_shared<ListenBudget>(listenLimitsOf(config_));
+    r.listenBudget = listenBudget;
+    webSockets_[kStoreListenPath] = [runtime, listenBudget](const HttpRequest& request) -> std::shared_ptr<WebSocketHandler> {
+        return std::make_shared<ListenSession>(*runtime->documents, *runtime->auth, listenBudget, request.addressGroup);
+    };
+}
+
+std::shared_ptr<asio::ssl::context> CloudServer::tlsContext() const {
+    if (config_.tlsCertificate.empty()) return nullptr;
+    auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+    context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+    // TLS 1.2 offers only AEAD suites with forward secrecy (CBC suites invite padding-oracle
+    // and timing attacks); TLS 1.3 keeps its own suites, all of them AEAD.
+    if (SSL_CTX_set_cipher_list(context->native_handle(), kTls12Ciphers) != 1)
+        throw std::runtime_error("cannot limit the TLS 1.2 cipher suites");
+    boost::system::error_code error;
+    context->use_certificate_chain_file(config_.tlsCertificate.string(), error);
+    if (!error) context->use_private_key_file(config_.tlsKey.string(), asio::ssl::context::pem, error);
+    if (error) throw std::runtime_error("cannot load the TLS certificate or key: " + error.message());
+    return context;
+}
+
+void CloudServer::startListener(Runtime& r) {
+    Runtime* runtime = &r;
+    Dispatcher dispatch = [runtime, this](const HttpRequest& request, Responder respond) {
         try {
-            if (request.path.rfind(kFunctionsPathPrefix, 0) == 0) return respond(handleCallable(request, functions_, *r->auth));
-            if (request.path.rfind(kStoragePathPrefix, 0) == 0) return respond(handleStorage(request, *r->storage));
-            const auto route = r->routes.find(request.method + " " + request.path);
-            if (route == r->routes.end()) return respond(errorResponse("not-found", "No such route."));
+            if (request.path.rfind(kFunctionsPathPrefix, 0) == 0) return respond(handleCallable(request, functions_, *runtime->auth));
+            if (request.path.rfind(kStoragePathPrefix, 0) == 0) return respond(handleStorage(request, *runtime->storage));
+            const auto route = runtime->routes.find(request.method + " " + request.path);
+            if (route == runtime->routes.end()) return respond(errorResponse("not-found", "No such route."));
             route->second(request, std::move(respond));
         } catch (const std::exception& error) {
             logError(std::string("request failed: ") + error.what());
             respond(errorResponse("internal", "The request failed."));
         }
     };
-
-    std::shared_ptr<asio::ssl::context> tlsContext;
-    if (tls) {
-        tlsContext = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
-        tlsContext->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                                asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
-        // TLS 1.2 offers only AEAD suites with forward secrecy (CBC suites invite padding-oracle
-        // and timing attacks); TLS 1.3 keeps its own suites, all of them AEAD.
-        if (SSL_CTX_set_cipher_list(tlsContext->native_handle(), kTls12Ciphers) != 1)
-            throw std::runtime_error("cannot limit the TLS 1.2 cipher suites");
-        boost::system::error_code error;
-        tlsContext->use_certificate_chain_file(config_.tlsCertificate.string(), error);
-        if (!error) tlsContext->use_private_key_file(config_.tlsKey.string(), asio::ssl::context::pem, error);
-        if (error) throw std::runtime_error("cannot load the TLS certificate or key: " + error.message());
-    }
+    const auto tls = tlsContext();
 
     std::string host = config_.listenHost == "localhost" ? "127.0.0.1" : config_.listenHost;
     boost::system::error_code addressError;
     const auto address = asio::ip::make_address(host, addressError);
     if (addressError) throw std::runtime_error("not an IP address: " + config_.listenHost);
-    ListenerLimits limits;
-    limits.maxBodyBytes = config_.maxBodyBytes;
-    limits.maxWebSocketMessageBytes = config_.maxWebSocketMessageBytes;
-    limits.uploadPathPrefix = kStoragePathPrefix;
-    limits.maxUploadBytes = config_.maxUploadBytes;
-    limits.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
-    limits.maxConnections = config_.maxConnections;
-    limits.maxWebSocketQueuedBytes = config_.maxWebSocketQueuedBytes;
-    limits.allowedOrigins = config_.allowedOrigins;
-    limits.bodyMinBytesPerSecond = config_.bodyMinBytesPerSecond;
-    limits.bodyGraceSeconds = config_.bodyGraceSeconds;
-    limits.inFlight = {config_.maxInFlightBytes, config_.maxInFlightBytesPerAddress, config_.maxInFlightBytesPerAccount};
+    ListenerLimits limits = listenerLimitsOf(config_);
     limits.receiveFolder = freshReceiveFolder(config_.dataFolder);
-    BodyAdmitter admitUploads = [r](const HttpRequest& head, std::optional<std::uint64_t> declaredLength) {
-        return admitStorageBody(head, declaredLength, *r->storage);
+    BodyAdmitter admitUploads = [runtime](const HttpRequest& head, std::optional<std::uint64_t> declaredLength) {
+        return admitStorageBody(head, declaredLength, *runtime->storage);
     };
     WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
         const auto found = webSockets_.find(path);
         return found == webSockets_.end() ? nullptr : &found->second;
     };
     try {
-        r->listener = std::make_shared<HttpListener>(r->io, asio::ip::tcp::endpoint(address, config_.port), tlsContext,
-                                                     limits, dispatch, webSockets, admitUploads);
+        r.listener = std::make_shared<HttpListener>(r.io, asio::ip::tcp::endpoint(address, config_.port), tls, limits,
+                                                    dispatch, webSockets, admitUploads);
     } catch (const boost::system::system_error& error) {
         throw std::runtime_error("cannot listen on " + config_.listenHost + ":" + std::to_string(config_.port) + ": " +
                                  error.code().message());
     }
-    port_ = r->listener->localEndpoint().port();
-    storedFiles_.files = r->files.get();
-    if (config_.retrySetAside) {
-        try {
-            logInfo("queued " + std::to_string(r->triggers->retrySetAside()) + " set-aside server duties again");
-        } catch (const std::exception& error) {
-            throw std::runtime_error(std::string("cannot queue the set-aside server duties again: ") + error.what());
-        }
-    }
-    // Published before anything runs on the I/O thread: duties and handlers reach it through runtime_.
-    runtime_ = std::move(runtime);
-    r->listener->start();
-    r->ioThread = std::thread([r] {
-        r->ioThreadId = std::this_thread::get_id();
+    port_ = r.listener->localEndpoint().port();
+    storedFiles_.files = r.files.get();
+}
+
+void CloudServer::runIoThread(Runtime& r) {
+    r.listener->start();
+    Runtime* runtime = &r;
+    r.ioThread = std::thread([runtime] {
+        runtime->ioThreadId = std::this_thread::get_id();
         for (;;) {
             try {
-                r->io.run();
+                runtime->io.run();
                 return;
             } catch (const std::exception& error) {
                 // One bad request never ends the service.
@@ -335,70 +363,10 @@ void CloudServer::start() {
             }
         }
     });
-    post([this] { runDuties(); });  // what a previous run left pending
-}
-
-void CloudServer::postDuties() {
-    Runtime* r = runtime_ ? runtime_.get() : nullptr;
-    if (!r || r->dutiesPosted) return;
-    r->dutiesPosted = true;
-    asio::post(r->io, [this] { runDuties(); });
-}
-
-void CloudServer::runDuties() {
-    Runtime* r = runtime_.get();
-    r->dutiesPosted = false;
-    bool failed = false;
-    bool more = false;
-    // A trigger that fails never keeps the jobs from running, nor the jobs the triggers.
-    try {
-        // Several entries per turn, yet requests wait at most one turn's time between them.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(config_.dutyTurnMicros);
-        do {
-            more = r->triggers->runNext();
-        } while (more && std::chrono::steady_clock::now() < end);
-    } catch (const std::exception& error) {
-        failed = true;
-        r->dutyLog->error(std::string("server duties failed: ") + error.what());
-    }
-    try {
-        r->jobs->runDue();
-    } catch (const std::exception& error) {
-        failed = true;
-        r->dutyLog->error(std::string("scheduled jobs failed: ") + error.what());
-    }
-    r->dutyFailures = failed ? std::min(r->dutyFailures + 1, 16) : 0;
-    // Requests waiting are served before the next turn.
-    if (more && !failed) return postDuties();
-    scheduleDuties();
-}
-
-// Wakes for the next retry or job slot; at least once a minute, and never at once after a failed
-// turn (its pause doubles while the failures go on, up to a minute).
-void CloudServer::scheduleDuties() {
-    Runtime* r = runtime_.get();
-    const store::Timestamp now = r->documents->store().now();
-    std::int64_t waitMicros = 60'000'000;
-    try {
-        for (const auto& due : {r->triggers->nextDue(), r->jobs->nextDue()}) {
-            if (due) waitMicros = std::min(waitMicros, std::max<std::int64_t>(due->micros - now.micros, 0));
-        }
-    } catch (const std::exception& error) {
-        r->dutyFailures = std::max(r->dutyFailures, 1);
-        r->dutyLog->error(std::string("server duties failed: ") + error.what());
-    }
-    if (r->dutyFailures > 0) {
-        const std::int64_t pause = std::min<std::int64_t>(config_.dutyRunnerPauseMicros << (r->dutyFailures - 1), 60'000'000);
-        waitMicros = std::max(waitMicros, pause);
-    }
-    r->dutyTimer.expires_after(std::chrono::microseconds(waitMicros));
-    r->dutyTimer.async_wait([this](const boost::system::error_code& error) {
-        if (!error) runDuties();
-    });
 }
 
 bool CloudServer::dutiesIdle() {
-    return onIoThread([this] { return store::Triggers::idle(runtime_->documents->store()); });
+    return onIoThread([this] { return store::Duties::idle(runtime_->documents->store()); });
 }
 
 void CloudServer::stop() {
@@ -406,7 +374,7 @@ void CloudServer::stop() {
     Runtime* r = runtime_.get();
     asio::post(r->io, [r] {
         if (r->listener) r->listener->stop();
-        r->dutyTimer.cancel();
+        r->dutyRunner->stop();
     });
     r->hashPool.join();
     r->work.reset();

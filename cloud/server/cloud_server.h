@@ -16,7 +16,7 @@
 #include "velmorant/store/document_store.h"
 #include "velmorant/store/index_definition.h"
 #include "velmorant/store/scheduled_jobs.h"
-#include "velmorant/store/triggers.h"
+#include "velmorant/store/duties.h"
 
 #include <filesystem>
 #include <functional>
@@ -29,9 +29,14 @@
 #include <thread>
 #include <vector>
 
+namespace boost::asio::ssl {
+class context;
+}
+
 namespace velmorant::server {
 
 class StoreService;
+struct ListenerLimits;
 
 struct ServerConfig {
     std::filesystem::path dataFolder;   // made when missing
@@ -40,8 +45,8 @@ struct ServerConfig {
     std::filesystem::path tlsCertificate;  // PEM; both or neither. Required off loopback.
     std::filesystem::path tlsKey;
     std::string projectId = "velmorant";
-    std::size_t maxBodyBytes = 1 << 20;
-    std::size_t maxWebSocketMessageBytes = 1 << 20;
+    std::size_t maxBodyBytes = 1 << 20;             // a request body other than an upload's; 413 beyond
+    std::size_t maxWebSocketMessageBytes = 1 << 20; // one socket message; the socket closes (1009) beyond
     PasswordCost passwordCost = PasswordCost::interactive();
     unsigned hashThreads = 2;
     AuthLimits limits;
@@ -79,10 +84,10 @@ struct ServerConfig {
     // Listen sockets: targets and query text (the JSON of its queries and document paths) one
     // socket holds, the query text of one address's sockets (so one address cannot take all the
     // room), and of all sockets together. A target past a bound ends at once.
-    std::size_t maxListenTargetsPerSocket = ListenLimits{}.targetsPerSocket;
-    std::size_t maxListenQueryBytesPerSocket = ListenLimits{}.queryBytesPerSocket;
-    std::size_t maxListenQueryBytesPerAddress = ListenLimits{}.queryBytesPerAddress;
-    std::size_t maxListenQueryBytes = ListenLimits{}.queryBytes;
+    std::size_t maxListenTargetsPerSocket = 256;
+    std::size_t maxListenQueryBytesPerSocket = 1 << 20;
+    std::size_t maxListenQueryBytesPerAddress = 4 << 20;
+    std::size_t maxListenQueryBytes = 64 << 20;
     // Uploads: what one account may upload in a day (counted from the stored files it uploaded in
     // the last 24 hours), and the free space the data folder's disk keeps; below it every upload waits.
     std::int64_t uploadsPerAccountPerDay = 2000;
@@ -146,9 +151,9 @@ struct ServerConfig {
     // minFreeDiskBytes and the service's memory.
     std::size_t bodyMinBytesPerSecond = 16 << 10;
     int bodyGraceSeconds = 20;
-    std::size_t maxInFlightBytes = InFlightLimits{}.total;
-    std::size_t maxInFlightBytesPerAddress = InFlightLimits{}.perAddressGroup;
-    std::size_t maxInFlightBytesPerAccount = InFlightLimits{}.perAccount;
+    std::size_t maxInFlightBytes = 256 << 20;
+    std::size_t maxInFlightBytesPerAddress = 64 << 20;
+    std::size_t maxInFlightBytesPerAccount = 16 << 20;
     // Listen sockets, per account and by result (beside the query-text bounds above; the address
     // shares are sized for a dealership's whole staff behind one address: its 64 connections each
     // holding a staff shell, about 3 KiB of query text, with 64 KiB of text and 4 MiB of results).
@@ -157,13 +162,29 @@ struct ServerConfig {
     // once (targets of the same documents share them). The distinct query shapes (filters' fields
     // and operators, order-bys; no values) one account listens to on one collection: each costs
     // every commit to that collection a look-up.
-    std::size_t maxListenQueryBytesPerAccount = ListenLimits{}.queryBytesPerAccount;
-    std::size_t maxListenResultBytesPerSocket = ListenLimits{}.resultBytesPerSocket;
-    std::size_t maxListenResultBytesPerAccount = ListenLimits{}.resultBytesPerAccount;
-    std::size_t maxListenResultBytesPerAddress = ListenLimits{}.resultBytesPerAddress;
-    std::size_t maxListenResultBytes = ListenLimits{}.resultBytes;
-    std::size_t maxListenShapesPerAccountCollection = ListenLimits{}.shapesPerAccountCollection;
+    std::size_t maxListenQueryBytesPerAccount = 2 << 20;
+    std::size_t maxListenResultBytesPerSocket = 64 << 20;
+    std::size_t maxListenResultBytesPerAccount = 128 << 20;
+    std::size_t maxListenResultBytesPerAddress = 256 << 20;
+    std::size_t maxListenResultBytes = std::size_t(1) << 30;
+    std::size_t maxListenShapesPerAccountCollection = 32;
+
+    // Connections and the duty runner's timing. A request's headers (431 beyond) and how long a
+    // connection may stay quiet before it is closed.
+    std::size_t maxHeaderBytes = 16 << 10;
+    int idleConnectionSeconds = 60;
+    // A scheduled job whose run failed tries the same slot again after this (or its interval,
+    // when shorter).
+    std::int64_t jobRetryMicros = 60'000'000;
+    // The longest the duty runner sleeps when nothing is due sooner, and the longest a run of
+    // failed turns pauses it (dutyRunnerPauseMicros doubling up to it).
+    std::int64_t dutyRunnerLongestWaitMicros = 60'000'000;
+    std::int64_t dutyRunnerLongestPauseMicros = 60'000'000;
 };
+
+// The listener's and the listen sockets' bounds, as the configuration sets them.
+ListenerLimits listenerLimitsOf(const ServerConfig& config);
+ListenLimits listenLimitsOf(const ServerConfig& config);
 
 // Whether a listen host is a loopback address ("localhost", 127.0.0.0/8, ::1).
 bool isLoopbackHost(const std::string& host);
@@ -184,12 +205,13 @@ public:
     // The stored files, for rules that check a download address: valid for the server's life, used
     // on the I/O thread while it runs (rules run there).
     StoredFileReader& storedFiles() { return storedFiles_; }
-    // Duties, run on the I/O thread: triggers after commits of the document store (in commit order
-    // per top-level document, retried, kept across restarts; `reads` names the fields of the
-    // document the duty reads, which its entries keep) and jobs at a fixed interval.
-    void onDocumentWrite(std::string name, std::string pattern, std::vector<store::TriggerEvent> events,
-                         store::TriggerHandler handler, store::TriggerFields reads = std::nullopt) {
-        triggerRegistrations_.push_back(
+    // Server duties, run on the I/O thread by the duty runner (duties/duty_runner.h): document
+    // duties after commits of the document store (in commit order per top-level document, retried,
+    // kept across restarts; `reads` names the fields of the document the duty reads, which its
+    // entries keep) and jobs at a fixed interval.
+    void onDocumentWrite(std::string name, std::string pattern, std::vector<store::DutyEvent> events,
+                         store::DutyHandler handler, store::DutyFields reads = std::nullopt) {
+        dutyRegistrations_.push_back(
             {std::move(name), std::move(pattern), std::move(events), std::move(handler), std::move(reads)});
     }
     void every(std::string name, std::int64_t intervalMicros, store::JobHandler handler) {
@@ -254,12 +276,12 @@ public:
 
 private:
     struct Runtime;
-    struct TriggerRegistration {
+    struct DutyRegistration {
         std::string name;
         std::string pattern;
-        std::vector<store::TriggerEvent> events;
-        store::TriggerHandler handler;
-        store::TriggerFields reads;
+        std::vector<store::DutyEvent> events;
+        store::DutyHandler handler;
+        store::DutyFields reads;
     };
     struct JobRegistration {
         std::string name;
@@ -274,13 +296,18 @@ private:
     bool isIoThread() const;
     // Throws std::logic_error off the I/O thread: the store and the accounts belong to it.
     void requireIoThread(const char* what) const;
-    // One turn of the duties: due entries (or commits of them) for up to dutyTurnMicros and the
-    // due jobs; then the next turn is posted, or timed for when something is due.
-    void runDuties();
-    void scheduleDuties();
-    void postDuties();
+    // The steps of start(), in order; each throws std::runtime_error with a readable reason.
+    void checkAddresses() const;
+    void openDataFolder(Runtime& runtime);
+    void useIndexes(Runtime& runtime);
+    void startDuties(Runtime& runtime);
+    void installRoutes(Runtime& runtime);
+    std::shared_ptr<boost::asio::ssl::context> tlsContext() const;  // none without a certificate
+    void startListener(Runtime& runtime);
+    void queueSetAsideDuties(Runtime& runtime);
+    void runIoThread(Runtime& runtime);
 
-    std::vector<TriggerRegistration> triggerRegistrations_;
+    std::vector<DutyRegistration> dutyRegistrations_;
     std::vector<JobRegistration> jobRegistrations_;
     std::vector<store::IndexDefinition> indexDefinitions_;
 

@@ -4,7 +4,7 @@
 #include "store/store_fixture.h"
 
 #include <velmorant/store/access_rules.h>
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QTest>
 
@@ -266,12 +266,12 @@ private slots:
     void alerts() {
         Backend b;
         b.seed(Write::set(docPath("users/owner"), {{"locale", "es"}}));
-        Triggers triggers(b.store());
-        triggers.on("appointmentAlerts", server::kAppointmentPattern, {TriggerEvent::create, TriggerEvent::update},
-                    [&](const TriggerContext& context) { return server::appointmentAlerts(context, b.store().engine()); });
+        Duties duties(b.store());
+        duties.on("appointmentAlerts", server::kAppointmentPattern, {DutyEvent::create, DutyEvent::update},
+                    [&](const DutyContext& context) { return server::appointmentAlerts(context, b.store().engine()); });
         // A request reaches the active front desk, not the mechanic or a revoked member.
         b.seed(b.create("r", "owner", false));
-        triggers.runDue();
+        duties.runDue();
         QCOMPARE(recipients(b.store()), (QStringList{"admin", "desk"}));
         const Document first = notifications(b.store())[0];
         QCOMPARE(first.fields.at("title").asString(), std::string("New appointment request"));  // the dealership's language
@@ -279,12 +279,12 @@ private slots:
         QCOMPARE(first.fields.at("category").asString(), std::string("appointment"));
         // Confirming alerts the owner, in their language, to their list.
         b.seed(b.confirm("r", "desk"));
-        triggers.runDue();
+        duties.runDue();
         QCOMPARE(recipients(b.store()), (QStringList{"admin", "desk", "owner"}));
         // The owner's cancellation goes to the front desk; a booking without owner alerts nobody.
         b.seed(b.move("r", "owner", "cancelada"));
         b.seed(b.create("noOwner", "desk", true, "k", "v2"));
-        triggers.runDue();
+        duties.runDue();
         QCOMPARE(recipients(b.store()), (QStringList{"admin", "admin", "desk", "desk", "owner"}));
         for (const Document& d : notifications(b.store())) {
             if (d.fields.at("recipientUid").asString() == "owner") {

@@ -3,7 +3,7 @@
 
 #include "store/store_fixture.h"
 
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QTest>
 
@@ -54,8 +54,8 @@ private slots:
     void oneAlertPerOtherParticipant() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        Triggers triggers(store);
-        triggers.on("chatMessageAlerts", server::kChatMessagePattern, {TriggerEvent::create}, server::chatMessageAlerts);
+        Duties duties(store);
+        duties.on("chatMessageAlerts", server::kChatMessagePattern, {DutyEvent::create}, server::chatMessageAlerts);
         commit(store, {Write::set(chatPath, {{"dealershipId", "d1"},
                                              {"ownerUid", "owner"},
                                              {"vehicleLabel", "Corolla ABC123"},
@@ -67,7 +67,7 @@ private slots:
 
         commit(store, {message("m1", "staff", "text", "Su auto está listo")});
         commit(store, {message("m2", "owner", "image", "")});
-        QCOMPARE(triggers.runDue(), std::size_t{2});
+        QCOMPARE(duties.runDue(), std::size_t{2});
 
         const auto alerts = alertsByRecipient(store);
         using Lines = std::vector<std::string>;
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(alerts.size(), std::size_t{3});
 
         fixture.now.micros += 60'000'000;
-        QCOMPARE(triggers.runDue(), std::size_t{0});  // done: never raised again
+        QCOMPARE(duties.runDue(), std::size_t{0});  // done: never raised again
         QCOMPARE(alertsByRecipient(store), alerts);
     }
 
@@ -99,8 +99,8 @@ private slots:
         QFETCH(QString, expected);
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        Triggers triggers(store);
-        triggers.on("chatMessageAlerts", server::kChatMessagePattern, {TriggerEvent::create}, server::chatMessageAlerts);
+        Duties duties(store);
+        duties.on("chatMessageAlerts", server::kChatMessagePattern, {DutyEvent::create}, server::chatMessageAlerts);
         Map fields{{"dealershipId", "d1"}, {"participantUids", Value{Array{Value{"owner"}, Value{"staff"}}}}};
         if (chat.contains("orderNumber")) {
             const QVariant number = chat.value("orderNumber");
@@ -109,7 +109,7 @@ private slots:
         if (chat.contains("vehicleLabel")) fields.emplace("vehicleLabel", Value{chat.value("vehicleLabel").toString().toStdString()});
         commit(store, {Write::set(chatPath, fields), Write::set(docPath("users/owner"), {{"locale", Value{locale.toStdString()}}})});
         commit(store, {message("m1", "staff", "image", "")});
-        triggers.runDue();
+        duties.runDue();
         const std::string line = alertsByRecipient(store).at("owner").at(0);
         QCOMPARE(QString::fromStdString(line.substr(0, line.find("|/"))), expected);
     }
@@ -118,12 +118,12 @@ private slots:
     void aRetriedRunRaisesOnce() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        TriggerOptions options;
+        DutyOptions options;
         options.firstRetryMicros = 1'000'000;
-        Triggers triggers(store, options);
+        Duties duties(store, options);
         int runs = 0;
-        triggers.on("chatMessageAlerts", server::kChatMessagePattern, {TriggerEvent::create},
-                    [&](const TriggerContext& context) {
+        duties.on("chatMessageAlerts", server::kChatMessagePattern, {DutyEvent::create},
+                    [&](const DutyContext& context) {
                         CommitRequest writes = server::chatMessageAlerts(context);
                         if (++runs == 1) throw std::runtime_error("the store went away");
                         return writes;
@@ -131,12 +131,12 @@ private slots:
         commit(store, {Write::set(chatPath, {{"participantUids", Value{Array{Value{"owner"}, Value{"staff"}}}}})});
         commit(store, {message("m1", "owner", "text", "hola")});
 
-        triggers.runDue();
+        duties.runDue();
         QVERIFY(alertsByRecipient(store).empty());
         fixture.now.micros += 1'000'000;
-        triggers.runDue();
+        duties.runDue();
         fixture.now.micros += 60'000'000;
-        triggers.runDue();
+        duties.runDue();
         QCOMPARE(runs, 2);
         const auto alerts = alertsByRecipient(store);
         QCOMPARE(alerts.size(), std::size_t{1});
@@ -146,10 +146,10 @@ private slots:
     void aMessageWithoutItsConversationRaisesNone() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        Triggers triggers(store);
-        triggers.on("chatMessageAlerts", server::kChatMessagePattern, {TriggerEvent::create}, server::chatMessageAlerts);
+        Duties duties(store);
+        duties.on("chatMessageAlerts", server::kChatMessagePattern, {DutyEvent::create}, server::chatMessageAlerts);
         commit(store, {message("m1", "owner", "text", "hola")});
-        QCOMPARE(triggers.runDue(), std::size_t{1});
+        QCOMPARE(duties.runDue(), std::size_t{1});
         QVERIFY(alertsByRecipient(store).empty());
     }
 };

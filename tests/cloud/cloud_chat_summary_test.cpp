@@ -2,7 +2,7 @@
 
 #include "store/store_fixture.h"
 
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QTest>
 
@@ -49,12 +49,12 @@ private slots:
     void aRetriedSummaryCountsOnce() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        TriggerOptions options;
+        DutyOptions options;
         options.firstRetryMicros = 1'000'000;
-        Triggers triggers(store, options);
+        Duties duties(store, options);
         int runs = 0;
-        triggers.on("chatMessageSummary", server::kChatMessagePattern, {TriggerEvent::create},
-                    [&](const TriggerContext& context) {
+        duties.on("chatMessageSummary", server::kChatMessagePattern, {DutyEvent::create},
+                    [&](const DutyContext& context) {
                         CommitRequest writes = server::summariseChatMessage(context);
                         if (++runs == 1) {
                             Write markRead = Write::update(chatPath, {{"unreadCount", Value{Map{{"staff", Value{0}}}}}},
@@ -66,13 +66,13 @@ private slots:
         seedChat(store, Array{Value{"owner"}, Value{"staff"}, Value{"advisor"}, Value{"staff"}});
         addMessage(store, "m1", "owner", "¿Está listo?");
 
-        triggers.runDue();
+        duties.runDue();
         QCOMPARE(runs, 1);
         QCOMPARE(unread(store, "staff"), std::int64_t{0});  // the failed run left nothing behind
         QCOMPARE(lastText(store), std::string("(none)"));
 
         fixture.now.micros += 1'000'000;
-        triggers.runDue();
+        duties.runDue();
         QCOMPARE(runs, 2);
         QCOMPARE(unread(store, "staff"), std::int64_t{1});  // listed twice, counted once
         QCOMPARE(unread(store, "advisor"), std::int64_t{1});
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(lastText(store), std::string("¿Está listo?"));
 
         fixture.now.micros += 60'000'000;
-        QCOMPARE(triggers.runDue(), std::size_t{0});  // done: the change is never handled again
+        QCOMPARE(duties.runDue(), std::size_t{0});  // done: the change is never handled again
         QCOMPARE(unread(store, "staff"), std::int64_t{1});
     }
 
@@ -88,12 +88,12 @@ private slots:
     void aMessageWithoutItsConversationWritesNothing() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        Triggers triggers(store);
-        triggers.on("chatMessageSummary", server::kChatMessagePattern, {TriggerEvent::create}, server::summariseChatMessage);
+        Duties duties(store);
+        duties.on("chatMessageSummary", server::kChatMessagePattern, {DutyEvent::create}, server::summariseChatMessage);
         addMessage(store, "m1", "owner", "hola");
-        QCOMPARE(triggers.runDue(), std::size_t{1});
+        QCOMPARE(duties.runDue(), std::size_t{1});
         QVERIFY(!store.get(chatPath));
-        QVERIFY(!triggers.nextDue());
+        QVERIFY(!duties.nextDue());
     }
 };
 

@@ -31,8 +31,8 @@ store::Write change(const std::string& path, Map fields) {
 
 // Counts each new order on its dealership; `flaky`: failing on the first attempt of each entry.
 void registerCounting(server::CloudServer& cloud, bool flaky) {
-    cloud.onDocumentWrite("countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::TriggerEvent::create},
-                          [flaky](const store::TriggerContext& c) {
+    cloud.onDocumentWrite("countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::DutyEvent::create},
+                          [flaky](const store::DutyContext& c) {
                               if (flaky && c.attempt == 1) throw std::runtime_error("busy");
                               store::Write bump = store::Write::merge(
                                   store::ResourcePath::parseDocument("dealerships/" + c.parameters.at("dealershipId")), {});
@@ -126,15 +126,15 @@ private slots:
     void initTestCase() { server::setLogSink([](const std::string&) {}); }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
-    void theServiceRunsTriggersAfterCommitsAndAfterARestart() {
+    void theServiceRunsDutiesAfterCommitsAndAfterARestart() {
         CloudTestServer cloud;
         cloud.restart(registerCounter);
         createOrder(cloud.server(), "o1");
         QTRY_COMPARE(orderCount(cloud.server()), std::int64_t{1});
 
-        cloud.restart([](server::CloudServer& s) {  // the same trigger, failing: the change stays pending
-            s.onDocumentWrite("countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::TriggerEvent::create},
-                              [](const store::TriggerContext&) -> store::CommitRequest { throw std::runtime_error("down"); });
+        cloud.restart([](server::CloudServer& s) {  // the same duty, failing: the change stays pending
+            s.onDocumentWrite("countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::DutyEvent::create},
+                              [](const store::DutyContext&) -> store::CommitRequest { throw std::runtime_error("down"); });
         });
         createOrder(cloud.server(), "o2");
         cloud.restart(registerCounter);
@@ -146,12 +146,12 @@ private slots:
         DutyService service(registerFlakyCounter);
         const std::vector<std::string> dealerships{"d1", "d2", "d3"};
         for (const std::string& d : dealerships) createOrder(service.cloud().server(), "o1", d);
-        QTRY_COMPARE(service.count(store::Triggers::waitingCollection()), std::size_t{3});
+        QTRY_COMPARE(service.count(store::Duties::waitingCollection()), std::size_t{3});
         service.cloud().restart(registerFlakyCounter);
         service.advance(2'000'000);
         QTRY_VERIFY(service.cloud().dutiesDone());
         for (const std::string& d : dealerships) QCOMPARE(orderCount(service.cloud().server(), d), std::int64_t{1});
-        QCOMPARE(service.count(store::Triggers::failedCollection()), std::size_t{0});
+        QCOMPARE(service.count(store::Duties::failedCollection()), std::size_t{0});
     }
 
     // A delivery and another edit of the same order committed together: the delivery reads the
@@ -182,7 +182,7 @@ private slots:
         for (const auto& alert : service.cloud().storedIn("notifications"))
             if (alert.fields.at("category").asString() == "loyalty") ++pointAlerts;
         QCOMPARE(pointAlerts, std::size_t{1});
-        QCOMPARE(service.count(store::Triggers::failedCollection()), std::size_t{0});
+        QCOMPARE(service.count(store::Duties::failedCollection()), std::size_t{0});
     }
 
     // An order a client grew to just under its bound is still delivered with every effect: the
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(service.field("serviceOrders/o1", "deliveredAt"));
         QCOMPARE(service.integer("vehicles/v1", "lastServiceKm"), std::int64_t{1500});
         QCOMPARE(service.integer("loyaltyAccounts/owner_d1", "points"), std::int64_t{10});
-        QCOMPARE(service.count(store::Triggers::failedCollection()), std::size_t{0});
+        QCOMPARE(service.count(store::Duties::failedCollection()), std::size_t{0});
         QCOMPARE(asClient(change("serviceOrders/o1", {{"notes", Value{near.at("notes").asString() + std::string(1024, 'm')}}})),
                  std::string("invalid-argument"));
         QCOMPARE(asClient(change("serviceOrders/o1", {{"notes", Value{"short"}}})), std::string());
@@ -232,8 +232,8 @@ private slots:
         int runs = 0;
         DutyService service([&runs](server::CloudServer& cloud) {
             // Reads the whole order, so its entry holds the order twice.
-            cloud.onDocumentWrite("wholeOrder", "serviceOrders/{orderId}", {store::TriggerEvent::update},
-                                  [&runs](const store::TriggerContext& c) {
+            cloud.onDocumentWrite("wholeOrder", "serviceOrders/{orderId}", {store::DutyEvent::update},
+                                  [&runs](const store::DutyContext& c) {
                                       if (c.parameters.at("orderId") != "big") return store::CommitRequest{};
                                       if (c.attempt == 1) throw std::runtime_error("busy");
                                       ++runs;
@@ -243,7 +243,7 @@ private slots:
         service.write({put("serviceOrders/big", {{"dealershipId", Value{"d1"}}, {"status", Value{"abierta"}}, {"number", Value{7}},
                                                  {"notes", Value{std::string(1'000'000, 'x')}}})});
         service.write({change("serviceOrders/big", {{"status", Value{"diagnostico"}}})});
-        QTRY_VERIFY(service.count(store::Triggers::waitingCollection()) >= 1);
+        QTRY_VERIFY(service.count(store::Duties::waitingCollection()) >= 1);
 
         service.write({put("serviceOrders/other", {{"dealershipId", Value{"d2"}}, {"status", Value{"abierta"}}})});
         QTRY_COMPARE(service.integer("serviceOrders/other", "number"), std::int64_t{1});
@@ -262,8 +262,8 @@ private slots:
         LogLines log;
         DutyService service([](server::CloudServer& cloud) {
             cloud.onDocumentWrite(
-                "strictOrder", "serviceOrders/{orderId}", {store::TriggerEvent::create},
-                [](const store::TriggerContext& c) {
+                "strictOrder", "serviceOrders/{orderId}", {store::DutyEvent::create},
+                [](const store::DutyContext& c) {
                     if (c.after->fields.at("dealershipId").asString() == "bad")
                         store::fail(store::ErrorCode::invalidArgument, "refused for good");
                     return store::CommitRequest{};
@@ -282,7 +282,7 @@ private slots:
         for (int i = 0; i < 100; ++i) numbers.insert(service.integer("serviceOrders/n" + std::to_string(i), "number"));
         QCOMPARE(numbers.size(), std::size_t{100});
         QCOMPARE(*numbers.begin(), std::int64_t{1});
-        const auto failed = service.cloud().storedIn(QString::fromStdString(store::Triggers::failedCollection().toString()));
+        const auto failed = service.cloud().storedIn(QString::fromStdString(store::Duties::failedCollection().toString()));
         QCOMPARE(failed.size(), std::size_t{1});
         QCOMPARE(failed[0].fields.at("attempts").asInteger(), std::int64_t{1});
         QCOMPARE(log.containing("set aside"), std::size_t{1});
@@ -307,7 +307,7 @@ private slots:
         for (const auto& alert : service.cloud().storedIn("notifications")) ++perRecipient[alert.fields.at("recipientUid").asString()];
         QCOMPARE(perRecipient.size(), std::size_t{600});
         for (const auto& [uid, alerts] : perRecipient) QCOMPARE(alerts, 1);
-        QCOMPARE(service.count(store::Triggers::failedCollection()), std::size_t{0});
+        QCOMPARE(service.count(store::Duties::failedCollection()), std::size_t{0});
     }
 
     // A failure that recurs on every turn reaches the log once per interval, then with the count
@@ -349,7 +349,7 @@ private slots:
             fields["status"] = Value{status};
             return Value{Map{{"fields", Value{fields}}, {"createTime", Value{order->createTime}}, {"updateTime", Value{order->updateTime}}}};
         };
-        cloud.commitAsServer({put(store::Triggers::failedCollection().toString() + "/00000000000000000001-00000-001",
+        cloud.commitAsServer({put(store::Duties::failedCollection().toString() + "/00000000000000000001-00000-001",
                                   {{"trigger", Value{"serviceOrderChange"}}, {"event", Value{"update"}},
                                    {"path", Value{"serviceOrders/o1"}}, {"before", state("lista")}, {"after", state("entregada")},
                                    {"commitTime", Value{order->updateTime}}, {"attempts", Value{10}},
@@ -364,7 +364,7 @@ private slots:
         QTRY_VERIFY(cloud.dutiesDone());
         QVERIFY(cloud.stored("serviceOrders/o1")->fields.contains("deliveredAt"));
         QCOMPARE(cloud.stored("vehicles/v1")->fields.at("lastServiceKm").asInteger(), std::int64_t{1200});
-        QVERIFY(cloud.storedIn(QString::fromStdString(store::Triggers::failedCollection().toString())).empty());
+        QVERIFY(cloud.storedIn(QString::fromStdString(store::Duties::failedCollection().toString())).empty());
     }
 };
 

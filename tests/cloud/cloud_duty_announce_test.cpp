@@ -22,13 +22,13 @@ store::Write increment(const std::string& document, const char* field) {
 }
 
 // Signed-in callers read and write "chats/{chatId}/messages/{id}" and read "counters/{id}", which
-// only the server's duties write: a trigger counts each chat's messages, a job counts its runs.
+// only the server's duties write: a duty counts each chat's messages, a job counts its runs.
 void prepare(server::CloudServer& server) {
     auto signedIn = [](const auto& request) { return request.auth.has_value(); };
     server.accessRules().add({"chats/{chatId}/messages/{id}", signedIn, signedIn, signedIn});
     server.accessRules().add({"counters/{id}", signedIn, {}, {}});
-    server.onDocumentWrite("countMessages", "chats/{chatId}/messages/{id}", {store::TriggerEvent::create},
-                           [](const store::TriggerContext& c) {
+    server.onDocumentWrite("countMessages", "chats/{chatId}/messages/{id}", {store::DutyEvent::create},
+                           [](const store::DutyContext& c) {
                                return store::CommitRequest{{increment("counters/" + c.parameters.at("chatId"), "messages")}, {}};
                            });
     server.every("tick", 50'000, [](const store::JobContext&) {
@@ -48,7 +48,7 @@ private slots:
     void initTestCase() { server::setLogSink([](const std::string&) {}); }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
-    void listenersHearTriggerAndJobWrites() {
+    void listenersHearDutyAndJobWrites() {
         CloudTestServer cloud;
         cloud.restart(&prepare);
         auto core = std::make_shared<cloud::CloudCore>();
@@ -65,7 +65,7 @@ private slots:
         QTRY_VERIFY(!counter.isEmpty());
         QVERIFY(!counter.last().exists);
 
-        // The client writes a message only; the count comes from the trigger's own commit.
+        // The client writes a message only; the count comes from the duty's own commit.
         waitTask(store.doc("chats/c1/messages/m1").set({{"text", "hola"}}));
         QTRY_VERIFY(counter.last().exists);
         QCOMPARE(counter.last().data.value("messages").toLongLong(), 1);

@@ -4,7 +4,7 @@
 
 #include <velmorant/store/document_store.h>
 #include <velmorant/store/sqlite_engine.h>
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QDir>
 #include <QEventLoop>
@@ -247,7 +247,8 @@ private slots:
     }
 
     // Killed while duty entries wait for their retry, the service runs each of them once after it
-    // starts again: the running sums of an order's payments are neither short nor doubled.
+    // starts again: the running sums of an order's payments are neither short nor doubled. The
+    // entries are written as a data folder of any earlier version holds them.
     void dutiesWaitingForARetrySurviveSigkill() {
         using namespace velmorant::store;
         QTemporaryDir data;
@@ -281,9 +282,11 @@ private slots:
             e1["key"] = Value{"serviceOrders/o1"};
             e1["lastError"] = Value{"busy"};
             store.commit({{order("o1", 1), order("o2", 2), p1, p2, p3,
-                           Write::set(Triggers::waitingCollection().child("00000000000000000001-00000-000"), e1),
-                           Write::set(Triggers::pendingCollection().child("00000000000000000002-00000-000"), e2),
-                           Write::set(Triggers::pendingCollection().child("00000000000000000003-00000-000"), e3)},
+                           // The collections by the names data folders hold them under, not the
+                           // constants: a rename would leave existing entries behind.
+                           Write::set(ResourcePath::parse("serverDuties/triggers/waiting/00000000000000000001-00000-000"), e1),
+                           Write::set(ResourcePath::parse("serverDuties/triggers/pending/00000000000000000002-00000-000"), e2),
+                           Write::set(ResourcePath::parse("serverDuties/triggers/pending/00000000000000000003-00000-000"), e3)},
                           {}});
         }
 
@@ -295,7 +298,7 @@ private slots:
         const auto entriesLeft = [&] {
             server::SqliteDatabase db(storeFile);
             auto count = db.prepare("SELECT count(*) FROM documents WHERE parent IN (?, ?)");
-            count.bind(1, Triggers::pendingCollection().toString()).bind(2, Triggers::waitingCollection().toString());
+            count.bind(1, std::string("serverDuties/triggers/pending")).bind(2, std::string("serverDuties/triggers/waiting"));
             count.step();
             return count.integer(0);
         };
@@ -308,7 +311,7 @@ private slots:
         };
         QCOMPARE(paid("o1"), std::int64_t{150});
         QCOMPARE(paid("o2"), std::int64_t{30});
-        QVERIFY(store.runQuery(Query{Triggers::failedCollection(), {}, {}, {}}).empty());
+        QVERIFY(store.runQuery(Query{Duties::failedCollection(), {}, {}, {}}).empty());
     }
 
     void commandLine_data() {

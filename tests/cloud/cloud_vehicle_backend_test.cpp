@@ -9,7 +9,7 @@
 #include "support/test_support.h"
 #include "util/log.h"
 
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 #include <velmorant/store/write.h>
 
 #include <QTest>
@@ -354,7 +354,7 @@ private slots:
         const auto run = [&] {
             return server().onIoThread([&] {
                 const store::ResourcePath path = store::ResourcePath::parse(plan);
-                const store::TriggerContext context{"test", store::TriggerEvent::update, path,
+                const store::DutyContext context{"test", store::DutyEvent::update, path,
                                                     {{"dealershipId", "d1"}, {"planId", "p1"}}, std::nullopt,
                                                     server().documents().store().get(path), store::Timestamp{}, 1,
                                                     server().documents().reader()};

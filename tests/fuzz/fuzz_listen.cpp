@@ -3,6 +3,7 @@
 
 #include "fuzz_service.h"
 #include "fuzz_support.h"
+#include "cloud_server.h"
 #include "documents/listen_session.h"
 
 #include <velmorant/store/write.h>
@@ -27,7 +28,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& service = fuzz::fuzzService();
-    auto budget = std::make_shared<server::ListenBudget>(server::ListenLimits{});
+    auto budget = std::make_shared<server::ListenBudget>(server::listenLimitsOf(server::ServerConfig{}));
     auto session = std::make_shared<server::ListenSession>(*service.documents, *service.auth, budget, "127.0.0.1");
     auto channel = std::make_shared<Channel>();
     session->onOpen(channel);

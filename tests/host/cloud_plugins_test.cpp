@@ -5,7 +5,10 @@
 #include "velmorant/cloud/cloud_core.h"
 #include "velmorant/cloud/cloud_failure.h"
 #include "velmorant/cloud/storage_client.h"
+#include "velmorant/cloud/store_client.h"
 #include "velmorant/engine/plugin_names.h"
+
+#include "backend/velmorant_backend.h"
 
 #include <QFile>
 #include <QTest>
@@ -56,7 +59,7 @@ private slots:
         QVERIFY(core && auth);
         QVERIFY(!auth->isRestored());
 
-        core->initialize();
+        core->initialize({}, server::installVelmorantBackend);
         QVERIFY(core->isEmbedded());
         QCOMPARE(core->serviceUrl().host(), "127.0.0.1");
         QVERIFY(core->serviceUrl().port() > 0);
@@ -67,6 +70,12 @@ private slots:
         const cloud::AuthUser user = testing::waitTask(auth->createUserWithEmailAndPassword("ana@example.com", "secret1"));
         QVERIFY(!user.uid.isEmpty());
         QVERIFY(!testing::waitTask(auth->getIdTokenResult(true)).token.isEmpty());
+
+        // The app's rules came with the initialise call: the user may read their own document (not
+        // made yet), which a service without those rules refuses (permission-denied) to everybody.
+        auto store = std::static_pointer_cast<cloud::StoreClient>(published.at(std::string(engine::plugins::kCloudStore)));
+        QVERIFY(store);
+        QVERIFY(!testing::waitTask(store->doc("users/" + user.uid).get()).exists);
 
         // The storage client carries that user's token: the rules refuse a stranger to the
         // dealership ("permission-denied"), not a caller without a token ("unauthenticated").

@@ -1,5 +1,5 @@
 #include "velmorant/store/scheduled_jobs.h"
-#include "velmorant/store/triggers.h"
+#include "velmorant/store/duties.h"
 
 #include "store_fixture.h"
 
@@ -37,8 +37,8 @@ std::string statusOf(const std::optional<Document>& document) {
     return status != document->fields.end() ? status->second.asString() : "?";
 }
 
-// Counts orders on the dealership document: the typical trigger that must never count twice.
-CommitRequest countOrder(const TriggerContext& context) {
+// Counts orders on the dealership document: the typical duty that must never count twice.
+CommitRequest countOrder(const DutyContext& context) {
     Write bump = Write::merge(docPath("dealerships/" + context.parameters.at("dealershipId")), {});
     bump.transforms.push_back({field("orderCount"), TransformKind::increment, Value{1}});
     return {{std::move(bump)}, {}};
@@ -50,10 +50,10 @@ void commitAs(DocumentStore& store, const std::string& writerUid, std::vector<Wr
 }
 
 // Records, for every duty run, which document it ran for: "c1/m0", "s1", "s1/p1".
-void recordRuns(Triggers& triggers, std::vector<std::string>& ran) {
+void recordRuns(Duties& duties, std::vector<std::string>& ran) {
     for (const char* pattern : {"chats/{top}/messages/{id}", "dealerships/{top}/orders/{id}", "serviceOrders/{top}",
                                 "serviceOrders/{top}/payments/{id}"}) {
-        triggers.on(pattern, pattern, {TriggerEvent::create, TriggerEvent::update}, [&ran](const TriggerContext& c) {
+        duties.on(pattern, pattern, {DutyEvent::create, DutyEvent::update}, [&ran](const DutyContext& c) {
             const auto id = c.parameters.find("id");
             ran.push_back(c.parameters.at("top") + (id != c.parameters.end() ? "/" + id->second : ""));
             return CommitRequest{};
@@ -73,14 +73,14 @@ class DutiesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void triggersRunAfterTheCommitInCommitOrder() {
+    void dutiesRunAfterTheCommitInCommitOrder() {
         StoreFixture fixture;
-        Triggers triggers(fixture.store());
+        Duties duties(fixture.store());
         std::vector<std::string> seen;
-        triggers.on("orders", orderPattern, {TriggerEvent::create, TriggerEvent::update, TriggerEvent::remove},
-                    [&](const TriggerContext& c) {
-                        const char* kind = c.event == TriggerEvent::create ? "create"
-                                           : c.event == TriggerEvent::update ? "update" : "delete";
+        duties.on("orders", orderPattern, {DutyEvent::create, DutyEvent::update, DutyEvent::remove},
+                    [&](const DutyContext& c) {
+                        const char* kind = c.event == DutyEvent::create ? "create"
+                                           : c.event == DutyEvent::update ? "update" : "delete";
                         std::string line = std::string(kind) + " " + c.parameters.at("orderId");
                         if (c.before) line += " was " + c.before->fields.at("status").asString();
                         if (c.after) line += " now " + c.after->fields.at("status").asString();
@@ -93,46 +93,46 @@ private slots:
         commitWrites(store, {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "done"}})});
         commitWrites(store, {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "done"}})});  // no change
         commitWrites(store, {Write::remove(docPath("dealerships/d1/orders/o2"))});
-        commitWrites(store, {Write::set(docPath("dealerships/d1/vehicles/v1"), {{"status", "x"}})});  // no trigger
+        commitWrites(store, {Write::set(docPath("dealerships/d1/vehicles/v1"), {{"status", "x"}})});  // no duty
         QVERIFY(seen.empty());  // nothing runs inside a commit
 
-        QCOMPARE(triggers.runDue(), std::size_t{4});
+        QCOMPARE(duties.runDue(), std::size_t{4});
         const std::vector<std::string> expected{"create o1 now open", "create o2 now open", "update o1 was open now done",
                                                 "delete o2 was open"};
         QCOMPARE(seen, expected);
-        QCOMPARE(triggers.runDue(), std::size_t{0});
-        QVERIFY(!triggers.nextDue());
+        QCOMPARE(duties.runDue(), std::size_t{0});
+        QVERIFY(!duties.nextDue());
     }
 
-    void eventFilterAndTriggerWritesThatTriggerAgain() {
+    void eventFilterAndDutyWritesThatDutyAgain() {
         StoreFixture fixture;
-        Triggers triggers(fixture.store());
-        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, countOrder);
+        Duties duties(fixture.store());
+        duties.on("countOrders", orderPattern, {DutyEvent::create}, countOrder);
         int dealershipChanges = 0;
-        triggers.on("dealerships", "dealerships/{dealershipId}", {TriggerEvent::create, TriggerEvent::update},
-                    [&](const TriggerContext&) {
+        duties.on("dealerships", "dealerships/{dealershipId}", {DutyEvent::create, DutyEvent::update},
+                    [&](const DutyContext&) {
                         ++dealershipChanges;
                         return CommitRequest{};
                     });
         auto& store = fixture.store();
         commitWrites(store, {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
         commitWrites(store, {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "done"}})});  // update: not counted
-        QCOMPARE(triggers.runDue(), std::size_t{2});  // the count, then the change the count made
+        QCOMPARE(duties.runDue(), std::size_t{2});  // the count, then the change the count made
         QCOMPARE(integerAt(store, "dealerships/d1", "orderCount"), std::int64_t{1});
         QCOMPARE(dealershipChanges, 1);
     }
 
-    void aTriggerThatFailsOnceAppliesOnce_data() {
+    void aDutyThatFailsOnceAppliesOnce_data() {
         QTest::addColumn<bool>("throwsFirst");
         QTest::newRow("handler throws") << true;
         QTest::newRow("its commit aborts") << false;
     }
-    void aTriggerThatFailsOnceAppliesOnce() {
+    void aDutyThatFailsOnceAppliesOnce() {
         QFETCH(bool, throwsFirst);
         StoreFixture fixture;
-        Triggers triggers(fixture.store());
+        Duties duties(fixture.store());
         std::vector<int> attempts;
-        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, [&](const TriggerContext& c) {
+        duties.on("countOrders", orderPattern, {DutyEvent::create}, [&](const DutyContext& c) {
             attempts.push_back(c.attempt);
             CommitRequest request = countOrder(c);
             if (c.attempt == 1) {
@@ -144,22 +144,22 @@ private slots:
         });
         commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
 
-        QCOMPARE(triggers.runDue(), std::size_t{0});
+        QCOMPARE(duties.runDue(), std::size_t{0});
         QCOMPARE(integerAt(fixture.store(), "dealerships/d1", "orderCount"), std::int64_t{-1});
-        QCOMPARE(triggers.runDue(), std::size_t{0});  // waits for its retry time
+        QCOMPARE(duties.runDue(), std::size_t{0});  // waits for its retry time
         QCOMPARE(attempts.size(), std::size_t{1});
 
         fixture.now.micros += second;
-        QCOMPARE(triggers.runDue(), std::size_t{1});
-        QCOMPARE(triggers.runDue(), std::size_t{0});
+        QCOMPARE(duties.runDue(), std::size_t{1});
+        QCOMPARE(duties.runDue(), std::size_t{0});
         QCOMPARE(integerAt(fixture.store(), "dealerships/d1", "orderCount"), std::int64_t{1});
         QCOMPARE(attempts, (std::vector<int>{1, 2}));
     }
 
-    void aPendingTriggerRunsAfterARestart() {
+    void aPendingDutyRunsAfterARestart() {
         StoreFixture fixture;
-        auto registerAll = [](Triggers& triggers, int& runs) {
-            triggers.on("countOrders", orderPattern, {TriggerEvent::create}, [&runs](const TriggerContext& c) {
+        auto registerAll = [](Duties& duties, int& runs) {
+            duties.on("countOrders", orderPattern, {DutyEvent::create}, [&runs](const DutyContext& c) {
                 ++runs;
                 if (c.parameters.at("orderId") == "o1" && c.attempt == 1) throw std::runtime_error("fails before the restart");
                 return countOrder(c);
@@ -167,40 +167,40 @@ private slots:
         };
         int runs = 0;
         {
-            Triggers triggers(fixture.store());
-            registerAll(triggers, runs);
+            Duties duties(fixture.store());
+            registerAll(duties, runs);
             commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
             commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o2"), {{"status", "open"}})});
-            QCOMPARE(triggers.runDue(), std::size_t{0});  // o1 fails; o2 waits behind it
+            QCOMPARE(duties.runDue(), std::size_t{0});  // o1 fails; o2 waits behind it
         }
         fixture.reopen();
         fixture.now.micros += minute;
-        Triggers triggers(fixture.store());
-        registerAll(triggers, runs);
-        QCOMPARE(triggers.runDue(), std::size_t{2});
+        Duties duties(fixture.store());
+        registerAll(duties, runs);
+        QCOMPARE(duties.runDue(), std::size_t{2});
         QCOMPARE(runs, 3);  // o1 twice (its attempt count survived), o2 once
         QCOMPARE(integerAt(fixture.store(), "dealerships/d1", "orderCount"), std::int64_t{2});
     }
 
     void anEntryThatKeepsFailingIsSetAsideNotLost() {
         StoreFixture fixture;
-        TriggerOptions options;
+        DutyOptions options;
         options.maxAttempts = 2;
         options.firstRetryMicros = second;
-        Triggers triggers(fixture.store(), options);
-        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, [](const TriggerContext& c) {
+        Duties duties(fixture.store(), options);
+        duties.on("countOrders", orderPattern, {DutyEvent::create}, [](const DutyContext& c) {
             if (c.parameters.at("orderId") == "bad") throw std::runtime_error("always fails");
             return countOrder(c);
         });
         commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/bad"), {{"status", "open"}})});
         commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/good"), {{"status", "open"}})});
-        QCOMPARE(triggers.runDue(), std::size_t{0});
-        QCOMPARE(*triggers.nextDue(), Timestamp{fixture.now.micros + second});
+        QCOMPARE(duties.runDue(), std::size_t{0});
+        QCOMPARE(*duties.nextDue(), Timestamp{fixture.now.micros + second});
         fixture.now.micros += second;
-        QCOMPARE(triggers.runDue(), std::size_t{2});  // bad set aside, good runs
+        QCOMPARE(duties.runDue(), std::size_t{2});  // bad set aside, good runs
 
         QCOMPARE(integerAt(fixture.store(), "dealerships/d1", "orderCount"), std::int64_t{1});
-        const auto failed = fixture.store().runQuery(Query{Triggers::failedCollection(), {}, {}, {}});
+        const auto failed = fixture.store().runQuery(Query{Duties::failedCollection(), {}, {}, {}});
         QCOMPARE(failed.size(), std::size_t{1});
         QCOMPARE(failed[0].fields.at("path").asString(), std::string("dealerships/d1/orders/bad"));
         QCOMPARE(failed[0].fields.at("lastError").asString(), std::string("always fails"));
@@ -211,15 +211,15 @@ private slots:
     // (an order with its payments), in their order, and nothing of other documents.
     void aFailingEntryHoldsBackOnlyItsOwnDocument() {
         StoreFixture fixture;
-        Triggers triggers(fixture.store());
+        Duties duties(fixture.store());
         std::vector<std::string> ran;
         bool badFails = true;
-        triggers.on("orders", "orders/{orderId}", {TriggerEvent::create, TriggerEvent::update}, [&](const TriggerContext& c) {
+        duties.on("orders", "orders/{orderId}", {DutyEvent::create, DutyEvent::update}, [&](const DutyContext& c) {
             if (c.parameters.at("orderId") == "bad" && badFails) throw std::runtime_error("down");
             ran.push_back(c.parameters.at("orderId") + " " + statusOf(c.after));
             return CommitRequest{};
         });
-        triggers.on("payments", "orders/{orderId}/payments/{paymentId}", {TriggerEvent::create}, [&](const TriggerContext& c) {
+        duties.on("payments", "orders/{orderId}/payments/{paymentId}", {DutyEvent::create}, [&](const DutyContext& c) {
             ran.push_back(c.parameters.at("orderId") + " paid");
             return CommitRequest{};
         });
@@ -229,17 +229,17 @@ private slots:
         for (const char* id : {"g1", "g2", "g3"}) commitWrites(store, {Write::set(docPath(std::string("orders/") + id), {{"status", "open"}})});
         commitWrites(store, {Write::set(docPath("orders/bad"), {{"status", "done"}})});
 
-        QCOMPARE(triggers.runDue(), std::size_t{3});
+        QCOMPARE(duties.runDue(), std::size_t{3});
         QCOMPARE(ran, (std::vector<std::string>{"g1 open", "g2 open", "g3 open"}));
-        QCOMPARE(*triggers.nextDue(), Timestamp{fixture.now.micros + second});
-        QVERIFY(!Triggers::idle(store));
+        QCOMPARE(*duties.nextDue(), Timestamp{fixture.now.micros + second});
+        QVERIFY(!Duties::idle(store));
 
         badFails = false;
         fixture.now.micros += second;
-        QCOMPARE(triggers.runDue(), std::size_t{3});
+        QCOMPARE(duties.runDue(), std::size_t{3});
         QCOMPARE(ran, (std::vector<std::string>{"g1 open", "g2 open", "g3 open", "bad open", "bad paid", "bad done"}));
-        QVERIFY(Triggers::idle(store));
-        QVERIFY(!triggers.nextDue());
+        QVERIFY(Duties::idle(store));
+        QVERIFY(!duties.nextDue());
     }
 
     // Transient failures wait and retry; a failure that cannot pass by retrying is set aside at
@@ -260,98 +260,98 @@ private slots:
         QFETCH(bool, permanent);
         StoreFixture fixture;
         std::vector<std::string> told;
-        TriggerOptions options;
+        DutyOptions options;
         options.onSetAside = [&](const std::string& line) { told.push_back(line); };
-        Triggers triggers(fixture.store(), options);
-        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, [&](const TriggerContext&) -> CommitRequest {
+        Duties duties(fixture.store(), options);
+        duties.on("countOrders", orderPattern, {DutyEvent::create}, [&](const DutyContext&) -> CommitRequest {
             if (code < 0) throw std::runtime_error("went wrong");
             fail(static_cast<ErrorCode>(code), "went wrong");
         });
         commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
         const std::size_t setAside = permanent ? 1 : 0;
-        QCOMPARE(triggers.runDue(), setAside);
-        QCOMPARE(countIn(fixture.store(), Triggers::failedCollection()), setAside);
-        QCOMPARE(countIn(fixture.store(), Triggers::waitingCollection()), 1 - setAside);
+        QCOMPARE(duties.runDue(), setAside);
+        QCOMPARE(countIn(fixture.store(), Duties::failedCollection()), setAside);
+        QCOMPARE(countIn(fixture.store(), Duties::waitingCollection()), 1 - setAside);
         QCOMPARE(told.size(), setAside);
         if (permanent) {
-            const auto failed = fixture.store().runQuery(Query{Triggers::failedCollection(), {}, {}, {}});
+            const auto failed = fixture.store().runQuery(Query{Duties::failedCollection(), {}, {}, {}});
             QVERIFY(failed[0].fields.at("lastError").asString().find("went wrong") != std::string::npos);
             QCOMPARE(failed[0].fields.at("attempts").asInteger(), std::int64_t{1});
             QVERIFY(told[0].find("\"countOrders\"") != std::string::npos);
         }
     }
 
-    // An entry whose trigger is gone is set aside at once; queued again once the trigger is back,
+    // An entry whose duty is gone is set aside at once; queued again once the duty is back,
     // it runs.
-    void anEntryOfAnUnknownTriggerIsSetAsideAndCanBeQueuedAgain() {
+    void anEntryOfAnUnknownDutyIsSetAsideAndCanBeQueuedAgain() {
         StoreFixture fixture;
         {
-            Triggers triggers(fixture.store());
-            triggers.on("countOrders", orderPattern, {TriggerEvent::create}, countOrder);
+            Duties duties(fixture.store());
+            duties.on("countOrders", orderPattern, {DutyEvent::create}, countOrder);
             commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
         }
         fixture.reopen();
         {
             std::vector<std::string> told;
-            TriggerOptions options;
+            DutyOptions options;
             options.onSetAside = [&](const std::string& line) { told.push_back(line); };
-            Triggers triggers(fixture.store(), options);
-            QCOMPARE(triggers.runDue(), std::size_t{1});
+            Duties duties(fixture.store(), options);
+            QCOMPARE(duties.runDue(), std::size_t{1});
             QCOMPARE(told.size(), std::size_t{1});
-            QVERIFY(told[0].find("No trigger is registered as \"countOrders\"") != std::string::npos);
+            QVERIFY(told[0].find("No duty is registered as \"countOrders\"") != std::string::npos);
         }
         fixture.reopen();
-        Triggers triggers(fixture.store());
-        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, countOrder);
-        QCOMPARE(triggers.retrySetAside(), std::size_t{1});
-        QCOMPARE(triggers.runDue(), std::size_t{1});
+        Duties duties(fixture.store());
+        duties.on("countOrders", orderPattern, {DutyEvent::create}, countOrder);
+        QCOMPARE(duties.retrySetAside(), std::size_t{1});
+        QCOMPARE(duties.runDue(), std::size_t{1});
         QCOMPARE(integerAt(fixture.store(), "dealerships/d1", "orderCount"), std::int64_t{1});
-        QCOMPARE(triggers.retrySetAside(), std::size_t{0});
-        QVERIFY(Triggers::idle(fixture.store()));
+        QCOMPARE(duties.retrySetAside(), std::size_t{0});
+        QVERIFY(Duties::idle(fixture.store()));
     }
 
-    // An entry keeps the fields its trigger reads, so a large document makes no large entry; an
-    // entry of a trigger that reads everything may pass the document limit and still moves to its
+    // An entry keeps the fields its duty reads, so a large document makes no large entry; an
+    // entry of a duty that reads everything may pass the document limit and still moves to its
     // retry and completes; an entry stored whole before is cut on its first retry.
     void entriesAreBoundedAndLargeOnesStillRetry() {
         StoreFixture fixture;
         auto& store = fixture.store();
-        Triggers triggers(store);
+        Duties duties(store);
         std::vector<std::string> seen;
-        triggers.on(
-            "status", "orders/{orderId}", {TriggerEvent::create, TriggerEvent::update},
-            [&](const TriggerContext& c) {
+        duties.on(
+            "status", "orders/{orderId}", {DutyEvent::create, DutyEvent::update},
+            [&](const DutyContext& c) {
                 if (c.attempt == 1) throw std::runtime_error("busy");
                 seen.push_back(c.parameters.at("orderId") + " " + statusOf(c.after) + " fields " +
                                std::to_string(c.after->fields.size()));
                 return CommitRequest{};
             },
             std::vector<std::string>{"status"});
-        triggers.on("whole", "notes/{noteId}", {TriggerEvent::update}, [&](const TriggerContext& c) {
+        duties.on("whole", "notes/{noteId}", {DutyEvent::update}, [&](const DutyContext& c) {
             if (c.attempt == 1) throw std::runtime_error("busy");
             seen.push_back("note " + std::to_string(c.after->fields.at("text").asString().size()));
             return CommitRequest{};
         });
         const std::string big(700'000, 'x');
         commitWrites(store, {Write::set(docPath("orders/o1"), {{"status", "open"}, {"notes", Value{big}}})});
-        const auto pending = store.runQuery(Query{Triggers::pendingCollection(), {}, {}, {}});
+        const auto pending = store.runQuery(Query{Duties::pendingCollection(), {}, {}, {}});
         QCOMPARE(pending.size(), std::size_t{1});
         QVERIFY(documentSize(pending[0].path, pending[0].fields) < 1000);
 
         commitWrites(store, {Write::set(docPath("notes/n1"), {{"text", Value{big}}})});
         commitWrites(store, {Write::set(docPath("notes/n1"), {{"text", Value{big + "y"}}})});  // an entry of 1.4 MB
-        // Stored whole, as entries were before triggers declared their fields.
+        // Stored whole, as entries were before duties declared their fields.
         const Map oldState{{"fields", Value{Map{{"status", Value{"open"}}, {"notes", Value{std::string(300'000, 'z')}}}}},
                            {"createTime", Value{fixture.now}},
                            {"updateTime", Value{fixture.now}}};
-        commitWrites(store, {Write::set(Triggers::pendingCollection().child("00000000000000000001-00000-000"),
+        commitWrites(store, {Write::set(Duties::pendingCollection().child("00000000000000000001-00000-000"),
                                         {{"trigger", Value{"status"}}, {"event", Value{"update"}}, {"path", Value{"orders/o2"}},
                                          {"before", Value{oldState}}, {"after", Value{oldState}},
                                          {"commitTime", Value{fixture.now}}, {"attempts", Value{0}},
                                          {"notBefore", Value{Timestamp{minTimestampMicros}}}})});
 
-        QCOMPARE(triggers.runDue(), std::size_t{0});  // all three wait for their retry
-        const auto waiting = store.runQuery(Query{Triggers::waitingCollection(), {}, {}, {}});
+        QCOMPARE(duties.runDue(), std::size_t{0});  // all three wait for their retry
+        const auto waiting = store.runQuery(Query{Duties::waitingCollection(), {}, {}, {}});
         QCOMPARE(waiting.size(), std::size_t{3});
         for (const Document& entry : waiting) {
             const std::size_t size = documentSize(entry.path, entry.fields);
@@ -360,18 +360,18 @@ private slots:
         }
 
         fixture.now.micros += second;
-        QCOMPARE(triggers.runDue(), std::size_t{3});
+        QCOMPARE(duties.runDue(), std::size_t{3});
         std::sort(seen.begin(), seen.end());
         QCOMPARE(seen, (std::vector<std::string>{"note 700001", "o1 open fields 1", "o2 open fields 1"}));
-        QVERIFY(Triggers::idle(store));
+        QVERIFY(Duties::idle(store));
     }
 
     // A duty with more work than one commit commits one part per run and is run again, until it
     // answers without asking for more; the done-mark goes with its last part.
     void aDutyWithMoreWorkCommitsOnePartPerRun() {
         StoreFixture fixture;
-        Triggers triggers(fixture.store());
-        triggers.on("fanOut", orderPattern, {TriggerEvent::create}, [&](const TriggerContext& c) {
+        Duties duties(fixture.store());
+        duties.on("fanOut", orderPattern, {DutyEvent::create}, [&](const DutyContext& c) {
             const std::int64_t done = std::max<std::int64_t>(integerAt(fixture.store(), "stats/fan", "parts"), 0);
             Write part = Write::merge(docPath("stats/fan"), {});
             part.transforms.push_back({field("parts"), TransformKind::increment, Value{1}});
@@ -380,11 +380,11 @@ private slots:
         });
         commitWrites(fixture.store(), {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
         for (std::int64_t part = 1; part <= 3; ++part) {
-            QVERIFY(triggers.runNext());
+            QVERIFY(duties.runNext());
             QCOMPARE(integerAt(fixture.store(), "stats/fan", "parts"), part);
-            QCOMPARE(Triggers::idle(fixture.store()), part == 3);
+            QCOMPARE(Duties::idle(fixture.store()), part == 3);
         }
-        QVERIFY(!triggers.runNext());
+        QVERIFY(!duties.runNext());
     }
 
     // Pending entries take turns by group: the written document's dealership (its path, else its
@@ -392,9 +392,9 @@ private slots:
     // in the group of its first pending one, even when another account writes the next.
     void groupsTakeTurnsAndEachDocumentKeepsItsOrder() {
         StoreFixture fixture;
-        Triggers triggers(fixture.store());
+        Duties duties(fixture.store());
         std::vector<std::string> ran;
-        recordRuns(triggers, ran);
+        recordRuns(duties, ran);
         auto& store = fixture.store();
         commitAs(store, "u1", messages("c1", 0, 6));  // a flood from one account
         commitAs(store, "u2", {Write::set(docPath("dealerships/d2/orders/o1"), {{"status", "open"}})});
@@ -403,7 +403,7 @@ private slots:
         commitAs(store, "u1", {Write::set(docPath("serviceOrders/s1/payments/p1"), {{"amount", 5}})});  // no dealership: s1's group
         commitAs(store, "u2", messages("c1", 6, 7));  // u2 in u1's busy chat: after its earlier messages
 
-        QCOMPARE(triggers.runDue(), std::size_t{11});
+        QCOMPARE(duties.runDue(), std::size_t{11});
         const std::vector<std::string> expected{"c1/m0", "d2/o1", "s1",    "c1/m1", "d2/o2", "s1/p1",
                                                 "c1/m2", "c1/m3", "c1/m4", "c1/m5", "c1/m6"};
         QCOMPARE(ran, expected);
@@ -414,15 +414,15 @@ private slots:
         StoreFixture fixture;
         std::vector<std::string> ran;
         {
-            Triggers triggers(fixture.store());
-            recordRuns(triggers, ran);
+            Duties duties(fixture.store());
+            recordRuns(duties, ran);
             commitAs(fixture.store(), "u1", messages("c1", 0, 4));
             commitAs(fixture.store(), "u2", messages("c2", 0, 2));
         }
         fixture.reopen();
-        Triggers triggers(fixture.store());
-        recordRuns(triggers, ran);
-        QCOMPARE(triggers.runDue(), std::size_t{6});
+        Duties duties(fixture.store());
+        recordRuns(duties, ran);
+        QCOMPARE(duties.runDue(), std::size_t{6});
         QCOMPARE(ran, (std::vector<std::string>{"c1/m0", "c2/m0", "c1/m1", "c2/m1", "c1/m2", "c1/m3"}));
     }
 
@@ -441,8 +441,8 @@ private slots:
         // Set aside: open is refused for good, then paid fails once. Waiting: open fails once.
         std::map<std::string, int> failOnce{{"open", -1}};
         if (setAsideFirst) failOnce = {{"open", int(ErrorCode::invalidArgument)}, {"paid", -1}};
-        const auto registerAll = [&](Triggers& triggers) {
-            triggers.on("orders", "orders/{orderId}", {TriggerEvent::create, TriggerEvent::update}, [&](const TriggerContext& c) {
+        const auto registerAll = [&](Duties& duties) {
+            duties.on("orders", "orders/{orderId}", {DutyEvent::create, DutyEvent::update}, [&](const DutyContext& c) {
                 const std::string status = statusOf(c.after);
                 if (const auto failing = failOnce.find(status); failing != failOnce.end()) {
                     const int code = failing->second;
@@ -454,35 +454,35 @@ private slots:
                 return CommitRequest{};
             });
         };
-        auto triggers = std::make_unique<Triggers>(fixture.store());
-        registerAll(*triggers);
+        auto duties = std::make_unique<Duties>(fixture.store());
+        registerAll(*duties);
         commitWrites(fixture.store(), {Write::set(docPath("orders/o1"), {{"status", "open"}})});
-        QCOMPARE(triggers->runDue(), std::size_t(setAsideFirst ? 1 : 0));
+        QCOMPARE(duties->runDue(), std::size_t(setAsideFirst ? 1 : 0));
         commitWrites(fixture.store(), {Write::set(docPath("orders/o1"), {{"status", "paid"}})});
         commitWrites(fixture.store(), {Write::set(docPath("orders/o2"), {{"status", "other"}})});
-        QCOMPARE(triggers->runDue(), std::size_t{1});  // paid waits (for its retry, or behind open)
-        QCOMPARE(countIn(fixture.store(), Triggers::waitingCollection()), std::size_t(setAsideFirst ? 1 : 2));
+        QCOMPARE(duties->runDue(), std::size_t{1});  // paid waits (for its retry, or behind open)
+        QCOMPARE(countIn(fixture.store(), Duties::waitingCollection()), std::size_t(setAsideFirst ? 1 : 2));
         if (setAsideFirst) {
-            triggers.reset();
+            duties.reset();
             fixture.reopen();
-            triggers = std::make_unique<Triggers>(fixture.store());
-            registerAll(*triggers);
-            QCOMPARE(triggers->retrySetAside(), std::size_t{1});
+            duties = std::make_unique<Duties>(fixture.store());
+            registerAll(*duties);
+            QCOMPARE(duties->retrySetAside(), std::size_t{1});
         }
         fixture.now.micros += second;
-        QCOMPARE(triggers->runDue(), std::size_t{2});
+        QCOMPARE(duties->runDue(), std::size_t{2});
         QCOMPARE(ran, (std::vector<std::string>{"other", "open", "paid"}));
-        QVERIFY(Triggers::idle(fixture.store()));
+        QVERIFY(Duties::idle(fixture.store()));
     }
 
     // An account's writes that record entries are paced: a burst, then a rate. A refused commit
     // writes nothing; other accounts, the service and writes that start no duty go on.
     void writesThatStartDutiesArePacedPerAccount() {
         StoreFixture fixture;
-        TriggerOptions options;
+        DutyOptions options;
         options.writeRate = {1, 3};  // 3 at once, then 1 a second
-        Triggers triggers(fixture.store(), options);
-        triggers.on("countOrders", orderPattern, {TriggerEvent::create}, countOrder);
+        Duties duties(fixture.store(), options);
+        duties.on("countOrders", orderPattern, {DutyEvent::create}, countOrder);
         auto& store = fixture.store();
         const auto order = [](const std::string& id) { return Write::set(docPath("dealerships/d1/orders/" + id), {{"status", "open"}}); };
         const auto outcome = [&](const std::string& writer, std::vector<Write> writes) {
@@ -501,7 +501,7 @@ private slots:
         QCOMPARE(outcome("u1", {order("a4")}), std::string());
         QCOMPARE(outcome("u1", {order("a5")}), std::string("resource-exhausted"));
 
-        QCOMPARE(triggers.runDue(), std::size_t{11});
+        QCOMPARE(duties.runDue(), std::size_t{11});
         QCOMPARE(integerAt(store, "dealerships/d1", "orderCount"), std::int64_t{11});
     }
 
@@ -518,14 +518,14 @@ private slots:
 
     void badRegistrationsAreRefused() {
         StoreFixture fixture;
-        Triggers triggers(fixture.store());
-        auto none = [](const TriggerContext&) { return CommitRequest{}; };
-        triggers.on("a", orderPattern, {TriggerEvent::create}, none);
-        QCOMPARE(failureCode([&] { triggers.on("a", orderPattern, {TriggerEvent::create}, none); }),
+        Duties duties(fixture.store());
+        auto none = [](const DutyContext&) { return CommitRequest{}; };
+        duties.on("a", orderPattern, {DutyEvent::create}, none);
+        QCOMPARE(failureCode([&] { duties.on("a", orderPattern, {DutyEvent::create}, none); }),
                  std::string("invalid-argument"));
-        QCOMPARE(failureCode([&] { triggers.on("b", "dealerships/{d}/orders", {TriggerEvent::create}, none); }),
+        QCOMPARE(failureCode([&] { duties.on("b", "dealerships/{d}/orders", {DutyEvent::create}, none); }),
                  std::string("invalid-argument"));
-        QCOMPARE(failureCode([&] { triggers.on("c", "dealerships//orders/x", {TriggerEvent::create}, none); }),
+        QCOMPARE(failureCode([&] { duties.on("c", "dealerships//orders/x", {DutyEvent::create}, none); }),
                  std::string("invalid-argument"));
     }
 

@@ -14,13 +14,13 @@
 
 namespace velmorant {
 
-Task<> initializeCloudApp() {
+Task<> initializeCloudApp(cloud::BackendInstaller installBackend) {
     auto core = std::static_pointer_cast<cloud::CloudCore>(
         EngineBinding::ensureInitialized().plugin(engine::plugins::kCloudCore));
     if (!core) throw std::runtime_error("The host published no cloud core: the cloud app cannot start.");
     cloud::CloudOptions options;
     options.projectId = QStringLiteral(VELMORANT_CLOUD_PROJECT);
-    core->initialize(options);  // throws CloudFailure when the address is unusable or the embedded service fails
+    core->initialize(options, installBackend);  // throws CloudFailure when the address is unusable or the embedded service fails
     co_return;
 }
 

@@ -2,7 +2,6 @@
 
 #include "velmorant/cloud/cloud_failure.h"
 
-#include "backend/velmorant_backend.h"
 #include "cloud_server.h"
 
 #include <filesystem>
@@ -25,7 +24,7 @@ QUrl CloudCore::configuredServiceUrl() {
 #endif
 }
 
-void CloudCore::initialize(CloudOptions options) {
+void CloudCore::initialize(CloudOptions options, const BackendInstaller& installBackend) {
     if (initialized_) return;
     projectId_ = options.projectId;
     QUrl url = options.serviceUrl.isEmpty() ? configuredServiceUrl() : options.serviceUrl;
@@ -39,8 +38,8 @@ void CloudCore::initialize(CloudOptions options) {
         config.port = 0;
         config.projectId = projectId_.toStdString();
         auto server = std::make_unique<server::CloudServer>(config);
-        server::installVelmorantBackend(*server);
         try {
+            if (installBackend) installBackend(*server);
             server->start();
         } catch (const std::exception& error) {
             throw CloudFailure(FailureOrigin::core, QStringLiteral("unavailable"),

@@ -1,5 +1,6 @@
 #pragma once
-// The store client's inner state, shared by its listener side (store_client.cpp) and its write
+// The store client's inner state, shared by its parts: the client (store_client.cpp), its listen
+// socket (store_listen_channel.cpp), its cache of views (store_client_cache.cpp) and its write
 // queue (store_write_queue.cpp).
 
 #include "local_view.h"

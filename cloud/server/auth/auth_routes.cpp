@@ -88,19 +88,17 @@ private:
     std::shared_ptr<std::size_t> queued_ = std::make_shared<std::size_t>(0);
 };
 
-}  // namespace
+// What every authentication route works with.
+struct AuthRouteContext {
+    AuthService& auth;
+    const PasswordHasher& hasher;
+    Executors ex;
+    std::shared_ptr<HashQueue> hashes;
+};
 
-HttpResponse authFailureResponse(const std::string& code, int httpStatus) {
-    const std::string status = code == "too-many-requests" ? "RESOURCE_EXHAUSTED"
-                               : code == "unauthenticated"  ? "UNAUTHENTICATED"
-                                                            : "INVALID_ARGUMENT";
-    return HttpResponse::json(httpStatus, {{"error", {{"code", httpStatus}, {"status", status}, {"message", statusNameOf(code)}}}});
-}
-
-void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,
-                   Executors ex, std::size_t maxQueuedHashes) {
-    auto hashes = std::make_shared<HashQueue>(ex, maxQueuedHashes);
-    routes["POST /v1/accounts:signUp"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
+// The password is hashed on the pool; the account is made back on the I/O thread.
+RouteHandler signUpRoute(const AuthRouteContext& c) {
+    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-up", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
@@ -129,8 +127,11 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             });
         });
     };
+}
 
-    routes["POST /v1/accounts:signInWithPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
+// The password is checked on the pool, against a decoy for an unknown e-mail.
+RouteHandler signInRoute(const AuthRouteContext& c) {
+    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-in", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
@@ -164,8 +165,10 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             });
         });
     };
+}
 
-    routes["POST /v1/token"] = [&auth](const HttpRequest& request, Responder respond) {
+RouteHandler tokenRoute(AuthService& auth) {
+    return [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "token refresh", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             if (bodyText(body, "grant_type") != "refresh_token") throw AuthFailure("invalid-argument");
@@ -177,15 +180,19 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
                                              {"user_id", session.account.uid}}));
         });
     };
+}
 
-    routes["POST /v1/accounts:signOut"] = [&auth](const HttpRequest& request, Responder respond) {
+RouteHandler signOutRoute(AuthService& auth) {
+    return [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "sign-out", request.addressGroup, [&] {
             auth.revokeRefreshToken(bodyText(authRequestBody(request), "refreshToken"));
             respond(HttpResponse::json(200, json::object()));
         });
     };
+}
 
-    routes["POST /v1/accounts:lookup"] = [&auth](const HttpRequest& request, Responder respond) {
+RouteHandler lookupRoute(AuthService& auth) {
+    return [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "lookup", request.addressGroup, [&] {
             const VerifiedToken caller = auth.verifyIdToken(bodyText(authRequestBody(request), "idToken"));
             const auto account = auth.findByUid(caller.uid);
@@ -193,8 +200,10 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             respond(HttpResponse::json(200, {{"users", json::array({userJson(*account)})}}));
         });
     };
+}
 
-    routes["POST /v1/accounts:update"] = [&auth](const HttpRequest& request, Responder respond) {
+RouteHandler profileUpdateRoute(AuthService& auth) {
+    return [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "profile update", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const VerifiedToken caller = auth.verifyIdToken(bodyText(body, "idToken"));
@@ -203,8 +212,10 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             respond(HttpResponse::json(200, userJson(account)));
         });
     };
+}
 
-    routes["POST /v1/accounts:sendOobCode"] = [&auth](const HttpRequest& request, Responder respond) {
+RouteHandler resetMailRoute(AuthService& auth) {
+    return [&auth](const HttpRequest& request, Responder respond) {
         guarded(respond, "reset mail", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             if (bodyText(body, "requestType") != "PASSWORD_RESET") throw AuthFailure("invalid-argument");
@@ -214,8 +225,11 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             respond(HttpResponse::json(200, {{"email", email}}));
         });
     };
+}
 
-    routes["POST /v1/accounts:resetPassword"] = [&auth, &hasher, ex, hashes](const HttpRequest& request, Responder respond) {
+// The code is checked before and after the new password is hashed on the pool.
+RouteHandler passwordResetRoute(const AuthRouteContext& c) {
+    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request, Responder respond) {
         guarded(respond, "password reset", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string code = bodyText(body, "oobCode");
@@ -241,13 +255,39 @@ void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& aut
             });
         });
     };
+}
 
-    routes["GET /v1/keys"] = [&auth](const HttpRequest&, Responder respond) {
+// The public key that verifies ID tokens.
+RouteHandler keysRoute(AuthService& auth) {
+    return [&auth](const HttpRequest&, Responder respond) {
         const SigningKey& key = auth.tokens().key();
         respond(HttpResponse::json(200, {{"keys", json::array({{{"kty", "OKP"}, {"crv", "Ed25519"}, {"alg", "EdDSA"},
                                                                  {"use", "sig"}, {"kid", key.keyId},
                                                                  {"x", base64UrlEncode(key.publicKey)}}})}}));
     };
+}
+
+}  // namespace
+
+HttpResponse authFailureResponse(const std::string& code, int httpStatus) {
+    const std::string status = code == "too-many-requests" ? "RESOURCE_EXHAUSTED"
+                               : code == "unauthenticated"  ? "UNAUTHENTICATED"
+                                                            : "INVALID_ARGUMENT";
+    return HttpResponse::json(httpStatus, {{"error", {{"code", httpStatus}, {"status", status}, {"message", statusNameOf(code)}}}});
+}
+
+void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,
+                   Executors ex, std::size_t maxQueuedHashes) {
+    const AuthRouteContext context{auth, hasher, ex, std::make_shared<HashQueue>(ex, maxQueuedHashes)};
+    routes["POST /v1/accounts:signUp"] = signUpRoute(context);
+    routes["POST /v1/accounts:signInWithPassword"] = signInRoute(context);
+    routes["POST /v1/token"] = tokenRoute(auth);
+    routes["POST /v1/accounts:signOut"] = signOutRoute(auth);
+    routes["POST /v1/accounts:lookup"] = lookupRoute(auth);
+    routes["POST /v1/accounts:update"] = profileUpdateRoute(auth);
+    routes["POST /v1/accounts:sendOobCode"] = resetMailRoute(auth);
+    routes["POST /v1/accounts:resetPassword"] = passwordResetRoute(context);
+    routes["GET /v1/keys"] = keysRoute(auth);
 }
 
 }  // namespace velmorant::server

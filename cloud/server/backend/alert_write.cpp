@@ -73,7 +73,7 @@ std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Aler
     return alertWriteAt(reader, alert, store::newDocumentId());
 }
 
-void addAlertBatch(store::CommitRequest& commit, const store::TriggerContext& context, const std::vector<Alert>& alerts) {
+void addAlertBatch(store::CommitRequest& commit, const store::DutyContext& context, const std::vector<Alert>& alerts) {
     std::size_t added = 0;
     for (const Alert& alert : alerts) {
         if (context.entryId.empty()) {

@@ -5,7 +5,7 @@
 #include "backend/alert_text.h"
 
 #include <velmorant/store/storage_engine.h>
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 #include <velmorant/store/write.h>
 
 #include <cstddef>
@@ -32,7 +32,7 @@ std::string alertLanguage(store::DocumentReader& reader, const std::string& uid,
 
 // The alert's write (a new document with "read" false and "createdAt" the commit time), or none when
 // the recipient is blank or their "notificationPrefs" holds false for its category. Goes into the
-// caller's commit, so a trigger's alerts commit with its done-mark and a retry never doubles them.
+// caller's commit, so a duty's alerts commit with its done-mark and a retry never doubles them.
 std::optional<store::Write> alertWrite(store::DocumentReader& reader, const Alert& alert);
 // Adds the alert's write to `commit` when there is one.
 void addAlert(store::CommitRequest& commit, store::DocumentReader& reader, const Alert& alert);
@@ -43,6 +43,6 @@ inline constexpr std::size_t alertsPerCommit = 400;
 // with an id of its own for the duty's entry: one already written is left out, so a duty that
 // needs several commits writes alertsPerCommit of them per run (asking to run again while more
 // are left) and never doubles one.
-void addAlertBatch(store::CommitRequest& commit, const store::TriggerContext& context, const std::vector<Alert>& alerts);
+void addAlertBatch(store::CommitRequest& commit, const store::DutyContext& context, const std::vector<Alert>& alerts);
 
 }  // namespace velmorant::server

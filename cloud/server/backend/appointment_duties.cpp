@@ -51,7 +51,7 @@ std::string lastActor(const Document& appointment) {
     return by != last.asMap().end() && by->second.kind() == Value::Kind::string ? by->second.asString() : std::string();
 }
 
-void alertFrontDesk(store::CommitRequest& request, const store::TriggerContext& context, store::StorageEngine& engine,
+void alertFrontDesk(store::CommitRequest& request, const store::DutyContext& context, store::StorageEngine& engine,
                     const Document& appointment, const AlertText& title, const AlertText& body) {
     const std::string dealershipId = textOf(appointment, "dealershipId");
     const std::string route = "/staff/appointments/" + appointment.path.lastSegment();
@@ -98,12 +98,12 @@ std::vector<Document> dueFor(store::DocumentReader& reader, const char* flag, st
 
 }  // namespace
 
-store::CommitRequest appointmentAlerts(const store::TriggerContext& context, store::StorageEngine& engine) {
+store::CommitRequest appointmentAlerts(const store::DutyContext& context, store::StorageEngine& engine) {
     store::CommitRequest request;
     if (!context.after) return request;
     const Document& now = *context.after;
     const std::string status = textOf(now, "status");
-    if (context.event == store::TriggerEvent::create) {
+    if (context.event == store::DutyEvent::create) {
         if (status == "solicitada") {
             alertFrontDesk(request, context, engine, now, alertText(alert_texts::alertAppointmentRequestedTitle),
                            toStaffAbout(now, alert_texts::alertAppointmentRequestedBody));

@@ -3,7 +3,7 @@
 // confirmed, moved or cancelled, and the two reminders before a confirmed start.
 
 #include <velmorant/store/scheduled_jobs.h>
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 namespace velmorant::server {
 
@@ -14,7 +14,7 @@ inline constexpr std::int64_t kReminderIntervalMicros = 60'000'000;
 // confirmation or a status change by the staff alerts the owner; the owner's cancellation alerts
 // the front desk (in batches; `engine` lists the members). Other writes (the reminder flags) alert
 // nobody.
-store::CommitRequest appointmentAlerts(const store::TriggerContext& context, store::StorageEngine& engine);
+store::CommitRequest appointmentAlerts(const store::DutyContext& context, store::StorageEngine& engine);
 
 // Confirmed appointments with a future start: "h2" once from start − 2 h (setting both flags, so
 // a late booking gets one reminder), else "h24" once from start − 24 h. A flag is set with its

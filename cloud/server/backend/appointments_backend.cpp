@@ -11,8 +11,8 @@ void installAppointmentsBackend(CloudServer& server) {
     server.accessRules().add(appointmentRules());
     server.declareIndexes(appointmentIndexes());
     server.onDocumentWrite(
-        "appointmentAlerts", kAppointmentPattern, {store::TriggerEvent::create, store::TriggerEvent::update},
-        [&server](const store::TriggerContext& context) { return appointmentAlerts(context, server.documents().store().engine()); },
+        "appointmentAlerts", kAppointmentPattern, {store::DutyEvent::create, store::DutyEvent::update},
+        [&server](const store::DutyContext& context) { return appointmentAlerts(context, server.documents().store().engine()); },
         std::vector<std::string>{"status", "statusHistory", "ownerUid", "dealershipId", "vehicleLabel"});
     server.every("appointmentReminders", kReminderIntervalMicros, appointmentReminders);
 }

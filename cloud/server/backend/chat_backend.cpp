@@ -14,7 +14,7 @@ void installChatBackend(CloudServer& server) {
     server.declareIndexes({{"chats",
                             {store::IndexField{"participantUids", store::IndexOrder::arrayContains},
                              store::IndexField{"updatedAt", store::IndexOrder::descending}}}});
-    server.onDocumentWrite("chatMessageSummary", kChatMessagePattern, {store::TriggerEvent::create}, summariseChatMessage,
+    server.onDocumentWrite("chatMessageSummary", kChatMessagePattern, {store::DutyEvent::create}, summariseChatMessage,
                            std::vector<std::string>{"createdAt", "senderUid", "text", "type"});
 }
 

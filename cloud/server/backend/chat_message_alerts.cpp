@@ -23,7 +23,7 @@ AlertText chatTitle(const store::Document& chat) {
 
 }  // namespace
 
-store::CommitRequest chatMessageAlerts(const store::TriggerContext& context) {
+store::CommitRequest chatMessageAlerts(const store::DutyContext& context) {
     if (!context.after) return {};
     const store::ResourcePath chatPath = context.path.parent().parent();
     const std::optional<store::Document> chat = context.reader.get(chatPath);

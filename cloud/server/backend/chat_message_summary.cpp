@@ -9,7 +9,7 @@ namespace velmorant::server {
 using store::FieldPath;
 using store::Value;
 
-store::CommitRequest summariseChatMessage(const store::TriggerContext& context) {
+store::CommitRequest summariseChatMessage(const store::DutyContext& context) {
     if (!context.after) return {};
     const store::ResourcePath chatPath = context.path.parent().parent();
     const std::optional<store::Document> chat = context.reader.get(chatPath);

@@ -11,18 +11,18 @@ namespace {
 
 using store::FieldPath;
 using store::ResourcePath;
-using store::TriggerContext;
+using store::DutyContext;
 using store::Value;
 using store::Write;
 
 constexpr const char* kMemberPattern = "dealerships/{dealershipId}/members/{uid}";
 
-bool wasRevoked(const TriggerContext& context) {
+bool wasRevoked(const DutyContext& context) {
     return context.before && context.after && memberIsActive(*context.before) && !memberIsActive(*context.after);
 }
 
 // Whether the member document is active again by now (rejoined with a new code).
-bool memberNowActive(const TriggerContext& context) {
+bool memberNowActive(const DutyContext& context) {
     const auto member = context.reader.get(context.path);
     return member && memberIsActive(*member);
 }
@@ -40,7 +40,7 @@ void dropStaffClaims(AuthService& auth, const std::string& uid, const std::strin
     auth.setCustomClaims(uid, claims);
 }
 
-store::CommitRequest revokeMember(CloudServer& server, const TriggerContext& context) {
+store::CommitRequest revokeMember(CloudServer& server, const DutyContext& context) {
     if (!wasRevoked(context)) return {};
     const std::string& dealershipId = context.parameters.at("dealershipId");
     const std::string& uid = context.parameters.at("uid");
@@ -72,7 +72,7 @@ store::CommitRequest revokeMember(CloudServer& server, const TriggerContext& con
 // while more may be left), each an array removal that a repeated run leaves unchanged. A
 // conversation the person owns as a customer keeps them: a run pages past those (a whole page of
 // them must not end the runs) until it has a run's worth of others or the result ends.
-store::CommitRequest leaveConversations(CloudServer& server, const TriggerContext& context) {
+store::CommitRequest leaveConversations(CloudServer& server, const DutyContext& context) {
     if (!wasRevoked(context)) return {};
     const std::string& dealershipId = context.parameters.at("dealershipId");
     const std::string& uid = context.parameters.at("uid");
@@ -107,11 +107,11 @@ store::CommitRequest leaveConversations(CloudServer& server, const TriggerContex
 
 void installDealershipDuties(CloudServer& server) {
     server.onDocumentWrite(
-        "memberRevoked", kMemberPattern, {store::TriggerEvent::update},
-        [&server](const TriggerContext& context) { return revokeMember(server, context); }, std::vector<std::string>{"active"});
+        "memberRevoked", kMemberPattern, {store::DutyEvent::update},
+        [&server](const DutyContext& context) { return revokeMember(server, context); }, std::vector<std::string>{"active"});
     server.onDocumentWrite(
-        "memberRevokedConversations", kMemberPattern, {store::TriggerEvent::update},
-        [&server](const TriggerContext& context) { return leaveConversations(server, context); }, std::vector<std::string>{"active"});
+        "memberRevokedConversations", kMemberPattern, {store::DutyEvent::update},
+        [&server](const DutyContext& context) { return leaveConversations(server, context); }, std::vector<std::string>{"active"});
     // The conversations of one dealership that one person takes part in.
     server.declareIndexes({{"chats",
                             {{"dealershipId", store::IndexOrder::ascending},

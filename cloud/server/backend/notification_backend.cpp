@@ -19,7 +19,7 @@ void installNotificationBackend(CloudServer& server) {
          {IndexField{"recipientUid", IndexOrder::ascending}, IndexField{"read", IndexOrder::ascending},
           IndexField{"createdAt", IndexOrder::descending}}},
     });
-    server.onDocumentWrite("chatMessageAlerts", kChatMessagePattern, {store::TriggerEvent::create}, chatMessageAlerts,
+    server.onDocumentWrite("chatMessageAlerts", kChatMessagePattern, {store::DutyEvent::create}, chatMessageAlerts,
                            std::vector<std::string>{"senderUid", "type", "text"});
 }
 

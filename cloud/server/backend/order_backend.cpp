@@ -10,7 +10,7 @@ namespace velmorant::server {
 
 using store::IndexDefinition;
 using store::IndexOrder;
-using store::TriggerEvent;
+using store::DutyEvent;
 
 void installOrderBackend(CloudServer& server) {
     server.accessRules().add(serviceOrderRules(downloadAddressesOf(server)));
@@ -19,15 +19,15 @@ void installOrderBackend(CloudServer& server) {
 
     // Duties run on the I/O thread, where the document store may be read directly.
     server.onDocumentWrite(
-        "serviceOrderNumber", "serviceOrders/{orderId}", {TriggerEvent::create},
-        [&server](const store::TriggerContext& context) { return numberNewOrder(context, server.documents().store().engine()); },
+        "serviceOrderNumber", "serviceOrders/{orderId}", {DutyEvent::create},
+        [&server](const store::DutyContext& context) { return numberNewOrder(context, server.documents().store().engine()); },
         std::vector<std::string>{"number", "dealershipId", "ownerUid", "advisorUid", "mechanicUid", "vehicleId",
                                  "vehicleLabel", "ownerName"});
-    server.onDocumentWrite("serviceOrderChange", "serviceOrders/{orderId}", {TriggerEvent::update}, followOrderChange,
+    server.onDocumentWrite("serviceOrderChange", "serviceOrders/{orderId}", {DutyEvent::update}, followOrderChange,
                            std::vector<std::string>{"dealershipId", "mechanicUid", "chatId", "status", "approval", "number",
                                                     "advisorUid", "ownerUid"});
     server.onDocumentWrite("serviceOrderPaidTotal", "serviceOrders/{orderId}/payments/{paymentId}",
-                           {TriggerEvent::create, TriggerEvent::update, TriggerEvent::remove}, totalOrderPayments,
+                           {DutyEvent::create, DutyEvent::update, DutyEvent::remove}, totalOrderPayments,
                            std::vector<std::string>{"amount"});
 
     server.declareIndexes({

@@ -53,7 +53,7 @@ AlertText orderTitle(const Document& order) {
 
 // The first move to "entregada": the delivery time, the vehicle's last service and the points,
 // from the order as it is stored now (`order`), whose version the commit pins.
-void deliver(store::CommitRequest& commit, const store::TriggerContext& context, const Document& order) {
+void deliver(store::CommitRequest& commit, const store::DutyContext& context, const Document& order) {
     const ResourcePath orderPath = context.path;
     const Value deliveredAt{context.commitTime};
     commit.writes.push_back(Write::update(orderPath, {{"deliveredAt", deliveredAt}}, {FieldPath({"deliveredAt"})}));
@@ -124,7 +124,7 @@ Value exactDifference(const Value& a, const Value& b) {
     return Value{a.asNumber() - b.asNumber()};
 }
 
-store::CommitRequest numberNewOrder(const store::TriggerContext& context, store::StorageEngine& engine) {
+store::CommitRequest numberNewOrder(const store::DutyContext& context, store::StorageEngine& engine) {
     if (!context.after) return {};
     const Document& order = *context.after;
     if (fieldOf(order, "number")) return {};  // numbered already
@@ -173,7 +173,7 @@ store::CommitRequest numberNewOrder(const store::TriggerContext& context, store:
     return commit;
 }
 
-store::CommitRequest followOrderChange(const store::TriggerContext& context) {
+store::CommitRequest followOrderChange(const store::DutyContext& context) {
     if (!context.before || !context.after) return {};
     const Document& before = *context.before;
     const Document& order = *context.after;
@@ -217,7 +217,7 @@ store::CommitRequest followOrderChange(const store::TriggerContext& context) {
     return commit;
 }
 
-store::CommitRequest totalOrderPayments(const store::TriggerContext& context) {
+store::CommitRequest totalOrderPayments(const store::DutyContext& context) {
     const auto amount = [](const std::optional<Document>& payment) {
         const Value* value = payment ? fieldOf(*payment, "amount") : nullptr;
         return value && value->isNumber() ? *value : Value{std::int64_t{0}};

@@ -10,7 +10,7 @@ namespace velmorant::server {
 
 using store::IndexDefinition;
 using store::IndexOrder;
-using store::TriggerEvent;
+using store::DutyEvent;
 
 std::vector<IndexDefinition> supportIndexes() {
     return {
@@ -28,11 +28,11 @@ void installSupportBackend(CloudServer& server) {
     server.accessRules().add(assistanceRequestRules());
     server.accessRules().add(loyaltyAccountRules());
 
-    server.onDocumentWrite("ratingStats", "ratings/{ratingId}", {TriggerEvent::create}, countRating,
+    server.onDocumentWrite("ratingStats", "ratings/{ratingId}", {DutyEvent::create}, countRating,
                            std::vector<std::string>{"score", "serviceOrderId"});
     server.onDocumentWrite(
-        "assistanceAlerts", "assistanceRequests/{requestId}", {TriggerEvent::create, TriggerEvent::update},
-        [&server](const store::TriggerContext& context) { return assistanceAlerts(context, server.documents().store().engine()); },
+        "assistanceAlerts", "assistanceRequests/{requestId}", {DutyEvent::create, DutyEvent::update},
+        [&server](const store::DutyContext& context) { return assistanceAlerts(context, server.documents().store().engine()); },
         std::vector<std::string>{"dealershipId", "vehicleLabel", "ownerName", "status", "vehicleId", "ownerUid"});
 
     server.declareIndexes(supportIndexes());

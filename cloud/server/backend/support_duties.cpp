@@ -36,7 +36,7 @@ AlertText newRequestBody(const Document& request) {
 
 }  // namespace
 
-store::CommitRequest countRating(const store::TriggerContext& context) {
+store::CommitRequest countRating(const store::DutyContext& context) {
     store::CommitRequest commit;
     if (!context.after || context.before) return commit;
     const Value* score = fieldOf(*context.after, "score");
@@ -52,7 +52,7 @@ store::CommitRequest countRating(const store::TriggerContext& context) {
     return commit;
 }
 
-store::CommitRequest assistanceAlerts(const store::TriggerContext& context, store::StorageEngine& engine) {
+store::CommitRequest assistanceAlerts(const store::DutyContext& context, store::StorageEngine& engine) {
     store::CommitRequest commit;
     if (!context.after) return commit;
     const Document& request = *context.after;

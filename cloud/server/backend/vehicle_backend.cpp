@@ -9,7 +9,7 @@ namespace velmorant::server {
 
 using store::IndexField;
 using store::IndexOrder;
-using store::TriggerEvent;
+using store::DutyEvent;
 
 void installVehicleBackend(CloudServer& server) {
     server.accessRules().add(vehicleRules());
@@ -17,16 +17,16 @@ void installVehicleBackend(CloudServer& server) {
     server.accessRules().add(vehicleLinkRequestRules(server));
     installVehicleLinkFunctions(server);
 
-    server.onDocumentWrite("vehicleCount", kVehiclePattern, {TriggerEvent::create}, countNewVehicle,
+    server.onDocumentWrite("vehicleCount", kVehiclePattern, {DutyEvent::create}, countNewVehicle,
                            std::vector<std::string>{"dealershipId"});
-    server.onDocumentWrite("odometerLogApplied", kOdometerLogPattern, {TriggerEvent::create}, applyOdometerLog,
+    server.onDocumentWrite("odometerLogApplied", kOdometerLogPattern, {DutyEvent::create}, applyOdometerLog,
                            std::vector<std::string>{"km", "createdAt"});
-    server.onDocumentWrite("vehicleNextService", kVehiclePattern, {TriggerEvent::create, TriggerEvent::update},
+    server.onDocumentWrite("vehicleNextService", kVehiclePattern, {DutyEvent::create, DutyEvent::update},
                            refreshVehicleNextService,
                            std::vector<std::string>(std::begin(kNextServiceInputs), std::end(kNextServiceInputs)));
     server.onDocumentWrite(
-        "planVehiclesNextService", kMaintenancePlanPattern, {TriggerEvent::update, TriggerEvent::remove},
-        [&server](const store::TriggerContext& context) { return refreshPlanVehicles(server.documents(), context); },
+        "planVehiclesNextService", kMaintenancePlanPattern, {DutyEvent::update, DutyEvent::remove},
+        [&server](const store::DutyContext& context) { return refreshPlanVehicles(server.documents(), context); },
         std::vector<std::string>{});
 
     server.declareIndexes({

@@ -33,7 +33,7 @@ std::optional<Write> nextServiceWrite(store::DocumentReader& reader, const store
 
 }  // namespace
 
-store::CommitRequest countNewVehicle(const store::TriggerContext& context) {
+store::CommitRequest countNewVehicle(const store::DutyContext& context) {
     if (!context.after) return {};
     const std::string dealershipId = textOf(*context.after, "dealershipId");
     if (dealershipId.empty()) return {};
@@ -49,7 +49,7 @@ store::CommitRequest countNewVehicle(const store::TriggerContext& context) {
     return {{std::move(count)}, {}};
 }
 
-store::CommitRequest applyOdometerLog(const store::TriggerContext& context) {
+store::CommitRequest applyOdometerLog(const store::DutyContext& context) {
     if (!context.after) return {};
     const auto km = wholeNumber(fieldOf(*context.after, "km"));
     const ResourcePath vehiclePath = context.path.parent().parent();
@@ -65,7 +65,7 @@ store::CommitRequest applyOdometerLog(const store::TriggerContext& context) {
     return {{std::move(write)}, {}};
 }
 
-store::CommitRequest refreshVehicleNextService(const store::TriggerContext& context) {
+store::CommitRequest refreshVehicleNextService(const store::DutyContext& context) {
     if (!context.after) return {};
     bool changed = !context.before;
     for (const char* key : kNextServiceInputs) {
@@ -79,7 +79,7 @@ store::CommitRequest refreshVehicleNextService(const store::TriggerContext& cont
     return {};
 }
 
-store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::TriggerContext& context,
+store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::DutyContext& context,
                                          std::size_t writesPerCommit) {
     store::Query query;
     query.collection = ResourcePath::parse("vehicles");

@@ -12,19 +12,21 @@
 
 namespace velmorant::server {
 
+// Filled from ServerConfig (maxListen...) where the service is assembled (listenLimitsOf): the
+// bounds have one definition there, none here.
 struct ListenLimits {
-    std::size_t targetsPerSocket = 256;
-    std::size_t queryBytesPerSocket = 1 << 20;
-    std::size_t queryBytesPerAddress = 4 << 20;
-    std::size_t queryBytes = 64 << 20;
-    std::size_t queryBytesPerAccount = 2 << 20;
+    std::size_t targetsPerSocket = 0;
+    std::size_t queryBytesPerSocket = 0;
+    std::size_t queryBytesPerAddress = 0;
+    std::size_t queryBytes = 0;
+    std::size_t queryBytesPerAccount = 0;
     // Results count each target's documents whole, though targets of the same documents share them.
-    std::size_t resultBytesPerSocket = 64 << 20;
-    std::size_t resultBytesPerAddress = 256 << 20;
-    std::size_t resultBytesPerAccount = 128 << 20;
+    std::size_t resultBytesPerSocket = 0;
+    std::size_t resultBytesPerAddress = 0;
+    std::size_t resultBytesPerAccount = 0;
     // The documents all live results hold, each version once.
-    std::size_t resultBytes = std::size_t(1) << 30;
-    std::size_t shapesPerAccountCollection = 32;
+    std::size_t resultBytes = 0;
+    std::size_t shapesPerAccountCollection = 0;
 };
 
 // What one target (or all the targets of a socket, an address, an account) holds.

@@ -42,7 +42,7 @@ store::CommitResult StoreService::commitAs(const store::Auth& auth, const store:
         return std::all_of(checks.begin(), checks.end(), [&](const store::WriteCheck& c) { return c(path, before, after, reader); });
     };
     store::CommitRequest scoped = request;
-    // Server duties pace the caller's writes that start them (Triggers); the stored bytes of
+    // Server duties pace the caller's writes that start them (Duties); the stored bytes of
     // documents of no dealership count toward the caller.
     scoped.writerUid = uid;
     // A key is the caller's own: another caller's commit with the same key is a commit of its own.

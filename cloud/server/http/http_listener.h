@@ -20,27 +20,29 @@
 
 namespace velmorant::server {
 
+// Filled from ServerConfig where the service is assembled (listenerLimitsOf): the bounds have one
+// definition there, none here.
 struct ListenerLimits {
-    std::size_t maxBodyBytes = 1 << 20;
-    std::size_t maxHeaderBytes = 16 << 10;
-    std::size_t maxWebSocketMessageBytes = 1 << 20;
-    int idleSeconds = 60;
+    std::size_t maxBodyBytes = 0;
+    std::size_t maxHeaderBytes = 0;
+    std::size_t maxWebSocketMessageBytes = 0;
+    int idleSeconds = 0;
     // Targets under this prefix (file uploads) may carry bodies up to maxUploadBytes.
     std::string uploadPathPrefix;
-    std::size_t maxUploadBytes = 1 << 20;
+    std::size_t maxUploadBytes = 0;
     // Open connections (WebSockets included) from one address and in all; beyond, 503.
-    std::size_t maxConnectionsPerAddress = 64;
-    std::size_t maxConnections = 4096;
+    std::size_t maxConnectionsPerAddress = 0;
+    std::size_t maxConnections = 0;
     // Bytes a socket may have waiting to go out; a reader that falls further behind is closed (1008).
-    std::size_t maxWebSocketQueuedBytes = 16 << 20;
+    std::size_t maxWebSocketQueuedBytes = 0;
     // A WebSocket upgrade carrying an Origin header is refused (403) unless the origin is listed:
     // any web page can reach a loopback service, and only browsers send the header.
     std::vector<std::string> allowedOrigins;
     // Every request body and WebSocket message arrives at bodyMinBytesPerSecond on average, counted
     // from its start after a grace of bodyGraceSeconds, or its connection closes: a stalled body
     // holds its connection no longer than the grace.
-    std::size_t bodyMinBytesPerSecond = 16 << 10;
-    int bodyGraceSeconds = 20;
+    std::size_t bodyMinBytesPerSecond = 0;
+    int bodyGraceSeconds = 0;
     // Bytes of bodies and socket messages being received; past a share, 503 with Retry-After.
     InFlightLimits inFlight;
     // Where bodies admitted to a file are received (in the data folder, so routes can rename them).

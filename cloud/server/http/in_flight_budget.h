@@ -9,10 +9,11 @@
 
 namespace velmorant::server {
 
+// Filled from ServerConfig (maxInFlightBytes...), where the bounds are defined.
 struct InFlightLimits {
-    std::size_t total = 256 << 20;
-    std::size_t perAddressGroup = 64 << 20;
-    std::size_t perAccount = 16 << 20;
+    std::size_t total = 0;
+    std::size_t perAddressGroup = 0;
+    std::size_t perAccount = 0;
 };
 
 class InFlightBudget : public std::enable_shared_from_this<InFlightBudget> {

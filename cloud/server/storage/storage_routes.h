@@ -19,11 +19,12 @@ class TenantUsage;
 
 inline constexpr const char* kStoragePathPrefix = "/v0/b/default/o";
 
-// What one account may upload in a day, and the free disk space uploads leave.
+// What one account may upload in a day, and the free disk space uploads leave; filled from
+// ServerConfig (uploadsPerAccountPerDay, uploadBytesPerAccountPerDay, minFreeDiskBytes).
 struct UploadLimits {
-    std::int64_t filesPerAccountPerDay = 2000;
-    std::int64_t bytesPerAccountPerDay = std::int64_t(512) << 20;
-    std::int64_t minFreeDiskBytes = std::int64_t(1) << 30;
+    std::int64_t filesPerAccountPerDay = 0;
+    std::int64_t bytesPerAccountPerDay = 0;
+    std::int64_t minFreeDiskBytes = 0;
 };
 
 struct StorageService {

@@ -26,7 +26,7 @@
 #include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QBuffer>
 #include <QNetworkAccessManager>

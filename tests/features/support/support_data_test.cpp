@@ -23,7 +23,7 @@
 #include "velmorant/cloud/storage_client.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

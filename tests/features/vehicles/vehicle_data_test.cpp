@@ -20,7 +20,7 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
-#include <velmorant/store/triggers.h>
+#include <velmorant/store/duties.h>
 
 #include <QTest>
 #include <QTimeZone>

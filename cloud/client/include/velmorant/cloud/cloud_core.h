@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace velmorant::server {
@@ -23,6 +24,11 @@ struct CloudOptions {
     QUrl serviceUrl;
 };
 
+// What the embedded service serves besides the generic routes: the app's rules, functions, duties
+// and indexes, installed before it starts. The program passes its backend's installer; the client
+// library knows no app. None: a service whose rules refuse every document.
+using BackendInstaller = std::function<void(server::CloudServer&)>;
+
 class CloudCore final : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +42,9 @@ public:
     QString perUserFolder() const { return perUserFolder_; }
 
     // Once per run; a second call changes nothing. Throws CloudFailure (origin core) when the
-    // embedded service cannot start or the address is not http(s).
-    void initialize(CloudOptions options = {});
+    // embedded service cannot start or the address is not http(s). `installBackend` is used only
+    // when the embedded service starts.
+    void initialize(CloudOptions options = {}, const BackendInstaller& installBackend = {});
 
     bool isInitialized() const { return initialized_; }
     bool isEmbedded() const { return embedded_ != nullptr; }

@@ -14,13 +14,13 @@
 
 namespace velmorant::store {
 
-enum class TriggerEvent { create, update, remove };
+enum class DutyEvent { create, update, remove };
 
-// What a trigger sees: one document change of a commit, as it was committed (only the fields the
-// trigger declared it reads, when it declared them).
-struct TriggerContext {
-    std::string trigger;
-    TriggerEvent event;
+// What a duty sees: one document change of a commit, as it was committed (only the fields the
+// duty declared it reads, when it declared them).
+struct DutyContext {
+    std::string duty;
+    DutyEvent event;
     ResourcePath path;
     PathParameters parameters;  // the pattern's {wildcards}
     std::optional<Document> before;
@@ -28,7 +28,7 @@ struct TriggerContext {
     Timestamp commitTime;
     int attempt;  // 1 on the first run
     DocumentReader& reader;  // the store as it is now
-    // The pending entry's id: unique per change and trigger, stable across retries (for ids of
+    // The pending entry's id: unique per change and duty, stable across retries (for ids of
     // documents a duty makes in several commits).
     std::string entryId = {};
     // Set by a duty with more work than one commit: its writes commit now, without the done-mark,
@@ -36,22 +36,24 @@ struct TriggerContext {
     mutable bool moreToDo = false;
 };
 
-// A trigger answers with the writes it makes (and, for a read-then-write, the versions it read);
-// they commit together with the mark that the change is handled, so a retried trigger never applies
+// A duty answers with the writes it makes (and, for a read-then-write, the versions it read);
+// they commit together with the mark that the change is handled, so a retried duty never applies
 // twice. Throwing leaves the change pending: "invalid-argument" and "data-loss" set it aside at
 // once, anything else is retried with a growing delay.
-using TriggerHandler = std::function<CommitRequest(const TriggerContext&)>;
+using DutyHandler = std::function<CommitRequest(const DutyContext&)>;
 
-// The top-level fields of `before` and `after` a trigger reads; none: the whole document.
-using TriggerFields = std::optional<std::vector<std::string>>;
+// The top-level fields of `before` and `after` a duty reads; none: the whole document.
+using DutyFields = std::optional<std::vector<std::string>>;
 
-struct TriggerOptions {
+// The service fills these from ServerConfig (dutyMaxAttempts, ...); the defaults serve the store
+// used on its own.
+struct DutyOptions {
     int maxAttempts = 10;
     std::int64_t firstRetryMicros = 1'000'000;  // doubles after each failure
     std::int64_t maxRetryMicros = 3'600'000'000;
     // Called inside a commit that recorded entries, so the owner can schedule the runs after it.
     std::function<void()> onPending;
-    // Makes every commit of the triggers (their writes with the done-mark, retries, set-asides).
+    // Makes every commit of the duties (their writes with the done-mark, retries, set-asides).
     Committer commit;
     // Told once of each entry set aside, with a sentence for the log.
     std::function<void(const std::string& line)> onSetAside;
@@ -61,7 +63,7 @@ struct TriggerOptions {
 };
 
 // Reactions to document creates, updates and deletes. Every commit through the store records, in
-// the same transaction, one pending entry per matching trigger and changed document, so no change
+// the same transaction, one pending entry per matching duty and changed document, so no change
 // is lost across a restart. The entries run after the commit, one per runNext(), in commit order
 // for each top-level document (its first two path segments: an order with its payments, a chat
 // with its messages). Pending entries are grouped by the written document's dealership (its path
@@ -74,17 +76,17 @@ struct TriggerOptions {
 // collection (kept, never dropped; retrySetAside() queues them again, ahead of the later entries
 // of their document). Due waiting entries and pending ones take turns too. Belongs to the
 // store's thread.
-class Triggers {
+class Duties {
 public:
-    explicit Triggers(DocumentStore& store, TriggerOptions options = {});
-    ~Triggers();
-    Triggers(const Triggers&) = delete;
-    Triggers& operator=(const Triggers&) = delete;
+    explicit Duties(DocumentStore& store, DutyOptions options = {});
+    ~Duties();
+    Duties(const Duties&) = delete;
+    Duties& operator=(const Duties&) = delete;
 
     // `pattern` names documents like "dealerships/{dealershipId}/orders/{orderId}". Register every
-    // trigger before the first commit it should see; names must stay stable across restarts.
-    void on(std::string name, const std::string& pattern, std::vector<TriggerEvent> events, TriggerHandler handler,
-            TriggerFields reads = std::nullopt);
+    // duty before the first commit it should see; names must stay stable across restarts.
+    void on(std::string name, const std::string& pattern, std::vector<DutyEvent> events, DutyHandler handler,
+            DutyFields reads = std::nullopt);
 
     // Handles the next entry that is due (runs it, or moves it behind its document's waiting
     // entries); false when none is due.
@@ -121,7 +123,7 @@ private:
     void hold(const std::string& key, const std::string& entryId, Timestamp notBefore);
     void release(const std::string& key, const std::string& entryId);
     const Registered* find(const std::string& name) const;
-    // The entry's fields as they are rewritten: its states cut to what its trigger reads.
+    // The entry's fields as they are rewritten: its states cut to what its duty reads.
     Map bounded(const Map& fields) const;
     // Commits `request` while the store's hook puts `documents` into the same transaction: the
     // entries move with no bound on their size and no listener hears of them.
@@ -133,8 +135,8 @@ private:
     Outcome runEntry(const Document& entry, const std::string& key, bool waiting);
 
     DocumentStore& store_;
-    TriggerOptions options_;
-    std::vector<Registered> triggers_;
+    DutyOptions options_;
+    std::vector<Registered> duties_;
     bool loaded_ = false;
     std::map<std::string, Held> held_;
     std::set<std::pair<Timestamp, std::string>> dueOrder_;

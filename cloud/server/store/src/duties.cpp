@@ -1,4 +1,4 @@
-#include "velmorant/store/triggers.h"
+#include "velmorant/store/duties.h"
 
 #include "velmorant/store/path_pattern.h"
 #include "velmorant/store/store_error.h"
@@ -10,30 +10,34 @@ namespace velmorant::store {
 
 namespace {
 
-const char* eventName(TriggerEvent event) {
+// The entry field naming its duty: the stored word of earlier versions, kept so the entries of an
+// existing data folder still run.
+constexpr const char* kDutyNameField = "trigger";
+
+const char* eventName(DutyEvent event) {
     switch (event) {
-    case TriggerEvent::create: return "create";
-    case TriggerEvent::update: return "update";
-    case TriggerEvent::remove: return "delete";
+    case DutyEvent::create: return "create";
+    case DutyEvent::update: return "update";
+    case DutyEvent::remove: return "delete";
     }
     return "";
 }
 
-std::optional<TriggerEvent> eventFromName(const std::string& name) {
-    for (auto event : {TriggerEvent::create, TriggerEvent::update, TriggerEvent::remove}) {
+std::optional<DutyEvent> eventFromName(const std::string& name) {
+    for (auto event : {DutyEvent::create, DutyEvent::update, DutyEvent::remove}) {
         if (name == eventName(event)) return event;
     }
     return std::nullopt;
 }
 
-TriggerEvent eventOf(const DocumentChange& change) {
-    if (!change.before) return TriggerEvent::create;
-    if (!change.after) return TriggerEvent::remove;
-    return TriggerEvent::update;
+DutyEvent eventOf(const DocumentChange& change) {
+    if (!change.before) return DutyEvent::create;
+    if (!change.after) return DutyEvent::remove;
+    return DutyEvent::update;
 }
 
-// The fields a trigger reads, or all of them.
-Map readFields(const Map& fields, const TriggerFields& reads) {
+// The fields a duty reads, or all of them.
+Map readFields(const Map& fields, const DutyFields& reads) {
     if (!reads) return fields;
     Map kept;
     for (const std::string& name : *reads) {
@@ -43,16 +47,16 @@ Map readFields(const Map& fields, const TriggerFields& reads) {
 }
 
 // A document state inside an entry: null, or {fields, createTime, updateTime}.
-Value encodeState(const std::optional<Document>& document, const TriggerFields& reads) {
+Value encodeState(const std::optional<Document>& document, const DutyFields& reads) {
     if (!document) return Value{};
     return Value{Map{{"fields", Value{readFields(document->fields, reads)}},
                      {"createTime", Value{document->createTime}},
                      {"updateTime", Value{document->updateTime}}}};
 }
 
-// A stored state cut to what its trigger reads; entries recorded whole (before triggers declared
+// A stored state cut to what its duty reads; entries recorded whole (before duties declared
 // their fields) shrink on their first rewrite.
-Value boundedState(const Value& state, const TriggerFields& reads) {
+Value boundedState(const Value& state, const DutyFields& reads) {
     if (!reads || state.kind() != Value::Kind::map) return state;
     Map bounded = state.asMap();
     const auto fields = bounded.find("fields");
@@ -69,7 +73,7 @@ std::optional<Document> decodeState(const ResourcePath& path, const Value* state
 
 const Value& fieldOf(const Document& document, const char* name) {
     const auto found = document.fields.find(name);
-    if (found == document.fields.end()) fail(ErrorCode::dataLoss, "A trigger entry lacks \"" + std::string(name) + "\".");
+    if (found == document.fields.end()) fail(ErrorCode::dataLoss, "A duty entry lacks \"" + std::string(name) + "\".");
     return found->second;
 }
 
@@ -135,19 +139,19 @@ std::string storedGroupOf(const Document& entry) {
 }
 
 bool isPendingEntry(const ResourcePath& path) {
-    return path.isDocument() && path.parent() == Triggers::pendingCollection();
+    return path.isDocument() && path.parent() == Duties::pendingCollection();
 }
 
 // Entry ids sort in commit order: commit time, then the change's place in the commit, then the
-// trigger's place among those registered.
-std::string entryId(Timestamp commitTime, std::size_t change, std::size_t trigger) {
+// duty's place among those registered.
+std::string entryId(Timestamp commitTime, std::size_t change, std::size_t duty) {
     char id[64];
-    std::snprintf(id, sizeof id, "%020lld-%05zu-%03zu", static_cast<long long>(commitTime.micros), change, trigger);
+    std::snprintf(id, sizeof id, "%020lld-%05zu-%03zu", static_cast<long long>(commitTime.micros), change, duty);
     return id;
 }
 
 bool isDutyPath(const ResourcePath& path) {
-    return !path.segments().empty() && path.segments().front() == Triggers::pendingCollection().segments().front();
+    return !path.segments().empty() && path.segments().front() == Duties::pendingCollection().segments().front();
 }
 
 bool isPermanent(ErrorCode code) { return code == ErrorCode::invalidArgument || code == ErrorCode::dataLoss; }
@@ -165,65 +169,65 @@ Write removal(const Document& entry) {
     return remove;
 }
 
-// A trigger that no longer exists: nothing will ever run the entry.
-struct UnknownTrigger : std::runtime_error {
+// A duty that no longer exists: nothing will ever run the entry.
+struct UnknownDuty : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 }  // namespace
 
-struct Triggers::Registered {
+struct Duties::Registered {
     std::string name;
     std::vector<std::string> pattern;
-    std::vector<TriggerEvent> events;
-    TriggerHandler handler;
-    TriggerFields reads;
+    std::vector<DutyEvent> events;
+    DutyHandler handler;
+    DutyFields reads;
 };
 
-const ResourcePath& Triggers::pendingCollection() {
+const ResourcePath& Duties::pendingCollection() {
     static const ResourcePath path = ResourcePath::parseCollection("serverDuties/triggers/pending");
     return path;
 }
 
-const ResourcePath& Triggers::waitingCollection() {
+const ResourcePath& Duties::waitingCollection() {
     static const ResourcePath path = ResourcePath::parseCollection("serverDuties/triggers/waiting");
     return path;
 }
 
-const ResourcePath& Triggers::failedCollection() {
+const ResourcePath& Duties::failedCollection() {
     static const ResourcePath path = ResourcePath::parseCollection("serverDuties/triggers/failed");
     return path;
 }
 
-Triggers::Triggers(DocumentStore& store, TriggerOptions options)
+Duties::Duties(DocumentStore& store, DutyOptions options)
     : store_(store), options_(std::move(options)), writeRate_(options_.writeRate) {
     if (!options_.commit) options_.commit = [&store](const CommitRequest& request) { return store.commit(request); };
     store_.setCommitHook([this](const CommitResult& result, WriteTransaction& transaction) { record(result, transaction); });
 }
 
-Triggers::~Triggers() { store_.setCommitHook({}); }
+Duties::~Duties() { store_.setCommitHook({}); }
 
-void Triggers::on(std::string name, const std::string& pattern, std::vector<TriggerEvent> events, TriggerHandler handler,
-                  TriggerFields reads) {
+void Duties::on(std::string name, const std::string& pattern, std::vector<DutyEvent> events, DutyHandler handler,
+                  DutyFields reads) {
     auto segments = splitPathPattern(pattern);
     if (segments.empty() || segments.size() % 2 != 0 ||
         std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return s.empty(); })) {
-        fail(ErrorCode::invalidArgument, "The trigger pattern " + store::quoted(pattern) + " does not name documents.");
+        fail(ErrorCode::invalidArgument, "The duty pattern " + store::quoted(pattern) + " does not name documents.");
     }
-    if (name.empty() || find(name)) fail(ErrorCode::invalidArgument, "The trigger name " + store::quoted(name) + " is empty or taken.");
-    triggers_.push_back({std::move(name), std::move(segments), std::move(events), std::move(handler), std::move(reads)});
+    if (name.empty() || find(name)) fail(ErrorCode::invalidArgument, "The duty name " + store::quoted(name) + " is empty or taken.");
+    duties_.push_back({std::move(name), std::move(segments), std::move(events), std::move(handler), std::move(reads)});
 }
 
-const Triggers::Registered* Triggers::find(const std::string& name) const {
-    const auto found = std::find_if(triggers_.begin(), triggers_.end(), [&](const Registered& t) { return t.name == name; });
-    return found != triggers_.end() ? &*found : nullptr;
+const Duties::Registered* Duties::find(const std::string& name) const {
+    const auto found = std::find_if(duties_.begin(), duties_.end(), [&](const Registered& t) { return t.name == name; });
+    return found != duties_.end() ? &*found : nullptr;
 }
 
-bool Triggers::idle(DocumentStore& store) {
+bool Duties::idle(DocumentStore& store) {
     return !first(store, pendingCollection()) && !first(store, waitingCollection());
 }
 
-void Triggers::record(const CommitResult& result, WriteTransaction& transaction) {
+void Duties::record(const CommitResult& result, WriteTransaction& transaction) {
     // The entries this object is moving go into the transaction of the commit that removes them
     // from where they were.
     for (Document& moved : std::exchange(moving_, {})) {
@@ -246,18 +250,18 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
                 recorded.push_back({*change.after, keyOf(*change.after), storedGroupOf(*change.after), false});
             continue;
         }
-        const TriggerEvent event = eventOf(change);
+        const DutyEvent event = eventOf(change);
         const std::size_t before = recorded.size();
-        for (std::size_t t = 0; t < triggers_.size(); ++t) {
-            const Registered& trigger = triggers_[t];
-            if (std::find(trigger.events.begin(), trigger.events.end(), event) == trigger.events.end()) continue;
-            if (!matchPathPattern(trigger.pattern, change.path.segments())) continue;
+        for (std::size_t t = 0; t < duties_.size(); ++t) {
+            const Registered& duty = duties_[t];
+            if (std::find(duty.events.begin(), duty.events.end(), event) == duty.events.end()) continue;
+            if (!matchPathPattern(duty.pattern, change.path.segments())) continue;
             const ResourcePath entryPath = pendingCollection().child(entryId(result.commitTime, c, t));
-            Map fields{{"trigger", Value{trigger.name}},
+            Map fields{{kDutyNameField, Value{duty.name}},
                        {"event", Value{eventName(event)}},
                        {"path", Value{change.path.toString()}},
-                       {"before", encodeState(change.before, trigger.reads)},
-                       {"after", encodeState(change.after, trigger.reads)},
+                       {"before", encodeState(change.before, duty.reads)},
+                       {"after", encodeState(change.after, duty.reads)},
                        {"commitTime", Value{result.commitTime}}};
             Document entry{entryPath, std::move(fields), result.commitTime, result.commitTime};
             std::string key = keyOf(entry);
@@ -282,7 +286,7 @@ void Triggers::record(const CommitResult& result, WriteTransaction& transaction)
     if (options_.onPending) options_.onPending();
 }
 
-void Triggers::load() {
+void Duties::load() {
     if (loaded_) return;
     held_.clear();
     dueOrder_.clear();
@@ -294,7 +298,7 @@ void Triggers::load() {
     loaded_ = true;
 }
 
-void Triggers::hold(const std::string& key, const std::string& entryId, Timestamp notBefore) {
+void Duties::hold(const std::string& key, const std::string& entryId, Timestamp notBefore) {
     Held& held = held_[key];
     if (!held.entries.empty()) dueOrder_.erase({held.due, key});
     held.entries.insert(entryId);
@@ -302,7 +306,7 @@ void Triggers::hold(const std::string& key, const std::string& entryId, Timestam
     dueOrder_.insert({held.due, key});
 }
 
-void Triggers::release(const std::string& key, const std::string& entryId) {
+void Duties::release(const std::string& key, const std::string& entryId) {
     const auto found = held_.find(key);
     if (found == held_.end()) return;
     dueOrder_.erase({found->second.due, key});
@@ -316,20 +320,20 @@ void Triggers::release(const std::string& key, const std::string& entryId) {
     dueOrder_.insert({found->second.due, key});
 }
 
-Map Triggers::bounded(const Map& fields) const {
+Map Duties::bounded(const Map& fields) const {
     Map out = fields;
-    const auto name = fields.find("trigger");
-    const Registered* trigger = name != fields.end() && name->second.kind() == Value::Kind::string ? find(name->second.asString())
+    const auto name = fields.find(kDutyNameField);
+    const Registered* duty = name != fields.end() && name->second.kind() == Value::Kind::string ? find(name->second.asString())
                                                                                                      : nullptr;
-    if (trigger) {
+    if (duty) {
         for (const char* state : {"before", "after"}) {
-            if (const auto found = out.find(state); found != out.end()) found->second = boundedState(found->second, trigger->reads);
+            if (const auto found = out.find(state); found != out.end()) found->second = boundedState(found->second, duty->reads);
         }
     }
     return out;
 }
 
-void Triggers::commitMoving(CommitRequest request, std::vector<Document> documents) {
+void Duties::commitMoving(CommitRequest request, std::vector<Document> documents) {
     moving_ = std::move(documents);
     try {
         options_.commit(request);
@@ -341,7 +345,7 @@ void Triggers::commitMoving(CommitRequest request, std::vector<Document> documen
     moving_.clear();
 }
 
-std::optional<Timestamp> Triggers::nextDue() {
+std::optional<Timestamp> Duties::nextDue() {
     load();
     std::optional<Timestamp> due;
     if (!dueOrder_.empty()) due = dueOrder_.begin()->first;
@@ -349,7 +353,7 @@ std::optional<Timestamp> Triggers::nextDue() {
     return due;
 }
 
-std::size_t Triggers::runDue() {
+std::size_t Duties::runDue() {
     std::size_t handled = 0;
     while (const auto outcome = step()) {
         if (*outcome == Outcome::done || *outcome == Outcome::setAside) ++handled;
@@ -357,9 +361,9 @@ std::size_t Triggers::runDue() {
     return handled;
 }
 
-bool Triggers::runNext() { return step().has_value(); }
+bool Duties::runNext() { return step().has_value(); }
 
-std::optional<Triggers::Outcome> Triggers::step() {
+std::optional<Duties::Outcome> Duties::step() {
     load();
     const Timestamp now = store_.now();
     // Due retries and pending entries take turns, so failing duties never crowd out new ones.
@@ -369,7 +373,7 @@ std::optional<Triggers::Outcome> Triggers::step() {
     return stepPending(now);
 }
 
-std::optional<Triggers::Outcome> Triggers::stepWaiting(Timestamp now) {
+std::optional<Duties::Outcome> Duties::stepWaiting(Timestamp now) {
     const std::string key = dueOrder_.begin()->second;
     const std::string id = *held_.at(key).entries.begin();
     // An older entry of the document queued again (retrySetAside) keeps its place: it joins the
@@ -391,7 +395,7 @@ std::optional<Triggers::Outcome> Triggers::stepWaiting(Timestamp now) {
     return runEntry(*entry, key, true);
 }
 
-std::optional<Triggers::Outcome> Triggers::stepPending(Timestamp now) {
+std::optional<Duties::Outcome> Duties::stepPending(Timestamp now) {
     const auto next = queue_.next();
     if (!next) return std::nullopt;
     const auto entry = store_.get(pendingCollection().child(next->id));
@@ -410,7 +414,7 @@ std::optional<Triggers::Outcome> Triggers::stepPending(Timestamp now) {
     return outcome;
 }
 
-void Triggers::moveToWaiting(const Document& entry, const std::string& key) {
+void Duties::moveToWaiting(const Document& entry, const std::string& key) {
     Map fields = bounded(entry.fields);
     fields["key"] = Value{key};
     const std::string id = entry.path.lastSegment();
@@ -419,20 +423,20 @@ void Triggers::moveToWaiting(const Document& entry, const std::string& key) {
     hold(key, id, notBeforeOf(entry));
 }
 
-Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& key, bool waiting) {
+Duties::Outcome Duties::runEntry(const Document& entry, const std::string& key, bool waiting) {
     const std::string id = entry.path.lastSegment();
     const int attempt = static_cast<int>(attemptsOf(entry)) + 1;
     std::string reason;
     bool permanent = false;
     try {
-        const std::string& name = fieldOf(entry, "trigger").asString();
-        const Registered* trigger = find(name);
-        if (!trigger) throw UnknownTrigger("No trigger is registered as " + store::quoted(name) + ".");
+        const std::string& name = fieldOf(entry, kDutyNameField).asString();
+        const Registered* duty = find(name);
+        if (!duty) throw UnknownDuty("No duty is registered as " + store::quoted(name) + ".");
         const ResourcePath path = ResourcePath::parseDocument(fieldOf(entry, "path").asString());
         const auto event = eventFromName(fieldOf(entry, "event").asString());
-        const auto parameters = matchPathPattern(trigger->pattern, path.segments());
-        if (!event || !parameters) fail(ErrorCode::dataLoss, "A trigger entry does not fit its trigger.");
-        const TriggerContext context{name,
+        const auto parameters = matchPathPattern(duty->pattern, path.segments());
+        if (!event || !parameters) fail(ErrorCode::dataLoss, "A duty entry does not fit its duty.");
+        const DutyContext context{name,
                                      *event,
                                      path,
                                      *parameters,
@@ -442,7 +446,7 @@ Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& k
                                      attempt,
                                      store_.engine(),
                                      id};
-        CommitRequest request = trigger->handler(context);
+        CommitRequest request = duty->handler(context);
         const bool again = context.moreToDo && !request.writes.empty();
         // The done-mark goes in the same commit, and only if the entry is still there.
         if (!again) request.writes.push_back(removal(entry));
@@ -458,7 +462,7 @@ Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& k
         if (again) return Outcome::again;
         if (waiting) release(key, id);
         return Outcome::done;
-    } catch (const UnknownTrigger& e) {
+    } catch (const UnknownDuty& e) {
         reason = e.what();
         permanent = true;
     } catch (const StoreError& e) {
@@ -481,11 +485,11 @@ Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& k
         commitMoving({{removal(entry)}, {}}, {Document{failedCollection().child(id), std::move(fields), {}, {}}});
         if (waiting) release(key, id);
         if (options_.onSetAside) {
-            const auto named = entry.fields.find("trigger");
-            const std::string trigger = named != entry.fields.end() && named->second.kind() == Value::Kind::string
+            const auto named = entry.fields.find(kDutyNameField);
+            const std::string duty = named != entry.fields.end() && named->second.kind() == Value::Kind::string
                                             ? store::quoted(named->second.asString())
                                             : "(unnamed)";
-            options_.onSetAside("server duty " + trigger + " set aside after " + std::to_string(attempt) + " attempt" +
+            options_.onSetAside("server duty " + duty + " set aside after " + std::to_string(attempt) + " attempt" +
                                 (attempt == 1 ? "" : "s") + " (entry " + id + " of " + keyOf(entry) + "): " + reason);
         }
         return Outcome::setAside;
@@ -499,7 +503,7 @@ Triggers::Outcome Triggers::runEntry(const Document& entry, const std::string& k
     return Outcome::retry;
 }
 
-std::size_t Triggers::retrySetAside() {
+std::size_t Duties::retrySetAside() {
     std::size_t requeued = 0;
     for (;;) {
         const auto entries = store_.runQuery(Query{failedCollection(), {}, {}, std::int64_t{400}});
