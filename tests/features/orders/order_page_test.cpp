@@ -456,6 +456,9 @@ private slots:
             item.unitPrice = Number(qint64(100 * (i + 1)));
             data.items << item;
         }
+        // The header's texts wrap too at 500 px.
+        data.shown->vehicleLabel = QStringLiteral("Mercedes-Benz Sprinter 515 CDI Chasis Largo 2019 (ABC-123-D)");
+        data.shown->ownerName = QStringLiteral("María Fernanda de los Ángeles Gutiérrez Villaseñor");
         PageFixture f(kDesk, data);
         testing::QmlHarness harness;
         ProviderScope::install(harness.engine(), f.container);
@@ -491,6 +494,18 @@ private slots:
         };
         QVERIFY2(rect("orderItemDescription_1").height() > rect("orderItemDescription_0").height() * 1.5,
                  "the long description wraps");
+        // The header's vehicle and customer, one under the other, beside the state and above the items.
+        const QRectF vehicle = rect("orderVehicle");
+        const QRectF customer = rect("orderCustomer");
+        const QQuickItem* changeStatus = ui->findItem("orderChangeStatus");
+        const QRectF below = changeStatus && changeStatus->isVisible() ? rect("orderChangeStatus") : rect("orderItemsCard");
+        const QString header = QStringLiteral("vehicle %1..%2, customer %3..%4, next from %5")
+                                   .arg(vehicle.top()).arg(vehicle.bottom()).arg(customer.top())
+                                   .arg(customer.bottom()).arg(below.top());
+        QVERIFY2(vehicle.height() > customer.height() * 1.5, qPrintable(header));
+        QVERIFY2(vehicle.bottom() <= customer.top() + 1, qPrintable(header));
+        QVERIFY2(customer.bottom() <= below.top() + 1, qPrintable(header));
+        QVERIFY2(rect("orderStatusChip").left() >= vehicle.right() - 1, qPrintable(header));
         for (int i = 0; i < descriptions.size(); ++i) {
             const QRectF description = rect(QStringLiteral("orderItemDescription_%1").arg(i));
             const QRectF subtitle = rect(QStringLiteral("orderItemSubtitle_%1").arg(i));
