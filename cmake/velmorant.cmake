@@ -7,6 +7,11 @@ if(VELMORANT_FUZZ)
 elseif(VELMORANT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # clang's "undefined" also checks calls through function pointers, a check GCC does not have, and
+  # clang 14 cannot emit it around a coroutine ("Cannot represent a difference across sections").
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
 # ThreadSanitizer cannot share a program with AddressSanitizer (scripts/test-thread builds it apart).
 option(VELMORANT_SANITIZE_THREAD "Build everything with ThreadSanitizer (scripts/test-thread)" OFF)

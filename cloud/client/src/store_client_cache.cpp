@@ -93,7 +93,8 @@ void StoreClient::onUserChanged() {
 
 void StoreClient::refreshFor(const PendingBatch& batch) {
     const auto listeners = d_->listeners;
-    for (const auto& [id, state] : listeners) {
+    for (const auto& entry : listeners) {
+        const auto& state = entry.second;  // a named reference: clang 14 cannot capture a structured binding
         const bool touched = std::any_of(batch.writes.begin(), batch.writes.end(), [&](const PendingWrite& write) {
             if (!state->isQuery) return write.path == state->documentPath;
             if (!state->localQuery) state->localQuery = std::make_shared<const LocalQuery>(state->query);
