@@ -59,8 +59,11 @@ function(velmorant_batched target)
 endfunction()
 
 # Warnings for our own code only (Qt and other packages are system headers).
+# scripts/test turns it on, so a warning fails the build CI runs.
+option(VELMORANT_WARNINGS_AS_ERRORS "Fail the build on any compiler warning" OFF)
+
 function(velmorant_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${VELMORANT_WARNINGS_AS_ERRORS}>:-Werror>)
 endfunction()
 
 # Adds QML files to the app's one QML module. Each file is reachable by its bare name
