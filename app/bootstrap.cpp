@@ -20,8 +20,6 @@ Task<> bootstrap() {
     runRootComponent(binding, kBuildCapabilities);
 }
 
-Task<> main() {
-    return bootstrap();
-}
+Task<> main() { return bootstrap(); }
 
 }  // namespace velmorant

@@ -127,17 +127,24 @@ void items(const QString& folder) {
     service.cloud->onIoThread([&] {
         return service.cloud->documents().commitAsServer(
             {{store::Write::set(store::ResourcePath::parse("vehicles/v1"),
-                                {{"dealershipId", dealershipId.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
-                                 {"model", "Versa"}, {"currentKm", 40'000}})},
+                                {{"dealershipId", dealershipId.toStdString()},
+                                 {"plate", "ABC123"},
+                                 {"brand", "Nissan"},
+                                 {"model", "Versa"},
+                                 {"currentKm", 40'000}})},
              {}});
     });
-    const Vehicle vehicle = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", dealershipId}, {"plate", "ABC123"},
-                                                               {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", 40'000}});
+    const Vehicle vehicle = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", dealershipId},
+                                                               {"plate", "ABC123"},
+                                                               {"brand", "Nissan"},
+                                                               {"model", "Versa"},
+                                                               {"currentKm", 40'000}});
     const auto orders = admin.container->read(serviceOrderRepositoryProvider);
-    const QString orderId = waitTask(orders->createOrder(admin.uid, "Servicio", "MXN", 40'000, std::nullopt, std::nullopt, vehicle));
+    const QString orderId =
+        waitTask(orders->createOrder(admin.uid, "Servicio", "MXN", 40'000, std::nullopt, std::nullopt, vehicle));
     for (int i = 0; i < 100; ++i)
-        waitTask(orders->saveItem(QStringLiteral("Pieza %1").arg(i), std::nullopt, OrderItemKind::part, orderId, Number(1),
-                                  Number(100 + i)));
+        waitTask(orders->saveItem(QStringLiteral("Pieza %1").arg(i), std::nullopt, OrderItemKind::part, orderId,
+                                  Number(1), Number(100 + i)));
     const std::vector<store::Document> stored = service.cloud->onIoThread([&] {
         store::Query query;
         query.collection = store::ResourcePath::parse("serviceOrders").child(orderId.toStdString()).child("items");
@@ -148,8 +155,8 @@ void items(const QString& folder) {
         const QString itemId = QString::fromStdString(stored.at(std::size_t(i)).path.lastSegment());
         QElapsedTimer timer;
         timer.start();
-        waitTask(orders->saveItem(QStringLiteral("Pieza editada %1").arg(i), itemId, OrderItemKind::part, orderId, Number(2),
-                                  Number(150)));
+        waitTask(orders->saveItem(QStringLiteral("Pieza editada %1").arg(i), itemId, OrderItemKind::part, orderId,
+                                  Number(2), Number(150)));
         samples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::printf("saveItem on an order of %zu items: p50 %.1f ms, p99 %.1f ms (30 edits)\n", stored.size(),
@@ -167,7 +174,8 @@ void revocation(const QString& folder) {
     std::vector<double> samples;
     for (int round = 0; round < 30; ++round) {
         const QString code = waitTask(invites->createInvite(StaffRole::mecanico));
-        Client member(*service.cloud, folder + QStringLiteral("/member%1").arg(round), QStringLiteral("m%1@example.com").arg(round));
+        Client member(*service.cloud, folder + QStringLiteral("/member%1").arg(round),
+                      QStringLiteral("m%1@example.com").arg(round));
         waitTask(member.container->read(dealershipRepositoryProvider)->redeemInvite(code));
         if (!runUntil([&] { return member.isStaff(); }, 15000)) qFatal("the member never became staff");
 
@@ -180,8 +188,10 @@ void revocation(const QString& folder) {
         if (!runUntil([&] { return leftAt >= 0; }, 15000)) qFatal("the removed member stayed staff");
         samples.push_back(double(std::max<qint64>(0, leftAt - completed)) / 1e6);
     }
-    std::printf("revocation: setMemberActive done to the member's session leaving staff: p50 %.0f ms, p99 %.0f ms (30 removals)\n",
-                percentile(samples, 0.5), percentile(samples, 0.99));
+    std::printf(
+        "revocation: setMemberActive done to the member's session leaving staff: p50 %.0f ms, p99 %.0f ms (30 "
+        "removals)\n",
+        percentile(samples, 0.5), percentile(samples, 0.99));
 }
 
 store::Value timestampOf(const QDateTime& at) { return store::Timestamp{at.toMSecsSinceEpoch() * 1000}; }
@@ -190,12 +200,18 @@ store::Value timestampOf(const QDateTime& at) { return store::Timestamp{at.toMSe
 store::Write seededAppointment(const QString& dealershipId, const QDateTime& start, int number) {
     const QString key = start.toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
     return store::Write::set(store::ResourcePath::parse("appointments/seed" + std::to_string(number)),
-                             {{"dealershipId", dealershipId.toStdString()}, {"vehicleId", "v1"},
-                              {"vehicleLabel", "Nissan Versa ABC123"}, {"status", "confirmada"},
-                              {"requestedStart", timestampOf(start)}, {"confirmedStart", timestampOf(start)},
-                              {"slotKey", key.toStdString()}, {"notes", store::Value()},
-                              {"remindersSent", store::Map{{"h24", true}, {"h2", true}}}, {"createdBy", "seed"},
-                              {"statusHistory", store::Array{}}, {"createdAt", timestampOf(start)},
+                             {{"dealershipId", dealershipId.toStdString()},
+                              {"vehicleId", "v1"},
+                              {"vehicleLabel", "Nissan Versa ABC123"},
+                              {"status", "confirmada"},
+                              {"requestedStart", timestampOf(start)},
+                              {"confirmedStart", timestampOf(start)},
+                              {"slotKey", key.toStdString()},
+                              {"notes", store::Value()},
+                              {"remindersSent", store::Map{{"h24", true}, {"h2", true}}},
+                              {"createdBy", "seed"},
+                              {"statusHistory", store::Array{}},
+                              {"createdAt", timestampOf(start)},
                               {"updatedAt", timestampOf(start)}});
 }
 
@@ -207,13 +223,19 @@ void appointments(const QString& folder) {
     Service service(folder);
     Client desk(*service.cloud, folder + "/desk", "desk@example.com");
     const QString dealershipId = openDealership(desk);
-    const Vehicle vehicle = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", dealershipId}, {"plate", "ABC123"},
-                                                               {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", 40'000}});
+    const Vehicle vehicle = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", dealershipId},
+                                                               {"plate", "ABC123"},
+                                                               {"brand", "Nissan"},
+                                                               {"model", "Versa"},
+                                                               {"currentKm", 40'000}});
     service.cloud->onIoThread([&] {
         return service.cloud->documents().commitAsServer(
             {{store::Write::set(store::ResourcePath::parse("vehicles/v1"),
-                                {{"dealershipId", dealershipId.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"},
-                                 {"model", "Versa"}, {"currentKm", 40'000}})},
+                                {{"dealershipId", dealershipId.toStdString()},
+                                 {"plate", "ABC123"},
+                                 {"brand", "Nissan"},
+                                 {"model", "Versa"},
+                                 {"currentKm", 40'000}})},
              {}});
     });
 
@@ -236,7 +258,8 @@ void appointments(const QString& folder) {
         };
         for (int i = 0; i < 300; ++i) add(QDateTime(today, QTime(0, 0)).addSecs(i * 240));
         for (int day = 1; number < 100'000; ++day)
-            for (int i = 0; i < 250 && number < 100'000; ++i) add(QDateTime(today.addDays(day), QTime(0, 0)).addSecs(i * 300));
+            for (int i = 0; i < 250 && number < 100'000; ++i)
+                add(QDateTime(today.addDays(day), QTime(0, 0)).addSecs(i * 300));
         if (!writes.empty()) stored.commit({std::move(writes), {}});
     });
     waitForDuties(*service.cloud);
@@ -246,21 +269,22 @@ void appointments(const QString& folder) {
     // One booking first, untimed: the client's first write also opens its connection and the
     // service's first look at the slot index pages it in.
     const QDateTime warmUp = QDateTime(today.addDays(2), QTime(0, 0));
-    waitTask(repository->createAppointment(desk.uid, QString(), warmUp.toString(QStringLiteral("yyyy-MM-ddTHH:mm")), warmUp,
-                                           vehicle));
+    waitTask(repository->createAppointment(desk.uid, QString(), warmUp.toString(QStringLiteral("yyyy-MM-ddTHH:mm")),
+                                           warmUp, vehicle));
     std::vector<double> commits;
     for (int i = 0; i < 100; ++i) {
         const QDateTime start = QDateTime(today.addDays(1), QTime(0, 0)).addSecs(i * 300);
         QElapsedTimer timer;
         timer.start();
-        waitTask(repository->createAppointment(desk.uid, QString(), start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")), start,
-                                               vehicle));
+        waitTask(repository->createAppointment(desk.uid, QString(), start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")),
+                                               start, vehicle));
         commits.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const auto slowest = std::max_element(commits.begin(), commits.end());
-    std::printf("capacity-checked booking among 100,000 appointments: p50 %.2f ms, p99 %.2f ms (100 commits; the "
-                "slowest, %.0f ms, was number %d)\n",
-                percentile(commits, 0.5), percentile(commits, 0.99), *slowest, int(slowest - commits.begin()) + 1);
+    std::printf(
+        "capacity-checked booking among 100,000 appointments: p50 %.2f ms, p99 %.2f ms (100 commits; the "
+        "slowest, %.0f ms, was number %d)\n",
+        percentile(commits, 0.5), percentile(commits, 0.99), *slowest, int(slowest - commits.begin()) + 1);
     waitForDuties(*service.cloud);
 
     // The desk's agenda shows today (300 appointments); a colleague books on a second client.
@@ -272,12 +296,13 @@ void appointments(const QString& folder) {
     qint64 shownAt = 0;
     QElapsedTimer clock;
     clock.start();
-    Subscription agenda = desk.container->listen(dayAppointmentsProvider, [&](const auto&, const AsyncValue<QList<Appointment>>& next) {
-        if (const QList<Appointment>* list = next.valueOrNull(); list && list->size() != shown) {
-            shown = list->size();
-            shownAt = clock.nsecsElapsed();
-        }
-    });
+    Subscription agenda =
+        desk.container->listen(dayAppointmentsProvider, [&](const auto&, const AsyncValue<QList<Appointment>>& next) {
+            if (const QList<Appointment>* list = next.valueOrNull(); list && list->size() != shown) {
+                shown = list->size();
+                shownAt = clock.nsecsElapsed();
+            }
+        });
     if (!runUntil([&] { return shown == 300; }, 30000)) qFatal("the agenda never showed the day");
     const auto colleagueBookings = colleague.container->read(appointmentRepositoryProvider);
     std::vector<double> seen;
@@ -285,15 +310,17 @@ void appointments(const QString& folder) {
         const QDateTime start = QDateTime(today, QTime(0, 2)).addSecs(i * 240);
         const qsizetype before = shown;
         const qint64 started = clock.nsecsElapsed();
-        waitTask(colleagueBookings->createAppointment(colleague.uid, QString(),
-                                                      start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")), start, vehicle));
+        waitTask(colleagueBookings->createAppointment(
+            colleague.uid, QString(), start.toString(QStringLiteral("yyyy-MM-ddTHH:mm")), start, vehicle));
         if (!runUntil([&] { return shown > before; }, 10000)) qFatal("the agenda never showed the booking");
         seen.push_back(double(shownAt - started) / 1e6);
     }
     const auto slowestSeen = std::max_element(seen.begin(), seen.end());
-    std::printf("(the slowest booking to show, %.0f ms, was number %d)\n", *slowestSeen, int(slowestSeen - seen.begin()) + 1);
-    std::printf("a second client's booking until a 300-appointment agenda shows it: p50 %.1f ms, p99 %.1f ms (50 bookings)\n",
-                percentile(seen, 0.5), percentile(seen, 0.99));
+    std::printf("(the slowest booking to show, %.0f ms, was number %d)\n", *slowestSeen,
+                int(slowestSeen - seen.begin()) + 1);
+    std::printf(
+        "a second client's booking until a 300-appointment agenda shows it: p50 %.1f ms, p99 %.1f ms (50 bookings)\n",
+        percentile(seen, 0.5), percentile(seen, 0.99));
 }
 
 }  // namespace

@@ -48,10 +48,12 @@ T runToEnd(QCoro::Task<T> task, const char* what) {
 }
 
 inline void runToEnd(QCoro::Task<> task, const char* what) {
-    runToEnd([](QCoro::Task<> task) -> QCoro::Task<bool> {
-        co_await std::move(task);
-        co_return true;
-    }(std::move(task)), what);
+    runToEnd(
+        [](QCoro::Task<> task) -> QCoro::Task<bool> {
+            co_await std::move(task);
+            co_return true;
+        }(std::move(task)),
+        what);
 }
 
 }  // namespace velmorant::bench

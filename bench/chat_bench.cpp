@@ -88,7 +88,8 @@ void alertLatency(const QString& folder) {
         const std::string staffUid = staff.uid.toStdString();
         service.documents().commitAsServer(
             {{Write::set(ResourcePath::parseDocument("dealerships/d1"), {{"name", "Bench"}, {"locale", "es"}}),
-              Write::set(ResourcePath::parseDocument("dealerships/d1/members/" + staffUid), {{"role", "asesor"}, {"active", true}}),
+              Write::set(ResourcePath::parseDocument("dealerships/d1/members/" + staffUid),
+                         {{"role", "asesor"}, {"active", true}}),
               Write::set(ResourcePath::parseDocument("chats/c1"),
                          {{"dealershipId", "d1"},
                           {"ownerUid", owner.uid.toStdString()},
@@ -121,9 +122,10 @@ void alertLatency(const QString& folder) {
         }
         samples.push_back(millisecondsSince(start));
     }
-    std::printf("alert latency: message sent -> recipient's toast request, %d messages: p50 %.2f ms, p99 %.2f ms "
-                "(goal p50 <= 20 ms, p99 <= 100 ms); %d toasts\n",
-                messages, percentile(samples, 0.5), percentile(samples, 0.99), toasts);
+    std::printf(
+        "alert latency: message sent -> recipient's toast request, %d messages: p50 %.2f ms, p99 %.2f ms "
+        "(goal p50 <= 20 ms, p99 <= 100 ms); %d toasts\n",
+        messages, percentile(samples, 0.5), percentile(samples, 0.99), toasts);
     runToEnd(push.stop(staff.uid), "stop");
     service.stop();
 }
@@ -133,8 +135,11 @@ void threadUpdate() {
     constexpr int runs = 300;
     const QDateTime base = QDateTime::fromString("2026-12-14T10:00:00Z", Qt::ISODate);
     const auto message = [&](int n) {
-        return ChatMessage{QStringLiteral("m%1").arg(n, 6, 10, QLatin1Char('0')), n % 2 ? QStringLiteral("owner") : QStringLiteral("staff"),
-                           MessageType::text, QStringLiteral("Mensaje número %1 sobre la orden").arg(n), std::nullopt,
+        return ChatMessage{QStringLiteral("m%1").arg(n, 6, 10, QLatin1Char('0')),
+                           n % 2 ? QStringLiteral("owner") : QStringLiteral("staff"),
+                           MessageType::text,
+                           QStringLiteral("Mensaje número %1 sobre la orden").arg(n),
+                           std::nullopt,
                            base.addSecs(n)};
     };
     // Newest first, as the query gives them.
@@ -145,7 +150,8 @@ void threadUpdate() {
         QList<LiveDocument> documents;
         documents.reserve(list.size());
         for (const ChatMessage& m : list)
-            documents.append({m.id, ChatThreadScreenModel::rowFor(m, QStringLiteral("staff"), QStringLiteral("owner"), "es")});
+            documents.append(
+                {m.id, ChatThreadScreenModel::rowFor(m, QStringLiteral("staff"), QStringLiteral("owner"), "es")});
         return documents;
     };
     rows.sync(rowsOf(messages));
@@ -162,9 +168,10 @@ void threadUpdate() {
         std::fprintf(stderr, "the rows do not follow the messages\n");
         std::exit(1);
     }
-    std::printf("thread update: a %d-message thread takes one new message (rows and list model), %d runs: p50 %.3f ms, "
-                "p99 %.3f ms (goal p50 <= 1 ms)\n",
-                shown, runs, percentile(samples, 0.5), percentile(samples, 0.99));
+    std::printf(
+        "thread update: a %d-message thread takes one new message (rows and list model), %d runs: p50 %.3f ms, "
+        "p99 %.3f ms (goal p50 <= 1 ms)\n",
+        shown, runs, percentile(samples, 0.5), percentile(samples, 0.99));
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ void timeIndexedQuery(const std::filesystem::path& folder, const char* name, con
         CommitRequest request;
         for (int i = 0; i < 500; ++i) {
             const long n = batch * 500L + i;
-            request.writes.push_back(Write::set(ResourcePath::parse(collection + "/x" + std::to_string(n)), make(n, random)));
+            request.writes.push_back(
+                Write::set(ResourcePath::parse(collection + "/x" + std::to_string(n)), make(n, random)));
         }
         store.commit(request);
     }
@@ -98,8 +99,10 @@ void listQueries(const std::filesystem::path& folder) {
     timeIndexedQuery(
         folder, "board query (== + in + order-by + limit 100)", "serviceOrders",
         [&](long n, std::mt19937& random) {
-            return Map{{"dealershipId", "d" + std::to_string(random() % 20)}, {"status", statuses[random() % 6]},
-                       {"updatedAt", benchTime(static_cast<std::int64_t>(random() % 100'000'000))}, {"number", static_cast<std::int64_t>(n)}};
+            return Map{{"dealershipId", "d" + std::to_string(random() % 20)},
+                       {"status", statuses[random() % 6]},
+                       {"updatedAt", benchTime(static_cast<std::int64_t>(random() % 100'000'000))},
+                       {"number", static_cast<std::int64_t>(n)}};
         },
         {"serviceOrders", {{"dealershipId", O::ascending}, {"status", O::ascending}, {"updatedAt", O::descending}}},
         {ResourcePath::parse("serviceOrders"),
@@ -107,45 +110,53 @@ void listQueries(const std::filesystem::path& folder) {
           {f("status"), FilterOp::in, Array{"recibida", "diagnostico", "en_proceso"}}},
          {{f("updatedAt"), Direction::descending}},
          100});
-    timeIndexedQuery(
-        folder, "vehicle register (== + order-by + limit 100)", "vehicles",
-        [](long n, std::mt19937& random) {
-            return Map{{"dealershipId", "d" + std::to_string(random() % 20)}, {"plate", "P" + std::to_string(n * 7919 % 1000003)},
-                       {"ownerUid", "u" + std::to_string(random() % 30000)}, {"createdAt", benchTime(n)}};
-        },
-        {"vehicles", {{"dealershipId", O::ascending}, {"plate", O::ascending}}},
-        {ResourcePath::parse("vehicles"), {{f("dealershipId"), FilterOp::equal, "d3"}}, {{f("plate"), Direction::ascending}}, 100});
-    timeIndexedQuery(
-        folder, "owner's vehicles (== + order-by)", "ownedVehicles",
-        [](long n, std::mt19937& random) {
-            return Map{{"ownerUid", "u" + std::to_string(random() % 30000)}, {"createdAt", benchTime(n)}};
-        },
-        {"ownedVehicles", {{"ownerUid", O::ascending}, {"createdAt", O::descending}}},
-        {ResourcePath::parse("ownedVehicles"), {{f("ownerUid"), FilterOp::equal, "u7"}}, {{f("createdAt"), Direction::descending}}, {}});
+    timeIndexedQuery(folder, "vehicle register (== + order-by + limit 100)", "vehicles",
+                     [](long n, std::mt19937& random) {
+                         return Map{{"dealershipId", "d" + std::to_string(random() % 20)},
+                                    {"plate", "P" + std::to_string(n * 7919 % 1000003)},
+                                    {"ownerUid", "u" + std::to_string(random() % 30000)},
+                                    {"createdAt", benchTime(n)}};
+                     },
+                     {"vehicles", {{"dealershipId", O::ascending}, {"plate", O::ascending}}},
+                     {ResourcePath::parse("vehicles"),
+                      {{f("dealershipId"), FilterOp::equal, "d3"}},
+                      {{f("plate"), Direction::ascending}},
+                      100});
+    timeIndexedQuery(folder, "owner's vehicles (== + order-by)", "ownedVehicles",
+                     [](long n, std::mt19937& random) {
+                         return Map{{"ownerUid", "u" + std::to_string(random() % 30000)}, {"createdAt", benchTime(n)}};
+                     },
+                     {"ownedVehicles", {{"ownerUid", O::ascending}, {"createdAt", O::descending}}},
+                     {ResourcePath::parse("ownedVehicles"),
+                      {{f("ownerUid"), FilterOp::equal, "u7"}},
+                      {{f("createdAt"), Direction::descending}},
+                      {}});
     timeIndexedQuery(
         folder, "support inbox (== + in + order-by + limit 100)", "assistanceRequests",
         [](long n, std::mt19937& random) {
             const char* states[] = {"abierta", "en_curso", "cerrada"};
-            return Map{{"dealershipId", "d" + std::to_string(random() % 20)}, {"status", states[random() % 3]},
+            return Map{{"dealershipId", "d" + std::to_string(random() % 20)},
+                       {"status", states[random() % 3]},
                        {"createdAt", benchTime(n)}};
         },
-        {"assistanceRequests", {{"dealershipId", O::ascending}, {"status", O::ascending}, {"createdAt", O::descending}}},
+        {"assistanceRequests",
+         {{"dealershipId", O::ascending}, {"status", O::ascending}, {"createdAt", O::descending}}},
         {ResourcePath::parse("assistanceRequests"),
          {{f("dealershipId"), FilterOp::equal, "d3"}, {f("status"), FilterOp::in, Array{"abierta", "en_curso"}}},
          {{f("createdAt"), Direction::descending}},
          100});
-    timeIndexedQuery(
-        folder, "day's appointments (== + range + order-by)", "appointments",
-        [](long n, std::mt19937&) {
-            return Map{{"dealershipId", "d" + std::to_string(n % 5)}, {"startAt", benchTime(n * 900)}};  // one every 15 minutes
-        },
-        {"appointments", {{"dealershipId", O::ascending}, {"startAt", O::ascending}}},
-        {ResourcePath::parse("appointments"),
-         {{f("dealershipId"), FilterOp::equal, "d1"},
-          {f("startAt"), FilterOp::greaterThanOrEqual, benchTime(50'000 * 900)},
-          {f("startAt"), FilterOp::lessThan, benchTime(50'000 * 900 + 86'400)}},
-         {{f("startAt"), Direction::ascending}},
-         {}});
+    timeIndexedQuery(folder, "day's appointments (== + range + order-by)", "appointments",
+                     [](long n, std::mt19937&) {
+                         return Map{{"dealershipId", "d" + std::to_string(n % 5)},
+                                    {"startAt", benchTime(n * 900)}};  // one every 15 minutes
+                     },
+                     {"appointments", {{"dealershipId", O::ascending}, {"startAt", O::ascending}}},
+                     {ResourcePath::parse("appointments"),
+                      {{f("dealershipId"), FilterOp::equal, "d1"},
+                       {f("startAt"), FilterOp::greaterThanOrEqual, benchTime(50'000 * 900)},
+                       {f("startAt"), FilterOp::lessThan, benchTime(50'000 * 900 + 86'400)}},
+                      {{f("startAt"), Direction::ascending}},
+                      {}});
 }
 
 // With the backend's declared indexes, each commit also keeps a chat's entries.
@@ -156,7 +167,8 @@ void commitsPerSecond(const std::filesystem::path& folder) {
     const auto start = BenchClock::now();
     for (int i = 0; i < commits; ++i) {
         Write write = Write::merge(ResourcePath::parse("chats/c" + std::to_string(i % 100)),
-                                   {{"lastMessage", "hola"}, {"participantUids", Array{"u" + std::to_string(i % 100), "s1"}},
+                                   {{"lastMessage", "hola"},
+                                    {"participantUids", Array{"u" + std::to_string(i % 100), "s1"}},
                                     {"updatedAt", benchTime(i)}});
         // Filled in place: GCC 12 at -O2 takes a moved-in transform's value for uninitialised.
         FieldTransform& oneMore = write.transforms.emplace_back();
@@ -196,9 +208,12 @@ void diskPerByteStored(const std::filesystem::path& folder) {
                 for (int i = 0; i < orders; ++i) {
                     Map estimate;
                     for (std::size_t k = 0; estimate.size() * textLength < 1'000'000 - textLength; ++k)
-                        estimate["line" + std::to_string(k)] = std::string(textLength, static_cast<char>('a' + (i + k + round) % 26));
+                        estimate["line" + std::to_string(k)] =
+                            std::string(textLength, static_cast<char>('a' + (i + k + round) % 26));
                     const ResourcePath path = ResourcePath::parse("serviceOrders/o" + std::to_string(i));
-                    Map fields{{"dealershipId", "d1"}, {"status", "abierta"}, {"updatedAt", benchTime(i)},
+                    Map fields{{"dealershipId", "d1"},
+                               {"status", "abierta"},
+                               {"updatedAt", benchTime(i)},
                                {"estimate", Value{std::move(estimate)}}};
                     stored += documentSize(path, fields);
                     store.commit({{Write::set(path, std::move(fields))}, {}});
@@ -206,9 +221,10 @@ void diskPerByteStored(const std::filesystem::path& folder) {
             }
         }
         const std::uintmax_t onDisk = folderBytes(where);
-        std::printf("disk: %d orders of %.2f MB in texts of %zu characters (written twice): %.1f MB stored, data folder "
-                    "%.1f MB after checkpoint: %.2fx\n",
-                    orders, stored / 1e6 / orders, textLength, stored / 1e6, onDisk / 1e6, double(onDisk) / double(stored));
+        std::printf(
+            "disk: %d orders of %.2f MB in texts of %zu characters (written twice): %.1f MB stored, data folder "
+            "%.1f MB after checkpoint: %.2fx\n",
+            orders, stored / 1e6 / orders, textLength, stored / 1e6, onDisk / 1e6, double(onDisk) / double(stored));
     }
 }
 
@@ -242,14 +258,19 @@ void planEdit(const std::filesystem::path& folder) {
     cloud.start();
     constexpr int vehicles = 1000;
     const auto plan = ResourcePath::parse("dealerships/d1/maintenancePlans/p1");
-    const auto intervals = [](std::int64_t km) { return Map{{"intervals", Array{Value(Map{{"km", km}, {"months", 6}})}}}; };
+    const auto intervals = [](std::int64_t km) {
+        return Map{{"intervals", Array{Value(Map{{"km", km}, {"months", 6}})}}};
+    };
     cloud.onIoThread([&] {
-        cloud.documents().commitAsServer(
-            {{Write::set(ResourcePath::parse("dealerships/d1"), {{"name", "Bench"}}), Write::set(plan, intervals(5000))}, {}});
+        cloud.documents().commitAsServer({{Write::set(ResourcePath::parse("dealerships/d1"), {{"name", "Bench"}}),
+                                           Write::set(plan, intervals(5000))},
+                                          {}});
         CommitRequest setup;
         for (int i = 0; i < vehicles; ++i) {
             setup.writes.push_back(Write::set(ResourcePath::parse("vehicles/v" + std::to_string(i)),
-                                              {{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}, {"currentKm", i},
+                                              {{"dealershipId", "d1"},
+                                               {"maintenancePlanId", "p1"},
+                                               {"currentKm", i},
                                                {"createdAt", Timestamp{1'700'000'000'000'000LL}}}));
             if (setup.writes.size() == maxWritesPerCommit) {
                 cloud.documents().commitAsServer(setup);
@@ -263,12 +284,17 @@ void planEdit(const std::filesystem::path& folder) {
     // The vehicles whose next service already follows the new intervals, counted on the I/O thread.
     const auto rewritten = [&] {
         return cloud.onIoThread([&] {
-            Query query{ResourcePath::parseCollection("vehicles"), {{FieldPath::parse("nextService.dueKm"), FilterOp::equal, Value{8000}}},
-                        {}, std::nullopt};
+            Query query{ResourcePath::parseCollection("vehicles"),
+                        {{FieldPath::parse("nextService.dueKm"), FilterOp::equal, Value{8000}}},
+                        {},
+                        std::nullopt};
             return int(cloud.documents().store().runQuery(query).size());
         });
     };
-    cloud.onIoThread([&] { return cloud.documents().commitAsServer({{Write::set(ResourcePath::parse("vehicles/other"), {{"plate", "X"}})}, {}}); });
+    cloud.onIoThread([&] {
+        return cloud.documents().commitAsServer(
+            {{Write::set(ResourcePath::parse("vehicles/other"), {{"plate", "X"}})}, {}});
+    });
     // An unrelated read, served on the I/O thread between the duty's turns, timed meanwhile.
     std::atomic<bool> editing{true};
     std::vector<double> reads;
@@ -288,15 +314,16 @@ void planEdit(const std::filesystem::path& folder) {
     const double ms = millisecondsSince(editStart);
     editing = false;
     reader.join();
-    std::printf("plan edit: %d vehicles' next service rewritten %.0f ms after the plan's commit (%d written)\n", vehicles, ms,
-                updated);
+    std::printf("plan edit: %d vehicles' next service rewritten %.0f ms after the plan's commit (%d written)\n",
+                vehicles, ms, updated);
     std::printf("plan edit: an unrelated get meanwhile p50 %.2f ms, p99 %.2f ms (%zu gets)\n", percentile(reads, 0.5),
                 percentile(reads, 0.99), reads.size());
     cloud.stop();
 }
 
 // The time from `commit` (of the new service order `id`) until the order's number is stored.
-double millisecondsUntilNumbered(server::CloudServer& cloud, const std::string& id, const std::function<void()>& commit) {
+double millisecondsUntilNumbered(server::CloudServer& cloud, const std::string& id,
+                                 const std::function<void()>& commit) {
     const auto start = BenchClock::now();
     commit();
     const auto path = ResourcePath::parse("serviceOrders/" + id);
@@ -328,9 +355,12 @@ void numbersBesideFailingDuties(const std::filesystem::path& folder) {
         std::vector<std::string>{"dealershipId"});
     cloud.start();
     const auto order = [](const std::string& id, const char* dealership) {
-        return Write::set(ResourcePath::parse("serviceOrders/" + id), {{"dealershipId", dealership}, {"status", "abierta"}});
+        return Write::set(ResourcePath::parse("serviceOrders/" + id),
+                          {{"dealershipId", dealership}, {"status", "abierta"}});
     };
-    cloud.onIoThread([&] { return cloud.documents().commitAsServer({{order("refused", "refused"), order("flaky", "flaky")}, {}}); });
+    cloud.onIoThread([&] {
+        return cloud.documents().commitAsServer({{order("refused", "refused"), order("flaky", "flaky")}, {}});
+    });
     while (cloud.onIoThread([&] {
         const auto waiting = cloud.documents().store().runQuery(Query{Duties::waitingCollection(), {}, {}, {}});
         const auto failed = cloud.documents().store().runQuery(Query{Duties::failedCollection(), {}, {}, {}});
@@ -368,7 +398,9 @@ void numbersBesideAFlood(const std::filesystem::path& folder) {
     const auto serverCommit = [&](std::vector<Write> writes, const std::string& writer) {
         cloud.onIoThread([&] { return cloud.documents().commitAsServer({std::move(writes), {}, {}, writer}); });
     };
-    serverCommit({Write::set(ResourcePath::parse("chats/c1"), {{"dealershipId", "d1"}, {"participantUids", Array{"flooder"}}})}, {});
+    serverCommit(
+        {Write::set(ResourcePath::parse("chats/c1"), {{"dealershipId", "d1"}, {"participantUids", Array{"flooder"}}})},
+        {});
 
     constexpr int floodThreads = 3;
     constexpr int messagesPerCommit = 20;
@@ -380,9 +412,13 @@ void numbersBesideAFlood(const std::filesystem::path& folder) {
             for (long n = 0; flooding;) {
                 std::vector<Write> writes;
                 for (int i = 0; i < messagesPerCommit; ++i, ++n) {
-                    writes.push_back(Write::set(ResourcePath::parse("chats/c1/messages/t" + std::to_string(t) + "m" + std::to_string(n)),
-                                                {{"senderUid", "flooder"}, {"type", "text"}, {"text", "hola"}, {"dealershipId", "d1"},
-                                                 {"createdAt", benchTime(n)}}));
+                    writes.push_back(Write::set(
+                        ResourcePath::parse("chats/c1/messages/t" + std::to_string(t) + "m" + std::to_string(n)),
+                        {{"senderUid", "flooder"},
+                         {"type", "text"},
+                         {"text", "hola"},
+                         {"dealershipId", "d1"},
+                         {"createdAt", benchTime(n)}}));
                 }
                 serverCommit(std::move(writes), "flooder");
                 sent += messagesPerCommit;
@@ -398,18 +434,21 @@ void numbersBesideAFlood(const std::filesystem::path& folder) {
     for (int i = 0; i < orders; ++i) {
         const std::string id = "o" + std::to_string(i);
         samples.push_back(millisecondsUntilNumbered(cloud, id, [&] {
-            serverCommit({Write::set(ResourcePath::parse("serviceOrders/" + id), {{"dealershipId", "d2"}, {"status", "abierta"}})},
+            serverCommit({Write::set(ResourcePath::parse("serviceOrders/" + id),
+                                     {{"dealershipId", "d2"}, {"status", "abierta"}})},
                          "advisor");
         }));
     }
     flooding = false;
     for (std::thread& flooder : flooders) flooder.join();
     const double floodSeconds = millisecondsSince(floodStart) / 1000.0;
-    const std::size_t backlog =
-        cloud.onIoThread([&] { return cloud.documents().store().runQuery(Query{Duties::pendingCollection(), {}, {}, {}}).size(); });
-    std::printf("numbers beside a flood: %ld messages from one account (%.0f a second), %zu duty entries still pending; "
-                "%d new orders of another dealership numbered p50 %.2f ms, p99 %.2f ms (target p99 500 ms)\n",
-                sent.load(), sent / floodSeconds, backlog, orders, percentile(samples, 0.5), percentile(samples, 0.99));
+    const std::size_t backlog = cloud.onIoThread([&] {
+        return cloud.documents().store().runQuery(Query{Duties::pendingCollection(), {}, {}, {}}).size();
+    });
+    std::printf(
+        "numbers beside a flood: %ld messages from one account (%.0f a second), %zu duty entries still pending; "
+        "%d new orders of another dealership numbered p50 %.2f ms, p99 %.2f ms (target p99 500 ms)\n",
+        sent.load(), sent / floodSeconds, backlog, orders, percentile(samples, 0.5), percentile(samples, 0.99));
     cloud.stop();
 }
 
@@ -448,7 +487,8 @@ struct BenchClient {
 
 // One round of the live query bench: what every listener and the writer share.
 struct LiveRound {
-    LiveRound(int listeners, int messages) : listeners(listeners), messages(messages), sentAt(messages), received(messages) {}
+    LiveRound(int listeners, int messages)
+        : listeners(listeners), messages(messages), sentAt(messages), received(messages) {}
     const int listeners;
     const int messages;
     std::vector<std::atomic<BenchClock::rep>> sentAt;  // since the clock's epoch
@@ -459,13 +499,18 @@ struct LiveRound {
 };
 
 // Wakes the main thread's event loop, which waits for the listeners' progress.
-void wakeMain() { QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection); }
+void wakeMain() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
 
 // A live query on the room (newest 20 messages) whose snapshots count as samples of `round`: the
 // time from the writer's call to the snapshot's arrival, taken on the listener's own thread.
 void listenTo(LiveRound& round, BenchClient& client, QObject* context, const QString& room) {
-    client.store->collection(room).orderBy(QStringLiteral("n"), true).limit(20).onSnapshot(
-        context, [&round, first = true](const cloud::QuerySnapshot& snapshot) mutable {
+    client.store->collection(room)
+        .orderBy(QStringLiteral("n"), true)
+        .limit(20)
+        .onSnapshot(context, [&round, first = true](const cloud::QuerySnapshot& snapshot) mutable {
             const auto arrived = BenchClock::now();
             if (first && !snapshot.metadata.fromCache) {
                 first = false;
@@ -508,12 +553,17 @@ public:
     ClientThread& operator=(const ClientThread&) = delete;
 
     // Runs `work` on the thread without waiting for it.
-    void post(std::function<void()> work) { QMetaObject::invokeMethod(&anchor_, std::move(work), Qt::QueuedConnection); }
+    void post(std::function<void()> work) {
+        QMetaObject::invokeMethod(&anchor_, std::move(work), Qt::QueuedConnection);
+    }
     // Runs `work` on the thread and waits for it.
-    void run(std::function<void()> work) { QMetaObject::invokeMethod(&anchor_, std::move(work), Qt::BlockingQueuedConnection); }
+    void run(std::function<void()> work) {
+        QMetaObject::invokeMethod(&anchor_, std::move(work), Qt::BlockingQueuedConnection);
+    }
 
     // On the thread: a new client listening to the room.
-    void addListener(LiveRound& round, const QUrl& url, const QString& folder, const QString& email, const QString& room) {
+    void addListener(LiveRound& round, const QUrl& url, const QString& folder, const QString& email,
+                     const QString& room) {
         if (!context_) context_ = std::make_unique<QObject>();
         clients_.push_back(std::make_unique<BenchClient>(url, folder, email));
         listenTo(round, *clients_.back(), context_.get(), room);
@@ -522,7 +572,7 @@ public:
 private:
     QThread thread_;
     QObject anchor_;
-    std::unique_ptr<QObject> context_;                  // on the thread
+    std::unique_ptr<QObject> context_;                   // on the thread
     std::vector<std::unique_ptr<BenchClient>> clients_;  // on the thread
 };
 
@@ -599,7 +649,9 @@ void liveQueryLatency(const std::filesystem::path& folder) {
         for (int n = 0; n < setup.messages; ++n) {
             const auto index = static_cast<std::size_t>(n);
             round.sentAt[index] = BenchClock::now().time_since_epoch().count();
-            runToEnd(writer.store->collection(room).doc(QStringLiteral("m%1").arg(n)).set({{QStringLiteral("n"), qint64{n}}}),
+            runToEnd(writer.store->collection(room)
+                         .doc(QStringLiteral("m%1").arg(n))
+                         .set({{QStringLiteral("n"), qint64{n}}}),
                      "commit");
             if (!runUntil([&] { return round.received[index].load() >= setup.listeners; }, 30'000)) {
                 std::fprintf(stderr, "message %d never reached every listener\n", n);
@@ -612,10 +664,11 @@ void liveQueryLatency(const std::filesystem::path& folder) {
         const std::lock_guard samplesLock(round.mutex);
         const std::string where = setup.threads == 0 ? std::string("on the writer's thread")
                                                      : "over " + std::to_string(setup.threads) + " client threads";
-        std::printf("live query latency, commit at client A to snapshot at client B over loopback, %d listening "
-                    "client(s) %s: %zu samples, p50 %.2f ms, p99 %.2f ms (%d messages in %.0f ms)\n",
-                    setup.listeners, where.c_str(), round.samples.size(), percentile(round.samples, 0.5),
-                    percentile(round.samples, 0.99), setup.messages, elapsed);
+        std::printf(
+            "live query latency, commit at client A to snapshot at client B over loopback, %d listening "
+            "client(s) %s: %zu samples, p50 %.2f ms, p99 %.2f ms (%d messages in %.0f ms)\n",
+            setup.listeners, where.c_str(), round.samples.size(), percentile(round.samples, 0.5),
+            percentile(round.samples, 0.99), setup.messages, elapsed);
 
         const std::lock_guard timingsLock(timingsMutex);
         std::vector<double> fromStart, fromDurable, queuing;
@@ -632,12 +685,13 @@ void liveQueryLatency(const std::filesystem::path& folder) {
             std::fprintf(stderr, "the service timed no fan-out\n");
             std::exit(1);
         }
-        std::printf("  service's own time, commit to the last of its frames written (%zu commits, %zu-%zu frames each): "
-                    "p50 %.2f ms, p99 %.2f ms; from the commit durable: p50 %.2f ms, p99 %.2f ms, of which queuing "
-                    "the frames p50 %.2f ms, p99 %.2f ms\n",
-                    fromStart.size(), fewest, most, percentile(fromStart, 0.5), percentile(fromStart, 0.99),
-                    percentile(fromDurable, 0.5), percentile(fromDurable, 0.99), percentile(queuing, 0.5),
-                    percentile(queuing, 0.99));
+        std::printf(
+            "  service's own time, commit to the last of its frames written (%zu commits, %zu-%zu frames each): "
+            "p50 %.2f ms, p99 %.2f ms; from the commit durable: p50 %.2f ms, p99 %.2f ms, of which queuing "
+            "the frames p50 %.2f ms, p99 %.2f ms\n",
+            fromStart.size(), fewest, most, percentile(fromStart, 0.5), percentile(fromStart, 0.99),
+            percentile(fromDurable, 0.5), percentile(fromDurable, 0.99), percentile(queuing, 0.5),
+            percentile(queuing, 0.99));
         std::fflush(stdout);
         threads.clear();  // each destroys its clients on its own thread
     }
@@ -666,13 +720,18 @@ struct ListenSocket {
         }
         send({{QStringLiteral("auth"), token}});
     }
-    void send(const QJsonObject& message) { socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))); }
+    void send(const QJsonObject& message) {
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
     // A live query of one dealership's service orders.
     void listenToOrdersOf(int targetId, const QString& dealershipId) {
         const QJsonObject pinned{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "dealershipId"}}},
-                                                             {"op", "EQUAL"}, {"value", QJsonObject{{"stringValue", dealershipId}}}}}};
-        const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
-            {"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", pinned}}}};
+                                                             {"op", "EQUAL"},
+                                                             {"value", QJsonObject{{"stringValue", dealershipId}}}}}};
+        const QJsonObject query{
+            {"parent", ""},
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", pinned}}}};
         send({{QStringLiteral("addTarget"), QJsonObject{{"targetId", targetId}, {"query", query}}}});
     }
 };
@@ -691,12 +750,14 @@ bool addTargetAndWait(ListenSocket& socket, const QJsonObject& target) {
 
 // Staff of a dealership query and write its service orders, as decided by their member document.
 void allowStaffOrders(server::CloudServer& service) {
-    service.accessRules().add({"serviceOrders/{orderId}", {},
+    service.accessRules().add({"serviceOrders/{orderId}",
+                               {},
                                [](const store::QueryRequest& r) { return server::isStaffScopedQuery(r); },
                                [](const store::WriteRequest& r) {
                                    const auto& fields = r.after ? r.after->fields : store::Map{};
                                    const auto dealership = fields.find("dealershipId");
-                                   return dealership != fields.end() && dealership->second.kind() == Value::Kind::string &&
+                                   return dealership != fields.end() &&
+                                          dealership->second.kind() == Value::Kind::string &&
                                           server::isActiveStaff(r.reader, r.auth, dealership->second.asString());
                                }});
 }
@@ -707,7 +768,8 @@ std::vector<double> timeOrderCommits(BenchClient& writer, int& written, int comm
     for (int i = 0; i < commits; ++i) {
         const auto start = BenchClock::now();
         runToEnd(writer.store->doc(QStringLiteral("serviceOrders/o%1").arg(++written))
-                     .set({{QStringLiteral("dealershipId"), QStringLiteral("d0")}, {QStringLiteral("number"), qint64{written}}}),
+                     .set({{QStringLiteral("dealershipId"), QStringLiteral("d0")},
+                           {QStringLiteral("number"), qint64{written}}}),
                  "commit");
         samples.push_back(millisecondsSince(start));
     }
@@ -734,10 +796,12 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
     const std::string staffUid = staff.auth->currentUser()->uid.toStdString();
     service.onIoThread([&] {
         CommitRequest members;
-        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d0/members/" + writerUid), {{"role", "asesor"}, {"active", true}}));
+        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d0/members/" + writerUid),
+                                            {{"role", "asesor"}, {"active", true}}));
         for (int d = 1; d <= sockets * targetsPerSocket; ++d) {
-            members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d" + std::to_string(d) + "/members/" + staffUid),
-                                                {{"role", "mecanico"}, {"active", true}}));
+            members.writes.push_back(
+                Write::set(ResourcePath::parse("dealerships/d" + std::to_string(d) + "/members/" + staffUid),
+                           {{"role", "mecanico"}, {"active", true}}));
             if (members.writes.size() == maxWritesPerCommit) {
                 service.documents().commitAsServer(members);
                 members.writes.clear();
@@ -746,9 +810,11 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
         if (!members.writes.empty()) service.documents().commitAsServer(members);
     });
     QString token;
-    runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
-        token = (co_await auth.getIdTokenResult()).token;
-    }(*staff.auth, token), "token");
+    runToEnd(
+        [](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+            token = (co_await auth.getIdTokenResult()).token;
+        }(*staff.auth, token),
+        "token");
 
     int written = 0;
     const auto measure = [&](int commits) { return timeOrderCommits(writer, written, commits); };
@@ -779,7 +845,8 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
     for (int s = 1; s < sockets; ++s) listening.push_back(std::make_unique<ListenSocket>(url, token));
     for (int s = 0; s < sockets; ++s) {
         for (int t = s == 0 ? 1 : 0; t < targetsPerSocket; ++t) {
-            listening[static_cast<std::size_t>(s)]->listenToOrdersOf(t + 1, QStringLiteral("d%1").arg(s * targetsPerSocket + t + 1));
+            listening[static_cast<std::size_t>(s)]->listenToOrdersOf(
+                t + 1, QStringLiteral("d%1").arg(s * targetsPerSocket + t + 1));
         }
     }
     if (!listenUntil(sockets * targetsPerSocket)) {
@@ -793,15 +860,15 @@ void commitLatencyBesideListeners(const std::filesystem::path& folder) {
     for (int t = 2; t <= targetsPerSocket; ++t) listening[0]->send({{QStringLiteral("removeTarget"), t}});
     measure(50);
     const auto oneAgain = measure(500);
-    std::printf("commit latency beside unrelated listeners (writer's set to its answer, 500 commits each): 1 query "
-                "target p50 %.2f ms, p99 %.2f ms; %d query targets on %d sockets p50 %.2f ms, p99 %.2f ms; 1 query "
-                "target again p50 %.2f ms, p99 %.2f ms\n",
-                percentile(one, 0.5), percentile(one, 0.99), sockets * targetsPerSocket, sockets, percentile(many, 0.5),
-                percentile(many, 0.99), percentile(oneAgain, 0.5), percentile(oneAgain, 0.99));
+    std::printf(
+        "commit latency beside unrelated listeners (writer's set to its answer, 500 commits each): 1 query "
+        "target p50 %.2f ms, p99 %.2f ms; %d query targets on %d sockets p50 %.2f ms, p99 %.2f ms; 1 query "
+        "target again p50 %.2f ms, p99 %.2f ms\n",
+        percentile(one, 0.5), percentile(one, 0.99), sockets * targetsPerSocket, sockets, percentile(many, 0.5),
+        percentile(many, 0.99), percentile(oneAgain, 0.5), percentile(oneAgain, 0.99));
     listening.clear();
     service.stop();
 }
-
 
 // Commit latency at one dealership's staff while an account of another dealership tries to hold
 // thousands of distinct query shapes on serviceOrders (a filter on another field in each): past
@@ -822,16 +889,20 @@ void commitLatencyBesideManyShapes(const std::filesystem::path& folder) {
     BenchClient hostile(url, clientFolder + QStringLiteral("/hostile"), QStringLiteral("hostile@example.com"));
     service.onIoThread([&] {
         CommitRequest members;
-        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d0/members/" + writer.auth->currentUser()->uid.toStdString()),
-                                            {{"role", "asesor"}, {"active", true}}));
-        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d1/members/" + hostile.auth->currentUser()->uid.toStdString()),
-                                            {{"role", "admin"}, {"active", true}}));
+        members.writes.push_back(
+            Write::set(ResourcePath::parse("dealerships/d0/members/" + writer.auth->currentUser()->uid.toStdString()),
+                       {{"role", "asesor"}, {"active", true}}));
+        members.writes.push_back(
+            Write::set(ResourcePath::parse("dealerships/d1/members/" + hostile.auth->currentUser()->uid.toStdString()),
+                       {{"role", "admin"}, {"active", true}}));
         service.documents().commitAsServer(members);
     });
     QString token;
-    runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
-        token = (co_await auth.getIdTokenResult()).token;
-    }(*hostile.auth, token), "token");
+    runToEnd(
+        [](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+            token = (co_await auth.getIdTokenResult()).token;
+        }(*hostile.auth, token),
+        "token");
 
     int written = 0;
     const auto measure = [&](int commits) { return timeOrderCommits(writer, written, commits); };
@@ -841,25 +912,33 @@ void commitLatencyBesideManyShapes(const std::filesystem::path& folder) {
     constexpr int sockets = 16, targetsPerSocket = 250;
     std::vector<std::unique_ptr<ListenSocket>> listening;
     for (int s = 0; s < sockets; ++s) listening.push_back(std::make_unique<ListenSocket>(url, token));
-    const QJsonObject ownDealership{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "dealershipId"}}}, {"op", "EQUAL"},
+    const QJsonObject ownDealership{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "dealershipId"}}},
+                                                                {"op", "EQUAL"},
                                                                 {"value", QJsonObject{{"stringValue", "d1"}}}}}};
     int held = 0, refused = 0;
     for (int t = 0; t < sockets * targetsPerSocket; ++t) {
-        const QJsonObject shaped{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", QStringLiteral("f%1").arg(t)}}},
-                                                             {"op", "EQUAL"}, {"value", QJsonObject{{"stringValue", "x"}}}}}};
-        const QJsonObject both{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{ownDealership, shaped}}}}};
-        const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
-            {"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", both}}}};
-        const bool taken = addTargetAndWait(*listening[std::size_t(t % sockets)], {{"targetId", t + 1}, {"query", query}});
+        const QJsonObject shaped{
+            {"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", QStringLiteral("f%1").arg(t)}}},
+                                        {"op", "EQUAL"},
+                                        {"value", QJsonObject{{"stringValue", "x"}}}}}};
+        const QJsonObject both{
+            {"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{ownDealership, shaped}}}}};
+        const QJsonObject query{
+            {"parent", ""},
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", both}}}};
+        const bool taken =
+            addTargetAndWait(*listening[std::size_t(t % sockets)], {{"targetId", t + 1}, {"query", query}});
         (taken ? held : refused) += 1;
     }
     measure(50);
     const auto beside = measure(500);
-    std::printf("commit latency beside one account's many query shapes (another dealership's order set to its answer, "
-                "500 commits each): idle p50 %.2f ms, p99 %.2f ms; beside %d distinct shapes tried (%d held, %d refused) "
-                "p50 %.2f ms, p99 %.2f ms; p50 ratio %.2f (goal: at most 1.5)\n",
-                percentile(idle, 0.5), percentile(idle, 0.99), sockets * targetsPerSocket, held, refused,
-                percentile(beside, 0.5), percentile(beside, 0.99), percentile(beside, 0.5) / percentile(idle, 0.5));
+    std::printf(
+        "commit latency beside one account's many query shapes (another dealership's order set to its answer, "
+        "500 commits each): idle p50 %.2f ms, p99 %.2f ms; beside %d distinct shapes tried (%d held, %d refused) "
+        "p50 %.2f ms, p99 %.2f ms; p50 ratio %.2f (goal: at most 1.5)\n",
+        percentile(idle, 0.5), percentile(idle, 0.99), sockets * targetsPerSocket, held, refused,
+        percentile(beside, 0.5), percentile(beside, 0.99), percentile(beside, 0.5) / percentile(idle, 0.5));
     std::fflush(stdout);
     listening.clear();
     service.stop();
@@ -882,15 +961,17 @@ QUrl startProgram(QProcess& program, const std::filesystem::path& data, QStringL
     program.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM),
                   QStringList{"--data", QString::fromStdString(data.string()), "--listen", "127.0.0.1:0"} + arguments);
     QUrl url;
-    runUntil([&] {
-        if (program.state() == QProcess::NotRunning) return true;
-        while (!url.isValid() && program.canReadLine()) {
-            const auto match = QRegularExpression(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+))"))
-                                   .match(QString::fromUtf8(program.readLine()));
-            if (match.hasMatch()) url = QUrl(match.captured(1));
-        }
-        return url.isValid();
-    }, 30'000);
+    runUntil(
+        [&] {
+            if (program.state() == QProcess::NotRunning) return true;
+            while (!url.isValid() && program.canReadLine()) {
+                const auto match = QRegularExpression(QStringLiteral(R"(listening on (http://127\.0\.0\.1:\d+))"))
+                                       .match(QString::fromUtf8(program.readLine()));
+                if (match.hasMatch()) url = QUrl(match.captured(1));
+            }
+            return url.isValid();
+        },
+        30'000);
     if (!url.isValid()) {
         std::fprintf(stderr, "velmorant-cloud did not start\n");
         std::exit(1);
@@ -900,9 +981,11 @@ QUrl startProgram(QProcess& program, const std::filesystem::path& data, QStringL
 
 QString idTokenOf(BenchClient& client) {
     QString token;
-    runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
-        token = (co_await auth.getIdTokenResult()).token;
-    }(*client.auth, token), "token");
+    runToEnd(
+        [](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+            token = (co_await auth.getIdTokenResult()).token;
+        }(*client.auth, token),
+        "token");
     return token;
 }
 
@@ -924,7 +1007,8 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
     const QUrl url = startProgram(program, folder / "listen-memory",
                                   {"--listen-address-mib", "64", "--listen-account-kib", "65536"});
     const qint64 pid = program.processId();
-    BenchClient owner(url, QString::fromStdString((folder / "listen-memory-client").string()), QStringLiteral("owner@example.com"));
+    BenchClient owner(url, QString::fromStdString((folder / "listen-memory-client").string()),
+                      QStringLiteral("owner@example.com"));
     const QString token = idTokenOf(owner);
     const QString uid = owner.auth->currentUser()->uid;
 
@@ -934,8 +1018,9 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
     runUntil([&] { return false; }, 500);
     const double before = residentMiB(pid);
     const auto pinned = [](const char* field, const QString& value) {
-        return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"},
-                                                        {"value", QJsonObject{{"stringValue", value}}}}}};
+        return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}},
+                                                       {"op", "EQUAL"},
+                                                       {"value", QJsonObject{{"stringValue", value}}}}}};
     };
     int added = 0;
     double peak = before;
@@ -943,9 +1028,13 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
         ListenSocket& socket = *listening[std::size_t(i)];
         for (int target = 1; socket.errors == 0 && target <= 1000; ++target) {
             const QString plate = QStringLiteral("%1-%2-").arg(i).arg(target) + QString(4000, QLatin1Char('P'));
-            const QJsonObject both{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{pinned("ownerUid", uid), pinned("plate", plate)}}}}};
-            const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
-                {"from", QJsonArray{QJsonObject{{"collectionId", "vehicles"}}}}, {"where", both}}}};
+            const QJsonObject both{
+                {"compositeFilter",
+                 QJsonObject{{"op", "AND"}, {"filters", QJsonArray{pinned("ownerUid", uid), pinned("plate", plate)}}}}};
+            const QJsonObject query{
+                {"parent", ""},
+                {"structuredQuery",
+                 QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "vehicles"}}}}, {"where", both}}}};
             socket.send({{QStringLiteral("addTarget"), QJsonObject{{"targetId", target}, {"query", query}}}});
             if (!runUntil([&] { return socket.snapshots + socket.errors >= target; }, 10'000)) {
                 std::fprintf(stderr, "a target got no answer\n");
@@ -957,9 +1046,10 @@ void listenMemoryAtTheBound(const std::filesystem::path& folder) {
     }
     runUntil([&] { return false; }, 500);
     const double after = residentMiB(pid);
-    std::printf("listen memory: %d sockets of one account, %d targets of about 4 KiB held (each socket refused at its "
-                "bound); service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most (goal: under 300 MiB)\n",
-                sockets, added, before, after, std::max(peak, after));
+    std::printf(
+        "listen memory: %d sockets of one account, %d targets of about 4 KiB held (each socket refused at its "
+        "bound); service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most (goal: under 300 MiB)\n",
+        sockets, added, before, after, std::max(peak, after));
     std::fflush(stdout);
     listening.clear();
     stopProgram(program);
@@ -985,17 +1075,24 @@ void longPathQueries(const std::filesystem::path& folder) {
         }
         logBytes -= partial.size();
     };
-    BenchClient owner(url, QString::fromStdString((folder / "paths-client").string()), QStringLiteral("owner@example.com"));
+    BenchClient owner(url, QString::fromStdString((folder / "paths-client").string()),
+                      QStringLiteral("owner@example.com"));
     const QString token = idTokenOf(owner);
     const QString uid = owner.auth->currentUser()->uid;
     QNetworkAccessManager network;
     const auto query = [&](const QString& path) {
         const auto pinned = [](const QString& field, const QString& value) {
-            return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"},
-                                                            {"value", QJsonObject{{"stringValue", value}}}}}};
+            return QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}},
+                                                           {"op", "EQUAL"},
+                                                           {"value", QJsonObject{{"stringValue", value}}}}}};
         };
-        const QJsonObject both{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{pinned("ownerUid", uid), pinned(path, "x")}}}}};
-        const QJsonObject body{{"parent", ""}, {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "vehicles"}}}}, {"where", both}}}};
+        const QJsonObject both{
+            {"compositeFilter",
+             QJsonObject{{"op", "AND"}, {"filters", QJsonArray{pinned("ownerUid", uid), pinned(path, "x")}}}}};
+        const QJsonObject body{
+            {"parent", ""},
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "vehicles"}}}}, {"where", both}}}};
         QNetworkRequest request(QUrl(url.toString() + "/v1/store:runQuery"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -1018,17 +1115,19 @@ void longPathQueries(const std::filesystem::path& folder) {
         refused += query(huge) == 400 ? 1 : 0;
     }
     for (int i = 0; i < 300; ++i) {
-        const QString atTheBound = QStringLiteral("q%1").arg(i, 4, 10, QLatin1Char('0')) + QString(1495, QLatin1Char('y'));
+        const QString atTheBound =
+            QStringLiteral("q%1").arg(i, 4, 10, QLatin1Char('0')) + QString(1495, QLatin1Char('y'));
         answered += query(atTheBound) == 200 ? 1 : 0;
     }
     runUntil([&] { return false; }, 500);
     readLog();
     const double after = residentMiB(pid);
-    std::printf("long paths: 300 queries with a new 900 KB path (%d refused) and 300 with a new 1,500-byte path (%d "
-                "answered, each a shape without an index); service resident %.1f MiB before, %.1f MiB after (+%.1f; goal: "
-                "within 8 MiB); log +%lld bytes (goal: within 1 MiB), longest line %lld bytes\n",
-                refused, answered, before, after, after - before, static_cast<long long>(logBytes - logBefore),
-                static_cast<long long>(longestLine));
+    std::printf(
+        "long paths: 300 queries with a new 900 KB path (%d refused) and 300 with a new 1,500-byte path (%d "
+        "answered, each a shape without an index); service resident %.1f MiB before, %.1f MiB after (+%.1f; goal: "
+        "within 8 MiB); log +%lld bytes (goal: within 1 MiB), longest line %lld bytes\n",
+        refused, answered, before, after, after - before, static_cast<long long>(logBytes - logBefore),
+        static_cast<long long>(longestLine));
     std::fflush(stdout);
     stopProgram(program);
 }
@@ -1046,9 +1145,10 @@ void stalledUploads(const std::filesystem::path& folder) {
     const double before = residentMiB(pid);
     constexpr int addresses = 5;
     constexpr int perAddress = 50;
-    const QByteArray head = "POST /v0/b/default/o?name=bench%2Fa.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: image/jpeg\r\nContent-Length: " +
-                            QByteArray::number((10 << 20) - 1024) + "\r\n\r\n";
+    const QByteArray head =
+        "POST /v0/b/default/o?name=bench%2Fa.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: image/jpeg\r\nContent-Length: " +
+        QByteArray::number((10 << 20) - 1024) + "\r\n\r\n";
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     for (int a = 0; a < addresses; ++a) {
         for (int i = 0; i < perAddress; ++i) {
@@ -1067,18 +1167,19 @@ void stalledUploads(const std::filesystem::path& folder) {
         runUntil([&] { return false; }, 200);
         peak = std::max(peak, residentMiB(pid));
     }
-    const auto open = std::count_if(sockets.begin(), sockets.end(),
-                                    [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; });
-    const auto answered = std::count_if(sockets.begin(), sockets.end(), [](const auto& socket) {
-        return socket->peek(12).startsWith("HTTP/1.1 401");
+    const auto open = std::count_if(sockets.begin(), sockets.end(), [](const auto& socket) {
+        return socket->state() == QAbstractSocket::ConnectedState;
     });
+    const auto answered = std::count_if(sockets.begin(), sockets.end(),
+                                        [](const auto& socket) { return socket->peek(12).startsWith("HTTP/1.1 401"); });
     sockets.clear();
     runUntil([&] { return false; }, 1000);
     const double after = residentMiB(pid);
-    std::printf("stalled uploads: %d connections without an account, each declaring 10 MiB - 1 KiB and sending 1 KiB a "
-                "200 ms; %ld answered 401 on their head, %ld still open after 10 s; service resident %.0f MiB before, "
-                "%.0f MiB at most, %.0f MiB after (goal: within 32 MiB of before)\n",
-                addresses * perAddress, static_cast<long>(answered), static_cast<long>(open), before, peak, after);
+    std::printf(
+        "stalled uploads: %d connections without an account, each declaring 10 MiB - 1 KiB and sending 1 KiB a "
+        "200 ms; %ld answered 401 on their head, %ld still open after 10 s; service resident %.0f MiB before, "
+        "%.0f MiB at most, %.0f MiB after (goal: within 32 MiB of before)\n",
+        addresses * perAddress, static_cast<long>(answered), static_cast<long>(open), before, peak, after);
     std::fflush(stdout);
     stopProgram(program);
 }
@@ -1098,30 +1199,37 @@ void listenResultsMemory(const std::filesystem::path& folder) {
         server::CloudServer service(config);
         service.start();
         BenchClient owner(QUrl(QString::fromStdString(service.baseUrl())),
-                          QString::fromStdString((folder / "listen-results-client").string()), QStringLiteral("owner@example.com"));
-        runToEnd([](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
-            token = (co_await auth.getIdTokenResult()).token;
-        }(*owner.auth, token), "token");
+                          QString::fromStdString((folder / "listen-results-client").string()),
+                          QStringLiteral("owner@example.com"));
+        runToEnd(
+            [](cloud::AuthClient& auth, QString& token) -> QCoro::Task<> {
+                token = (co_await auth.getIdTokenResult()).token;
+            }(*owner.auth, token),
+            "token");
         uid = owner.auth->currentUser()->uid;
         service.onIoThread([&] {
             CommitRequest orders;
             for (int i = 1; i <= 4; ++i)
                 orders.writes.push_back(Write::set(ResourcePath::parse("serviceOrders/big" + std::to_string(i)),
-                                                   {{"dealershipId", "d1"}, {"ownerUid", uid.toStdString()}, {"status", "abierta"},
+                                                   {{"dealershipId", "d1"},
+                                                    {"ownerUid", uid.toStdString()},
+                                                    {"status", "abierta"},
                                                     {"complaint", std::string(1'000'000, char('a' + i))}}));
             service.documents().commitAsServer(orders);
         });
         service.stop();
     }
-    const QJsonObject owned{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "ownerUid"}}}, {"op", "EQUAL"},
-                                                         {"value", QJsonObject{{"stringValue", uid}}}}}};
+    const QJsonObject owned{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "ownerUid"}}},
+                                                        {"op", "EQUAL"},
+                                                        {"value", QJsonObject{{"stringValue", uid}}}}}};
     struct Round {
         const char* name;
         QStringList bounds;
     };
-    for (const auto& round : {Round{"default bounds", {}},
-                              Round{"result bounds raised", {"--results-socket-mib", "65536", "--results-account-mib", "65536",
-                                                             "--results-address-mib", "65536"}}}) {
+    for (const auto& round :
+         {Round{"default bounds", {}}, Round{"result bounds raised",
+                                             {"--results-socket-mib", "65536", "--results-account-mib", "65536",
+                                              "--results-address-mib", "65536"}}}) {
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QUrl url = startProgram(program, data, round.bounds);
@@ -1134,18 +1242,23 @@ void listenResultsMemory(const std::filesystem::path& folder) {
         double peak = before;
         int held = 0, refused = 0;
         for (int t = 0; t < sockets * targetsPerSocket; ++t) {
-            const QJsonObject query{{"parent", ""}, {"structuredQuery", QJsonObject{
-                {"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", owned}, {"limit", 4 + t}}}};
-            const bool taken = addTargetAndWait(*listening[std::size_t(t % sockets)], {{"targetId", t + 1}, {"query", query}});
+            const QJsonObject query{
+                {"parent", ""},
+                {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}},
+                                                {"where", owned},
+                                                {"limit", 4 + t}}}};
+            const bool taken =
+                addTargetAndWait(*listening[std::size_t(t % sockets)], {{"targetId", t + 1}, {"query", query}});
             (taken ? held : refused) += 1;
             if (t % 32 == 31) peak = std::max(peak, residentMiB(pid));
         }
         runUntil([&] { return false; }, 500);
         const double after = residentMiB(pid);
-        std::printf("listen results memory (%s): 4 orders of about 1 MB, %d targets differing only in limit from one "
-                    "account, %d held, %d refused; service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most "
-                    "(goal: under 300 MiB)\n",
-                    round.name, sockets * targetsPerSocket, held, refused, before, after, std::max(peak, after));
+        std::printf(
+            "listen results memory (%s): 4 orders of about 1 MB, %d targets differing only in limit from one "
+            "account, %d held, %d refused; service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most "
+            "(goal: under 300 MiB)\n",
+            round.name, sockets * targetsPerSocket, held, refused, before, after, std::max(peak, after));
         std::fflush(stdout);
         listening.clear();
         stopProgram(program);
@@ -1154,7 +1267,8 @@ void listenResultsMemory(const std::filesystem::path& folder) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
+    const std::filesystem::path folder =
+        argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
     // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners,
     // shapes, memory, paths, stalled or results.
     const std::string only = argc > 2 ? argv[2] : "";

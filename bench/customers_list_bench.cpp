@@ -89,16 +89,16 @@ int main(int argc, char** argv) {
     LocalizationScope::instance().apply(QStringLiteral("en"));
 
     const QList<Vehicle> vehicles = registerOf(200);
-    auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, QStringLiteral("/staff/customers"));
+    auto router =
+        std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, QStringLiteral("/staff/customers"));
     ProviderContainer container(
         {appRouterProvider.overrideWithValue(router),
          sessionProvider.overrideWithValue(SessionStaff{"u1", "d1", StaffRole::asesor}),
          dealershipVehiclesProvider.overrideWith([vehicles](Ref&) { return Stream<QList<Vehicle>>::just(vehicles); }),
-         unreadTotalProvider.overrideWithValue(0),
-         currentDealershipProvider.overrideWith(
-             [](Ref&) { return Stream<std::optional<Dealership>>::just(std::nullopt); }),
-         pendingLinkRequestsProvider.overrideWith(
-             [](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({}); })});
+         unreadTotalProvider.overrideWithValue(0), currentDealershipProvider.overrideWith([](Ref&) {
+             return Stream<std::optional<Dealership>>::just(std::nullopt);
+         }),
+         pendingLinkRequestsProvider.overrideWith([](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({}); })});
 
     loadBundledFonts();
     QQmlEngine engine;
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     QQuickItem* search = nullptr;
     QElapsedTimer waited;
     waited.start();
-    while (!((search = findItem(window->contentItem(), QStringLiteral("customersSearch"))) && findItem(window->contentItem(), QStringLiteral("vehicleTile_0"))) &&
+    while (!((search = findItem(window->contentItem(), QStringLiteral("customersSearch"))) &&
+             findItem(window->contentItem(), QStringLiteral("vehicleTile_0"))) &&
            waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!search || !findItem(window->contentItem(), QStringLiteral("vehicleTile_0"))) {
@@ -132,12 +133,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) nextFrame(window);
 
     // Typed queries, each erased again: 50 keystrokes.
-    const QString script = QStringLiteral("nissan\b\b\b\b\b\bp12\b\b\bana\b\b\bford r\b\b\b\b\b\bciv\b\b\b2021\b\b\b\b");
+    const QString script =
+        QStringLiteral("nissan\b\b\b\b\b\bp12\b\b\bana\b\b\bford r\b\b\b\b\b\bciv\b\b\b2021\b\b\b\b");
     std::vector<double> times;
     QObject* list = nullptr;
     for (const QChar key : script) {
         const bool erase = key == u'\b';
-        const int code = erase ? int(Qt::Key_Backspace) : (key == u' ' ? int(Qt::Key_Space) : int(key.toUpper().unicode()));
+        const int code =
+            erase ? int(Qt::Key_Backspace) : (key == u' ' ? int(Qt::Key_Space) : int(key.toUpper().unicode()));
         const QString text = erase ? QString() : QString(key);
         QElapsedTimer timer;
         timer.start();
@@ -154,9 +157,10 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     const auto at = [&](double share) { return times[std::min(times.size() - 1, std::size_t(share * times.size()))]; };
-    std::printf("customers list, 200 vehicles, keystroke to frame over %zu keystrokes: p50 %.2f ms, p99 %.2f ms "
-                "(max %.2f ms); query at the end \"%s\", %d tiles\n",
-                times.size(), at(0.5), at(0.99), times.back(), qPrintable(search->property("text").toString()),
-                list ? list->property("count").toInt() : -1);
+    std::printf(
+        "customers list, 200 vehicles, keystroke to frame over %zu keystrokes: p50 %.2f ms, p99 %.2f ms "
+        "(max %.2f ms); query at the end \"%s\", %d tiles\n",
+        times.size(), at(0.5), at(0.99), times.back(), qPrintable(search->property("text").toString()),
+        list ? list->property("count").toInt() : -1);
     return 0;
 }

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
 
     BenchPerson owner(url, folder + "/owner", "owner@example.com");
     BenchPerson staff(url, folder + "/staff", "staff@example.com");
-    const QVariantMap vehicleData{{"dealershipId", "d1"}, {"plate", "ABC123"}, {"brand", "Nissan"},
+    const QVariantMap vehicleData{{"dealershipId", "d1"}, {"plate", "ABC123"},     {"brand", "Nissan"},
                                   {"model", "Versa"},     {"ownerUid", owner.uid}, {"ownerName", "Ana Ruiz"}};
     service.onIoThread([&] {
         using store::ResourcePath;
@@ -123,9 +123,12 @@ int main(int argc, char** argv) {
                          {{"name", "Bench"}, {"locale", "es"}, {"features", store::Map{{"faultReports", true}}}}),
               Write::set(ResourcePath::parseDocument("dealerships/d1/members/" + staff.uid.toStdString()),
                          {{"role", "asesor"}, {"active", true}}),
-              Write::set(ResourcePath::parseDocument("vehicles/v1"),
-                         {{"dealershipId", "d1"}, {"plate", "ABC123"}, {"brand", "Nissan"}, {"model", "Versa"},
-                          {"ownerUid", owner.uid.toStdString()}, {"ownerName", "Ana Ruiz"}})},
+              Write::set(ResourcePath::parseDocument("vehicles/v1"), {{"dealershipId", "d1"},
+                                                                      {"plate", "ABC123"},
+                                                                      {"brand", "Nissan"},
+                                                                      {"model", "Versa"},
+                                                                      {"ownerUid", owner.uid.toStdString()},
+                                                                      {"ownerName", "Ana Ruiz"}})},
              {}});
     });
     owner.enter(SessionOwner{owner.uid}, {{"displayName", "Ana Ruiz"}, {"phone", "+52 55 1234 5678"}});
@@ -133,8 +136,8 @@ int main(int argc, char** argv) {
 
     qsizetype listed = -1;
     bool failed = false;
-    const Subscription inbox = staff.container->listen(
-        dealershipFaultsProvider, [&](const auto&, const AsyncValue<QList<FaultReport>>& next) {
+    const Subscription inbox =
+        staff.container->listen(dealershipFaultsProvider, [&](const auto&, const AsyncValue<QList<FaultReport>>& next) {
             failed = failed || next.hasError();
             if (const QList<FaultReport>* reports = next.valueOrNull()) listed = reports->size();
         });
@@ -147,17 +150,20 @@ int main(int argc, char** argv) {
     std::vector<double> samples;
     for (int i = 0; i < reports; ++i) {
         const auto start = BenchClock::now();
-        const bool sent = runToEnd(owner.container->notifier(supportControllerProvider)
-                                       .reportFault(QStringLiteral("Ruido al frenar %1").arg(i), photos, FaultSeverity::medium, vehicle),
-                                   "reportFault");
+        const bool sent = runToEnd(
+            owner.container->notifier(supportControllerProvider)
+                .reportFault(QStringLiteral("Ruido al frenar %1").arg(i), photos, FaultSeverity::medium, vehicle),
+            "reportFault");
         if (!sent) stop("a report was refused");
-        if (!runUntil([&] { return listed == i + 1 || failed; }, 10'000) || failed) stop("the inbox never listed a report");
+        if (!runUntil([&] { return listed == i + 1 || failed; }, 10'000) || failed)
+            stop("the inbox never listed a report");
         samples.push_back(millisecondsSince(start));
     }
-    std::printf("fault report: reportFault with 3 photos (%.0f KB in all) -> staff inbox lists it, %d reports: "
-                "p50 %.1f ms, p99 %.1f ms (goal p50 <= 500 ms)\n",
-                double(photos[0].size() + photos[1].size() + photos[2].size()) / 1e3, reports, percentile(samples, 0.5),
-                percentile(samples, 0.99));
+    std::printf(
+        "fault report: reportFault with 3 photos (%.0f KB in all) -> staff inbox lists it, %d reports: "
+        "p50 %.1f ms, p99 %.1f ms (goal p50 <= 500 ms)\n",
+        double(photos[0].size() + photos[1].size() + photos[2].size()) / 1e3, reports, percentile(samples, 0.5),
+        percentile(samples, 0.99));
     service.stop();
     return 0;
 }

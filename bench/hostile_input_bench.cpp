@@ -67,8 +67,10 @@ std::string manyKeys() {
 std::string manyOrderBys(const std::string& prefix, const std::string& suffix) {
     constexpr int orders = 30000;
     std::string list;
-    for (int i = 0; i < orders; ++i) list += std::string(i ? "," : "") + R"({"field":{"fieldPath":"f)" + std::to_string(i) + "\"}}";
-    std::string text = prefix + R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"orderBy":[)" + list + "]}}" + suffix;
+    for (int i = 0; i < orders; ++i)
+        list += std::string(i ? "," : "") + R"({"field":{"fieldPath":"f)" + std::to_string(i) + "\"}}";
+    std::string text = prefix + R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"orderBy":[)" +
+                       list + "]}}" + suffix;
     return text;
 }
 
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
     server::AuthLimits unlimited;  // every run reaches the body
     unlimited.attemptsPerAddress = 1u << 30;
     server::AuthService auth(db, server::IdTokens(server::SigningKey::generate(), "bench"), users,
-                             server::MailOutbox(folder / "outbox"), unlimited, [] { return std::int64_t(1'800'000'000); });
+                             server::MailOutbox(folder / "outbox"), unlimited,
+                             [] { return std::int64_t(1'800'000'000); });
     store::AccessRules rules;
     rules.add(server::userRules());
     server::StoreService documents(std::make_unique<store::SqliteEngine>((folder / "store.sqlite3").string()),
@@ -113,8 +116,10 @@ int main(int argc, char** argv) {
         request->addressGroup = "127.0.0.1";
         return [&, request] {
             int status = 0;
-            routes.at("POST " + request->path)(*request, [&](server::HttpResponse response) { status = response.status; });
-            if (status != 400) std::fprintf(stderr, "unexpected answer %d on %s\n", status, request->path.c_str()), std::exit(1);
+            routes.at("POST " + request->path)(*request,
+                                               [&](server::HttpResponse response) { status = response.status; });
+            if (status != 400)
+                std::fprintf(stderr, "unexpected answer %d on %s\n", status, request->path.c_str()), std::exit(1);
         };
     };
     auto budget = std::make_shared<server::ListenBudget>(server::listenLimitsOf(server::ServerConfig{}));
@@ -139,16 +144,16 @@ int main(int argc, char** argv) {
         std::printf("  %-32s %8.2f\n", path, medianMs(route(path, deepBody)));
     std::printf("  %-32s %8.2f\n", "listen message", medianMs(message(deeplyNested(R"({"sync":)"))));
 
-
     std::printf("parsed, then refused (goal <= 2x the plain parse beside it):\n");
     const std::string keys = manyKeys();
     const double keysParse = medianMs(plainParse(keys));
     for (const char* path : {"/v1/accounts:signUp", "/v1/store:commit"})
         std::printf("  40,000 keys   %-20s %8.2f   plain parse %8.2f\n", path, medianMs(route(path, keys)), keysParse);
-    std::printf("  40,000 keys   %-20s %8.2f   plain parse %8.2f\n", "listen message", medianMs(message(keys)), keysParse);
+    std::printf("  40,000 keys   %-20s %8.2f   plain parse %8.2f\n", "listen message", medianMs(message(keys)),
+                keysParse);
     const std::string query = manyOrderBys("", "");
-    std::printf("  30,000 orders %-20s %8.2f   plain parse %8.2f\n", "/v1/store:runQuery", medianMs(route("/v1/store:runQuery", query)),
-                medianMs(plainParse(query)));
+    std::printf("  30,000 orders %-20s %8.2f   plain parse %8.2f\n", "/v1/store:runQuery",
+                medianMs(route("/v1/store:runQuery", query)), medianMs(plainParse(query)));
     const std::string target = manyOrderBys(R"({"addTarget":{"targetId":1,"query":)", "}}");
     std::printf("  30,000 orders %-20s %8.2f   plain parse %8.2f\n", "listen addTarget", medianMs(message(target)),
                 medianMs(plainParse(target)));

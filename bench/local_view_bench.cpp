@@ -83,7 +83,8 @@ int main() {
             const auto start = BenchClock::now();
             for (auto& listener : listeners) {
                 if (!listener.query.concerns(path)) continue;
-                listener.documents.append({path, {{"text", "nuevo"}, {"createdAt", FieldValue::serverTimestamp()}}, true});
+                listener.documents.append(
+                    {path, {{"text", "nuevo"}, {"createdAt", FieldValue::serverTimestamp()}}, true});
                 listener.shown = refresh(listener.query, listener.documents, listener.shown, changes);
             }
             samples.push_back(millisecondsSince(start));

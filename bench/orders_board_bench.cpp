@@ -64,7 +64,8 @@ struct Client {
     }
     std::vector<ProviderOverride> overrides(const SessionState& session, const QString& uid) const {
         return {cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-                firestoreProvider.overrideWithValue(store), currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
+                firestoreProvider.overrideWithValue(store),
+                currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
                 sessionProvider.overrideWithValue(session)};
     }
 };
@@ -91,16 +92,17 @@ void seedOrders(const QString& storeFile, const std::string& dealershipId, const
             const std::string dealership = n < kOwnOrders ? dealershipId : "other-" + std::to_string(n % 9);
             const std::int64_t updated = 1'700'000'000'000'000LL + std::int64_t(random() % 100'000'000) * 1'000'000LL;
             const std::int64_t total = std::int64_t(random() % 5) * 1'250;
-            Map fields{{"dealershipId", dealership},
-                       {"vehicleId", "v" + std::to_string(n % 5000)},
-                       {"vehicleLabel", "Nissan Versa P" + std::to_string(n * 7919 % 1'000'003)},
-                       {"ownerName", "Cliente " + std::to_string(n % 3000)},
-                       {"status", orderStatusValue(statuses[int(random() % statuses.size())]).toStdString()},
-                       {"number", std::int64_t(n + 1)},
-                       {"estimate", Map{{"subtotal", total}, {"tax", std::int64_t(0)}, {"total", total}, {"currency", "MXN"}}},
-                       {"paidTotal", std::int64_t(0)},
-                       {"createdAt", Timestamp{updated}},
-                       {"updatedAt", Timestamp{updated}}};
+            Map fields{
+                {"dealershipId", dealership},
+                {"vehicleId", "v" + std::to_string(n % 5000)},
+                {"vehicleLabel", "Nissan Versa P" + std::to_string(n * 7919 % 1'000'003)},
+                {"ownerName", "Cliente " + std::to_string(n % 3000)},
+                {"status", orderStatusValue(statuses[int(random() % statuses.size())]).toStdString()},
+                {"number", std::int64_t(n + 1)},
+                {"estimate", Map{{"subtotal", total}, {"tax", std::int64_t(0)}, {"total", total}, {"currency", "MXN"}}},
+                {"paidTotal", std::int64_t(0)},
+                {"createdAt", Timestamp{updated}},
+                {"updatedAt", Timestamp{updated}}};
             if (n % 3 == 0) fields.emplace("promisedAt", Timestamp{updated + 86'400'000'000LL * (n % 20)});
             request.writes.push_back(Write::set(ResourcePath::parse("serviceOrders/o" + std::to_string(n)), fields));
         }
@@ -136,8 +138,10 @@ int main(int argc, char** argv) {
         uid = waitTask(admin.auth->createUserWithEmailAndPassword("admin@example.com", "secret1")).uid;
         ProviderContainer scope(admin.overrides(SessionOwner{uid}, uid));
         dealershipId = waitTask(scope.read(functionsClientProvider)
-                                    ->call("createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
-                                                                {"timezone", "America/Mexico_City"}, {"locale", "es"}}))
+                                    ->call("createDealership", {{"name", "Taller Sur"},
+                                                                {"currency", "MXN"},
+                                                                {"timezone", "America/Mexico_City"},
+                                                                {"locale", "es"}}))
                            .value("dealershipId")
                            .toString();
     }
@@ -167,7 +171,8 @@ int main(int argc, char** argv) {
                 source: "qrc:/Velmorant/StaffOrdersScreen.qml"
             }
         }
-    )", QSize(1280, 800));
+    )",
+                                           QSize(1280, 800));
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
         return 1;
@@ -188,16 +193,22 @@ int main(int argc, char** argv) {
     bool swapped = false;
     BenchClock::time_point syncedAt, swappedAt;
     QEventLoop frameLoop;
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        frameHasIt = condition && condition();
-        if (frameHasIt) syncedAt = BenchClock::now();
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (!frameHasIt || swapped) return;
-        swappedAt = BenchClock::now();
-        swapped = true;
-        frameLoop.quit();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            frameHasIt = condition && condition();
+            if (frameHasIt) syncedAt = BenchClock::now();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (!frameHasIt || swapped) return;
+            swappedAt = BenchClock::now();
+            swapped = true;
+            frameLoop.quit();
+        },
+        Qt::DirectConnection);
     const auto expect = [&](std::function<bool()> until) {
         frameHasIt = false;
         swapped = false;
@@ -275,7 +286,8 @@ int main(int argc, char** argv) {
         const int column = model->property("sortColumn").toInt();
         const bool ascending = model->property("ascending").toBool();
         const auto sorted = [&] {
-            return model->property("sortColumn").toInt() != column || model->property("ascending").toBool() != ascending;
+            return model->property("sortColumn").toInt() != column ||
+                   model->property("ascending").toBool() != ascending;
         };
         QTest::qWait(20);
         expect(sorted);  // a frame drawn between the press and the release does not count
@@ -290,10 +302,11 @@ int main(int argc, char** argv) {
         untilSync.push_back(ms(start, syncedAt));
         drawn.push_back(ms(syncedAt, swappedAt));
     }
-    std::printf("heading click to the next frame: p50 %.2f ms, p99 %.2f ms (goal p50 <= 16 ms); the click itself "
-                "(sort and rows) p50 %.2f ms; click to synchronising p50 %.2f ms, synchronising to swapped p50 %.2f ms\n",
-                percentile(sorts, 0.5), percentile(sorts, 0.99), percentile(handling, 0.5), percentile(untilSync, 0.5),
-                percentile(drawn, 0.5));
+    std::printf(
+        "heading click to the next frame: p50 %.2f ms, p99 %.2f ms (goal p50 <= 16 ms); the click itself "
+        "(sort and rows) p50 %.2f ms; click to synchronising p50 %.2f ms, synchronising to swapped p50 %.2f ms\n",
+        percentile(sorts, 0.5), percentile(sorts, 0.99), percentile(handling, 0.5), percentile(untilSync, 0.5),
+        percentile(drawn, 0.5));
     if (!harness.warnings().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
     return 0;
 }

@@ -33,7 +33,8 @@ std::string named(const char* prefix, long number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-store-bench";
+    const std::filesystem::path folder =
+        argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-store-bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     DocumentStore store(std::make_unique<SqliteEngine>((folder / "store.db").string()));
@@ -48,15 +49,22 @@ int main(int argc, char** argv) {
                 const Timestamp created{1'700'000'000'000'000LL + n * 1'000'000LL};
                 const Timestamp slot{1'700'000'000'000'000LL + n * 900'000'000LL};  // one every 15 minutes
                 request.writes.push_back(Write::set(ResourcePath::parse(named("notifications/n", n)),
-                    {{"recipientUid", named("u", random() % 1000)}, {"read", random() % 4 == 0},
-                     {"createdAt", created}, {"title", named("Aviso ", n)}, {"data", Map{{"route", "/owner"}}}}));
+                                                    {{"recipientUid", named("u", random() % 1000)},
+                                                     {"read", random() % 4 == 0},
+                                                     {"createdAt", created},
+                                                     {"title", named("Aviso ", n)},
+                                                     {"data", Map{{"route", "/owner"}}}}));
                 request.writes.push_back(Write::set(ResourcePath::parse(named("appointments/a", n)),
-                    {{"dealershipId", "d1"}, {"status", random() % 50 == 0 ? "solicitada" : "confirmada"},
-                     {"confirmedStart", slot}, {"requestedStart", slot}}));
-                request.writes.push_back(Write::set(ResourcePath::parse(named("chats/c", n)),
-                    {{"participantUids", Array{named("u", random() % 1000), named("s", random() % 50)}},
-                     {"dealershipId", named("d", random() % 100)}, {"updatedAt", created},
-                     {"unreadCount", Map{{"u1", 1}}}}));
+                                                    {{"dealershipId", "d1"},
+                                                     {"status", random() % 50 == 0 ? "solicitada" : "confirmada"},
+                                                     {"confirmedStart", slot},
+                                                     {"requestedStart", slot}}));
+                request.writes.push_back(
+                    Write::set(ResourcePath::parse(named("chats/c", n)),
+                               {{"participantUids", Array{named("u", random() % 1000), named("s", random() % 50)}},
+                                {"dealershipId", named("d", random() % 100)},
+                                {"updatedAt", created},
+                                {"unreadCount", Map{{"u1", 1}}}}));
             }
             store.commit(request);
         }
@@ -64,29 +72,38 @@ int main(int argc, char** argv) {
     std::printf("load: %d notifications, appointments and chats each in %.0f ms\n", count, load);
 
     const Query alerts{ResourcePath::parse("notifications"),
-                       {{field("recipientUid"), FilterOp::equal, "u7"}, {field("read"), FilterOp::equal, false},
+                       {{field("recipientUid"), FilterOp::equal, "u7"},
+                        {field("read"), FilterOp::equal, false},
                         {field("createdAt"), FilterOp::greaterThan, Timestamp{1'700'000'050'000'000LL}}},
-                       {{field("createdAt"), Direction::descending}}, 20};
-    const Query inbox{ResourcePath::parse("chats"), {{field("participantUids"), FilterOp::arrayContains, "u7"}},
-                      {{field("updatedAt"), Direction::descending}}, 50};
+                       {{field("createdAt"), Direction::descending}},
+                       20};
+    const Query inbox{ResourcePath::parse("chats"),
+                      {{field("participantUids"), FilterOp::arrayContains, "u7"}},
+                      {{field("updatedAt"), Direction::descending}},
+                      50};
     const Query newest{ResourcePath::parse("notifications"), {}, {{field("createdAt"), Direction::descending}}, 100};
     const Query dealership{ResourcePath::parse("chats"), {{field("dealershipId"), FilterOp::equal, "d3"}}, {}, {}};
-    const Query nested{ResourcePath::parse("notifications"), {{field("data.route"), FilterOp::equal, "/staff"}}, {}, 10};
+    const Query nested{
+        ResourcePath::parse("notifications"), {{field("data.route"), FilterOp::equal, "/staff"}}, {}, 10};
     // One dealership holds every appointment: its id selects everything, the status or the day little.
-    const Query pending{ResourcePath::parse("appointments"),
-                        {{field("dealershipId"), FilterOp::equal, "d1"}, {field("status"), FilterOp::equal, "solicitada"}},
-                        {{field("requestedStart"), Direction::ascending}}, 50};
-    const Query day{ResourcePath::parse("appointments"),
-                    {{field("dealershipId"), FilterOp::equal, "d1"},
-                     {field("confirmedStart"), FilterOp::greaterThanOrEqual, Timestamp{1'700'050'000'000'000LL}},
-                     {field("confirmedStart"), FilterOp::lessThan, Timestamp{1'700'050'000'000'000LL + 86'400'000'000LL}}},
-                    {{field("confirmedStart"), Direction::ascending}}, {}};
-    for (const auto& [name, query] : {std::pair{"pending requests of the one dealership", pending},
-                                      std::pair{"one day of the one dealership's agenda", day},std::pair{"unread alerts of one user, newest 20", alerts},
-                                      std::pair{"inbox of one user, newest 50", inbox},
-                                      std::pair{"newest 100 of 100,000", newest},
-                                      std::pair{"every chat of one dealership", dealership},
-                                      std::pair{"nested field with no match", nested}}) {
+    const Query pending{
+        ResourcePath::parse("appointments"),
+        {{field("dealershipId"), FilterOp::equal, "d1"}, {field("status"), FilterOp::equal, "solicitada"}},
+        {{field("requestedStart"), Direction::ascending}},
+        50};
+    const Query day{
+        ResourcePath::parse("appointments"),
+        {{field("dealershipId"), FilterOp::equal, "d1"},
+         {field("confirmedStart"), FilterOp::greaterThanOrEqual, Timestamp{1'700'050'000'000'000LL}},
+         {field("confirmedStart"), FilterOp::lessThan, Timestamp{1'700'050'000'000'000LL + 86'400'000'000LL}}},
+        {{field("confirmedStart"), Direction::ascending}},
+        {}};
+    for (const auto& [name, query] :
+         {std::pair{"pending requests of the one dealership", pending},
+          std::pair{"one day of the one dealership's agenda", day},
+          std::pair{"unread alerts of one user, newest 20", alerts}, std::pair{"inbox of one user, newest 50", inbox},
+          std::pair{"newest 100 of 100,000", newest}, std::pair{"every chat of one dealership", dealership},
+          std::pair{"nested field with no match", nested}}) {
         std::size_t results = 0;
         const double ms = millisecondsOf([&] { results = store.runQuery(query).size(); }, 20);
         std::printf("%-40s %4zu documents in %7.2f ms\n", name, results, ms);
@@ -98,18 +115,26 @@ int main(int argc, char** argv) {
         CommitRequest request;
         for (int i = 0; i < 500; ++i) {
             const long n = batch * 500L + i;
-            request.writes.push_back(Write::set(ResourcePath::parse(named("vehicles/v", n)),
-                {{"dealershipId", named("d", n % 20)}, {"ownerUid", named("o", random() % 20000)}, {"plate", named("P", n)},
-                 {"updatedAt", Timestamp{1'700'000'000'000'000LL + static_cast<std::int64_t>(random() % 100'000'000) * 1000}}}));
+            request.writes.push_back(Write::set(
+                ResourcePath::parse(named("vehicles/v", n)),
+                {{"dealershipId", named("d", n % 20)},
+                 {"ownerUid", named("o", random() % 20000)},
+                 {"plate", named("P", n)},
+                 {"updatedAt",
+                  Timestamp{1'700'000'000'000'000LL + static_cast<std::int64_t>(random() % 100'000'000) * 1000}}}));
         }
         store.commit(request);
     }
-    const Query register_{ResourcePath::parse("vehicles"), {{field("dealershipId"), FilterOp::equal, "d3"}},
-                          {{field("updatedAt"), Direction::descending}}, 200};
-    const Query owner{ResourcePath::parse("vehicles"), {{field("ownerUid"), FilterOp::equal, "o7"}},
-                      {{field("updatedAt"), Direction::descending}}, {}};
-    for (const auto& [name, query] : {std::pair{"vehicle register of one dealership", register_},
-                                      std::pair{"vehicles of one owner", owner}}) {
+    const Query register_{ResourcePath::parse("vehicles"),
+                          {{field("dealershipId"), FilterOp::equal, "d3"}},
+                          {{field("updatedAt"), Direction::descending}},
+                          200};
+    const Query owner{ResourcePath::parse("vehicles"),
+                      {{field("ownerUid"), FilterOp::equal, "o7"}},
+                      {{field("updatedAt"), Direction::descending}},
+                      {}};
+    for (const auto& [name, query] :
+         {std::pair{"vehicle register of one dealership", register_}, std::pair{"vehicles of one owner", owner}}) {
         std::vector<double> samples;
         std::size_t results = 0;
         for (int i = 0; i < 30; ++i) samples.push_back(millisecondsOf([&] { results = store.runQuery(query).size(); }));

@@ -9,8 +9,9 @@ namespace velmorant {
 const Provider<std::shared_ptr<LostPhotoRecovery>> lostPhotoRecoveryProvider([](Ref& ref) {
     std::shared_ptr<ServiceOrderRepository> orders = ref.watch(serviceOrderRepositoryProvider);
     return std::make_shared<LostPhotoRecovery>(
-        ref.watch(platformCapabilitiesProvider), ref.watch(imagePickerServiceProvider), ref.watch(pendingPhotoStoreProvider),
-        ref.watch(mediaRepositoryProvider), [orders](PendingPhoto marker, QString photoUrl) {
+        ref.watch(platformCapabilitiesProvider), ref.watch(imagePickerServiceProvider),
+        ref.watch(pendingPhotoStoreProvider), ref.watch(mediaRepositoryProvider),
+        [orders](PendingPhoto marker, QString photoUrl) {
             return orders->setOrderPhoto(true, marker.isBefore, std::move(marker.orderId), std::move(photoUrl));
         });
 });

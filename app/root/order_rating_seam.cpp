@@ -5,8 +5,11 @@
 
 namespace velmorant {
 
-const Family<Provider<AsyncValue<bool>>, OrderRater> orderRatedProvider = Provider<AsyncValue<bool>>::family<OrderRater>(
-    [](Ref& ref, const OrderRater& rater) { return ref.watch(hasRatedProvider(RatingKey{rater.orderId, rater.ownerUid})); },
-    AutoDispose::yes);
+const Family<Provider<AsyncValue<bool>>, OrderRater> orderRatedProvider =
+    Provider<AsyncValue<bool>>::family<OrderRater>(
+        [](Ref& ref, const OrderRater& rater) {
+            return ref.watch(hasRatedProvider(RatingKey{rater.orderId, rater.ownerUid}));
+        },
+        AutoDispose::yes);
 
 }  // namespace velmorant

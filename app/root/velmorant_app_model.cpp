@@ -25,9 +25,7 @@ private:
     AppRouter& router_;
 };
 
-bool systemPrefersDark() {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
+bool systemPrefersDark() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
 
 VelmorantAppModel::VelmorantAppModel(QObject* parent) : ScreenModel(parent) {
     connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, &ScreenModel::changed);
@@ -37,9 +35,7 @@ VelmorantAppModel::~VelmorantAppModel() {
     if (detailNavigator_) setDetailNavigator(nullptr);
 }
 
-QString VelmorantAppModel::title() const {
-    return LocalizationScope::instance().texts().appTitle();
-}
+QString VelmorantAppModel::title() const { return LocalizationScope::instance().texts().appTitle(); }
 
 void VelmorantAppModel::update(Ref& ref) {
     std::shared_ptr<AppRouter> router = ref.watch(appRouterProvider);
@@ -59,8 +55,7 @@ void VelmorantAppModel::update(Ref& ref) {
                [self](const std::optional<std::optional<QString>>&, const std::optional<QString>& next) {
                    if (!self || !next || next->isEmpty()) return;
                    const QString route = *next;
-                   if (ProviderContainer* scope = self->container())
-                       scope->notifier(pendingRouteProvider).clear();
+                   if (ProviderContainer* scope = self->container()) scope->notifier(pendingRouteProvider).clear();
                    QTimer::singleShot(0, self, [self, route] {
                        guarded([&] {
                            if (self) self->openPendingRoute(route);

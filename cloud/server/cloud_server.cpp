@@ -64,7 +64,8 @@ std::int64_t freeDiskBytes(const std::filesystem::path& folder) {
         logError("cannot read the free disk space of " + folder.string() + ": " + error.message());
         return std::numeric_limits<std::int64_t>::max();
     }
-    return static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
+    return static_cast<std::int64_t>(
+        std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
 }
 
 // The TLS 1.2 suites offered: ECDHE key exchange with AES-GCM or ChaCha20-Poly1305.
@@ -141,17 +142,11 @@ struct CloudServer::Runtime {
 
 CloudServer::CloudServer(ServerConfig config) : config_(std::move(config)) {}
 
-CloudServer::~CloudServer() {
-    stop();
-}
+CloudServer::~CloudServer() { stop(); }
 
-void CloudServer::post(std::function<void()> work) {
-    asio::post(runtime_->io, std::move(work));
-}
+void CloudServer::post(std::function<void()> work) { asio::post(runtime_->io, std::move(work)); }
 
-bool CloudServer::isIoThread() const {
-    return runtime_ && runtime_->ioThreadId.load() == std::this_thread::get_id();
-}
+bool CloudServer::isIoThread() const { return runtime_ && runtime_->ioThreadId.load() == std::this_thread::get_id(); }
 
 void CloudServer::requireIoThread(const char* what) const {
     if (!runtime_) throw std::runtime_error("the server is not running");
@@ -196,20 +191,23 @@ void CloudServer::openDataFolder(Runtime& r) {
     r.storageRules = storageRules_;
     std::error_code folderError;
     std::filesystem::create_directories(config_.dataFolder, folderError);
-    if (folderError) throw std::runtime_error("cannot make the data folder " + config_.dataFolder.string() + ": " + folderError.message());
+    if (folderError)
+        throw std::runtime_error("cannot make the data folder " + config_.dataFolder.string() + ": " +
+                                 folderError.message());
     std::filesystem::permissions(config_.dataFolder, std::filesystem::perms::owner_all, folderError);
 
     std::function<std::int64_t()> clock = config_.clock;
     if (!clock)
         clock = [] {
-            return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+            return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         };
     try {
         r.db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
         auto engine = std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string());
         // Duty entries are read by path only.
-        engine->leaveFieldsUnindexed(
-            {store::Duties::pendingCollection(), store::Duties::waitingCollection(), store::Duties::failedCollection()});
+        engine->leaveFieldsUnindexed({store::Duties::pendingCollection(), store::Duties::waitingCollection(),
+                                      store::Duties::failedCollection()});
         store::Clock storeClock = store::systemClock();
         if (config_.storeClock) storeClock = [micros = config_.storeClock] { return store::Timestamp{micros()}; };
         r.documents = std::make_unique<StoreService>(std::move(engine), accessRules_, std::move(storeClock));
@@ -221,15 +219,16 @@ void CloudServer::openDataFolder(Runtime& r) {
         r.files = std::make_unique<FileStorage>(*r.db, config_.dataFolder / "storage");
         TenantUsage::FreeDisk freeDisk = config_.freeDiskBytes;
         if (!freeDisk) freeDisk = [folder = config_.dataFolder] { return freeDiskBytes(folder); };
-        r.documents->limitStoredBytes(
-            StoredBytesLimits{config_.storedBytesPerDealership, config_.storedBytesPerAccount, config_.minFreeDiskBytes,
-                              config_.freeDiskReadingMicros},
-            std::move(freeDisk), [files = r.files.get()](const std::string& prefix) { return files->bytesUnder(prefix); });
+        r.documents->limitStoredBytes(StoredBytesLimits{config_.storedBytesPerDealership, config_.storedBytesPerAccount,
+                                                        config_.minFreeDiskBytes, config_.freeDiskReadingMicros},
+                                      std::move(freeDisk), [files = r.files.get()](const std::string& prefix) {
+                                          return files->bytesUnder(prefix);
+                                      });
         TenantUsage* usage = r.documents->tenantUsage();
         r.storage = std::make_unique<StorageService>(StorageService{
-            *r.files, r.storageRules, *r.auth, r.documents->store().engine(),
-            [clock] { return clock() * 1'000'000; },
-            UploadLimits{config_.uploadsPerAccountPerDay, config_.uploadBytesPerAccountPerDay, config_.minFreeDiskBytes},
+            *r.files, r.storageRules, *r.auth, r.documents->store().engine(), [clock] { return clock() * 1'000'000; },
+            UploadLimits{config_.uploadsPerAccountPerDay, config_.uploadBytesPerAccountPerDay,
+                         config_.minFreeDiskBytes},
             [usage] { return usage->freeDiskBytes(); }, usage});
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
@@ -254,8 +253,10 @@ void CloudServer::useIndexes(Runtime& r) {
                                   cutText(store::describeIndex(needed), maxLogLineBytes / 2) +
                                   " with CloudServer::declareIndexes";
             if (++told == last) message += "; no further shapes without an index are remembered or logged";
-            if (report) report(message);
-            else logInfo(message);
+            if (report)
+                report(message);
+            else
+                logInfo(message);
         },
         config_.maxMissingIndexShapes);
 }
@@ -287,7 +288,8 @@ void CloudServer::installRoutes(Runtime& r) {
     addStoreRoutes(r.routes, *r.documents, *r.auth);
     auto listenBudget = std::make_shared<ListenBudget>(listenLimitsOf(config_));
     r.listenBudget = listenBudget;
-    webSockets_[kStoreListenPath] = [runtime, listenBudget](const HttpRequest& request) -> std::shared_ptr<WebSocketHandler> {
+    webSockets_[kStoreListenPath] = [runtime,
+                                     listenBudget](const HttpRequest& request) -> std::shared_ptr<WebSocketHandler> {
         return std::make_shared<ListenSession>(*runtime->documents, *runtime->auth, listenBudget, request.addressGroup);
     };
 }
@@ -312,8 +314,10 @@ void CloudServer::startListener(Runtime& r) {
     Runtime* runtime = &r;
     Dispatcher dispatch = [runtime, this](const HttpRequest& request, Responder respond) {
         try {
-            if (request.path.rfind(kFunctionsPathPrefix, 0) == 0) return respond(handleCallable(request, functions_, *runtime->auth));
-            if (request.path.rfind(kStoragePathPrefix, 0) == 0) return respond(handleStorage(request, *runtime->storage));
+            if (request.path.rfind(kFunctionsPathPrefix, 0) == 0)
+                return respond(handleCallable(request, functions_, *runtime->auth));
+            if (request.path.rfind(kStoragePathPrefix, 0) == 0)
+                return respond(handleStorage(request, *runtime->storage));
             const auto route = runtime->routes.find(request.method + " " + request.path);
             if (route == runtime->routes.end()) return respond(errorResponse("not-found", "No such route."));
             route->second(request, std::move(respond));

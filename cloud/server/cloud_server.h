@@ -39,28 +39,28 @@ class StoreService;
 struct ListenerLimits;
 
 struct ServerConfig {
-    std::filesystem::path dataFolder;   // made when missing
+    std::filesystem::path dataFolder;  // made when missing
     std::string listenHost = "127.0.0.1";
-    unsigned short port = 0;            // 0: any free port
+    unsigned short port = 0;               // 0: any free port
     std::filesystem::path tlsCertificate;  // PEM; both or neither. Required off loopback.
     std::filesystem::path tlsKey;
     std::string projectId = "velmorant";
-    std::size_t maxBodyBytes = 1 << 20;             // a request body other than an upload's; 413 beyond
-    std::size_t maxWebSocketMessageBytes = 1 << 20; // one socket message; the socket closes (1009) beyond
+    std::size_t maxBodyBytes = 1 << 20;              // a request body other than an upload's; 413 beyond
+    std::size_t maxWebSocketMessageBytes = 1 << 20;  // one socket message; the socket closes (1009) beyond
     PasswordCost passwordCost = PasswordCost::interactive();
     unsigned hashThreads = 2;
     AuthLimits limits;
-    std::function<std::int64_t()> clock;  // seconds since the epoch; none: the system clock
+    std::function<std::int64_t()> clock;                    // seconds since the epoch; none: the system clock
     std::size_t maxUploadBytes = records::kMaxUploadBytes;  // file uploads
     // Told (on the I/O thread, once per shape) of a query no declared composite index serves, with
     // the definition to declare; the query is still answered. None: a line in the log. The tests'
     // service turns it into a test failure.
     std::function<void(const std::string& message)> onMissingIndex;
     // Resource bounds (tests and benchmarks that open many loopback clients raise them).
-    std::size_t maxConnectionsPerAddress = 64;  // open connections from one address; 503 beyond
-    std::size_t maxConnections = 4096;          // open connections in all; 503 beyond
+    std::size_t maxConnectionsPerAddress = 64;       // open connections from one address; 503 beyond
+    std::size_t maxConnections = 4096;               // open connections in all; 503 beyond
     std::size_t maxWebSocketQueuedBytes = 16 << 20;  // a socket's unsent messages; a slower reader is closed (1008)
-    std::size_t maxQueuedPasswordHashes = 64;   // sign-ups, sign-ins and resets waiting for the hashing pool; 429 beyond
+    std::size_t maxQueuedPasswordHashes = 64;  // sign-ups, sign-ins and resets waiting for the hashing pool; 429 beyond
     // Origins (as a browser sends them, "https://host:port") whose pages may open the listen
     // socket; an upgrade carrying any other Origin header is refused. The app's client sends none.
     std::vector<std::string> allowedOrigins;

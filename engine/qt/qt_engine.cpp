@@ -15,7 +15,9 @@ class QtRegistrar final : public PluginRegistrar {
 public:
     QtRegistrar(std::string name, QtPluginDirectory* directory) : name_(std::move(name)), directory_(directory) {}
     std::string_view pluginName() const override { return name_; }
-    void publish(std::shared_ptr<void> implementation) override { directory_->publish(name_, std::move(implementation)); }
+    void publish(std::shared_ptr<void> implementation) override {
+        directory_->publish(name_, std::move(implementation));
+    }
 
 private:
     std::string name_;
@@ -36,9 +38,7 @@ std::shared_ptr<void> QtPluginDirectory::find(std::string_view pluginName) const
     return found == implementations_.end() ? nullptr : found->second;
 }
 
-void QtPluginDirectory::registerPlugin(std::string_view name) {
-    order_.emplace_back(name);
-}
+void QtPluginDirectory::registerPlugin(std::string_view name) { order_.emplace_back(name); }
 
 void QtPluginDirectory::publish(std::string_view name, std::shared_ptr<void> implementation) {
     implementations_[std::string(name)] = std::move(implementation);
@@ -60,14 +60,19 @@ QtEngine::QtEngine(const Project& project, QQuickWindow* window, QString* error)
     }
     entry_ = reinterpret_cast<VelmorantAppEntry>(library_.resolve(VELMORANT_APP_ENTRY_SYMBOL));
     if (!entry_) {
-        *error = QStringLiteral("the application %1 has no entry %2").arg(path, QStringLiteral(VELMORANT_APP_ENTRY_SYMBOL));
+        *error =
+            QStringLiteral("the application %1 has no entry %2").arg(path, QStringLiteral(VELMORANT_APP_ENTRY_SYMBOL));
         return;
     }
 
     for (const std::string& argument : project.entrypointArguments) arguments_.emplace_back(argument.c_str());
     for (const QByteArray& argument : arguments_) argumentPointers_.push_back(argument.constData());
-    context_ = VelmorantHostContext{VELMORANT_APP_ABI_VERSION, &qml_, window_, &plugins_,
-                                    argumentPointers_.data(), static_cast<int>(argumentPointers_.size())};
+    context_ = VelmorantHostContext{VELMORANT_APP_ABI_VERSION,
+                                    &qml_,
+                                    window_,
+                                    &plugins_,
+                                    argumentPointers_.data(),
+                                    static_cast<int>(argumentPointers_.size())};
 
     // Like any engine, this one starts the application on its next turn: the host registers its
     // plugins first, so the application finds them from its first line on.
@@ -93,15 +98,16 @@ void QtEngine::setNextFrameCallback(std::function<void()> callback) {
     nextFrame_ = std::move(callback);
     QObject::disconnect(frameConnection_);
     // frameSwapped may come from the render thread; the callback runs on this one.
-    frameConnection_ = connect(window_, &QQuickWindow::frameSwapped, this, [this] {
-        QObject::disconnect(frameConnection_);
-        if (auto callback = std::exchange(nextFrame_, nullptr)) callback();
-    }, Qt::QueuedConnection);
+    frameConnection_ = connect(
+        window_, &QQuickWindow::frameSwapped, this,
+        [this] {
+            QObject::disconnect(frameConnection_);
+            if (auto callback = std::exchange(nextFrame_, nullptr)) callback();
+        },
+        Qt::QueuedConnection);
 }
 
-void QtEngine::forceRedraw() {
-    window_->update();
-}
+void QtEngine::forceRedraw() { window_->update(); }
 
 std::optional<std::intptr_t> QtEngine::handleTopLevelWindowMessage(const WindowMessage&) {
     // Qt handles its own window's messages; nothing reaches the engine separately.

@@ -77,7 +77,8 @@ std::unique_ptr<InstanceClaim> claimSingleInstance(const std::filesystem::path& 
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("velmorant.lock")));
     lock->setStaleLockTime(0);  // stale only when its process is gone, however old
     const QString socketPath = socketPathFor(perUserFolder);
-    if (lock->tryLock(0)) return std::make_unique<QtInstanceClaim>(std::move(lock), socketPath, std::move(bringForward));
+    if (lock->tryLock(0))
+        return std::make_unique<QtInstanceClaim>(std::move(lock), socketPath, std::move(bringForward));
     if (lock->error() == QLockFile::LockFailedError) {
         handOver(socketPath);
         return nullptr;

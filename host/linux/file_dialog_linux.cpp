@@ -16,7 +16,8 @@ void LinuxFileDialog::openFile(engine::OpenFileRequest request, std::function<vo
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(QString::fromStdString(request.filterLabel) + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    dialog->setNameFilter(QString::fromStdString(request.filterLabel) + QStringLiteral(" (") + patterns.join(u' ') +
+                          u')');
     dialog->setWindowModality(Qt::ApplicationModal);
     // `done` runs once: on a chosen file, or when the dialog closes without one.
     auto answered = std::make_shared<bool>(false);

@@ -47,8 +47,7 @@ PositionOutcome errorOutcome(QGeoPositionInfoSource::Error error, const QString&
     case QGeoPositionInfoSource::ClosedError:
         return failure(PositionOutcome::Kind::failed, "The position source " + sourceName.toStdString() + " closed.");
     case QGeoPositionInfoSource::NoError:
-    case QGeoPositionInfoSource::UnknownSourceError:
-        break;
+    case QGeoPositionInfoSource::UnknownSourceError: break;
     }
     return failure(PositionOutcome::Kind::failed, "The position source " + sourceName.toStdString() + " failed.");
 }
@@ -62,8 +61,9 @@ public:
         connect(source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
             if (info.isValid() && info.coordinate().isValid()) finish(positionOutcome(info));
         });
-        connect(source, &QGeoPositionInfoSource::errorOccurred, this,
-                [this, source](QGeoPositionInfoSource::Error error) { finish(errorOutcome(error, source->sourceName())); });
+        connect(
+            source, &QGeoPositionInfoSource::errorOccurred, this,
+            [this, source](QGeoPositionInfoSource::Error error) { finish(errorOutcome(error, source->sourceName())); });
         // The source's own time-out answers first; this one covers a source that never answers.
         timer_.setSingleShot(true);
         timer_.setInterval(timeoutMs + 1000);

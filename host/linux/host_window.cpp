@@ -11,9 +11,7 @@ namespace velmorant::host {
 
 HostWindow::HostWindow(engine::Project project) : project_(std::move(project)) {}
 
-HostWindow::~HostWindow() {
-    onWindowDestroying();
-}
+HostWindow::~HostWindow() { onWindowDestroying(); }
 
 QQuickWindow* HostWindow::window() const {
     if (!controller_ || !controller_->view()) return nullptr;
@@ -54,8 +52,10 @@ void HostWindow::showNormal() {
 void HostWindow::bringForward() {
     QQuickWindow* view = window();
     if (!view) return;
-    if (view->windowStates() & Qt::WindowMinimized) view->showNormal();
-    else view->show();
+    if (view->windowStates() & Qt::WindowMinimized)
+        view->showNormal();
+    else
+        view->show();
     view->raise();
     view->requestActivate();
 }

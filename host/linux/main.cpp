@@ -1,5 +1,3 @@
 #include "linux/program.h"
 
-int main(int argc, char** argv) {
-    return velmorant::host::runProgram(argc, argv);
-}
+int main(int argc, char** argv) { return velmorant::host::runProgram(argc, argv); }

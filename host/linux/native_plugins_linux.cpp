@@ -24,7 +24,8 @@ std::shared_ptr<cloud::CloudCore> sharedCloudCore() {
     std::shared_ptr<cloud::CloudCore> core = current.lock();
     if (!core) {
         // The folder this run holds the single-instance claim for: its data is this run's alone.
-        core = std::make_shared<cloud::CloudCore>(QString::fromStdU16String(engine::perUserApplicationFolder().u16string()));
+        core = std::make_shared<cloud::CloudCore>(
+            QString::fromStdU16String(engine::perUserApplicationFolder().u16string()));
         current = core;
     }
     return core;
@@ -43,9 +44,7 @@ std::shared_ptr<cloud::AuthClient> sharedAuthClient() {
     return auth;
 }
 
-void registerAuthentication(engine::PluginRegistrar* registrar) {
-    registrar->publish(sharedAuthClient());
-}
+void registerAuthentication(engine::PluginRegistrar* registrar) { registrar->publish(sharedAuthClient()); }
 
 void registerCloudStore(engine::PluginRegistrar* registrar) {
     registrar->publish(std::make_shared<cloud::StoreClient>(sharedCloudCore(), sharedAuthClient()));
@@ -55,9 +54,7 @@ void registerStorage(engine::PluginRegistrar* registrar) {
     registrar->publish(std::make_shared<cloud::StorageClient>(sharedCloudCore(), sharedAuthClient()));
 }
 
-void registerFileDialog(engine::PluginRegistrar* registrar) {
-    registrar->publish(std::make_shared<LinuxFileDialog>());
-}
+void registerFileDialog(engine::PluginRegistrar* registrar) { registrar->publish(std::make_shared<LinuxFileDialog>()); }
 
 void registerGeolocation(engine::PluginRegistrar* registrar) {
     registrar->publish(std::make_shared<LinuxGeolocation>());
@@ -67,9 +64,7 @@ void registerUrlLauncher(engine::PluginRegistrar* registrar) {
     registrar->publish(std::make_shared<LinuxUrlLauncher>());
 }
 
-void registerCloudCore(engine::PluginRegistrar* registrar) {
-    registrar->publish(sharedCloudCore());
-}
+void registerCloudCore(engine::PluginRegistrar* registrar) { registrar->publish(sharedCloudCore()); }
 
 }  // namespace
 

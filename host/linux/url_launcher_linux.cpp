@@ -45,9 +45,7 @@ bool groupNames(const QString& path, const QStringList& groups, const QString& k
     return false;
 }
 
-bool namesDesktopFile(const QString& value) {
-    return value.split(u';', Qt::SkipEmptyParts).size() > 0;
-}
+bool namesDesktopFile(const QString& value) { return value.split(u';', Qt::SkipEmptyParts).size() > 0; }
 
 bool mimeappsListsName(const QString& path, const QString& mimeType) {
     return groupNames(path, {QStringLiteral("Default Applications"), QStringLiteral("Added Associations")}, mimeType,
@@ -83,7 +81,8 @@ LinuxUrlLauncher::Environment LinuxUrlLauncher::sessionEnvironment() {
     environment.configDirs << homeDir("XDG_CONFIG_HOME", QStringLiteral(".config"))
                            << pathList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
     environment.dataDirs << homeDir("XDG_DATA_HOME", QStringLiteral(".local/share"))
-                         << pathList("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+                         << pathList("XDG_DATA_DIRS",
+                                     {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
     return environment;
 }
 

@@ -17,8 +17,6 @@ std::vector<std::string> CommandLineArgumentsUtf8(const wchar_t* commandLine) {
     return utf8;
 }
 
-std::vector<std::string> CommandLineArgumentsUtf8() {
-    return CommandLineArgumentsUtf8(GetCommandLineW());
-}
+std::vector<std::string> CommandLineArgumentsUtf8() { return CommandLineArgumentsUtf8(GetCommandLineW()); }
 
 }  // namespace velmorant::win32

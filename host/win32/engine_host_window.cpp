@@ -7,9 +7,7 @@ namespace velmorant::win32 {
 EngineHostWindow::EngineHostWindow(engine::Project project, DarkFrameSwitch& darkFrame)
     : Win32Window(darkFrame), project_(std::move(project)) {}
 
-EngineHostWindow::~EngineHostWindow() {
-    viewController_.reset();
-}
+EngineHostWindow::~EngineHostWindow() { viewController_.reset(); }
 
 bool EngineHostWindow::OnWindowCreated() {
     Win32Window::OnWindowCreated();

@@ -28,8 +28,8 @@ DarkFrameSwitch& DwmDarkFrameSwitch() {
 void ApplySystemTheme(HWND window, DarkFrameSwitch& frame) {
     DWORD lightTheme = 0;
     DWORD size = sizeof(lightTheme);
-    const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD,
-                                      nullptr, &lightTheme, &size);
+    const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr,
+                                      &lightTheme, &size);
     if (read != ERROR_SUCCESS) return;
     frame.SetDarkFrame(window, lightTheme == 0);
 }

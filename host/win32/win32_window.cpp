@@ -28,18 +28,14 @@ void EnableNonClientDpiScalingIfPresent(HWND window) {
 
 }  // namespace
 
-Win32Window::Win32Window(DarkFrameSwitch& darkFrame) : darkFrame_(&darkFrame) {
-    ++liveInstances_;
-}
+Win32Window::Win32Window(DarkFrameSwitch& darkFrame) : darkFrame_(&darkFrame) { ++liveInstances_; }
 
 Win32Window::~Win32Window() {
     --liveInstances_;
     DestroyNativeWindow();
 }
 
-const wchar_t* Win32Window::ClassName() {
-    return kWindowClassName;
-}
+const wchar_t* Win32Window::ClassName() { return kWindowClassName; }
 
 void Win32Window::RegisterWindowClass() {
     WNDCLASSEXW windowClass{};
@@ -99,9 +95,7 @@ void Win32Window::AttachContent(HWND content) {
     SetFocus(content);
 }
 
-void Win32Window::ShowNormal() {
-    ShowWindow(window_, SW_SHOWNORMAL);
-}
+void Win32Window::ShowNormal() { ShowWindow(window_, SW_SHOWNORMAL); }
 
 Win32Window* Win32Window::FromHandle(HWND window) {
     return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -152,18 +146,13 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
         if (content_) SetFocus(content_);
         return 0;
 
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-        ApplySystemTheme(window, *darkFrame_);
-        return 0;
+    case WM_DWMCOLORIZATIONCOLORCHANGED: ApplySystemTheme(window, *darkFrame_); return 0;
 
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
+    default: return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 
-bool Win32Window::OnWindowCreated() {
-    return true;
-}
+bool Win32Window::OnWindowCreated() { return true; }
 
 void Win32Window::OnWindowDestroying() {}
 

@@ -12,14 +12,22 @@ private slots:
     void groupsOfAddresses_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("group");
-        QTest::newRow("ipv4 stays whole") << "203.0.113.7" << "203.0.113.7";
-        QTest::newRow("ipv4 neighbours differ") << "203.0.113.8" << "203.0.113.8";
-        QTest::newRow("ipv6 cut to its /64") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd" << "2001:db8:1:2::/64";
-        QTest::newRow("another host of that /64") << "2001:db8:1:2::1" << "2001:db8:1:2::/64";
-        QTest::newRow("next /64 is another group") << "2001:db8:1:3::1" << "2001:db8:1:3::/64";
-        QTest::newRow("ipv6 loopback") << "::1" << "::/64";
-        QTest::newRow("mapped ipv4 counts as ipv4") << "::ffff:203.0.113.7" << "203.0.113.7";
-        QTest::newRow("not an address") << "unknown" << "unknown";
+        QTest::newRow("ipv4 stays whole") << "203.0.113.7"
+                                          << "203.0.113.7";
+        QTest::newRow("ipv4 neighbours differ") << "203.0.113.8"
+                                                << "203.0.113.8";
+        QTest::newRow("ipv6 cut to its /64") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd"
+                                             << "2001:db8:1:2::/64";
+        QTest::newRow("another host of that /64") << "2001:db8:1:2::1"
+                                                  << "2001:db8:1:2::/64";
+        QTest::newRow("next /64 is another group") << "2001:db8:1:3::1"
+                                                   << "2001:db8:1:3::/64";
+        QTest::newRow("ipv6 loopback") << "::1"
+                                       << "::/64";
+        QTest::newRow("mapped ipv4 counts as ipv4") << "::ffff:203.0.113.7"
+                                                    << "203.0.113.7";
+        QTest::newRow("not an address") << "unknown"
+                                        << "unknown";
     }
     void groupsOfAddresses() {
         QFETCH(QString, address);

@@ -48,7 +48,11 @@ private slots:
         const AlertText word = AlertText::same("x");
         for (const LocalizedText* text : alert_texts::all) {
             try {
-                alertText(*text, {{"folio", word}, {"vehicle", word}, {"status", word}, {"owner", word}, {"count", std::int64_t{2}}});
+                alertText(*text, {{"folio", word},
+                                  {"vehicle", word},
+                                  {"status", word},
+                                  {"owner", word},
+                                  {"count", std::int64_t{2}}});
             } catch (const std::invalid_argument& error) {
                 QFAIL(error.what());
             }
@@ -59,7 +63,8 @@ private slots:
     void keepsSpecialCharacters() {
         QCOMPARE(fixture_texts::specialCharacters.es,
                  std::string_view("Dijo \"sí\" en C:\\taller; [ñandú] ''ok''\nlínea\tfin\001€ 🚗"));
-        QCOMPARE(fixture_texts::specialCharacters.en, std::string_view("Said \"yes\" at C:\\shop; [emu] ''ok''\nline\tend\001€ 🚗"));
+        QCOMPARE(fixture_texts::specialCharacters.en,
+                 std::string_view("Said \"yes\" at C:\\shop; [emu] ''ok''\nline\tend\001€ 🚗"));
         // Filled in, the app's quoting turns "''" into one apostrophe and leaves the rest alone.
         QCOMPARE(alertText(fixture_texts::specialCharacters).pt,
                  std::string("Disse \"sim\" em C:\\oficina; [ema] 'ok'\nlinha\tfim\001€ 🚗"));
@@ -71,22 +76,34 @@ private slots:
         QTest::addColumn<qint64>("count");  // the "count" argument; "vehicle" is "Aveo" / "Aveo"
         QTest::addColumn<QString>("expected");
         const QString points = QStringLiteral("{count, plural, =1{1 point} one{one point} other{# points}}");
-        QTest::newRow("named placeholder") << "For {vehicle}." << "en" << 0LL << "For Aveo.";
-        QTest::newRow("blanks inside the braces") << "{ vehicle }!" << "es" << 0LL << "Aveo!";
+        QTest::newRow("named placeholder") << "For {vehicle}."
+                                           << "en" << 0LL << "For Aveo.";
+        QTest::newRow("blanks inside the braces") << "{ vehicle }!"
+                                                  << "es" << 0LL << "Aveo!";
         QTest::newRow("exact case first") << points << "en" << 1LL << "1 point";
         QTest::newRow("other case with the count") << points << "en" << 42LL << "42 points";
         QTest::newRow("Portuguese counts zero as one") << points << "pt" << 0LL << "one point";
         QTest::newRow("English does not") << points << "en" << 0LL << "0 points";
-        QTest::newRow("zero case before the rules") << "{count, plural, zero{none} one{one} other{#}}" << "pt" << 0LL << "none";
-        QTest::newRow("Spanish millions") << "{count, plural, many{de # } other{#}}" << "es" << 2000000LL << "de 2000000 ";
-        QTest::newRow("placeholder inside a case") << "{count, plural, other{# for {vehicle}}}" << "en" << 3LL << "3 for Aveo";
-        QTest::newRow("count as plain text") << "{count} km" << "en" << 7LL << "7 km";
-        QTest::newRow("# outside a plural is text") << "#{count}" << "en" << 7LL << "#7";
-        QTest::newRow("doubled apostrophe") << "vehicle''s {vehicle}" << "en" << 0LL << "vehicle's Aveo";
-        QTest::newRow("lone apostrophe") << "vehicle's" << "en" << 0LL << "vehicle's";
-        QTest::newRow("quoted braces") << "'{vehicle}' is {vehicle}" << "en" << 0LL << "{vehicle} is Aveo";
-        QTest::newRow("quoted # in a plural") << "{count, plural, other{'#'#}}" << "en" << 5LL << "#5";
-        QTest::newRow("non-ASCII kept") << "Atenção: {vehicle} €" << "pt" << 0LL << "Atenção: Aveo €";
+        QTest::newRow("zero case before the rules") << "{count, plural, zero{none} one{one} other{#}}"
+                                                    << "pt" << 0LL << "none";
+        QTest::newRow("Spanish millions") << "{count, plural, many{de # } other{#}}"
+                                          << "es" << 2000000LL << "de 2000000 ";
+        QTest::newRow("placeholder inside a case") << "{count, plural, other{# for {vehicle}}}"
+                                                   << "en" << 3LL << "3 for Aveo";
+        QTest::newRow("count as plain text") << "{count} km"
+                                             << "en" << 7LL << "7 km";
+        QTest::newRow("# outside a plural is text") << "#{count}"
+                                                    << "en" << 7LL << "#7";
+        QTest::newRow("doubled apostrophe") << "vehicle''s {vehicle}"
+                                            << "en" << 0LL << "vehicle's Aveo";
+        QTest::newRow("lone apostrophe") << "vehicle's"
+                                         << "en" << 0LL << "vehicle's";
+        QTest::newRow("quoted braces") << "'{vehicle}' is {vehicle}"
+                                       << "en" << 0LL << "{vehicle} is Aveo";
+        QTest::newRow("quoted # in a plural") << "{count, plural, other{'#'#}}"
+                                              << "en" << 5LL << "#5";
+        QTest::newRow("non-ASCII kept") << "Atenção: {vehicle} €"
+                                        << "pt" << 0LL << "Atenção: Aveo €";
     }
     void fillsPlaceholdersAsTheAppDoes() {
         QFETCH(QString, message);
@@ -95,7 +112,8 @@ private slots:
         QFETCH(QString, expected);
         const std::string pattern = message.toStdString();
         const LocalizedText text{"case", pattern, pattern, pattern};
-        const AlertText filled = alertText(text, {{"vehicle", AlertText::same("Aveo")}, {"count", std::int64_t{count}}});
+        const AlertText filled =
+            alertText(text, {{"vehicle", AlertText::same("Aveo")}, {"count", std::int64_t{count}}});
         QCOMPARE(QString::fromStdString(filled.in(language.toStdString())), expected);
     }
 

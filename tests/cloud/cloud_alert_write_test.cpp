@@ -10,12 +10,8 @@ using namespace velmorant::store::testing;
 
 namespace {
 
-const server::Alert kAlert{"u1",
-                           "orders",
-                           {"Orden #1", "Order #1", "Ordem #1"},
-                           {"Lista", "Ready", "Pronta"},
-                           "/owner/orders/o1",
-                           "d1"};
+const server::Alert kAlert{
+    "u1", "orders", {"Orden #1", "Order #1", "Ordem #1"}, {"Lista", "Ready", "Pronta"}, "/owner/orders/o1", "d1"};
 
 // Reads the fixture's store as a duty's reader would.
 struct StoreReader : DocumentReader {
@@ -32,7 +28,7 @@ class CloudAlertWriteTest : public QObject {
 
 private slots:
     void writesInTheRecipientsLanguage_data() {
-        QTest::addColumn<QVariant>("userLocale");       // invalid: no user document
+        QTest::addColumn<QVariant>("userLocale");        // invalid: no user document
         QTest::addColumn<QVariant>("dealershipLocale");  // invalid: no dealership document
         QTest::addColumn<QString>("title");
         QTest::newRow("user en") << QVariant("en") << QVariant("pt") << "Order #1";
@@ -49,9 +45,11 @@ private slots:
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
         std::vector<Write> seed;
-        if (userLocale.isValid()) seed.push_back(Write::set(docPath("users/u1"), {{"locale", Value{userLocale.toString().toStdString()}}}));
+        if (userLocale.isValid())
+            seed.push_back(Write::set(docPath("users/u1"), {{"locale", Value{userLocale.toString().toStdString()}}}));
         if (dealershipLocale.isValid())
-            seed.push_back(Write::set(docPath("dealerships/d1"), {{"locale", Value{dealershipLocale.toString().toStdString()}}}));
+            seed.push_back(
+                Write::set(docPath("dealerships/d1"), {{"locale", Value{dealershipLocale.toString().toStdString()}}}));
         if (!seed.empty()) store.commit({seed, {}});
         StoreReader reader(store);
 
@@ -89,8 +87,9 @@ private slots:
             Map map;
             const QVariantMap entries = prefs.toMap();
             for (auto it = entries.begin(); it != entries.end(); ++it) {
-                map.emplace(it.key().toStdString(), it.value().typeId() == QMetaType::Bool ? Value{it.value().toBool()}
-                                                                                        : Value{it.value().toString().toStdString()});
+                map.emplace(it.key().toStdString(), it.value().typeId() == QMetaType::Bool
+                                                        ? Value{it.value().toBool()}
+                                                        : Value{it.value().toString().toStdString()});
             }
             user.emplace("notificationPrefs", Value{std::move(map)});
         }

@@ -21,7 +21,9 @@ Auth signedIn(const std::string& uid, nlohmann::json claims = nlohmann::json::ob
     return AuthContext{uid, std::move(claims)};
 }
 
-std::optional<Document> doc(const std::string& path, Map fields) { return Document{docPath(path), std::move(fields), {}, {}}; }
+std::optional<Document> doc(const std::string& path, Map fields) {
+    return Document{docPath(path), std::move(fields), {}, {}};
+}
 
 struct UserWriteCase {
     const char* name;
@@ -32,8 +34,12 @@ struct UserWriteCase {
 };
 
 std::vector<UserWriteCase> userWriteCases() {
-    const Map stored{{"role", "owner"}, {"displayName", "Ana"}, {"claimsVersion", 3}, {"dealershipId", "d1"},
-                     {"notificationPrefs", Map{{"chat", true}}}, {"fcmTokens", Map{{"tok:A-1", true}, {"tok:B-2", true}}}};
+    const Map stored{{"role", "owner"},
+                     {"displayName", "Ana"},
+                     {"claimsVersion", 3},
+                     {"dealershipId", "d1"},
+                     {"notificationPrefs", Map{{"chat", true}}},
+                     {"fcmTokens", Map{{"tok:A-1", true}, {"tok:B-2", true}}}};
     auto with = [&](std::initializer_list<std::pair<const std::string, Value>> changes) {
         Map fields = stored;
         for (const auto& [k, v] : changes) fields[k] = v;
@@ -59,14 +65,18 @@ std::vector<UserWriteCase> userWriteCases() {
         {"setting dealershipId", signedIn("u1"), stored, with({{"dealershipId", "d2"}}), false},
         {"setting staffRole", signedIn("u1"), std::nullopt, Map{{"role", "staff"}, {"staffRole", "admin"}}, false},
         {"a key the app never writes", signedIn("u1"), stored, with({{"email", "a@b.c"}}), false},
-        {"one alert preference", signedIn("u1"), stored, with({{"notificationPrefs", Map{{"chat", false}, {"serviceDue", false}}}}), true},
-        {"alert preference not a word", signedIn("u1"), stored, with({{"notificationPrefs", Map{{"chat", true}, {"a.b c", false}}}}), false},
-        {"alert preference not a boolean", signedIn("u1"), stored, with({{"notificationPrefs", Map{{"chat", "off"}}}}), false},
+        {"one alert preference", signedIn("u1"), stored,
+         with({{"notificationPrefs", Map{{"chat", false}, {"serviceDue", false}}}}), true},
+        {"alert preference not a word", signedIn("u1"), stored,
+         with({{"notificationPrefs", Map{{"chat", true}, {"a.b c", false}}}}), false},
+        {"alert preference not a boolean", signedIn("u1"), stored, with({{"notificationPrefs", Map{{"chat", "off"}}}}),
+         false},
         {"alert preferences as text", signedIn("u1"), stored, with({{"notificationPrefs", "none"}}), false},
         {"this device's token", signedIn("u1"), stored,
          with({{"fcmTokens", Map{{"tok:A-1", true}, {"tok:B-2", true}, {"tok:C-3", true}}}}), true},
         {"releasing this device's token", signedIn("u1"), stored, with({{"fcmTokens", Map{{"tok:B-2", true}}}}), true},
-        {"a token marked false", signedIn("u1"), stored, with({{"fcmTokens", Map{{"tok:A-1", false}, {"tok:B-2", true}}}}), false},
+        {"a token marked false", signedIn("u1"), stored,
+         with({{"fcmTokens", Map{{"tok:A-1", false}, {"tok:B-2", true}}}}), false},
         {"dropping every token", signedIn("u1"), stored, without("fcmTokens"), false},
         {"deleting the document", signedIn("u1"), stored, std::nullopt, false},
     };
@@ -167,15 +177,19 @@ private slots:
         role.transforms.push_back({field("updatedAt"), TransformKind::serverTimestamp, {}});
         QCOMPARE(failureCode([&] { store.commit({{role}, {}}, asOwner); }), std::string());
 
-        Write preference = Write::update(path, {{"notificationPrefs", Map{{"chat", false}}}}, {field("notificationPrefs.chat")});
+        Write preference =
+            Write::update(path, {{"notificationPrefs", Map{{"chat", false}}}}, {field("notificationPrefs.chat")});
         preference.transforms.push_back({field("updatedAt"), TransformKind::serverTimestamp, {}});
         QCOMPARE(failureCode([&] { store.commit({{preference}, {}}, asOwner); }), std::string());
 
-        const CommitRequest sneaky{{Write::merge(path, {{"displayName", "Ana"}}), Write::merge(path, {{"staffRole", "admin"}})}, {}};
+        const CommitRequest sneaky{
+            {Write::merge(path, {{"displayName", "Ana"}}), Write::merge(path, {{"staffRole", "admin"}})}, {}};
         QCOMPARE(failureCode([&] { store.commit(sneaky, asOwner); }), std::string("permission-denied"));
         QVERIFY(!store.get(path)->fields.contains("displayName"));
 
-        QCOMPARE(failureCode([&] { store.commit({{Write::merge(path, {{"displayName", "x"}})}, {}}, rules.writeCheck(signedIn("u2"))); }),
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::merge(path, {{"displayName", "x"}})}, {}}, rules.writeCheck(signedIn("u2")));
+                 }),
                  std::string("permission-denied"));
     }
 
@@ -184,11 +198,14 @@ private slots:
         const AccessRules rules = userDocumentRules();
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        QCOMPARE(failureCode([&] { store.commit({{raiseClaimsVersion("u1")}, {}}, rules.writeCheck(signedIn("u1"))); }),
+        QCOMPARE(failureCode([&] {
+                     store.commit({{raiseClaimsVersion("u1")}, {}}, rules.writeCheck(signedIn("u1")));
+                 }),
                  std::string("permission-denied"));
         store.commit({{raiseClaimsVersion("u1")}, {}});
         QCOMPARE(store.get(docPath("users/u1"))->fields.at("claimsVersion").asInteger(), 1);
-        store.commit({{Write::merge(docPath("users/u1"), {{"displayName", "Ana"}})}, {}}, rules.writeCheck(signedIn("u1")));
+        store.commit({{Write::merge(docPath("users/u1"), {{"displayName", "Ana"}})}, {}},
+                     rules.writeCheck(signedIn("u1")));
         store.commit({{raiseClaimsVersion("u1")}, {}});
         const Map fields = store.get(docPath("users/u1"))->fields;
         QCOMPARE(fields.at("claimsVersion").asInteger(), 2);
@@ -200,8 +217,11 @@ private slots:
     // one of the service's own origins (spelled in any case, with or without the default port).
     void downloadAddresses() {
         FakeStoredFiles files;
-        const velmorant::server::DownloadAddresses addresses{
-            files, [] { return std::vector<std::string>{"http://127.0.0.1:8080", "http://localhost:8080", "https://cloud.example.com", "http://h"}; }};
+        const velmorant::server::DownloadAddresses addresses{files, [] {
+                                                                 return std::vector<std::string>{
+                                                                     "http://127.0.0.1:8080", "http://localhost:8080",
+                                                                     "https://cloud.example.com", "http://h"};
+                                                             }};
         const std::string prefix = "dealerships/d1/chats/c1/";
         const std::string media = "/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg";
         const struct {
@@ -212,14 +232,18 @@ private slots:
             {"as the client builds it", "http://127.0.0.1:8080" + media + "?alt=media&token=tok-1", true},
             {"localhost", "http://localhost:8080" + media + "?alt=media&token=tok-1", true},
             {"the public origin, https", "https://cloud.example.com" + media + "?alt=media&token=tok-1", true},
-            {"the public origin in capitals with its default port", "https://CLOUD.Example.com:443" + media + "?alt=media&token=tok-1", true},
+            {"the public origin in capitals with its default port",
+             "https://CLOUD.Example.com:443" + media + "?alt=media&token=tok-1", true},
             {"a foreign host", "http://tracker.invalid:9" + media + "?alt=media&token=tok-1", false},
             {"the service's host on another port", "http://127.0.0.1:8081" + media + "?alt=media&token=tok-1", false},
             {"the public origin over http", "http://cloud.example.com" + media + "?alt=media&token=tok-1", false},
-            {"a host that only starts like the service's", "http://127.0.0.1:8080.tracker.invalid" + media + "?alt=media&token=tok-1", false},
-            {"user information before the host", "http://127.0.0.1:8080@tracker.invalid" + media + "?alt=media&token=tok-1", false},
+            {"a host that only starts like the service's",
+             "http://127.0.0.1:8080.tracker.invalid" + media + "?alt=media&token=tok-1", false},
+            {"user information before the host",
+             "http://127.0.0.1:8080@tracker.invalid" + media + "?alt=media&token=tok-1", false},
             {"parameters the other way round", "http://h" + media + "?token=tok-1&alt=media", true},
-            {"slashes left unencoded", "http://h/v0/b/default/o/dealerships/d1/chats/c1/a%20b.jpg?alt=media&token=tok-1", true},
+            {"slashes left unencoded",
+             "http://h/v0/b/default/o/dealerships/d1/chats/c1/a%20b.jpg?alt=media&token=tok-1", true},
             {"wrong token", "http://h" + media + "?alt=media&token=tok-2", false},
             {"no token", "http://h" + media + "?alt=media", false},
             {"empty token", "http://h" + media + "?alt=media&token=", false},
@@ -233,13 +257,19 @@ private slots:
              "http://h/v0/b/default/o/dealerships%2Fd1%2Forders%2Fo1%2Fbefore%2Fc.jpg?alt=media&token=tok-3", false},
             {"a path that climbs out of another chat",
              "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2F..%2Fc2%2Fb.jpg?alt=media&token=tok-2", false},
-            {"a file that is not stored", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fz.jpg?alt=media&token=tok-1", false},
-            {"another bucket", "http://h/v0/b/other/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1", false},
-            {"a prefix before the route", "http://h/x/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1", false},
-            {"no host", "http:///v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1", false},
+            {"a file that is not stored",
+             "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fz.jpg?alt=media&token=tok-1", false},
+            {"another bucket", "http://h/v0/b/other/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1",
+             false},
+            {"a prefix before the route",
+             "http://h/x/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1", false},
+            {"no host", "http:///v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%20b.jpg?alt=media&token=tok-1",
+             false},
             {"another scheme", "file://h" + media + "?alt=media&token=tok-1", false},
-            {"a bad escape", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%2.jpg?alt=media&token=tok-1", false},
-            {"the folder itself", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2F?alt=media&token=tok-1", false},
+            {"a bad escape", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa%2.jpg?alt=media&token=tok-1",
+             false},
+            {"the folder itself", "http://h/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2F?alt=media&token=tok-1",
+             false},
             {"a foreign site", "https://files.example/photo.jpg", false},
             {"empty", "", false},
         };

@@ -56,8 +56,8 @@ public:
     }
 
     // An appointment as the app creates it: a request of the owner or a booking of the staff.
-    Write create(const std::string& id, const std::string& by, bool booking, const std::string& slotKey = "2027-03-05T09:00",
-                 const std::string& vehicle = "v1") {
+    Write create(const std::string& id, const std::string& by, bool booking,
+                 const std::string& slotKey = "2027-03-05T09:00", const std::string& vehicle = "v1") {
         const Value start{Timestamp{fixture.now.micros + 48 * kHour}};
         const std::string status = booking ? "confirmada" : "solicitada";
         Map fields{{"dealershipId", "d1"},
@@ -73,7 +73,8 @@ public:
                    {"remindersSent", Value{Map{{"h24", false}, {"h2", false}}}},
                    {"statusHistory", history(status, by, fixture.now)},
                    {"createdBy", Value{by}}};
-        return withServerTimes(Write::set(docPath("appointments/" + id), std::move(fields)), {"createdAt", "updatedAt"});
+        return withServerTimes(Write::set(docPath("appointments/" + id), std::move(fields)),
+                               {"createdAt", "updatedAt"});
     }
 
     // A status write as the app makes it: the status, one appended history entry, the server's time.
@@ -82,8 +83,9 @@ public:
         std::vector<FieldPath> mask;
         for (const auto& [key, unused] : extra) mask.push_back(FieldPath({key}));
         Write w = Write::update(docPath("appointments/" + id), std::move(extra), std::move(mask));
-        w.transforms.push_back({FieldPath({"statusHistory"}), TransformKind::arrayUnion,
-                                Value{Array{Value{Map{{"status", Value{status}}, {"at", Value{fixture.now}}, {"byUid", Value{by}}}}}}});
+        w.transforms.push_back(
+            {FieldPath({"statusHistory"}), TransformKind::arrayUnion,
+             Value{Array{Value{Map{{"status", Value{status}}, {"at", Value{fixture.now}}, {"byUid", Value{by}}}}}}});
         w.transforms.push_back({FieldPath({"updatedAt"}), TransformKind::serverTimestamp, Value{}});
         return w;
     }
@@ -120,7 +122,8 @@ std::vector<Document> notifications(DocumentStore& store) {
 
 QStringList recipients(DocumentStore& store) {
     QStringList out;
-    for (const Document& d : notifications(store)) out << QString::fromStdString(d.fields.at("recipientUid").asString());
+    for (const Document& d : notifications(store))
+        out << QString::fromStdString(d.fields.at("recipientUid").asString());
     out.sort();
     return out;
 }
@@ -177,11 +180,18 @@ private slots:
     void refusedShapes_data() {
         QTest::addColumn<int>("shape");
         QTest::addColumn<QString>("code");
-        const char* names[] = {"request with a confirmed start", "owner creating a confirmed one",
-                               "booking for someone else", "booking an ownerless vehicle for someone",
-                               "reminders marked sent", "created by another", "staff changing the notes",
-                               "history entry of another user", "owner confirming", "delete",
-                               "out of entregada", "owner cancelling from en_taller"};
+        const char* names[] = {"request with a confirmed start",
+                               "owner creating a confirmed one",
+                               "booking for someone else",
+                               "booking an ownerless vehicle for someone",
+                               "reminders marked sent",
+                               "created by another",
+                               "staff changing the notes",
+                               "history entry of another user",
+                               "owner confirming",
+                               "delete",
+                               "out of entregada",
+                               "owner cancelling from en_taller"};
         for (int i = 0; i < 12; ++i) QTest::newRow(names[i]) << i << "permission-denied";
     }
     void refusedShapes() {
@@ -194,17 +204,50 @@ private slots:
         Write w = b.create("x", "owner", false);
         switch (shape) {
         case 0: w.fields["confirmedStart"] = w.fields["requestedStart"]; break;  // a request carries no confirmed start
-        case 1: w.fields["status"] = "confirmada"; w.fields["statusHistory"] = history("confirmada", "owner", b.fixture.now); break;
-        case 2: uid = "desk"; w = b.create("x", "desk", true); w.fields["ownerUid"] = "someone"; break;  // not the vehicle's owner
-        case 3: uid = "desk"; w = b.create("x", "desk", true, "k", "v2"); w.fields["ownerUid"] = "owner"; break;
-        case 4: w = b.create("x", "owner", false); w.fields["remindersSent"] = Value{Map{{"h24", true}, {"h2", false}}}; break;
-        case 5: w = b.create("x", "owner", false); w.fields["createdBy"] = "desk"; break;
-        case 6: uid = "desk"; w = b.move("bk", "desk", "lista", {{"notes", "changed"}}); break;  // only status fields
-        case 7: uid = "desk"; w = b.move("bk", "owner", "lista"); break;  // the entry names the caller
+        case 1:
+            w.fields["status"] = "confirmada";
+            w.fields["statusHistory"] = history("confirmada", "owner", b.fixture.now);
+            break;
+        case 2:
+            uid = "desk";
+            w = b.create("x", "desk", true);
+            w.fields["ownerUid"] = "someone";
+            break;  // not the vehicle's owner
+        case 3:
+            uid = "desk";
+            w = b.create("x", "desk", true, "k", "v2");
+            w.fields["ownerUid"] = "owner";
+            break;
+        case 4:
+            w = b.create("x", "owner", false);
+            w.fields["remindersSent"] = Value{Map{{"h24", true}, {"h2", false}}};
+            break;
+        case 5:
+            w = b.create("x", "owner", false);
+            w.fields["createdBy"] = "desk";
+            break;
+        case 6:
+            uid = "desk";
+            w = b.move("bk", "desk", "lista", {{"notes", "changed"}});
+            break;  // only status fields
+        case 7:
+            uid = "desk";
+            w = b.move("bk", "owner", "lista");
+            break;                                                // the entry names the caller
         case 8: w = b.move("req", "owner", "confirmada"); break;  // owners only cancel
-        case 9: uid = "desk"; w = Write::remove(docPath("appointments/bk")); break;  // nobody deletes
-        case 10: uid = "desk"; b.seed(b.move("bk", "desk", "entregada")); w = b.move("bk", "desk", "lista"); break;
-        case 11: b.seed(b.move("bk", "desk", "en_taller")); w = b.move("bk", "owner", "cancelada"); break;
+        case 9:
+            uid = "desk";
+            w = Write::remove(docPath("appointments/bk"));
+            break;  // nobody deletes
+        case 10:
+            uid = "desk";
+            b.seed(b.move("bk", "desk", "entregada"));
+            w = b.move("bk", "desk", "lista");
+            break;
+        case 11:
+            b.seed(b.move("bk", "desk", "en_taller"));
+            w = b.move("bk", "owner", "cancelada");
+            break;
         }
         QCOMPARE(QString::fromStdString(b.write(uid, w)), code);
     }
@@ -253,7 +296,8 @@ private slots:
         QFETCH(int, places);
         Backend b;
         if (capacity.isValid()) {
-            const Value v = capacity.typeId() == QMetaType::Double ? Value{capacity.toDouble()} : Value{std::int64_t{capacity.toInt()}};
+            const Value v = capacity.typeId() == QMetaType::Double ? Value{capacity.toDouble()}
+                                                                   : Value{std::int64_t{capacity.toInt()}};
             b.seed(Write::merge(docPath("dealerships/d1"), {{"slotConfig", Value{Map{{"capacityPerSlot", v}}}}}));
         }
         int booked = 0;
@@ -268,13 +312,14 @@ private slots:
         b.seed(Write::set(docPath("users/owner"), {{"locale", "es"}}));
         Duties duties(b.store());
         duties.on("appointmentAlerts", server::kAppointmentPattern, {DutyEvent::create, DutyEvent::update},
-                    [&](const DutyContext& context) { return server::appointmentAlerts(context, b.store().engine()); });
+                  [&](const DutyContext& context) { return server::appointmentAlerts(context, b.store().engine()); });
         // A request reaches the active front desk, not the mechanic or a revoked member.
         b.seed(b.create("r", "owner", false));
         duties.runDue();
         QCOMPARE(recipients(b.store()), (QStringList{"admin", "desk"}));
         const Document first = notifications(b.store())[0];
-        QCOMPARE(first.fields.at("title").asString(), std::string("New appointment request"));  // the dealership's language
+        QCOMPARE(first.fields.at("title").asString(),
+                 std::string("New appointment request"));  // the dealership's language
         QCOMPARE(first.fields.at("data").asMap().at("route").asString(), std::string("/staff/appointments/r"));
         QCOMPARE(first.fields.at("category").asString(), std::string("appointment"));
         // Confirming alerts the owner, in their language, to their list.
@@ -298,7 +343,8 @@ private slots:
     void reminders() {
         Backend b;
         b.seed(Write::set(docPath("users/owner"), {{"locale", "en"}}));
-        const auto confirmedAt = [&](const std::string& id, std::int64_t hoursAhead, const std::string& vehicle = "v1") {
+        const auto confirmedAt = [&](const std::string& id, std::int64_t hoursAhead,
+                                     const std::string& vehicle = "v1") {
             Write w = b.create(id, "desk", true, "k" + id, vehicle);
             const Value start{Timestamp{b.fixture.now.micros + hoursAhead * kHour}};
             w.fields["requestedStart"] = start;
@@ -323,7 +369,7 @@ private slots:
         run();
         QCOMPARE(flags("in30h"), "--");
         QCOMPARE(flags("in20h"), "24-");
-        QCOMPARE(flags("in1h"), "242");  // both due: one reminder, both flags
+        QCOMPARE(flags("in1h"), "242");     // both due: one reminder, both flags
         QCOMPARE(flags("noOwner"), "242");  // flags set although no alert is written
         QCOMPARE(flags("past"), "--");
         QCOMPARE(notifications(b.store()).size(), std::size_t{2});
@@ -341,7 +387,8 @@ private slots:
         QCOMPARE(notifications(b.store()).size(), std::size_t{2});  // the owner turned them off
         bool sawTwoHours = false;
         for (const Document& d : notifications(b.store())) {
-            sawTwoHours |= d.fields.at("body").asString() == "Your appointment for Aveo ABC123 is in less than 2 hours.";
+            sawTwoHours |=
+                d.fields.at("body").asString() == "Your appointment for Aveo ABC123 is in less than 2 hours.";
         }
         QVERIFY(sawTwoHours);
     }

@@ -96,8 +96,10 @@ private:
         if (buffer.size() < end + 4 + length) return;
         Request request{socket, head.split(' ').value(1), head, buffer.mid(end + 4, length)};
         buffers_.remove(socket);
-        if (request.path == heldPath_) held_.push_back(request);
-        else forward(request);
+        if (request.path == heldPath_)
+            held_.push_back(request);
+        else
+            forward(request);
     }
 
     void forward(const Request& request) {
@@ -115,8 +117,10 @@ private:
             if (!socket) return;
             const QByteArray body = reply->readAll();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Type: application/json\r\n"
-                          "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                          " Answer\r\nContent-Type: application/json\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
     }
@@ -138,7 +142,9 @@ class CloudAuthClientTest : public QObject {
     QString sessionFolder_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
     void init() {
         static int run = 0;
@@ -156,7 +162,8 @@ private slots:
             QTRY_COMPARE(auth.values, QStringList{"none"});
             QCOMPARE(token.values, QStringList{"none"});
 
-            const AuthUser user = testing::waitTask(client.createUserWithEmailAndPassword("ana@example.com", "secret1"));
+            const AuthUser user =
+                testing::waitTask(client.createUserWithEmailAndPassword("ana@example.com", "secret1"));
             QVERIFY(client.currentUser());
             QCOMPARE(client.currentUser()->uid, user.uid);
             QCOMPARE(client.currentUser()->email, "ana@example.com");
@@ -216,7 +223,8 @@ private slots:
         std::string uid;
         {
             AuthClient client(coreFor(server.baseUrl()), sessionFolder_);
-            uid = testing::waitTask(client.createUserWithEmailAndPassword("ana@example.com", "secret1")).uid.toStdString();
+            uid = testing::waitTask(client.createUserWithEmailAndPassword("ana@example.com", "secret1"))
+                      .uid.toStdString();
         }
         server.server().setDisabled(uid, true);
         AuthClient again(coreFor(server.baseUrl()), sessionFolder_);
@@ -228,10 +236,14 @@ private slots:
     void failuresCarryTheServiceCode_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("code");
-        QTest::newRow("taken e-mail") << "sign-up ana@example.com" << "email-already-in-use";
-        QTest::newRow("wrong password") << "sign-in wrong" << "invalid-credential";
-        QTest::newRow("reset of an unknown e-mail") << "reset who@example.com" << "user-not-found";
-        QTest::newRow("token without a user") << "token" << "no-current-user";
+        QTest::newRow("taken e-mail") << "sign-up ana@example.com"
+                                      << "email-already-in-use";
+        QTest::newRow("wrong password") << "sign-in wrong"
+                                        << "invalid-credential";
+        QTest::newRow("reset of an unknown e-mail") << "reset who@example.com"
+                                                    << "user-not-found";
+        QTest::newRow("token without a user") << "token"
+                                              << "no-current-user";
     }
     void failuresCarryTheServiceCode() {
         QFETCH(QString, action);
@@ -241,7 +253,8 @@ private slots:
         AuthClient client(coreFor(server.baseUrl()), sessionFolder_);
         QTRY_VERIFY(client.isRestored());
         const QString argument = action.section(' ', 1);
-        if (action.startsWith("sign-up")) QCOMPARE(failureCode(client.createUserWithEmailAndPassword(argument, "secret1")), code);
+        if (action.startsWith("sign-up"))
+            QCOMPARE(failureCode(client.createUserWithEmailAndPassword(argument, "secret1")), code);
         if (action.startsWith("sign-in"))
             QCOMPARE(failureCode(client.signInWithEmailAndPassword("ana@example.com", argument)), code);
         if (action.startsWith("reset")) QCOMPARE(failureCode(client.sendPasswordResetEmail(argument)), code);
@@ -252,7 +265,8 @@ private slots:
     void anUnreachableServiceIsANetworkFailure() {
         AuthClient client(coreFor(deadAddress()), sessionFolder_);
         QTRY_VERIFY(client.isRestored());
-        QCOMPARE(failureCode(client.signInWithEmailAndPassword("ana@example.com", "secret1")), "network-request-failed");
+        QCOMPARE(failureCode(client.signInWithEmailAndPassword("ana@example.com", "secret1")),
+                 "network-request-failed");
     }
 
     // Claims set on the server show after a forced refresh, which the token stream reports.
@@ -262,7 +276,8 @@ private slots:
         const AuthUser user = testing::waitTask(client.createUserWithEmailAndPassword("ana@example.com", "secret1"));
         QVERIFY(!testing::waitTask(client.getIdTokenResult(false)).claims.contains("role"));
 
-        server.server().setCustomClaims(user.uid.toStdString(), {{"role", "staff"}, {"dealershipId", "d1"}, {"staffRole", "admin"}});
+        server.server().setCustomClaims(user.uid.toStdString(),
+                                        {{"role", "staff"}, {"dealershipId", "d1"}, {"staffRole", "admin"}});
         QVERIFY(!testing::waitTask(client.getIdTokenResult(false)).claims.contains("role"));
         QSignalSpy tokenChanges(&client, &AuthClient::idTokenChanged);
         const cloud::IdTokenResult result = testing::waitTask(client.getIdTokenResult(true));

@@ -23,9 +23,7 @@ constexpr const char* kSendReset = "/v1/accounts:sendOobCode";
 constexpr const char* kReset = "/v1/accounts:resetPassword";
 constexpr const char* kToken = "/v1/token";
 
-QByteArray tokenOf(const HttpResult& result) {
-    return result.body.value("idToken").toString().toUtf8();
-}
+QByteArray tokenOf(const HttpResult& result) { return result.body.value("idToken").toString().toUtf8(); }
 
 // Keeps every log line the server writes while it lives.
 struct LogCapture {
@@ -71,35 +69,43 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");  // empty: success
 
-        QTest::newRow("sign-up") << kSignUp << QByteArray(R"({"email":"new@example.com","password":"secret1"})") << 200 << "";
+        QTest::newRow("sign-up") << kSignUp << QByteArray(R"({"email":"new@example.com","password":"secret1"})") << 200
+                                 << "";
         QTest::newRow("sign-up, e-mail taken in other case")
-            << kSignUp << QByteArray(R"({"email":"  ANA@Example.com ","password":"secret1"})") << 400 << "EMAIL_ALREADY_IN_USE";
-        QTest::newRow("sign-up, five characters") << kSignUp << QByteArray(R"({"email":"b@example.com","password":"12345"})")
-                                                  << 400 << "WEAK_PASSWORD";
+            << kSignUp << QByteArray(R"({"email":"  ANA@Example.com ","password":"secret1"})") << 400
+            << "EMAIL_ALREADY_IN_USE";
+        QTest::newRow("sign-up, five characters")
+            << kSignUp << QByteArray(R"({"email":"b@example.com","password":"12345"})") << 400 << "WEAK_PASSWORD";
         QTest::newRow("sign-up, six characters counted, not bytes")
             << kSignUp << QByteArray(R"({"email":"c@example.com","password":"ñññññ"})") << 400 << "WEAK_PASSWORD";
-        QTest::newRow("sign-up, no at sign") << kSignUp << QByteArray(R"({"email":"nobody","password":"secret1"})") << 400
-                                             << "INVALID_EMAIL";
-        QTest::newRow("sign-up, e-mail of the wrong kind") << kSignUp << QByteArray(R"({"email":5,"password":"secret1"})")
-                                                           << 400 << "INVALID_ARGUMENT";
-        QTest::newRow("sign-in, e-mail in other case") << kSignIn << QByteArray(R"({"email":"Ana@EXAMPLE.com","password":"secret1"})")
-                                                       << 200 << "";
-        QTest::newRow("sign-in, wrong password") << kSignIn << QByteArray(R"({"email":"ana@example.com","password":"secret2"})")
-                                                 << 400 << "INVALID_CREDENTIAL";
+        QTest::newRow("sign-up, no at sign")
+            << kSignUp << QByteArray(R"({"email":"nobody","password":"secret1"})") << 400 << "INVALID_EMAIL";
+        QTest::newRow("sign-up, e-mail of the wrong kind")
+            << kSignUp << QByteArray(R"({"email":5,"password":"secret1"})") << 400 << "INVALID_ARGUMENT";
+        QTest::newRow("sign-in, e-mail in other case")
+            << kSignIn << QByteArray(R"({"email":"Ana@EXAMPLE.com","password":"secret1"})") << 200 << "";
+        QTest::newRow("sign-in, wrong password")
+            << kSignIn << QByteArray(R"({"email":"ana@example.com","password":"secret2"})") << 400
+            << "INVALID_CREDENTIAL";
         QTest::newRow("sign-in, password spaces count")
-            << kSignIn << QByteArray(R"({"email":"ana@example.com","password":" secret1"})") << 400 << "INVALID_CREDENTIAL";
-        QTest::newRow("sign-in, unknown e-mail") << kSignIn << QByteArray(R"({"email":"who@example.com","password":"secret1"})")
-                                                 << 400 << "INVALID_CREDENTIAL";
-        QTest::newRow("sign-in, disabled") << kSignIn << QByteArray(R"({"email":"off@example.com","password":"secret1"})") << 400
-                                           << "USER_DISABLED";
+            << kSignIn << QByteArray(R"({"email":"ana@example.com","password":" secret1"})") << 400
+            << "INVALID_CREDENTIAL";
+        QTest::newRow("sign-in, unknown e-mail")
+            << kSignIn << QByteArray(R"({"email":"who@example.com","password":"secret1"})") << 400
+            << "INVALID_CREDENTIAL";
+        QTest::newRow("sign-in, disabled")
+            << kSignIn << QByteArray(R"({"email":"off@example.com","password":"secret1"})") << 400 << "USER_DISABLED";
         QTest::newRow("sign-in, disabled with a wrong password says nothing of it")
-            << kSignIn << QByteArray(R"({"email":"off@example.com","password":"wrong11"})") << 400 << "INVALID_CREDENTIAL";
-        QTest::newRow("reset mail") << kSendReset << QByteArray(R"({"requestType":"PASSWORD_RESET","email":"ana@example.com"})")
+            << kSignIn << QByteArray(R"({"email":"off@example.com","password":"wrong11"})") << 400
+            << "INVALID_CREDENTIAL";
+        QTest::newRow("reset mail") << kSendReset
+                                    << QByteArray(R"({"requestType":"PASSWORD_RESET","email":"ana@example.com"})")
                                     << 200 << "";
         QTest::newRow("reset mail, unknown e-mail")
-            << kSendReset << QByteArray(R"({"requestType":"PASSWORD_RESET","email":"who@example.com"})") << 400 << "USER_NOT_FOUND";
-        QTest::newRow("reset, unknown code") << kReset << QByteArray(R"({"oobCode":"nope","newPassword":"secret9"})") << 400
-                                             << "INVALID_ACTION_CODE";
+            << kSendReset << QByteArray(R"({"requestType":"PASSWORD_RESET","email":"who@example.com"})") << 400
+            << "USER_NOT_FOUND";
+        QTest::newRow("reset, unknown code")
+            << kReset << QByteArray(R"({"oobCode":"nope","newPassword":"secret9"})") << 400 << "INVALID_ACTION_CODE";
         QTest::newRow("not an object") << kSignIn << QByteArray("[1,2]") << 400 << "INVALID_ARGUMENT";
         QTest::newRow("malformed JSON") << kSignIn << QByteArray("{\"email\":") << 400 << "INVALID_ARGUMENT";
     }
@@ -126,19 +132,19 @@ private slots:
 
     void signUpKeepsTheTrimmedNameAndTheTypedEmail() {
         CloudTestServer cloud;
-        const HttpResult result =
-            cloud.postJson(kSignUp, {{"email", " Ana@Example.com "}, {"password", "secret1"}, {"displayName", "  Ana  "}});
+        const HttpResult result = cloud.postJson(
+            kSignUp, {{"email", " Ana@Example.com "}, {"password", "secret1"}, {"displayName", "  Ana  "}});
         QCOMPARE(result.body.value("email").toString(), "Ana@Example.com");
         QCOMPARE(result.body.value("displayName").toString(), "Ana");
         const QJsonObject payload = testing::jwtPayload(result.body.value("idToken").toString());
         QCOMPARE(payload.value("sub").toString(), result.body.value("localId").toString());
         QCOMPARE(payload.value("exp").toInteger() - payload.value("iat").toInteger(), 3600);
 
-        const HttpResult renamed =
-            cloud.postJson("/v1/accounts:update", {{"idToken", result.body.value("idToken")}, {"displayName", "Ana B"}});
+        const HttpResult renamed = cloud.postJson(
+            "/v1/accounts:update", {{"idToken", result.body.value("idToken")}, {"displayName", "Ana B"}});
         QCOMPARE(renamed.body.value("displayName").toString(), "Ana B");
-        const HttpResult cleared = cloud.postJson("/v1/accounts:update", {{"idToken", result.body.value("idToken")},
-                                                                          {"displayName", QJsonValue::Null}});
+        const HttpResult cleared = cloud.postJson(
+            "/v1/accounts:update", {{"idToken", result.body.value("idToken")}, {"displayName", QJsonValue::Null}});
         QVERIFY(cleared.body.value("displayName").isNull());
     }
 
@@ -148,7 +154,8 @@ private slots:
         CloudTestServer cloud(limits);
         cloud.signUp("ana@example.com");
         cloud.signUp("bea@example.com");
-        for (int i = 0; i < 3; ++i) QCOMPARE(cloud.signIn("ana@example.com", "wrong11").errorMessage(), "INVALID_CREDENTIAL");
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(cloud.signIn("ana@example.com", "wrong11").errorMessage(), "INVALID_CREDENTIAL");
 
         const HttpResult locked = cloud.signIn("ANA@example.com");
         QCOMPARE(locked.status, 429);
@@ -175,7 +182,8 @@ private slots:
         LogCapture log;
         CloudTestServer cloud;
         const HttpResult before = cloud.signUp("ana@example.com", "secret1");
-        QCOMPARE(cloud.postJson(kSendReset, {{"requestType", "PASSWORD_RESET"}, {"email", "ana@example.com"}}).status, 200);
+        QCOMPARE(cloud.postJson(kSendReset, {{"requestType", "PASSWORD_RESET"}, {"email", "ana@example.com"}}).status,
+                 200);
 
         const QString mail = onlyOutboxMail(cloud.dataFolder());
         QVERIFY(mail.startsWith("To: ana@example.com\r\n"));
@@ -186,7 +194,8 @@ private slots:
 
         QCOMPARE(cloud.postJson(kReset, {{"oobCode", code}, {"newPassword", "12345"}}).errorMessage(), "WEAK_PASSWORD");
         QCOMPARE(cloud.postJson(kReset, {{"oobCode", code}, {"newPassword", "secret2"}}).status, 200);
-        QCOMPARE(cloud.postJson(kReset, {{"oobCode", code}, {"newPassword", "secret3"}}).errorMessage(), "INVALID_ACTION_CODE");
+        QCOMPARE(cloud.postJson(kReset, {{"oobCode", code}, {"newPassword", "secret3"}}).errorMessage(),
+                 "INVALID_ACTION_CODE");
 
         QCOMPARE(cloud.signIn("ana@example.com", "secret1").errorMessage(), "INVALID_CREDENTIAL");
         QCOMPARE(cloud.signIn("ana@example.com", "secret2").status, 200);
@@ -201,7 +210,8 @@ private slots:
         cloud.postJson(kSendReset, {{"requestType", "PASSWORD_RESET"}, {"email", "ana@example.com"}});
         cloud.advanceClock(3600);
         const QString code = resetCodeIn(onlyOutboxMail(cloud.dataFolder()));
-        QCOMPARE(cloud.postJson(kReset, {{"oobCode", code}, {"newPassword", "secret2"}}).errorMessage(), "INVALID_ACTION_CODE");
+        QCOMPARE(cloud.postJson(kReset, {{"oobCode", code}, {"newPassword", "secret2"}}).errorMessage(),
+                 "INVALID_ACTION_CODE");
     }
 
     // ID tokens: refresh gives a new one with the stored claims; an expired, altered or foreign
@@ -218,18 +228,22 @@ private slots:
         cloud.advanceClock(3600);
         QCOMPARE(lookup(tokenOf(session)).errorMessage(), "UNAUTHENTICATED");
 
-        const HttpResult refreshed = cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}});
+        const HttpResult refreshed =
+            cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}});
         QCOMPARE(refreshed.status, 200);
         QCOMPARE(refreshed.body.value("refresh_token").toString(), refreshToken);
         QCOMPARE(lookup(refreshed.body.value("id_token").toString().toUtf8()).status, 200);
 
         cloud.postJson("/v1/accounts:signOut", {{"refreshToken", refreshToken}});
-        QCOMPARE(cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}}).errorMessage(),
-                 "USER_TOKEN_EXPIRED");
+        QCOMPARE(
+            cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}}).errorMessage(),
+            "USER_TOKEN_EXPIRED");
 
         const HttpResult second = cloud.signIn("ana@example.com");
         cloud.server().revokeRefreshTokens(second.body.value("localId").toString().toStdString());
-        QCOMPARE(cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", second.body.value("refreshToken")}})
+        QCOMPARE(cloud
+                     .postJson(kToken,
+                               {{"grant_type", "refresh_token"}, {"refresh_token", second.body.value("refreshToken")}})
                      .errorMessage(),
                  "USER_TOKEN_EXPIRED");
     }
@@ -244,8 +258,9 @@ private slots:
         QList<QByteArray> parts = token.split('.');
         QJsonObject payload = testing::jwtPayload(QString::fromUtf8(token));
         payload["role"] = "staff";
-        parts[1] = QJsonDocument(payload).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding |
-                                                                                  QByteArray::OmitTrailingEquals);
+        parts[1] = QJsonDocument(payload)
+                       .toJson(QJsonDocument::Compact)
+                       .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         const QByteArray altered = parts.join('.');
 
         for (const QByteArray& bad : {altered, foreign, QByteArray("a.b.c"), QByteArray("garbage")}) {
@@ -260,7 +275,9 @@ private slots:
         cloud.server().setDisabled(session.body.value("localId").toString().toStdString(), true);
         QCOMPARE(cloud.postJson("/v1/accounts:lookup", {{"idToken", session.body.value("idToken")}}).errorMessage(),
                  "UNAUTHENTICATED");
-        QCOMPARE(cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}})
+        QCOMPARE(cloud
+                     .postJson(kToken,
+                               {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}})
                      .errorMessage(),
                  "USER_TOKEN_EXPIRED");
     }
@@ -278,8 +295,8 @@ private slots:
         cloud.server().setCustomClaims(uid, {{"role", "staff"}, {"dealershipId", "d1"}, {"staffRole", "asesor"}});
         QCOMPARE(cloud.server().userDocument(uid).value("claimsVersion", 0), 2);
 
-        const HttpResult refreshed =
-            cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}});
+        const HttpResult refreshed = cloud.postJson(
+            kToken, {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}});
         const QJsonObject payload = testing::jwtPayload(refreshed.body.value("id_token").toString());
         QCOMPARE(payload.value("role").toString(), "staff");
         QCOMPARE(payload.value("dealershipId").toString(), "d1");
@@ -288,7 +305,8 @@ private slots:
 
         // A claim may not replace what the token itself says; nothing changes then.
         QVERIFY_THROWS_EXCEPTION(server::AuthFailure, cloud.server().setCustomClaims(uid, {{"sub", "someone-else"}}));
-        QVERIFY_THROWS_EXCEPTION(server::AuthFailure, cloud.server().setCustomClaims("no-such-user", {{"role", "owner"}}));
+        QVERIFY_THROWS_EXCEPTION(server::AuthFailure,
+                                 cloud.server().setCustomClaims("no-such-user", {{"role", "owner"}}));
         QCOMPARE(cloud.server().userDocument(uid).value("claimsVersion", 0), 2);
         QVERIFY(cloud.server().userDocument("no-such-user").empty());
     }
@@ -307,8 +325,8 @@ private slots:
 
         const std::string uid = session.body.value("localId").toString().toStdString();
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, cloud.server().setCustomClaims(uid, {{"role", "staff"}}));
-        const HttpResult refreshed =
-            cloud.postJson(kToken, {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}});
+        const HttpResult refreshed = cloud.postJson(
+            kToken, {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}});
         QCOMPARE(refreshed.status, 200);
         QVERIFY(!testing::jwtPayload(refreshed.body.value("id_token").toString()).contains("role"));
     }
@@ -344,8 +362,9 @@ private slots:
         QTcpSocket socket;
         socket.connectToHost("127.0.0.1", cloud.server().port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("POST /v1/accounts:signUp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                     "Content-Length: 104857600\r\n\r\n{");
+        socket.write(
+            "POST /v1/accounts:signUp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+            "Content-Length: 104857600\r\n\r\n{");
         QByteArray reply;
         while (!reply.contains("\r\n\r\n") || !reply.contains("}}")) {
             if (!socket.waitForReadyRead(10000)) break;
@@ -359,8 +378,9 @@ private slots:
 
     void badRequestsNeverStopTheServer() {
         CloudTestServer cloud;
-        for (const QByteArray& garbage : {QByteArray("NOT HTTP AT ALL\r\n\r\n"), QByteArray("GET / HTTP/1.1\r\nHost\r\n\r\n"),
-                                          QByteArray(20000, 'x') + "\r\n\r\n"}) {
+        for (const QByteArray& garbage :
+             {QByteArray("NOT HTTP AT ALL\r\n\r\n"), QByteArray("GET / HTTP/1.1\r\nHost\r\n\r\n"),
+              QByteArray(20000, 'x') + "\r\n\r\n"}) {
             QTcpSocket socket;
             socket.connectToHost("127.0.0.1", cloud.server().port());
             QVERIFY(socket.waitForConnected(5000));

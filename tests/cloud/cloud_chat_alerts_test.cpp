@@ -28,18 +28,17 @@ std::map<std::string, std::vector<std::string>> alertsByRecipient(DocumentStore&
             return value && value->kind() == Value::Kind::string ? value->asString() : std::string("-");
         };
         alerts[text("recipientUid")].push_back(text("title") + "|" + text("body") + "|" + text("data.route") + "|" +
-                                                text("category") + "|" + text("dealershipId"));
+                                               text("category") + "|" + text("dealershipId"));
     }
     return alerts;
 }
 
-void commit(DocumentStore& store, std::vector<Write> writes) {
-    store.commit({std::move(writes), {}});
-}
+void commit(DocumentStore& store, std::vector<Write> writes) { store.commit({std::move(writes), {}}); }
 
 Write message(const std::string& id, const std::string& sender, const std::string& type, const std::string& text) {
-    return Write::set(docPath("chats/c1/messages/" + id),
-                      {{"senderUid", Value{sender}}, {"type", Value{type}}, {"text", Value{text}}, {"dealershipId", "d1"}});
+    return Write::set(
+        docPath("chats/c1/messages/" + id),
+        {{"senderUid", Value{sender}}, {"type", Value{type}}, {"text", Value{text}}, {"dealershipId", "d1"}});
 }
 
 }  // namespace
@@ -56,14 +55,15 @@ private slots:
         DocumentStore& store = fixture.store();
         Duties duties(store);
         duties.on("chatMessageAlerts", server::kChatMessagePattern, {DutyEvent::create}, server::chatMessageAlerts);
-        commit(store, {Write::set(chatPath, {{"dealershipId", "d1"},
-                                             {"ownerUid", "owner"},
-                                             {"vehicleLabel", "Corolla ABC123"},
-                                             {"participantUids", Value{Array{Value{"owner"}, Value{"staff"}, Value{"advisor"},
-                                                                             Value{"staff"}, Value{"quiet"}, Value{7}}}}}),
-                       Write::set(docPath("users/owner"), {{"locale", "en"}}),
-                       Write::set(docPath("users/advisor"), {{"locale", "pt_BR"}}),
-                       Write::set(docPath("users/quiet"), {{"notificationPrefs", Value{Map{{"chat", Value{false}}}}}})});
+        commit(store,
+               {Write::set(chatPath, {{"dealershipId", "d1"},
+                                      {"ownerUid", "owner"},
+                                      {"vehicleLabel", "Corolla ABC123"},
+                                      {"participantUids", Value{Array{Value{"owner"}, Value{"staff"}, Value{"advisor"},
+                                                                      Value{"staff"}, Value{"quiet"}, Value{7}}}}}),
+                Write::set(docPath("users/owner"), {{"locale", "en"}}),
+                Write::set(docPath("users/advisor"), {{"locale", "pt_BR"}}),
+                Write::set(docPath("users/quiet"), {{"notificationPrefs", Value{Map{{"chat", Value{false}}}}}})});
 
         commit(store, {message("m1", "staff", "text", "Su auto está listo")});
         commit(store, {message("m2", "owner", "image", "")});
@@ -74,7 +74,8 @@ private slots:
         QCOMPARE(alerts.at("owner"), (Lines{"Corolla ABC123|Su auto está listo|/owner/chat/c1|chat|d1"}));
         Lines advisor = alerts.at("advisor");
         std::sort(advisor.begin(), advisor.end());
-        QCOMPARE(advisor, (Lines{"Corolla ABC123|Foto|/staff/chat/c1|chat|d1", "Corolla ABC123|Su auto está listo|/staff/chat/c1|chat|d1"}));
+        QCOMPARE(advisor, (Lines{"Corolla ABC123|Foto|/staff/chat/c1|chat|d1",
+                                 "Corolla ABC123|Su auto está listo|/staff/chat/c1|chat|d1"}));
         QCOMPARE(alerts.at("staff"), (Lines{"Corolla ABC123|Foto|/staff/chat/c1|chat|d1"}));  // listed twice, one alert
         QVERIFY(!alerts.contains("quiet"));
         QCOMPARE(alerts.size(), std::size_t{3});
@@ -104,10 +105,14 @@ private slots:
         Map fields{{"dealershipId", "d1"}, {"participantUids", Value{Array{Value{"owner"}, Value{"staff"}}}}};
         if (chat.contains("orderNumber")) {
             const QVariant number = chat.value("orderNumber");
-            fields.emplace("orderNumber", number.typeId() == QMetaType::Double ? Value{number.toDouble()} : Value{std::int64_t{number.toLongLong()}});
+            fields.emplace("orderNumber", number.typeId() == QMetaType::Double
+                                              ? Value{number.toDouble()}
+                                              : Value{std::int64_t{number.toLongLong()}});
         }
-        if (chat.contains("vehicleLabel")) fields.emplace("vehicleLabel", Value{chat.value("vehicleLabel").toString().toStdString()});
-        commit(store, {Write::set(chatPath, fields), Write::set(docPath("users/owner"), {{"locale", Value{locale.toStdString()}}})});
+        if (chat.contains("vehicleLabel"))
+            fields.emplace("vehicleLabel", Value{chat.value("vehicleLabel").toString().toStdString()});
+        commit(store, {Write::set(chatPath, fields),
+                       Write::set(docPath("users/owner"), {{"locale", Value{locale.toStdString()}}})});
         commit(store, {message("m1", "staff", "image", "")});
         duties.runDue();
         const std::string line = alertsByRecipient(store).at("owner").at(0);
@@ -123,11 +128,11 @@ private slots:
         Duties duties(store, options);
         int runs = 0;
         duties.on("chatMessageAlerts", server::kChatMessagePattern, {DutyEvent::create},
-                    [&](const DutyContext& context) {
-                        CommitRequest writes = server::chatMessageAlerts(context);
-                        if (++runs == 1) throw std::runtime_error("the store went away");
-                        return writes;
-                    });
+                  [&](const DutyContext& context) {
+                      CommitRequest writes = server::chatMessageAlerts(context);
+                      if (++runs == 1) throw std::runtime_error("the store went away");
+                      return writes;
+                  });
         commit(store, {Write::set(chatPath, {{"participantUids", Value{Array{Value{"owner"}, Value{"staff"}}}}})});
         commit(store, {message("m1", "owner", "text", "hola")});
 

@@ -15,13 +15,16 @@ namespace {
 const ResourcePath chatPath = docPath("chats/c1");
 
 void seedChat(DocumentStore& store, Array participants) {
-    store.commit({{Write::set(chatPath, {{"dealershipId", "d1"}, {"participantUids", Value{std::move(participants)}}})}, {}});
+    store.commit(
+        {{Write::set(chatPath, {{"dealershipId", "d1"}, {"participantUids", Value{std::move(participants)}}})}, {}});
 }
 
 void addMessage(DocumentStore& store, const std::string& id, const std::string& sender, const std::string& text) {
-    store.commit({{Write::set(docPath("chats/c1/messages/" + id),
-                              {{"senderUid", Value{sender}}, {"type", "text"}, {"text", Value{text}}, {"dealershipId", "d1"},
-                               {"createdAt", Value{store.now()}}})},
+    store.commit({{Write::set(docPath("chats/c1/messages/" + id), {{"senderUid", Value{sender}},
+                                                                   {"type", "text"},
+                                                                   {"text", Value{text}},
+                                                                   {"dealershipId", "d1"},
+                                                                   {"createdAt", Value{store.now()}}})},
                   {}});
 }
 
@@ -54,15 +57,15 @@ private slots:
         Duties duties(store, options);
         int runs = 0;
         duties.on("chatMessageSummary", server::kChatMessagePattern, {DutyEvent::create},
-                    [&](const DutyContext& context) {
-                        CommitRequest writes = server::summariseChatMessage(context);
-                        if (++runs == 1) {
-                            Write markRead = Write::update(chatPath, {{"unreadCount", Value{Map{{"staff", Value{0}}}}}},
-                                                           {field("unreadCount.staff")});
-                            store.commit({{std::move(markRead)}, {}});
-                        }
-                        return writes;
-                    });
+                  [&](const DutyContext& context) {
+                      CommitRequest writes = server::summariseChatMessage(context);
+                      if (++runs == 1) {
+                          Write markRead = Write::update(chatPath, {{"unreadCount", Value{Map{{"staff", Value{0}}}}}},
+                                                         {field("unreadCount.staff")});
+                          store.commit({{std::move(markRead)}, {}});
+                      }
+                      return writes;
+                  });
         seedChat(store, Array{Value{"owner"}, Value{"staff"}, Value{"advisor"}, Value{"staff"}});
         addMessage(store, "m1", "owner", "¿Está listo?");
 

@@ -36,8 +36,8 @@ QJsonValue field(const QJsonObject& document, const QString& name) {
 }
 
 QJsonObject validDealership() {
-    return {{"name", " Taller Sur "}, {"currency", "MXN"}, {"timezone", "America/Mexico_City"}, {"locale", "es"},
-            {"phone", "+52 55 1234 5678"}, {"email", "taller@example.com"}};
+    return {{"name", " Taller Sur "}, {"currency", "MXN"},           {"timezone", "America/Mexico_City"},
+            {"locale", "es"},         {"phone", "+52 55 1234 5678"}, {"email", "taller@example.com"}};
 }
 
 class Backend {
@@ -54,7 +54,8 @@ public:
     }
     // A new ID token with the account's current claims.
     void refresh(User& user) {
-        const HttpResult reply = cloud.postJson("/v1/token", {{"grant_type", "refresh_token"}, {"refresh_token", user.refreshToken}});
+        const HttpResult reply =
+            cloud.postJson("/v1/token", {{"grant_type", "refresh_token"}, {"refresh_token", user.refreshToken}});
         user.token = reply.body.value("id_token").toString().toUtf8();
     }
     HttpResult call(const User& user, const QString& name, const QJsonObject& data) {
@@ -62,11 +63,18 @@ public:
     }
     // The dealership id made for `user`, who becomes its administrator.
     QString createDealership(const User& user) {
-        return call(user, "createDealership", validDealership()).body.value("result").toObject().value("dealershipId").toString();
+        return call(user, "createDealership", validDealership())
+            .body.value("result")
+            .toObject()
+            .value("dealershipId")
+            .toString();
     }
     QString invite(const User& admin, const QString& role, int days = 7) {
         return call(admin, "createStaffInvite", {{"role", role}, {"expiresInDays", days}})
-            .body.value("result").toObject().value("code").toString();
+            .body.value("result")
+            .toObject()
+            .value("code")
+            .toString();
     }
     // A staff member of `dealershipId` with `role`, joined by an invite of `admin`.
     User joined(const User& admin, const QString& email, const QString& role) {
@@ -74,12 +82,18 @@ public:
         call(user, "redeemStaffInvite", {{"code", invite(admin, role)}});
         return user;
     }
-    HttpResult get(const User& user, const QString& path) { return cloud.postJson("/v1/store:get", {{"name", path}}, user.token); }
-    QJsonObject document(const User& user, const QString& path) { return get(user, path).body.value("document").toObject(); }
+    HttpResult get(const User& user, const QString& path) {
+        return cloud.postJson("/v1/store:get", {{"name", path}}, user.token);
+    }
+    QJsonObject document(const User& user, const QString& path) {
+        return get(user, path).body.value("document").toObject();
+    }
     HttpResult query(const User& user, const QString& parent, const QString& collection) {
-        return cloud.postJson("/v1/store:runQuery",
-                              {{"parent", parent}, {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}},
-                              user.token);
+        return cloud.postJson(
+            "/v1/store:runQuery",
+            {{"parent", parent},
+             {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}},
+            user.token);
     }
     HttpResult update(const User& user, const QString& path, const QString& key, const QJsonObject& value) {
         const QJsonObject write{{"update", QJsonObject{{"name", path}, {"fields", QJsonObject{{key, value}}}}},
@@ -94,7 +108,8 @@ public:
         QJsonObject one{{"update", QJsonObject{{"name", path}, {"fields", fields}}}};
         if (!mask.isEmpty()) one["updateMask"] = QJsonObject{{"fieldPaths", QJsonArray::fromStringList(mask)}};
         QJsonArray transforms;
-        for (const auto& field : serverTimes) transforms.append(QJsonObject{{"fieldPath", field}, {"setToServerValue", "REQUEST_TIME"}});
+        for (const auto& field : serverTimes)
+            transforms.append(QJsonObject{{"fieldPath", field}, {"setToServerValue", "REQUEST_TIME"}});
         if (!transforms.isEmpty()) one["updateTransforms"] = transforms;
         if (mustExist) one["currentDocument"] = QJsonObject{{"exists", true}};
         return cloud.postJson("/v1/store:commit", {{"writes", QJsonArray{one}}}, user.token);
@@ -103,7 +118,9 @@ public:
         return cloud.postJson("/v1/store:commit", {{"writes", QJsonArray{QJsonObject{{"delete", path}}}}}, user.token);
     }
     void serverCommit(std::vector<store::Write> writes) {
-        cloud.server().onIoThread([this, &writes] { return cloud.server().documents().commitAsServer({std::move(writes), {}}); });
+        cloud.server().onIoThread([this, &writes] {
+            return cloud.server().documents().commitAsServer({std::move(writes), {}});
+        });
     }
     // The documents of `collection` whose array field `field` contains `value`.
     std::size_t countContaining(const QString& collection, const char* field, const std::string& value) {
@@ -139,8 +156,10 @@ QJsonObject map(const QJsonObject& fields) { return {{"mapValue", QJsonObject{{"
 QJsonObject array(const QJsonArray& values) { return {{"arrayValue", QJsonObject{{"values", values}}}}; }
 
 QJsonObject slotRules(qint64 minutes, qint64 capacity, qint64 lead, qint64 days) {
-    return map({{"slotMinutes", integer(minutes)}, {"capacityPerSlot", integer(capacity)},
-                {"leadTimeHours", integer(lead)}, {"maxDaysAhead", integer(days)}});
+    return map({{"slotMinutes", integer(minutes)},
+                {"capacityPerSlot", integer(capacity)},
+                {"leadTimeHours", integer(lead)},
+                {"maxDaysAhead", integer(days)}});
 }
 
 QJsonObject interval(qint64 km, qint64 months) {
@@ -151,9 +170,7 @@ QJsonObject plan(const QString& name, const QString& type, const QJsonArray& int
     return {{"name", text(name)}, {"vehicleType", text(type)}, {"intervals", array(intervals)}};
 }
 
-QJsonObject claimsOf(const User& user) {
-    return testing::jwtPayload(QString(user.token));
-}
+QJsonObject claimsOf(const User& user) { return testing::jwtPayload(QString(user.token)); }
 
 }  // namespace
 
@@ -163,7 +180,9 @@ class CloudDealershipFunctionsTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     void creatingADealershipMakesTheCallerItsAdministrator() {
@@ -186,7 +205,15 @@ private slots:
         QVERIFY(QRegularExpression("^[A-Z0-9]{6}$").match(field(dealership, "inviteCodeOwner").toString()).hasMatch());
         QCOMPARE(field(dealership, "memberCount").toInteger(), 1);
         QCOMPARE(field(dealership, "vehicleCount").toInteger(), 0);
-        QCOMPARE(field(dealership, "ratingStats").toObject().value("fields").toObject().value("count").toObject().value("integerValue").toString(), "0");
+        QCOMPARE(field(dealership, "ratingStats")
+                     .toObject()
+                     .value("fields")
+                     .toObject()
+                     .value("count")
+                     .toObject()
+                     .value("integerValue")
+                     .toString(),
+                 "0");
         QVERIFY(!field(dealership, "createdAt").toString().isEmpty());
         QVERIFY(!field(dealership, "updatedAt").toString().isEmpty());
 
@@ -222,7 +249,11 @@ private slots:
         QJsonObject data = validDealership();
         data["phone"] = "   ";
         data.remove("email");
-        const QString id = backend.call(ana, "createDealership", data).body.value("result").toObject().value("dealershipId").toString();
+        const QString id = backend.call(ana, "createDealership", data)
+                               .body.value("result")
+                               .toObject()
+                               .value("dealershipId")
+                               .toString();
         const auto stored = backend.stored("dealerships/" + id);
         QVERIFY(stored);
         QVERIFY(!stored->fields.contains("phone"));
@@ -248,7 +279,8 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             User user = backend.signUp(QString("owner%1@example.com").arg(i));
             const QString id = backend.createDealership(user);
-            codes.insert(QString::fromStdString(backend.stored("dealerships/" + id)->fields.at("inviteCodeOwner").asString()));
+            codes.insert(
+                QString::fromStdString(backend.stored("dealerships/" + id)->fields.at("inviteCodeOwner").asString()));
         }
         QCOMPARE(codes.size(), 5);
     }
@@ -278,7 +310,8 @@ private slots:
         const QJsonObject user = backend.document(bruno, "users/" + bruno.uid);
         QCOMPARE(field(user, "dealershipId").toString(), id);
         QCOMPARE(field(user, "staffRole").toString(), "mecanico");
-        QCOMPARE(QString::fromStdString(backend.stored("staffInvites/" + code)->fields.at("usedBy").asString()), bruno.uid);
+        QCOMPARE(QString::fromStdString(backend.stored("staffInvites/" + code)->fields.at("usedBy").asString()),
+                 bruno.uid);
 
         backend.refresh(bruno);
         QCOMPARE(claimsOf(bruno).value("role").toString(), "staff");
@@ -298,8 +331,9 @@ private slots:
         const QString id = backend.createDealership(ana);
         User bruno = backend.joined(ana, "bruno@example.com", "asesor");
         backend.cloud.server().onIoThread([&] {
-            auto write = store::Write::update(store::ResourcePath::parse(("dealerships/" + id + "/members/" + bruno.uid).toStdString()),
-                                              {{"active", false}}, {store::FieldPath({"active"})});
+            auto write = store::Write::update(
+                store::ResourcePath::parse(("dealerships/" + id + "/members/" + bruno.uid).toStdString()),
+                {{"active", false}}, {store::FieldPath({"active"})});
             return backend.cloud.server().documents().commitAsServer({{write}, {}});
         });
         QCOMPARE(backend.query(bruno, "dealerships/" + id, "members").errorStatus(), "PERMISSION_DENIED");
@@ -315,7 +349,7 @@ private slots:
 
     // Each refusal carries the status and the reason the app keeps.
     void refusals_data() {
-        QTest::addColumn<QString>("caller");    // "stranger": no dealership; "mechanic", "admin" of one
+        QTest::addColumn<QString>("caller");  // "stranger": no dealership; "mechanic", "admin" of one
         QTest::addColumn<QString>("function");
         QTest::addColumn<QJsonObject>("data");  // "code": "<invite>" is replaced by a fresh invite's code
         QTest::addColumn<QString>("status");
@@ -331,32 +365,58 @@ private slots:
         numericPhone["phone"] = 5551234;
         QJsonObject badEmail = validDealership();
         badEmail["email"] = "no-at-sign";
-        QTest::newRow("no name") << "stranger" << "createDealership" << noName << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
-        QTest::newRow("blank name") << "stranger" << "createDealership" << blankName << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
-        QTest::newRow("bad currency") << "stranger" << "createDealership" << badCurrency << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
-        QTest::newRow("phone not a text") << "stranger" << "createDealership" << numericPhone << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
-        QTest::newRow("bad e-mail") << "stranger" << "createDealership" << badEmail << "INVALID_ARGUMENT" << "INVALID_DEALERSHIP_DATA";
-        QTest::newRow("member creates") << "mechanic" << "createDealership" << validDealership() << "FAILED_PRECONDITION"
+        QTest::newRow("no name") << "stranger"
+                                 << "createDealership" << noName << "INVALID_ARGUMENT"
+                                 << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("blank name") << "stranger"
+                                    << "createDealership" << blankName << "INVALID_ARGUMENT"
+                                    << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("bad currency") << "stranger"
+                                      << "createDealership" << badCurrency << "INVALID_ARGUMENT"
+                                      << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("phone not a text") << "stranger"
+                                          << "createDealership" << numericPhone << "INVALID_ARGUMENT"
+                                          << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("bad e-mail") << "stranger"
+                                    << "createDealership" << badEmail << "INVALID_ARGUMENT"
+                                    << "INVALID_DEALERSHIP_DATA";
+        QTest::newRow("member creates") << "mechanic"
+                                        << "createDealership" << validDealership() << "FAILED_PRECONDITION"
                                         << "ALREADY_IN_DEALERSHIP";
 
         const QJsonObject invite{{"role", "asesor"}, {"expiresInDays", 7}};
-        QTest::newRow("mechanic invites") << "mechanic" << "createStaffInvite" << invite << "PERMISSION_DENIED" << "NOT_ADMIN";
-        QTest::newRow("stranger invites") << "stranger" << "createStaffInvite" << invite << "PERMISSION_DENIED" << "NOT_ADMIN";
-        QTest::newRow("unknown role") << "admin" << "createStaffInvite" << QJsonObject{{"role", "Admin"}, {"expiresInDays", 7}}
-                                      << "INVALID_ARGUMENT" << "";
-        QTest::newRow("too many days") << "admin" << "createStaffInvite" << QJsonObject{{"role", "asesor"}, {"expiresInDays", 365}}
-                                       << "INVALID_ARGUMENT" << "";
+        QTest::newRow("mechanic invites") << "mechanic"
+                                          << "createStaffInvite" << invite << "PERMISSION_DENIED"
+                                          << "NOT_ADMIN";
+        QTest::newRow("stranger invites") << "stranger"
+                                          << "createStaffInvite" << invite << "PERMISSION_DENIED"
+                                          << "NOT_ADMIN";
+        QTest::newRow("unknown role") << "admin"
+                                      << "createStaffInvite" << QJsonObject{{"role", "Admin"}, {"expiresInDays", 7}}
+                                      << "INVALID_ARGUMENT"
+                                      << "";
+        QTest::newRow("too many days") << "admin"
+                                       << "createStaffInvite" << QJsonObject{{"role", "asesor"}, {"expiresInDays", 365}}
+                                       << "INVALID_ARGUMENT"
+                                       << "";
 
-        QTest::newRow("unknown code") << "stranger" << "redeemStaffInvite" << QJsonObject{{"code", "ABCD2345"}} << "INVALID_ARGUMENT"
+        QTest::newRow("unknown code") << "stranger"
+                                      << "redeemStaffInvite" << QJsonObject{{"code", "ABCD2345"}} << "INVALID_ARGUMENT"
                                       << "INVITE_INVALID";
-        QTest::newRow("short code") << "stranger" << "redeemStaffInvite" << QJsonObject{{"code", "ABC"}} << "INVALID_ARGUMENT"
+        QTest::newRow("short code") << "stranger"
+                                    << "redeemStaffInvite" << QJsonObject{{"code", "ABC"}} << "INVALID_ARGUMENT"
                                     << "INVITE_INVALID";
-        QTest::newRow("code not a text") << "stranger" << "redeemStaffInvite" << QJsonObject{{"code", 12345678}}
-                                         << "INVALID_ARGUMENT" << "INVITE_INVALID";
-        QTest::newRow("member redeems") << "mechanic" << "redeemStaffInvite" << QJsonObject{{"code", "<invite>"}}
-                                        << "FAILED_PRECONDITION" << "ALREADY_IN_DEALERSHIP";
-        QTest::newRow("admin redeems") << "admin" << "redeemStaffInvite" << QJsonObject{{"code", "<invite>"}}
-                                       << "FAILED_PRECONDITION" << "ALREADY_IN_DEALERSHIP";
+        QTest::newRow("code not a text") << "stranger"
+                                         << "redeemStaffInvite" << QJsonObject{{"code", 12345678}} << "INVALID_ARGUMENT"
+                                         << "INVITE_INVALID";
+        QTest::newRow("member redeems") << "mechanic"
+                                        << "redeemStaffInvite" << QJsonObject{{"code", "<invite>"}}
+                                        << "FAILED_PRECONDITION"
+                                        << "ALREADY_IN_DEALERSHIP";
+        QTest::newRow("admin redeems") << "admin"
+                                       << "redeemStaffInvite" << QJsonObject{{"code", "<invite>"}}
+                                       << "FAILED_PRECONDITION"
+                                       << "ALREADY_IN_DEALERSHIP";
     }
     void refusals() {
         QFETCH(QString, caller);
@@ -393,7 +453,8 @@ private slots:
         User second = backend.signUp("second@example.com");
         const HttpResult reply = backend.call(second, "redeemStaffInvite", {{"code", code}});
         QCOMPARE(reply.errorStatus(), "FAILED_PRECONDITION");
-        QCOMPARE(reply.body.value("error").toObject().value("details").toObject().value("reason").toString(), "INVITE_ALREADY_USED");
+        QCOMPARE(reply.body.value("error").toObject().value("details").toObject().value("reason").toString(),
+                 "INVITE_ALREADY_USED");
     }
 
     void aCodeExpiresAfterItsDays() {
@@ -407,7 +468,8 @@ private slots:
         User late = backend.signUp("late@example.com");  // a token valid at the new time
         const HttpResult expired = backend.call(late, "redeemStaffInvite", {{"code", shortLived}});
         QCOMPARE(expired.errorStatus(), "FAILED_PRECONDITION");
-        QCOMPARE(expired.body.value("error").toObject().value("details").toObject().value("reason").toString(), "INVITE_EXPIRED");
+        QCOMPARE(expired.body.value("error").toObject().value("details").toObject().value("reason").toString(),
+                 "INVITE_EXPIRED");
         QCOMPARE(backend.call(late, "redeemStaffInvite", {{"code", lasting}}).status, 200);
     }
 
@@ -430,14 +492,19 @@ private slots:
         QCOMPARE(backend.get(mechanic, path + "/members/" + admin.uid).status, 200);
 
         // The server's keys stay the server's, also for the administrator; invites are the server's alone.
-        QCOMPARE(backend.update(admin, path, "memberCount", {{"integerValue", "9"}}).errorStatus(), "PERMISSION_DENIED");
-        QCOMPARE(backend.update(admin, path, "vehicleCount", {{"integerValue", "9"}}).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path, "memberCount", {{"integerValue", "9"}}).errorStatus(),
+                 "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path, "vehicleCount", {{"integerValue", "9"}}).errorStatus(),
+                 "PERMISSION_DENIED");
         QCOMPARE(backend.update(admin, path, "inviteCodeOwner", text("AAAAAA")).errorStatus(), "PERMISSION_DENIED");
-        QCOMPARE(backend.update(admin, path, "ratingStats", {{"mapValue", QJsonObject{}}}).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path, "ratingStats", {{"mapValue", QJsonObject{}}}).errorStatus(),
+                 "PERMISSION_DENIED");
         QCOMPARE(backend.update(mechanic, path, "name", text("Otro")).errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(backend.update(admin, path, "name", text("Taller Norte")).status, 200);
-        QCOMPARE(backend.update(admin, path + "/members/" + mechanic.uid, "role", text("admin")).errorStatus(), "PERMISSION_DENIED");
-        QCOMPARE(backend.update(admin, "users/" + admin.uid, "dealershipId", text("other")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, path + "/members/" + mechanic.uid, "role", text("admin")).errorStatus(),
+                 "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, "users/" + admin.uid, "dealershipId", text("other")).errorStatus(),
+                 "PERMISSION_DENIED");
         QCOMPARE(backend.query(admin, "", "staffInvites").errorStatus(), "PERMISSION_DENIED");
     }
 
@@ -449,13 +516,18 @@ private slots:
         User advisor = backend.joined(admin, "advisor@example.com", "asesor");
         User revoked = backend.joined(admin, "revoked@example.com", "admin");
         backend.refresh(revoked);
-        QCOMPARE(backend.update(admin, "dealerships/" + id + "/members/" + revoked.uid, "active", boolean(false)).status, 200);
+        QCOMPARE(
+            backend.update(admin, "dealerships/" + id + "/members/" + revoked.uid, "active", boolean(false)).status,
+            200);
         User otherAdmin = backend.signUp("other@example.com");
         backend.createDealership(otherAdmin);
         backend.refresh(otherAdmin);
         User owner = backend.signUp("owner@example.com");
-        const QMap<QString, User*> callers{{"admin", &admin}, {"asesor", &advisor}, {"revoked admin", &revoked},
-                                           {"other admin", &otherAdmin}, {"owner", &owner}};
+        const QMap<QString, User*> callers{{"admin", &admin},
+                                           {"asesor", &advisor},
+                                           {"revoked admin", &revoked},
+                                           {"other admin", &otherAdmin},
+                                           {"owner", &owner}};
         const QString path = "dealerships/" + id;
         const QJsonObject week = map({{"mon", array({map({{"start", text("09:00")}, {"end", text("18:00")}}),
                                                      map({{"start", text("19:00")}, {"end", text("20:00")}})})},
@@ -484,10 +556,12 @@ private slots:
             {"asesor", "slotConfig", slotRules(30, 2, 2, 30), false},
             {"admin", "features", map({{"towing", boolean(true)}, {"loyalty", boolean(false)}}), true},
             {"admin", "features", map({{"towing", text("yes")}}), false},
-            {"admin", "towingConfig", map({{"available", boolean(true)}, {"phone", null()}, {"radiusKm", integer(25)}}), true},
+            {"admin", "towingConfig", map({{"available", boolean(true)}, {"phone", null()}, {"radiusKm", integer(25)}}),
+             true},
             {"admin", "towingConfig", map({{"available", boolean(true)}, {"siren", boolean(true)}}), false},
             {"admin", "loyaltyConfig",
-             map({{"pointsPerCurrencyUnit", real(0.5)}, {"pointsPerService", integer(10)}, {"expirationDays", null()}}), true},
+             map({{"pointsPerCurrencyUnit", real(0.5)}, {"pointsPerService", integer(10)}, {"expirationDays", null()}}),
+             true},
             {"admin", "loyaltyConfig", map({{"pointsPerService", text("10")}}), false},
             {"admin", "memberCount", integer(9), false},
             {"admin", "inviteCodeOwner", text("AAAAAA"), false},
@@ -508,8 +582,11 @@ private slots:
 
         // "updatedAt" is the service's time of the write, never the device's.
         QCOMPARE(backend.write(admin, path, {{"name", text("Taller")}}, {"name"}, {"updatedAt"}, true).status, 200);
-        QCOMPARE(backend.write(admin, path, {{"updatedAt", QJsonObject{{"timestampValue", "2020-01-01T00:00:00Z"}}}},
-                               {"updatedAt"}, {}, true).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend
+                     .write(admin, path, {{"updatedAt", QJsonObject{{"timestampValue", "2020-01-01T00:00:00Z"}}}},
+                            {"updatedAt"}, {}, true)
+                     .errorStatus(),
+                 "PERMISSION_DENIED");
     }
 
     // The workshop form writes any whole number above 0 for each slot rule: the rules take every one
@@ -528,8 +605,10 @@ private slots:
         const QList<Case> cases{
             {"3-minute slots", slotRules(3, 2, 2, 30), ""},
             {"400 days ahead", slotRules(30, 2, 2, 400), ""},
-            {"the least of each", slotRules(kSlotMinutes.least, kCapacityPerSlot.least, kLeadTimeHours.least, kMaxDaysAhead.least), ""},
-            {"the most of each", slotRules(kSlotMinutes.most, kCapacityPerSlot.most, kLeadTimeHours.most, kMaxDaysAhead.most), ""},
+            {"the least of each",
+             slotRules(kSlotMinutes.least, kCapacityPerSlot.least, kLeadTimeHours.least, kMaxDaysAhead.least), ""},
+            {"the most of each",
+             slotRules(kSlotMinutes.most, kCapacityPerSlot.most, kLeadTimeHours.most, kMaxDaysAhead.most), ""},
             {"one rule alone", map({{"slotMinutes", integer(7)}}), ""},
             {"0-minute slots", slotRules(0, 2, 2, 30), "INVALID_ARGUMENT"},
             {"slots past a day", slotRules(kSlotMinutes.most + 1, 2, 2, 30), "INVALID_ARGUMENT"},
@@ -544,7 +623,8 @@ private slots:
             const HttpResult reply = backend.update(admin, path, "slotConfig", c.rules);
             if (c.refusal.isEmpty()) {
                 QVERIFY2(reply.status == 200, qPrintable(QString(c.name) + ": " + reply.raw));
-                QCOMPARE(field(backend.document(admin, path), "slotConfig").toObject(), c.rules.value("mapValue").toObject());
+                QCOMPARE(field(backend.document(admin, path), "slotConfig").toObject(),
+                         c.rules.value("mapValue").toObject());
             } else {
                 QVERIFY2(reply.errorStatus() == c.refusal, qPrintable(QString(c.name) + ": " + reply.raw));
                 QVERIFY2(store::identical(before->fields, backend.stored(path)->fields), c.name);
@@ -570,7 +650,8 @@ private slots:
         };
         QJsonObject extraKey = good;
         extraKey["color"] = text("red");
-        QJsonObject labelled = plan("X", "moto", {map({{"km", integer(1)}, {"months", integer(0)}, {"label", map({{"es", integer(1)}})}})});
+        QJsonObject labelled = plan(
+            "X", "moto", {map({{"km", integer(1)}, {"months", integer(0)}, {"label", map({{"es", integer(1)}})}})});
         const QList<Case> refused{
             {"no createdAt", good, {"updatedAt"}},
             {"no updatedAt", good, {"createdAt"}},
@@ -581,12 +662,17 @@ private slots:
             {"label not texts", labelled, times},
             {"unknown key", extraKey, times},
         };
-        for (const Case& c : refused) QVERIFY2(backend.write(admin, plans + "bad", c.fields, {}, c.serverTimes).status != 200, c.name);
+        for (const Case& c : refused)
+            QVERIFY2(backend.write(admin, plans + "bad", c.fields, {}, c.serverTimes).status != 200, c.name);
         QVERIFY(!backend.stored(plans + "bad"));
 
         // A change keeps the creation time; touching it is refused.
         const QStringList fields{"name", "vehicleType", "intervals"};
-        QCOMPARE(backend.write(admin, plans + "p1", plan("Pesado", "camion", {interval(10000, 0)}), fields, {"updatedAt"}, true).status, 200);
+        QCOMPARE(
+            backend
+                .write(admin, plans + "p1", plan("Pesado", "camion", {interval(10000, 0)}), fields, {"updatedAt"}, true)
+                .status,
+            200);
         QCOMPARE(backend.write(admin, plans + "p1", good, fields, times, true).errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(backend.remove(advisor, plans + "p1").errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(backend.remove(admin, plans + "p1").status, 200);
@@ -601,12 +687,17 @@ private slots:
         User mechanic = backend.joined(admin, "mechanic@example.com", "mecanico");
         const QString members = "dealerships/" + id + "/members/";
 
-        QCOMPARE(backend.update(advisor, members + mechanic.uid, "active", boolean(false)).errorStatus(), "PERMISSION_DENIED");
-        QCOMPARE(backend.update(admin, members + admin.uid, "active", boolean(false)).errorStatus(), "PERMISSION_DENIED");
-        QCOMPARE(backend.update(admin, members + mechanic.uid, "role", text("admin")).errorStatus(), "PERMISSION_DENIED");
-        QCOMPARE(backend.update(admin, members + mechanic.uid, "active", text("no")).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(advisor, members + mechanic.uid, "active", boolean(false)).errorStatus(),
+                 "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + admin.uid, "active", boolean(false)).errorStatus(),
+                 "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + mechanic.uid, "role", text("admin")).errorStatus(),
+                 "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + mechanic.uid, "active", text("no")).errorStatus(),
+                 "PERMISSION_DENIED");
         QCOMPARE(backend.update(admin, members + mechanic.uid, "active", boolean(false)).status, 200);
-        QCOMPARE(backend.update(admin, members + mechanic.uid, "active", boolean(true)).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(backend.update(admin, members + mechanic.uid, "active", boolean(true)).errorStatus(),
+                 "PERMISSION_DENIED");
         QCOMPARE(backend.stored(members + mechanic.uid)->fields.at("active").asBool(), false);
         QCOMPARE(backend.remove(admin, members + advisor.uid).errorStatus(), "PERMISSION_DENIED");
     }
@@ -624,35 +715,48 @@ private slots:
         const std::string mechanicUid = mechanic.uid.toStdString();
         const auto chatPath = [](int n) { return store::ResourcePath::parse("chats").child("c" + std::to_string(n)); };
         const auto chatOf = [&](const std::string& dealershipId, const std::string& ownerUid) {
-            return store::Map{{"dealershipId", dealershipId},
-                              {"ownerUid", ownerUid},
-                              {"participantUids", store::Array{store::Value(ownerUid), store::Value(admin.uid.toStdString()),
-                                                               store::Value(mechanicUid)}}};
+            return store::Map{
+                {"dealershipId", dealershipId},
+                {"ownerUid", ownerUid},
+                {"participantUids", store::Array{store::Value(ownerUid), store::Value(admin.uid.toStdString()),
+                                                 store::Value(mechanicUid)}}};
         };
         constexpr int conversations = 1200;
         for (int first = 0; first < conversations; first += 400) {
             std::vector<store::Write> writes;
-            for (int n = first; n < first + 400; ++n) writes.push_back(store::Write::set(chatPath(n), chatOf(dealership, owner.uid.toStdString())));
+            for (int n = first; n < first + 400; ++n)
+                writes.push_back(store::Write::set(chatPath(n), chatOf(dealership, owner.uid.toStdString())));
             backend.serverCommit(std::move(writes));
         }
         // Their own conversation as a customer, and one of another dealership, keep them.
         backend.serverCommit({store::Write::set(chatPath(5000), chatOf(dealership, mechanicUid)),
                               store::Write::set(chatPath(5001), chatOf("elsewhere", owner.uid.toStdString()))});
-        const qint64 version = backend.cloud.server().userDocument(mechanic.uid.toStdString()).value("claimsVersion", 0);
+        const qint64 version =
+            backend.cloud.server().userDocument(mechanic.uid.toStdString()).value("claimsVersion", 0);
         QCOMPARE(backend.countContaining("chats", "participantUids", mechanicUid), std::size_t(conversations + 2));
 
-        QCOMPARE(backend.update(admin, "dealerships/" + id + "/members/" + mechanic.uid, "active", boolean(false)).status, 200);
+        QCOMPARE(
+            backend.update(admin, "dealerships/" + id + "/members/" + mechanic.uid, "active", boolean(false)).status,
+            200);
         // Access ends at the member document at once, before any duty has run.
         QCOMPARE(backend.query(mechanic, "dealerships/" + id, "members").errorStatus(), "PERMISSION_DENIED");
         QCOMPARE(backend.get(mechanic, "chats/c7").errorStatus(), "PERMISSION_DENIED");
         // Other duties keep running meanwhile: the owner's message is summarised.
-        QCOMPARE(backend.write(owner, "chats/c7/messages/m1",
-                               {{"senderUid", text(owner.uid)}, {"type", text("text")}, {"text", text("Hola")},
-                                {"dealershipId", text(id)}}, {}, {"createdAt"}).status, 200);
+        QCOMPARE(backend
+                     .write(owner, "chats/c7/messages/m1",
+                            {{"senderUid", text(owner.uid)},
+                             {"type", text("text")},
+                             {"text", text("Hola")},
+                             {"dealershipId", text(id)}},
+                            {}, {"createdAt"})
+                     .status,
+                 200);
 
-        QTRY_COMPARE_WITH_TIMEOUT(backend.countContaining("chats", "participantUids", mechanicUid), std::size_t(2), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.countContaining("chats", "participantUids", mechanicUid), std::size_t(2),
+                                  30000);
         QTRY_VERIFY_WITH_TIMEOUT(backend.stored("chats/c7")->fields.contains("lastMessage"), 10000);
-        QCOMPARE(backend.countContaining("chats", "participantUids", admin.uid.toStdString()), std::size_t(conversations + 2));
+        QCOMPARE(backend.countContaining("chats", "participantUids", admin.uid.toStdString()),
+                 std::size_t(conversations + 2));
         QTRY_COMPARE(backend.stored("dealerships/" + id)->fields.at("memberCount").asInteger(), 1);
         const auto user = backend.stored("users/" + mechanic.uid);
         QVERIFY(!user->fields.contains("dealershipId"));
@@ -667,7 +771,8 @@ private slots:
         QCOMPARE(backend.query(mechanic, "dealerships/" + id, "maintenancePlans").errorStatus(), "PERMISSION_DENIED");
 
         // A new code lets them back, counted once more.
-        const HttpResult back = backend.call(mechanic, "redeemStaffInvite", {{"code", backend.invite(admin, "asesor")}});
+        const HttpResult back =
+            backend.call(mechanic, "redeemStaffInvite", {{"code", backend.invite(admin, "asesor")}});
         QCOMPARE(back.status, 200);
         backend.refresh(mechanic);
         QCOMPARE(claimsOf(mechanic).value("dealershipId").toString(), id);
@@ -686,17 +791,21 @@ private slots:
         const std::string dealership = id.toStdString();
         const std::string mechanicUid = mechanic.uid.toStdString();
         const auto chat = [&](const std::string& chatId, const std::string& ownerUid) {
-            return store::Write::set(store::ResourcePath::parse("chats").child(chatId),
-                                     {{"dealershipId", dealership},
-                                      {"ownerUid", ownerUid},
-                                      {"participantUids", store::Array{store::Value(ownerUid), store::Value(mechanicUid)}}});
+            return store::Write::set(
+                store::ResourcePath::parse("chats").child(chatId),
+                {{"dealershipId", dealership},
+                 {"ownerUid", ownerUid},
+                 {"participantUids", store::Array{store::Value(ownerUid), store::Value(mechanicUid)}}});
         };
         std::vector<store::Write> own;
-        for (std::size_t n = 0; n < server::revokedConversationsPerCommit; ++n) own.push_back(chat("a" + std::to_string(1000 + n), mechanicUid));
+        for (std::size_t n = 0; n < server::revokedConversationsPerCommit; ++n)
+            own.push_back(chat("a" + std::to_string(1000 + n), mechanicUid));
         backend.serverCommit(std::move(own));
         backend.serverCommit({chat("z1", admin.uid.toStdString()), chat("z2", admin.uid.toStdString())});
 
-        QCOMPARE(backend.update(admin, "dealerships/" + id + "/members/" + mechanic.uid, "active", boolean(false)).status, 200);
+        QCOMPARE(
+            backend.update(admin, "dealerships/" + id + "/members/" + mechanic.uid, "active", boolean(false)).status,
+            200);
         QTRY_COMPARE_WITH_TIMEOUT(backend.countContaining("chats", "participantUids", mechanicUid),
                                   server::revokedConversationsPerCommit, 30000);
         for (const char* other : {"chats/z1", "chats/z2"})

@@ -13,9 +13,9 @@
 #include <mutex>
 
 using namespace velmorant;
-using velmorant::testing::CloudTestServer;
 using store::Map;
 using store::Value;
+using velmorant::testing::CloudTestServer;
 
 namespace {
 
@@ -31,15 +31,16 @@ store::Write change(const std::string& path, Map fields) {
 
 // Counts each new order on its dealership; `flaky`: failing on the first attempt of each entry.
 void registerCounting(server::CloudServer& cloud, bool flaky) {
-    cloud.onDocumentWrite("countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::DutyEvent::create},
-                          [flaky](const store::DutyContext& c) {
-                              if (flaky && c.attempt == 1) throw std::runtime_error("busy");
-                              store::Write bump = store::Write::merge(
-                                  store::ResourcePath::parseDocument("dealerships/" + c.parameters.at("dealershipId")), {});
-                              bump.transforms.push_back(
-                                  {store::FieldPath::parse("orderCount"), store::TransformKind::increment, store::Value{1}});
-                              return store::CommitRequest{{std::move(bump)}, {}};
-                          });
+    cloud.onDocumentWrite(
+        "countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::DutyEvent::create},
+        [flaky](const store::DutyContext& c) {
+            if (flaky && c.attempt == 1) throw std::runtime_error("busy");
+            store::Write bump = store::Write::merge(
+                store::ResourcePath::parseDocument("dealerships/" + c.parameters.at("dealershipId")), {});
+            bump.transforms.push_back(
+                {store::FieldPath::parse("orderCount"), store::TransformKind::increment, store::Value{1}});
+            return store::CommitRequest{{std::move(bump)}, {}};
+        });
 }
 
 void registerCounter(server::CloudServer& cloud) { registerCounting(cloud, false); }
@@ -70,10 +71,13 @@ public:
             lines_.push_back(line);
         });
     }
-    ~LogLines() { server::setLogSink([](const std::string&) {}); }
+    ~LogLines() {
+        server::setLogSink([](const std::string&) {});
+    }
     std::size_t containing(const std::string& text) const {
         const std::lock_guard lock(mutex_);
-        return std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::count_if(lines_.begin(), lines_.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
 private:
@@ -92,7 +96,9 @@ public:
     CloudTestServer& cloud() { return cloud_; }
     void advance(std::int64_t micros) { *micros_ += micros; }
     void write(std::vector<store::Write> writes) { cloud_.commitAsServer(std::move(writes)); }
-    std::optional<store::Document> stored(const std::string& path) { return cloud_.stored(QString::fromStdString(path)); }
+    std::optional<store::Document> stored(const std::string& path) {
+        return cloud_.stored(QString::fromStdString(path));
+    }
     std::size_t count(const store::ResourcePath& collection) {
         return cloud_.storedIn(QString::fromStdString(collection.toString())).size();
     }
@@ -108,7 +114,8 @@ public:
     }
 
 private:
-    std::shared_ptr<std::atomic<std::int64_t>> micros_ = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000'000'000);
+    std::shared_ptr<std::atomic<std::int64_t>> micros_ =
+        std::make_shared<std::atomic<std::int64_t>>(1'800'000'000'000'000);
     CloudTestServer cloud_;
     std::optional<store::Document> kept_;
 };
@@ -123,7 +130,9 @@ class CloudDutiesTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     void theServiceRunsDutiesAfterCommitsAndAfterARestart() {
@@ -133,8 +142,9 @@ private slots:
         QTRY_COMPARE(orderCount(cloud.server()), std::int64_t{1});
 
         cloud.restart([](server::CloudServer& s) {  // the same duty, failing: the change stays pending
-            s.onDocumentWrite("countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::DutyEvent::create},
-                              [](const store::DutyContext&) -> store::CommitRequest { throw std::runtime_error("down"); });
+            s.onDocumentWrite(
+                "countOrders", "dealerships/{dealershipId}/orders/{orderId}", {store::DutyEvent::create},
+                [](const store::DutyContext&) -> store::CommitRequest { throw std::runtime_error("down"); });
         });
         createOrder(cloud.server(), "o2");
         cloud.restart(registerCounter);
@@ -163,8 +173,10 @@ private slots:
                                               {"loyaltyConfig", Value{Map{{"pointsPerService", Value{10}}}}}}),
                        put("vehicles/v1", {{"dealershipId", Value{"d1"}}, {"currentKm", Value{1000}}}),
                        put("users/owner", {{"locale", Value{"en"}}}),
-                       put("serviceOrders/o1", {{"dealershipId", Value{"d1"}}, {"vehicleId", Value{"v1"}},
-                                                {"ownerUid", Value{"owner"}}, {"status", Value{"lista"}},
+                       put("serviceOrders/o1", {{"dealershipId", Value{"d1"}},
+                                                {"vehicleId", Value{"v1"}},
+                                                {"ownerUid", Value{"owner"}},
+                                                {"status", Value{"lista"}},
                                                 {"kmOut", Value{1500}}})});
         QTRY_VERIFY(service.cloud().dutiesDone());
         service.cloud().server().onIoThread([&] {
@@ -190,10 +202,11 @@ private slots:
     void anOrderAtTheClientBoundIsDelivered() {
         DutyService service;
         const Map order{{"dealershipId", Value{"d1"}}, {"vehicleId", Value{"v1"}}, {"ownerUid", Value{"owner"}},
-                        {"status", Value{"lista"}}, {"kmOut", Value{1500}}, {"notes", Value{std::string()}}};
+                        {"status", Value{"lista"}},    {"kmOut", Value{1500}},     {"notes", Value{std::string()}}};
         const auto orderPath = store::ResourcePath::parseDocument("serviceOrders/o1");
         Map near = order;
-        near["notes"] = Value{std::string(store::maxClientDocumentBytes - store::documentSize(orderPath, order) - 1024, 'n')};
+        near["notes"] =
+            Value{std::string(store::maxClientDocumentBytes - store::documentSize(orderPath, order) - 1024, 'n')};
         service.write({put("dealerships/d1", {{"name", Value{"Sur"}},
                                               {"features", Value{Map{{"loyalty", Value{true}}}}},
                                               {"loyaltyConfig", Value{Map{{"pointsPerService", Value{10}}}}}}),
@@ -220,7 +233,8 @@ private slots:
         QCOMPARE(service.integer("vehicles/v1", "lastServiceKm"), std::int64_t{1500});
         QCOMPARE(service.integer("loyaltyAccounts/owner_d1", "points"), std::int64_t{10});
         QCOMPARE(service.count(store::Duties::failedCollection()), std::size_t{0});
-        QCOMPARE(asClient(change("serviceOrders/o1", {{"notes", Value{near.at("notes").asString() + std::string(1024, 'm')}}})),
+        QCOMPARE(asClient(change("serviceOrders/o1",
+                                 {{"notes", Value{near.at("notes").asString() + std::string(1024, 'm')}}})),
                  std::string("invalid-argument"));
         QCOMPARE(asClient(change("serviceOrders/o1", {{"notes", Value{"short"}}})), std::string());
     }
@@ -240,7 +254,9 @@ private slots:
                                       return store::CommitRequest{};
                                   });
         });
-        service.write({put("serviceOrders/big", {{"dealershipId", Value{"d1"}}, {"status", Value{"abierta"}}, {"number", Value{7}},
+        service.write({put("serviceOrders/big", {{"dealershipId", Value{"d1"}},
+                                                 {"status", Value{"abierta"}},
+                                                 {"number", Value{7}},
                                                  {"notes", Value{std::string(1'000'000, 'x')}}})});
         service.write({change("serviceOrders/big", {{"status", Value{"diagnostico"}}})});
         QTRY_VERIFY(service.count(store::Duties::waitingCollection()) >= 1);
@@ -274,7 +290,9 @@ private slots:
         service.cloud().server().onIoThread([&] {
             for (int i = 0; i < 100; ++i) {
                 service.cloud().server().documents().commitAsServer(
-                    {{put("serviceOrders/n" + std::to_string(i), {{"dealershipId", Value{"d2"}}, {"status", Value{"abierta"}}})}, {}});
+                    {{put("serviceOrders/n" + std::to_string(i),
+                          {{"dealershipId", Value{"d2"}}, {"status", Value{"abierta"}}})},
+                     {}});
             }
         });
         QTRY_VERIFY(service.cloud().dutiesDone());
@@ -282,7 +300,8 @@ private slots:
         for (int i = 0; i < 100; ++i) numbers.insert(service.integer("serviceOrders/n" + std::to_string(i), "number"));
         QCOMPARE(numbers.size(), std::size_t{100});
         QCOMPARE(*numbers.begin(), std::int64_t{1});
-        const auto failed = service.cloud().storedIn(QString::fromStdString(store::Duties::failedCollection().toString()));
+        const auto failed =
+            service.cloud().storedIn(QString::fromStdString(store::Duties::failedCollection().toString()));
         QCOMPARE(failed.size(), std::size_t{1});
         QCOMPARE(failed[0].fields.at("attempts").asInteger(), std::int64_t{1});
         QCOMPARE(log.containing("set aside"), std::size_t{1});
@@ -296,15 +315,19 @@ private slots:
         service.write({put("dealerships/d1", {{"name", Value{"Sur"}}})});
         std::vector<store::Write> members;
         for (int i = 0; i < 600; ++i) {
-            members.push_back(put("dealerships/d1/members/s" + std::to_string(i), {{"role", Value{"asesor"}}, {"active", Value{true}}}));
+            members.push_back(put("dealerships/d1/members/s" + std::to_string(i),
+                                  {{"role", Value{"asesor"}}, {"active", Value{true}}}));
             if (members.size() == 300) service.write(std::exchange(members, {}));
         }
         QTRY_VERIFY(service.cloud().dutiesDone());
-        service.write({put("assistanceRequests/r1", {{"dealershipId", Value{"d1"}}, {"status", Value{"solicitada"}},
-                                                     {"ownerUid", Value{"owner"}}, {"vehicleLabel", Value{"Versa"}}})});
+        service.write({put("assistanceRequests/r1", {{"dealershipId", Value{"d1"}},
+                                                     {"status", Value{"solicitada"}},
+                                                     {"ownerUid", Value{"owner"}},
+                                                     {"vehicleLabel", Value{"Versa"}}})});
         QTRY_VERIFY(service.cloud().dutiesDone());
         std::map<std::string, int> perRecipient;
-        for (const auto& alert : service.cloud().storedIn("notifications")) ++perRecipient[alert.fields.at("recipientUid").asString()];
+        for (const auto& alert : service.cloud().storedIn("notifications"))
+            ++perRecipient[alert.fields.at("recipientUid").asString()];
         QCOMPARE(perRecipient.size(), std::size_t{600});
         for (const auto& [uid, alerts] : perRecipient) QCOMPARE(alerts, 1);
         QCOMPARE(service.count(store::Duties::failedCollection()), std::size_t{0});
@@ -339,20 +362,28 @@ private slots:
             config.storeClock = [micros] { return micros->load(); };
         });
         cloud.commitAsServer({put("vehicles/v1", {{"dealershipId", Value{"d1"}}, {"currentKm", Value{1000}}}),
-                              put("serviceOrders/o1", {{"dealershipId", Value{"d1"}}, {"vehicleId", Value{"v1"}},
-                                                       {"status", Value{"entregada"}}, {"kmOut", Value{1200}},
+                              put("serviceOrders/o1", {{"dealershipId", Value{"d1"}},
+                                                       {"vehicleId", Value{"v1"}},
+                                                       {"status", Value{"entregada"}},
+                                                       {"kmOut", Value{1200}},
                                                        {"notes", Value{std::string(200'000, 'n')}}})});
         QTRY_VERIFY(cloud.dutiesDone());
         const auto order = cloud.stored("serviceOrders/o1");
         const auto state = [&](const char* status) {
             Map fields = order->fields;
             fields["status"] = Value{status};
-            return Value{Map{{"fields", Value{fields}}, {"createTime", Value{order->createTime}}, {"updateTime", Value{order->updateTime}}}};
+            return Value{Map{{"fields", Value{fields}},
+                             {"createTime", Value{order->createTime}},
+                             {"updateTime", Value{order->updateTime}}}};
         };
         cloud.commitAsServer({put(store::Duties::failedCollection().toString() + "/00000000000000000001-00000-001",
-                                  {{"trigger", Value{"serviceOrderChange"}}, {"event", Value{"update"}},
-                                   {"path", Value{"serviceOrders/o1"}}, {"before", state("lista")}, {"after", state("entregada")},
-                                   {"commitTime", Value{order->updateTime}}, {"attempts", Value{10}},
+                                  {{"trigger", Value{"serviceOrderChange"}},
+                                   {"event", Value{"update"}},
+                                   {"path", Value{"serviceOrders/o1"}},
+                                   {"before", state("lista")},
+                                   {"after", state("entregada")},
+                                   {"commitTime", Value{order->updateTime}},
+                                   {"attempts", Value{10}},
                                    {"notBefore", Value{order->updateTime}},
                                    {"lastError", Value{"The document changed since the transaction read it."}}})});
         cloud.restart();

@@ -27,10 +27,10 @@ void prepare(server::CloudServer& server) {
     auto signedIn = [](const auto& request) { return request.auth.has_value(); };
     server.accessRules().add({"chats/{chatId}/messages/{id}", signedIn, signedIn, signedIn});
     server.accessRules().add({"counters/{id}", signedIn, {}, {}});
-    server.onDocumentWrite("countMessages", "chats/{chatId}/messages/{id}", {store::DutyEvent::create},
-                           [](const store::DutyContext& c) {
-                               return store::CommitRequest{{increment("counters/" + c.parameters.at("chatId"), "messages")}, {}};
-                           });
+    server.onDocumentWrite(
+        "countMessages", "chats/{chatId}/messages/{id}", {store::DutyEvent::create}, [](const store::DutyContext& c) {
+            return store::CommitRequest{{increment("counters/" + c.parameters.at("chatId"), "messages")}, {}};
+        });
     server.every("tick", 50'000, [](const store::JobContext&) {
         return store::CommitRequest{{increment("counters/ticks", "runs")}, {}};
     });
@@ -45,7 +45,9 @@ class CloudDutyAnnounceTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     void listenersHearDutyAndJobWrites() {

@@ -21,7 +21,8 @@ void registerFunctions(server::FunctionRegistry& functions) {
     });
     functions.add("redeem", [](const server::CallContext&, const nlohmann::json& data) -> nlohmann::json {
         if (server::requiredDataText(data, "code") == "old")
-            throw server::FunctionError("failed-precondition", "The invitation has expired.", {{"reason", "INVITE_EXPIRED"}});
+            throw server::FunctionError("failed-precondition", "The invitation has expired.",
+                                        {{"reason", "INVITE_EXPIRED"}});
         return {{"staffRole", "mecanico"}};
     });
     functions.add("broken", [](const server::CallContext&, const nlohmann::json&) -> nlohmann::json {
@@ -45,9 +46,7 @@ private slots:
     void initTestCase() {
         server::setLogSink([](const std::string&) {});
     }
-    void cleanupTestCase() {
-        server::setLogSink(nullptr);
-    }
+    void cleanupTestCase() { server::setLogSink(nullptr); }
 
     void aCallGetsTheVerifiedCallerAndItsResult() {
         CloudTestServer cloud;
@@ -58,9 +57,9 @@ private slots:
         const HttpResult refreshed = cloud.postJson(
             "/v1/token", {{"grant_type", "refresh_token"}, {"refresh_token", session.body.value("refreshToken")}});
 
-        const HttpResult result = cloud.post(kEcho, R"({"data":{"name":"Taller Sur","n":[1,2]}})",
-                                             "application/json; charset=utf-8",
-                                             refreshed.body.value("id_token").toString().toUtf8());
+        const HttpResult result =
+            cloud.post(kEcho, R"({"data":{"name":"Taller Sur","n":[1,2]}})", "application/json; charset=utf-8",
+                       refreshed.body.value("id_token").toString().toUtf8());
         QCOMPARE(result.status, 200);
         const QJsonObject value = result.body.value("result").toObject();
         QCOMPARE(value.value("uid").toString(), uid);
@@ -79,29 +78,43 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("error with a reason") << "/functions/us-central1/redeem" << QByteArray(R"({"data":{"code":"old"}})")
-                                             << QByteArray("application/json") << "valid" << 400 << "FAILED_PRECONDITION"
-                                             << "INVITE_EXPIRED";
+        QTest::newRow("error with a reason")
+            << "/functions/us-central1/redeem" << QByteArray(R"({"data":{"code":"old"}})")
+            << QByteArray("application/json") << "valid" << 400 << "FAILED_PRECONDITION"
+            << "INVITE_EXPIRED";
         QTest::newRow("unknown function") << "/functions/us-central1/nothing" << QByteArray(R"({"data":{}})")
-                                          << QByteArray("application/json") << "valid" << 404 << "NOT_FOUND" << "";
-        QTest::newRow("no token") << kEcho << QByteArray(R"({"data":{}})") << QByteArray("application/json") << "none" << 401
-                                  << "UNAUTHENTICATED" << "";
-        QTest::newRow("bad token") << kEcho << QByteArray(R"({"data":{}})") << QByteArray("application/json") << "x.y.z" << 401
-                                   << "UNAUTHENTICATED" << "";
-        QTest::newRow("bad JSON") << kEcho << QByteArray(R"({"data":)") << QByteArray("application/json") << "valid" << 400
-                                  << "INVALID_ARGUMENT" << "";
-        QTest::newRow("no data member") << kEcho << QByteArray(R"({"value":1})") << QByteArray("application/json") << "valid"
-                                        << 400 << "INVALID_ARGUMENT" << "";
+                                          << QByteArray("application/json") << "valid" << 404 << "NOT_FOUND"
+                                          << "";
+        QTest::newRow("no token") << kEcho << QByteArray(R"({"data":{}})") << QByteArray("application/json") << "none"
+                                  << 401 << "UNAUTHENTICATED"
+                                  << "";
+        QTest::newRow("bad token") << kEcho << QByteArray(R"({"data":{}})") << QByteArray("application/json") << "x.y.z"
+                                   << 401 << "UNAUTHENTICATED"
+                                   << "";
+        QTest::newRow("bad JSON") << kEcho << QByteArray(R"({"data":)") << QByteArray("application/json") << "valid"
+                                  << 400 << "INVALID_ARGUMENT"
+                                  << "";
+        QTest::newRow("no data member") << kEcho << QByteArray(R"({"value":1})") << QByteArray("application/json")
+                                        << "valid" << 400 << "INVALID_ARGUMENT"
+                                        << "";
         QTest::newRow("not JSON") << kEcho << QByteArray(R"({"data":{}})") << QByteArray("text/plain") << "valid" << 400
-                                  << "INVALID_ARGUMENT" << "";
-        QTest::newRow("data of the wrong kind") << "/functions/us-central1/redeem" << QByteArray(R"({"data":{"code":7}})")
-                                                << QByteArray("application/json") << "valid" << 400 << "INVALID_ARGUMENT" << "";
-        QTest::newRow("data nested too deep") << kEcho << QByteArray(R"({"data":)") + QByteArray(100, '[') + QByteArray(100, ']') + "}"
-                                              << QByteArray("application/json") << "valid" << 400 << "INVALID_ARGUMENT" << "";
+                                  << "INVALID_ARGUMENT"
+                                  << "";
+        QTest::newRow("data of the wrong kind")
+            << "/functions/us-central1/redeem" << QByteArray(R"({"data":{"code":7}})") << QByteArray("application/json")
+            << "valid" << 400 << "INVALID_ARGUMENT"
+            << "";
+        QTest::newRow("data nested too deep")
+            << kEcho << QByteArray(R"({"data":)") + QByteArray(100, '[') + QByteArray(100, ']') + "}"
+            << QByteArray("application/json") << "valid" << 400 << "INVALID_ARGUMENT"
+            << "";
         QTest::newRow("a fault in the handler") << "/functions/us-central1/broken" << QByteArray(R"({"data":null})")
-                                                << QByteArray("application/json") << "valid" << 500 << "INTERNAL" << "";
-        QTest::newRow("stored data of another shape") << "/functions/us-central1/oddStoredData" << QByteArray(R"({"data":null})")
-                                                      << QByteArray("application/json") << "valid" << 500 << "INTERNAL" << "";
+                                                << QByteArray("application/json") << "valid" << 500 << "INTERNAL"
+                                                << "";
+        QTest::newRow("stored data of another shape")
+            << "/functions/us-central1/oddStoredData" << QByteArray(R"({"data":null})")
+            << QByteArray("application/json") << "valid" << 500 << "INTERNAL"
+            << "";
     }
     void refusalsCarryTheStatusName() {
         QFETCH(QString, path);
@@ -114,7 +127,8 @@ private slots:
 
         CloudTestServer cloud;
         registerFunctions(cloud.server().functions());
-        const QByteArray bearer = token == "valid" ? cloud.signUp("ana@example.com").body.value("idToken").toString().toUtf8()
+        const QByteArray bearer = token == "valid"
+                                      ? cloud.signUp("ana@example.com").body.value("idToken").toString().toUtf8()
                                   : token == "none" ? QByteArray()
                                                     : token.toUtf8();
         const HttpResult result = cloud.post(path, body, contentType, bearer);
@@ -149,11 +163,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, server.auth());
         QVERIFY(server.onIoThread([&] { return server.documents().store().now().micros > 0; }));
 
-        server.functions().add("nested", [&server](const server::CallContext&, const nlohmann::json&) -> nlohmann::json {
-            return server.onIoThread([] { return 1; });
-        });
+        server.functions().add("nested",
+                               [&server](const server::CallContext&, const nlohmann::json&) -> nlohmann::json {
+                                   return server.onIoThread([] { return 1; });
+                               });
         const QByteArray token = cloud.signUp("ana@example.com").body.value("idToken").toString().toUtf8();
-        QCOMPARE(cloud.post("/functions/us-central1/nested", R"({"data":1})", "application/json", token).errorStatus(), "INTERNAL");
+        QCOMPARE(cloud.post("/functions/us-central1/nested", R"({"data":1})", "application/json", token).errorStatus(),
+                 "INTERNAL");
     }
 };
 

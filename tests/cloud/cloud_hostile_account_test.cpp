@@ -63,13 +63,20 @@ public:
               config.publicOrigins = {kPublicOrigin};
               if (adjust) adjust(config);
           }) {
-        serverWrite({writeOf("dealerships/d1", {{"name", "Taller Norte"}, {"inviteCodeOwner", "NORTE1"}}),
-                     writeOf("dealerships/d1/members/" + admin.id(), {{"role", "admin"}, {"active", true}}),
-                     writeOf("vehicles/v1", {{"dealershipId", "d1"}, {"ownerUid", owner.id()}, {"brand", std::string(500, 'b')}}),
-                     writeOf("chats/c1", {{"dealershipId", "d1"}, {"ownerUid", owner.id()}, {"participantUids", Array{owner.id()}}}),
-                     writeOf("serviceOrders/o1", {{"dealershipId", "d1"}, {"vehicleId", "v1"}, {"ownerUid", owner.id()},
-                                                  {"status", "abierta"}, {"statusHistory", Array{}}, {"photosBefore", Array{}},
-                                                  {"complaint", std::string(30000, 'c')}})});
+        serverWrite(
+            {writeOf("dealerships/d1", {{"name", "Taller Norte"}, {"inviteCodeOwner", "NORTE1"}}),
+             writeOf("dealerships/d1/members/" + admin.id(), {{"role", "admin"}, {"active", true}}),
+             writeOf("vehicles/v1",
+                     {{"dealershipId", "d1"}, {"ownerUid", owner.id()}, {"brand", std::string(500, 'b')}}),
+             writeOf("chats/c1",
+                     {{"dealershipId", "d1"}, {"ownerUid", owner.id()}, {"participantUids", Array{owner.id()}}}),
+             writeOf("serviceOrders/o1", {{"dealershipId", "d1"},
+                                          {"vehicleId", "v1"},
+                                          {"ownerUid", owner.id()},
+                                          {"status", "abierta"},
+                                          {"statusHistory", Array{}},
+                                          {"photosBefore", Array{}},
+                                          {"complaint", std::string(30000, 'c')}})});
     }
 
     CloudTestServer cloud;
@@ -89,8 +96,8 @@ public:
         return cloud.post("/v1/store:commit", QByteArray::fromStdString(body), "application/json", who.token);
     }
     HttpResult upload(const Account& who, const QString& path) {
-        return cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)), jpeg, "image/jpeg",
-                          who.token);
+        return cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)), jpeg,
+                          "image/jpeg", who.token);
     }
     // The stored file's download address on `origin` (empty: the address the service listens on).
     std::string photoAt(const Account& who, const QString& path, const std::string& origin = {}) {
@@ -113,11 +120,19 @@ QString outcomeOf(const HttpResult& reply) {
 }
 
 // A fault report of v1 by its owner as the app writes it, with `photos` and `description`.
-store::Write faultReport(const Service& s, const std::string& id, Array photos, std::string description = "Ruido al frenar") {
+store::Write faultReport(const Service& s, const std::string& id, Array photos,
+                         std::string description = "Ruido al frenar") {
     return writeOf("faultReports/" + id,
-                   {{"dealershipId", "d1"}, {"vehicleId", "v1"}, {"ownerUid", s.owner.id()}, {"ownerName", "Ana"},
-                    {"vehicleLabel", "Kia Rio ABC123"}, {"description", std::move(description)}, {"severity", "low"},
-                    {"status", "nuevo"}, {"photos", std::move(photos)}, {"resolution", nullptr}},
+                   {{"dealershipId", "d1"},
+                    {"vehicleId", "v1"},
+                    {"ownerUid", s.owner.id()},
+                    {"ownerName", "Ana"},
+                    {"vehicleLabel", "Kia Rio ABC123"},
+                    {"description", std::move(description)},
+                    {"severity", "low"},
+                    {"status", "nuevo"},
+                    {"photos", std::move(photos)},
+                    {"resolution", nullptr}},
                    {}, {"createdAt", "updatedAt"});
 }
 
@@ -140,7 +155,8 @@ public:
               config.freeDiskReadingMicros = 0;
           }) {}
 
-    std::shared_ptr<std::atomic<std::int64_t>> freeDisk = std::make_shared<std::atomic<std::int64_t>>(std::int64_t(1) << 40);
+    std::shared_ptr<std::atomic<std::int64_t>> freeDisk =
+        std::make_shared<std::atomic<std::int64_t>>(std::int64_t(1) << 40);
     CloudTestServer cloud;
     Account ana = signUp("ana@example.com");
     Account bob = signUp("bob@example.com");
@@ -149,7 +165,8 @@ public:
         const auto signedIn = [](const auto& request) { return request.auth.has_value(); };
         for (const char* pattern : {"dealerships/{d}/notes/{id}", "notes/{id}"})
             server.accessRules().add({pattern, signedIn, signedIn, signedIn});
-        server.storageRules().add({"dealerships/{d}/files/{file}", [](const server::StorageAccess& a) { return a.auth.has_value(); },
+        server.storageRules().add({"dealerships/{d}/files/{file}",
+                                   [](const server::StorageAccess& a) { return a.auth.has_value(); },
                                    [](const server::StorageAccess& a) { return a.auth.has_value(); }});
     }
     Account signUp(const QString& email) {
@@ -169,8 +186,9 @@ public:
         return cloud.post("/v1/store:commit", QByteArray::fromStdString(body), "application/json", who.token);
     }
     QString upload(const Account& who, const QString& path, int bytes) {
-        const HttpResult reply = cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)),
-                                            QByteArray(bytes, 'f'), "image/jpeg", who.token);
+        const HttpResult reply =
+            cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)),
+                       QByteArray(bytes, 'f'), "image/jpeg", who.token);
         return outcome(reply);
     }
     static QString outcome(const HttpResult& reply) {
@@ -186,7 +204,8 @@ bool refusedNaming(const QString& outcome, const char* status, std::int64_t limi
 
 // An equality filter of the wire form.
 QJsonObject pinned(const QString& field, const QString& value) {
-    return {{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"},
+    return {{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", field}}},
+                                        {"op", "EQUAL"},
                                         {"value", QJsonObject{{"stringValue", value}}}}}};
 }
 
@@ -196,10 +215,12 @@ QJsonObject ownedTarget(int id, const Account& who, const QString& collection = 
                         const std::vector<std::pair<QString, QString>>& more = {}, int limit = 0) {
     QJsonArray filters{pinned("ownerUid", who.uid)};
     for (const auto& [field, value] : more) filters.append(pinned(field, value));
-    QJsonObject structured{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}},
-                           {"where", QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", filters}}}}}};
+    QJsonObject structured{
+        {"from", QJsonArray{QJsonObject{{"collectionId", collection}}}},
+        {"where", QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", filters}}}}}};
     if (limit > 0) structured["limit"] = limit;
-    return {{"addTarget", QJsonObject{{"targetId", id}, {"query", QJsonObject{{"parent", ""}, {"structuredQuery", structured}}}}}};
+    return {{"addTarget",
+             QJsonObject{{"targetId", id}, {"query", QJsonObject{{"parent", ""}, {"structuredQuery", structured}}}}}};
 }
 
 // A listen socket from `address` acting for `who`.
@@ -236,7 +257,9 @@ class CloudHostileAccountTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     // Fault photos are stored only by an owner of a vehicle of that dealership, or its staff.
@@ -248,8 +271,10 @@ private slots:
             QString path;
             QString outcome;
         } cases[] = {
-            {"a stranger, under a dealership", &Service::stranger, "dealerships/d1/faults/f1/a.jpg", "PERMISSION_DENIED"},
-            {"a stranger, under no dealership", &Service::stranger, "dealerships/nowhere/faults/f1/a.jpg", "PERMISSION_DENIED"},
+            {"a stranger, under a dealership", &Service::stranger, "dealerships/d1/faults/f1/a.jpg",
+             "PERMISSION_DENIED"},
+            {"a stranger, under no dealership", &Service::stranger, "dealerships/nowhere/faults/f1/a.jpg",
+             "PERMISSION_DENIED"},
             {"the owner, elsewhere", &Service::owner, "dealerships/d2/faults/f1/a.jpg", "PERMISSION_DENIED"},
             {"the owner of a vehicle there", &Service::owner, "dealerships/d1/faults/f1/a.jpg", "ok"},
             {"its staff", &Service::admin, "dealerships/d1/faults/f2/a.jpg", "ok"},
@@ -270,33 +295,43 @@ private slots:
             {"localhost", [](Service& s) { return s.origin("localhost"); }, "ok"},
             {"the public origin", [](Service&) { return kPublicOrigin; }, "ok"},
             {"a foreign host", [](Service&) { return std::string("http://tracker.invalid:9"); }, "PERMISSION_DENIED"},
-            {"this host on another port", [](Service& s) { return std::string("http://127.0.0.1:") + std::to_string(s.cloud.server().port() + 1); },
+            {"this host on another port",
+             [](Service& s) { return std::string("http://127.0.0.1:") + std::to_string(s.cloud.server().port() + 1); },
              "PERMISSION_DENIED"},
         };
         int n = 0;
         for (const auto& o : origins) {
             const std::string origin = o.origin(s);
             const std::string id = std::to_string(++n);
-            const std::string chatPhoto = s.photoAt(s.owner, QString::fromStdString("dealerships/d1/chats/c1/" + id + ".jpg"), origin);
-            const HttpResult message = s.commit(
-                s.owner, {writeOf("chats/c1/messages/m" + id, {{"senderUid", s.owner.id()}, {"type", "image"}, {"text", ""},
-                                                               {"imageUrl", chatPhoto}, {"dealershipId", "d1"}},
-                                  {}, {"createdAt"})});
+            const std::string chatPhoto =
+                s.photoAt(s.owner, QString::fromStdString("dealerships/d1/chats/c1/" + id + ".jpg"), origin);
+            const HttpResult message = s.commit(s.owner, {writeOf("chats/c1/messages/m" + id,
+                                                                  {{"senderUid", s.owner.id()},
+                                                                   {"type", "image"},
+                                                                   {"text", ""},
+                                                                   {"imageUrl", chatPhoto},
+                                                                   {"dealershipId", "d1"}},
+                                                                  {}, {"createdAt"})});
             QVERIFY2(outcomeOf(message) == o.outcome, (std::string("chat photo, ") + o.name).c_str());
 
-            const std::string orderPhoto = s.photoAt(s.admin, QString::fromStdString("dealerships/d1/orders/o1/before/" + id + ".jpg"), origin);
-            const HttpResult order = s.commit(s.admin, {writeOf("serviceOrders/o1", {{"photosBefore", Array{orderPhoto}}}, {"photosBefore"})});
+            const std::string orderPhoto =
+                s.photoAt(s.admin, QString::fromStdString("dealerships/d1/orders/o1/before/" + id + ".jpg"), origin);
+            const HttpResult order = s.commit(
+                s.admin, {writeOf("serviceOrders/o1", {{"photosBefore", Array{orderPhoto}}}, {"photosBefore"})});
             QVERIFY2(outcomeOf(order) == o.outcome, (std::string("order photo, ") + o.name).c_str());
 
-            const std::string faultPhoto = s.photoAt(s.owner, QString::fromStdString("dealerships/d1/faults/r" + id + "/a.jpg"), origin);
+            const std::string faultPhoto =
+                s.photoAt(s.owner, QString::fromStdString("dealerships/d1/faults/r" + id + "/a.jpg"), origin);
             QVERIFY2(outcomeOf(s.commit(s.owner, {faultReport(s, "r" + id, Array{faultPhoto})})) == o.outcome,
                      (std::string("fault report, ") + o.name).c_str());
         }
         // An order's list keeps the addresses it had; only new ones are checked.
         const std::string kept = s.photoAt(s.admin, "dealerships/d1/orders/o1/before/k.jpg");
-        s.serverWrite({writeOf("serviceOrders/o1", {{"photosBefore", Array{"http://old.example/a.jpg"}}}, {"photosBefore"})});
-        QCOMPARE(outcomeOf(s.commit(s.admin, {writeOf("serviceOrders/o1", {{"photosBefore", Array{"http://old.example/a.jpg", kept}}},
-                                                       {"photosBefore"})})),
+        s.serverWrite(
+            {writeOf("serviceOrders/o1", {{"photosBefore", Array{"http://old.example/a.jpg"}}}, {"photosBefore"})});
+        QCOMPARE(outcomeOf(s.commit(
+                     s.admin, {writeOf("serviceOrders/o1", {{"photosBefore", Array{"http://old.example/a.jpg", kept}}},
+                                       {"photosBefore"})})),
                  QStringLiteral("ok"));
     }
 
@@ -313,37 +348,70 @@ private slots:
             QString outcome;
         } cases[] = {
             {"a display name of 201", &Service::owner,
-             [&](Service& s) { return writeOf("users/" + s.owner.id(), {{"displayName", name}}, {"displayName"}); }, "INVALID_ARGUMENT"},
-            {"a display name of 200", &Service::owner,
-             [&](Service& s) { return writeOf("users/" + s.owner.id(), {{"displayName", std::string(200, 'n')}}, {"displayName"}); }, "ok"},
-            {"a numeric display name", &Service::owner,
-             [](Service& s) { return writeOf("users/" + s.owner.id(), {{"displayName", 42}}, {"displayName"}); }, "PERMISSION_DENIED"},
-            {"a fault description of 20001", &Service::owner, [&](Service& s) { return faultReport(s, "long", Array{}, note); },
+             [&](Service& s) {
+                 return writeOf("users/" + s.owner.id(), {{"displayName", name}}, {"displayName"});
+             },
              "INVALID_ARGUMENT"},
+            {"a display name of 200", &Service::owner,
+             [&](Service& s) {
+                 return writeOf("users/" + s.owner.id(), {{"displayName", std::string(200, 'n')}}, {"displayName"});
+             },
+             "ok"},
+            {"a numeric display name", &Service::owner,
+             [](Service& s) {
+                 return writeOf("users/" + s.owner.id(), {{"displayName", 42}}, {"displayName"});
+             },
+             "PERMISSION_DENIED"},
+            {"a fault description of 20001", &Service::owner,
+             [&](Service& s) { return faultReport(s, "long", Array{}, note); }, "INVALID_ARGUMENT"},
             {"an order diagnosis of 20001", &Service::admin,
-             [&](Service&) { return writeOf("serviceOrders/o1", {{"diagnosis", note}}, {"diagnosis"}); }, "INVALID_ARGUMENT"},
+             [&](Service&) {
+                 return writeOf("serviceOrders/o1", {{"diagnosis", note}}, {"diagnosis"});
+             },
+             "INVALID_ARGUMENT"},
             {"an order's other field beside its stored long complaint", &Service::admin,
-             [](Service&) { return writeOf("serviceOrders/o1", {{"diagnosis", "Pastillas gastadas"}}, {"diagnosis"}); }, "ok"},
+             [](Service&) {
+                 return writeOf("serviceOrders/o1", {{"diagnosis", "Pastillas gastadas"}}, {"diagnosis"});
+             },
+             "ok"},
             {"a vehicle's color of 201", &Service::admin,
-             [&](Service&) { return writeOf("vehicles/v1", {{"color", name}}, {"color"}, {"updatedAt"}); }, "INVALID_ARGUMENT"},
+             [&](Service&) {
+                 return writeOf("vehicles/v1", {{"color", name}}, {"color"}, {"updatedAt"});
+             },
+             "INVALID_ARGUMENT"},
             {"a vehicle's model beside its stored long brand", &Service::admin,
-             [](Service&) { return writeOf("vehicles/v1", {{"model", "Rio"}}, {"model"}, {"updatedAt"}); }, "ok"},
+             [](Service&) {
+                 return writeOf("vehicles/v1", {{"model", "Rio"}}, {"model"}, {"updatedAt"});
+             },
+             "ok"},
             {"an image message's text of 2001", &Service::owner,
              [](Service& s) {
-                 return writeOf("chats/c1/messages/long", {{"senderUid", s.owner.id()}, {"type", "image"}, {"text", std::string(2001, 't')},
-                                                          {"imageUrl", s.photoAt(s.owner, "dealerships/d1/chats/c1/long.jpg")},
-                                                          {"dealershipId", "d1"}},
+                 return writeOf("chats/c1/messages/long",
+                                {{"senderUid", s.owner.id()},
+                                 {"type", "image"},
+                                 {"text", std::string(2001, 't')},
+                                 {"imageUrl", s.photoAt(s.owner, "dealerships/d1/chats/c1/long.jpg")},
+                                 {"dealershipId", "d1"}},
                                 {}, {"createdAt"});
              },
              "INVALID_ARGUMENT"},
             {"a dealership name of 201", &Service::admin,
-             [&](Service&) { return writeOf("dealerships/d1", {{"name", name}}, {"name"}); }, "INVALID_ARGUMENT"},
+             [&](Service&) {
+                 return writeOf("dealerships/d1", {{"name", name}}, {"name"});
+             },
+             "INVALID_ARGUMENT"},
             {"a link request's owner name of 201", &Service::stranger,
              [&](Service& s) {
-                 return writeOf("vehicleLinkRequests/q1", {{"dealershipId", "d1"}, {"dealershipName", "Taller Norte"},
-                                                           {"ownerUid", s.stranger.id()}, {"ownerName", name}, {"ownerPhone", nullptr},
-                                                           {"plate", "ABC123"}, {"vin", nullptr}, {"vehicleId", nullptr},
-                                                           {"status", "pending"}},
+                 return writeOf("vehicleLinkRequests/q1",
+                                {{"dealershipId", "d1"},
+                                 {"dealershipName", "Taller Norte"},
+                                 {"ownerUid", s.stranger.id()},
+                                 {"ownerName", name},
+                                 {"ownerPhone", nullptr},
+                                 {"plate", "ABC123"},
+                                 {"vin", nullptr},
+                                 {"vehicleId", nullptr},
+                                 {"status", "pending"}},
                                 {}, {"createdAt"});
              },
              "INVALID_ARGUMENT"},
@@ -366,9 +434,15 @@ private slots:
 
         const auto request = [&](const Account& who, int n) {
             return outcomeOf(s.commit(who, {writeOf("vehicleLinkRequests/" + who.id() + std::to_string(n),
-                                                    {{"dealershipId", "d1"}, {"dealershipName", "Taller Norte"}, {"ownerUid", who.id()},
-                                                     {"ownerName", "Eva"}, {"ownerPhone", nullptr}, {"plate", "ABC123"},
-                                                     {"vin", nullptr}, {"vehicleId", nullptr}, {"status", "pending"}},
+                                                    {{"dealershipId", "d1"},
+                                                     {"dealershipName", "Taller Norte"},
+                                                     {"ownerUid", who.id()},
+                                                     {"ownerName", "Eva"},
+                                                     {"ownerPhone", nullptr},
+                                                     {"plate", "ABC123"},
+                                                     {"vin", nullptr},
+                                                     {"vehicleId", nullptr},
+                                                     {"status", "pending"}},
                                                     {}, {"createdAt"})}));
         };
         QCOMPARE(request(s.stranger, 1), QStringLiteral("ok"));
@@ -378,7 +452,9 @@ private slots:
 
         // Unknown codes count per account and per address: a second account from the same
         // address is held back once the address has tried enough, even with a right code.
-        const auto lookUp = [&](const Account& who, const char* code) { return outcomeOf(s.call(who, "resolveDealershipCode", {{"code", code}})); };
+        const auto lookUp = [&](const Account& who, const char* code) {
+            return outcomeOf(s.call(who, "resolveDealershipCode", {{"code", code}}));
+        };
         QCOMPARE(lookUp(s.stranger, "WRONG1"), QStringLiteral("INVALID_ARGUMENT"));
         QCOMPARE(lookUp(s.stranger, "WRONG2"), QStringLiteral("INVALID_ARGUMENT"));
         QCOMPARE(lookUp(s.stranger, "NORTE1"), QStringLiteral("RESOURCE_EXHAUSTED"));
@@ -400,12 +476,15 @@ private slots:
             config.storeClock = [storeNow] { return storeNow->load(); };
         });
         const auto message = [&](int n) {
-            return s.commit(s.owner, {writeOf("chats/c1/messages/m" + std::to_string(n),
-                                              {{"senderUid", s.owner.id()}, {"type", "text"}, {"text", "hola"}, {"dealershipId", "d1"}},
-                                              {}, {"createdAt"})});
+            return s.commit(
+                s.owner,
+                {writeOf("chats/c1/messages/m" + std::to_string(n),
+                         {{"senderUid", s.owner.id()}, {"type", "text"}, {"text", "hola"}, {"dealershipId", "d1"}}, {},
+                         {"createdAt"})});
         };
         const auto diagnosis = [&](int n) {
-            return outcomeOf(s.commit(s.admin, {writeOf("serviceOrders/o1", {{"diagnosis", "Frenos " + std::to_string(n)}}, {"diagnosis"})}));
+            return outcomeOf(s.commit(
+                s.admin, {writeOf("serviceOrders/o1", {{"diagnosis", "Frenos " + std::to_string(n)}}, {"diagnosis"})}));
         };
         for (int n = 1; n <= 3; ++n) QCOMPARE(outcomeOf(message(n)), QStringLiteral("ok"));
         const HttpResult refused = message(4);
@@ -462,7 +541,9 @@ private slots:
         OpenService s;
         QCOMPARE(s.write(s.ana, "notes/a", 1'000), QStringLiteral("ok"));
         s.freeDisk->store(OpenService::kFloorBytes + 500);
-        const auto short_ = [](const QString& outcome) { return refusedNaming(outcome, "RESOURCE_EXHAUSTED", OpenService::kFloorBytes); };
+        const auto short_ = [](const QString& outcome) {
+            return refusedNaming(outcome, "RESOURCE_EXHAUSTED", OpenService::kFloorBytes);
+        };
         QVERIFY(short_(s.write(s.bob, "notes/b", 1'000)));
         QVERIFY(short_(s.write(s.ana, "dealerships/d1/notes/a", 1'000)));
         QVERIFY(s.upload(s.ana, "dealerships/d1/files/a.jpg", 1'000).startsWith("RESOURCE_EXHAUSTED"));
@@ -496,10 +577,12 @@ private slots:
             {"a list past the bound", listOf(store::maxArrayElements + 1), "INVALID_ARGUMENT"},
             {"a map at the bound", mapOf(store::maxMapEntries), "ok"},
             {"a map past the bound", mapOf(store::maxMapEntries + 1), "INVALID_ARGUMENT"},
-            {"a list past the bound inside a map", Value(Map{{"inner", listOf(store::maxArrayElements + 1)}}), "INVALID_ARGUMENT"},
+            {"a list past the bound inside a map", Value(Map{{"inner", listOf(store::maxArrayElements + 1)}}),
+             "INVALID_ARGUMENT"},
         };
         for (const auto& c : cases) {
-            const QString outcome = OpenService::outcome(s.commit(s.ana, {writeOf("dealerships/d9/notes/n", {{"entries", c.value}})}));
+            const QString outcome =
+                OpenService::outcome(s.commit(s.ana, {writeOf("dealerships/d9/notes/n", {{"entries", c.value}})}));
             QVERIFY2(outcome.startsWith(c.outcome), qPrintable(QString(c.name) + ": " + outcome));
             if (c.outcome != "ok") QVERIFY2(outcome.contains("1000"), qPrintable(outcome));
         }
@@ -524,13 +607,21 @@ private slots:
         second->send(ownedTarget(5, s.owner, "vehicles"));  // a small result still fits
         QCOMPARE(answerFor(*second, 5), QStringLiteral("snapshot"));
         auto other = listenAs(s, s.admin);
-        other->send(QJsonObject{{"addTarget", QJsonObject{{"targetId", 1}, {"query", QJsonObject{{"parent", ""}, {"structuredQuery",
-            QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", pinned("dealershipId", "d1")}}}}}}}});
+        other->send(QJsonObject{
+            {"addTarget",
+             QJsonObject{{"targetId", 1},
+                         {"query",
+                          QJsonObject{{"parent", ""},
+                                      {"structuredQuery",
+                                       QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}},
+                                                   {"where", pinned("dealershipId", "d1")}}}}}}}});
         QCOMPARE(answerFor(*other, 1), QStringLiteral("snapshot"));
 
         // A second long order enters the targets of limit 2 and 3: past the bound, they end.
-        s.serverWrite({writeOf("serviceOrders/o2", {{"dealershipId", "d1"}, {"ownerUid", s.owner.id()}, {"status", "abierta"},
-                                                     {"complaint", std::string(30000, 'd')}})});
+        s.serverWrite({writeOf("serviceOrders/o2", {{"dealershipId", "d1"},
+                                                    {"ownerUid", s.owner.id()},
+                                                    {"status", "abierta"},
+                                                    {"complaint", std::string(30000, 'd')}})});
         QCOMPARE(answerFor(*first, 2), QStringLiteral("RESOURCE_EXHAUSTED"));
         QVERIFY(stillListens(*first));
         first->send(QJsonObject{{"removeTarget", 3}});
@@ -549,7 +640,8 @@ private slots:
         };
         const Case cases[] = {
             {"socket", [](server::ServerConfig& config) { config.maxListenResultBytesPerSocket = 50'000; }, "snapshot"},
-            {"address", [](server::ServerConfig& config) { config.maxListenResultBytesPerAddress = 50'000; }, "RESOURCE_EXHAUSTED"},
+            {"address", [](server::ServerConfig& config) { config.maxListenResultBytesPerAddress = 50'000; },
+             "RESOURCE_EXHAUSTED"},
         };
         for (const auto& c : cases) {
             Service s(c.bound);
@@ -582,7 +674,8 @@ private slots:
         for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
             sockets.push_back(listenAs(s, s.stranger, address));
             for (int id = 1; id <= 3; ++id) {
-                sockets.back()->send(ownedTarget(id, s.stranger, "serviceOrders", {{"plate", QString(900, QChar('A' + id))}}));
+                sockets.back()->send(
+                    ownedTarget(id, s.stranger, "serviceOrders", {{"plate", QString(900, QChar('A' + id))}}));
                 const QString answer = answerFor(*sockets.back(), id);
                 held += answer == "snapshot" ? 1 : 0;
                 refused += answer == "RESOURCE_EXHAUSTED" ? 1 : 0;
@@ -604,7 +697,8 @@ private slots:
             config.maxListenShapesPerAccountCollection = 3;
         });
         auto socket = listenAs(s, s.stranger);
-        const auto shaped = [&](int id, const Account& who, const QString& field, const QString& collection = "serviceOrders") {
+        const auto shaped = [&](int id, const Account& who, const QString& field,
+                                const QString& collection = "serviceOrders") {
             return ownedTarget(id, who, collection, {{field, QStringLiteral("x%1").arg(id)}});
         };
         for (int id = 1; id <= 3; ++id) {

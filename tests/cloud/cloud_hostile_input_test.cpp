@@ -55,21 +55,23 @@ QByteArray fieldFilter(const QByteArray& field, const QByteArray& op, const QByt
 }
 
 QByteArray queryOf(const QByteArray& where, const QByteArray& orderBy = "[]") {
-    return R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"where":)" + where +
-           R"(,"orderBy":)" + orderBy + "}}";
+    return R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"where":)" + where + R"(,"orderBy":)" +
+           orderBy + "}}";
 }
 
 // An "in" filter listing `count` integers.
 QByteArray inFilter(int count) {
     QByteArray values;
-    for (int i = 0; i < count; ++i) values += (i ? "," : "") + QByteArray(R"({"integerValue":")") + QByteArray::number(i) + "\"}";
+    for (int i = 0; i < count; ++i)
+        values += (i ? "," : "") + QByteArray(R"({"integerValue":")") + QByteArray::number(i) + "\"}";
     return fieldFilter("n", "IN", R"({"arrayValue":{"values":[)" + values + "]}}");
 }
 
 // `count` order-bys, on distinct fields.
 QByteArray orderBys(int count) {
     QByteArray list = "[";
-    for (int i = 0; i < count; ++i) list += (i ? "," : "") + QByteArray(R"({"field":{"fieldPath":"f)") + QByteArray::number(i) + "\"}}";
+    for (int i = 0; i < count; ++i)
+        list += (i ? "," : "") + QByteArray(R"({"field":{"fieldPath":"f)") + QByteArray::number(i) + "\"}}";
     return list + "]";
 }
 
@@ -89,8 +91,8 @@ void openCollection(server::CloudServer& server) {
 // One HTTP/1.1 exchange over a fresh connection from `localAddress` (any address of 127/8 reaches
 // the service on 127.0.0.1 as another peer). Gives the answer until the service closes the
 // connection (or only its head, for an upgrade that keeps it open).
-QByteArray rawExchange(quint16 port, const QByteArray& request, const QString& localAddress = QStringLiteral("127.0.0.1"),
-                       bool headOnly = false) {
+QByteArray rawExchange(quint16 port, const QByteArray& request,
+                       const QString& localAddress = QStringLiteral("127.0.0.1"), bool headOnly = false) {
     QTcpSocket socket;
     socket.bind(QHostAddress(localAddress));
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -105,8 +107,8 @@ QByteArray rawExchange(quint16 port, const QByteArray& request, const QString& l
     return answer + socket.readAll();
 }
 
-QByteArray postRequest(const QByteArray& path, const QByteArray& body, const QByteArray& contentType = "application/json",
-                       const QByteArray& extraHeaders = {}) {
+QByteArray postRequest(const QByteArray& path, const QByteArray& body,
+                       const QByteArray& contentType = "application/json", const QByteArray& extraHeaders = {}) {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + contentType +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
 }
@@ -125,9 +127,7 @@ QByteArray upgradeRequest(const QByteArray& origin) {
     return request + "\r\n";
 }
 
-int statusOf(const QByteArray& answer) {
-    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
-}
+int statusOf(const QByteArray& answer) { return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0; }
 
 // Messages over one listen socket, read in order.
 class ListenClient {
@@ -144,7 +144,8 @@ public:
     QJsonObject next(const QString& member) {
         for (;;) {
             while (read_ < received_.size()) {
-                const auto message = QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
+                const auto message =
+                    QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
                 if (member.isEmpty() || message.contains(member)) return message;
             }
             if (!received_.wait(kDeadlineMs)) return {};
@@ -176,7 +177,9 @@ public:
             changed_.notify_all();
         });
     }
-    ~LogWatch() { server::setLogSink([](const std::string&) {}); }
+    ~LogWatch() {
+        server::setLogSink([](const std::string&) {});
+    }
     // Blocks this thread (its event loop too) until a line holds `text`; false at the deadline.
     bool waitFor(const std::string& text, int ms = kDeadlineMs) {
         std::unique_lock lock(mutex_);
@@ -189,7 +192,8 @@ public:
 
     std::size_t count(const std::string& text) {
         std::lock_guard lock(mutex_);
-        return std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::count_if(lines_.begin(), lines_.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
 private:
@@ -221,7 +225,8 @@ std::vector<int> pipelined(quint16 port, const QByteArray& request, int count) {
                 if (headEnd < 0) break;
                 const QByteArray head = answers.left(headEnd).toLower();
                 const qsizetype at = head.indexOf("content-length: ");
-                const qsizetype length = at < 0 ? 0 : head.mid(at + 16, head.indexOf("\r\n", at) - at - 16).toLongLong();
+                const qsizetype length =
+                    at < 0 ? 0 : head.mid(at + 16, head.indexOf("\r\n", at) - at - 16).toLongLong();
                 if (answers.size() < headEnd + 4 + length) break;
                 statuses.push_back(statusOf(answers));
                 answers.remove(0, headEnd + 4 + length);
@@ -245,7 +250,9 @@ class CloudHostileInputTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     void hostileBodiesAreRefused_data() {
@@ -255,11 +262,13 @@ private slots:
         QTest::addColumn<int>("httpStatus");
 
         const QByteArray json = "application/json";
-        const QList<QPair<const char*, QString>> routes = {
-            {"sign-up", "/v1/accounts:signUp"},  {"sign-in", "/v1/accounts:signInWithPassword"},
-            {"token", "/v1/token"},              {"store get", "/v1/store:get"},
-            {"store query", "/v1/store:runQuery"}, {"store commit", "/v1/store:commit"},
-            {"function", "/functions/us-central1/echo"}};
+        const QList<QPair<const char*, QString>> routes = {{"sign-up", "/v1/accounts:signUp"},
+                                                           {"sign-in", "/v1/accounts:signInWithPassword"},
+                                                           {"token", "/v1/token"},
+                                                           {"store get", "/v1/store:get"},
+                                                           {"store query", "/v1/store:runQuery"},
+                                                           {"store commit", "/v1/store:commit"},
+                                                           {"function", "/functions/us-central1/echo"}};
         for (const auto& [name, path] : routes) {
             QTest::addRow("%s nested 200 KB deep", name) << path << deeplyNested(200 << 10) << json << 400;
             QTest::addRow("%s nested 1 MiB deep", name) << path << deeplyNested((1 << 20) - 64) << json << 400;
@@ -268,28 +277,31 @@ private slots:
         QTest::newRow("commit of 40,000 keys") << "/v1/store:commit" << flatObject(40000) << json << 400;
         QTest::newRow("commit of 50,000 writes") << "/v1/store:commit" << manyWrites(50000) << json << 400;
         QTest::newRow("query with 31 values in an in") << "/v1/store:runQuery" << queryOf(inFilter(31)) << json << 400;
-        QTest::newRow("query with 40,000 values in an in") << "/v1/store:runQuery" << queryOf(inFilter(40000)) << json << 400;
+        QTest::newRow("query with 40,000 values in an in")
+            << "/v1/store:runQuery" << queryOf(inFilter(40000)) << json << 400;
         QTest::newRow("query with 30,000 order-bys")
-            << "/v1/store:runQuery" << queryOf(fieldFilter("n", "EQUAL", R"({"integerValue":"1"})"), orderBys(30000)) << json
-            << 400;
+            << "/v1/store:runQuery" << queryOf(fieldFilter("n", "EQUAL", R"({"integerValue":"1"})"), orderBys(30000))
+            << json << 400;
         QByteArray manyFilters = R"({"compositeFilter":{"op":"AND","filters":[)";
-        for (int i = 0; i < 31; ++i) manyFilters += (i ? "," : "") + fieldFilter("n", "EQUAL", R"({"integerValue":"1"})");
+        for (int i = 0; i < 31; ++i)
+            manyFilters += (i ? "," : "") + fieldFilter("n", "EQUAL", R"({"integerValue":"1"})");
         QTest::newRow("query with 31 filters") << "/v1/store:runQuery" << queryOf(manyFilters + "]}}") << json << 400;
         QByteArray nestedFilters = fieldFilter("n", "EQUAL", R"({"integerValue":"1"})");
-        for (int i = 0; i < 20; ++i) nestedFilters = R"({"compositeFilter":{"op":"AND","filters":[)" + nestedFilters + "]}}";
+        for (int i = 0; i < 20; ++i)
+            nestedFilters = R"({"compositeFilter":{"op":"AND","filters":[)" + nestedFilters + "]}}";
         QTest::newRow("composite filters 20 deep") << "/v1/store:runQuery" << queryOf(nestedFilters) << json << 400;
-        QTest::newRow("text/plain sign-in") << "/v1/accounts:signInWithPassword"
-                                            << QByteArray(R"({"email":"ana@example.com","password":"secret1"})")
-                                            << QByteArray("text/plain") << 400;
-        QTest::newRow("form-encoded sign-up") << "/v1/accounts:signUp"
-                                              << QByteArray(R"({"email":"eve@example.com","password":"secret1"})")
-                                              << QByteArray("application/x-www-form-urlencoded") << 400;
-        QTest::newRow("text/plain commit") << "/v1/store:commit" << QByteArray(R"({"writes":[]})") << QByteArray("text/plain")
-                                           << 400;
-        QTest::newRow("text/plain function call") << "/functions/us-central1/echo" << QByteArray(R"({"data":1})")
-                                                  << QByteArray("text/plain") << 400;
-        QTest::newRow("text/plain upload") << "/v0/b/default/o?name=open/a.txt" << QByteArray("hola") << QByteArray("text/plain")
-                                           << 400;
+        QTest::newRow("text/plain sign-in")
+            << "/v1/accounts:signInWithPassword" << QByteArray(R"({"email":"ana@example.com","password":"secret1"})")
+            << QByteArray("text/plain") << 400;
+        QTest::newRow("form-encoded sign-up")
+            << "/v1/accounts:signUp" << QByteArray(R"({"email":"eve@example.com","password":"secret1"})")
+            << QByteArray("application/x-www-form-urlencoded") << 400;
+        QTest::newRow("text/plain commit")
+            << "/v1/store:commit" << QByteArray(R"({"writes":[]})") << QByteArray("text/plain") << 400;
+        QTest::newRow("text/plain function call")
+            << "/functions/us-central1/echo" << QByteArray(R"({"data":1})") << QByteArray("text/plain") << 400;
+        QTest::newRow("text/plain upload")
+            << "/v0/b/default/o?name=open/a.txt" << QByteArray("hola") << QByteArray("text/plain") << 400;
         QTest::newRow("multipart upload") << "/v0/b/default/o?name=open/a.txt" << QByteArray("hola")
                                           << QByteArray("multipart/form-data; boundary=x") << 400;
     }
@@ -323,8 +335,10 @@ private slots:
         QTest::newRow("flat object of 40,000 keys") << flatObject(40000);
         QTest::newRow("target without an id") << QByteArray(R"({"addTarget":{"document":"open/a"}})");
         QTest::newRow("query target with 30,000 order-bys")
-            << R"({"addTarget":{"targetId":1,"query":)" + queryOf(fieldFilter("n", "EQUAL", R"({"integerValue":"1"})"), orderBys(30000)) + "}}";
-        QTest::newRow("query target with 31 values in an in") << R"({"addTarget":{"targetId":1,"query":)" + queryOf(inFilter(31)) + "}}";
+            << R"({"addTarget":{"targetId":1,"query":)" +
+                   queryOf(fieldFilter("n", "EQUAL", R"({"integerValue":"1"})"), orderBys(30000)) + "}}";
+        QTest::newRow("query target with 31 values in an in")
+            << R"({"addTarget":{"targetId":1,"query":)" + queryOf(inFilter(31)) + "}}";
     }
     void hostileSocketMessagesAreRefused() {
         QFETCH(QByteArray, message);
@@ -357,12 +371,13 @@ private slots:
         QCOMPARE(statusOf(rawExchange(port, upgradeRequest({}), local, true)), 101);
 
         // No answer grants a page the right to read it.
-        const QByteArray preflight = rawExchange(
-            port, "OPTIONS /v1/accounts:signUp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                  "Origin: http://evil.example\r\nAccess-Control-Request-Method: POST\r\n\r\n");
-        const QByteArray signUp = rawExchange(
-            port, postRequest("/v1/accounts:signUp", R"({"email":"eve@example.com","password":"secret1"})",
-                              "application/json", "Origin: http://evil.example\r\n"));
+        const QByteArray preflight =
+            rawExchange(port,
+                        "OPTIONS /v1/accounts:signUp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                        "Origin: http://evil.example\r\nAccess-Control-Request-Method: POST\r\n\r\n");
+        const QByteArray signUp =
+            rawExchange(port, postRequest("/v1/accounts:signUp", R"({"email":"eve@example.com","password":"secret1"})",
+                                          "application/json", "Origin: http://evil.example\r\n"));
         QCOMPARE(statusOf(signUp), 200);  // a client that is not a browser may send anything; a page cannot read this
         for (const QByteArray& answer : {preflight, signUp}) QVERIFY(!answer.toLower().contains("access-control"));
 
@@ -407,10 +422,11 @@ private slots:
         cloud.signUp("ana@example.com");
         const quint16 port = QUrl(cloud.baseUrl()).port();
         const auto signInFrom = [&](const QString& address, const QByteArray& password) {
-            return statusOf(rawExchange(port,
-                                        postRequest("/v1/accounts:signInWithPassword",
-                                                    "{\"email\":\"ana@example.com\",\"password\":\"" + password + "\"}"),
-                                        address));
+            return statusOf(
+                rawExchange(port,
+                            postRequest("/v1/accounts:signInWithPassword",
+                                        "{\"email\":\"ana@example.com\",\"password\":\"" + password + "\"}"),
+                            address));
         };
         for (int i = 0; i < 3; ++i) QCOMPARE(signInFrom("127.0.0.5", "wrong11"), 400);
         QCOMPARE(signInFrom("127.0.0.5", "secret1"), 429);
@@ -449,11 +465,14 @@ private slots:
             config.bodyGraceSeconds = 1;
             config.bodyMinBytesPerSecond = 1024;
         });
-        const QByteArray bearer = "Authorization: Bearer " + cloud.signUp("slow@example.com").body.value("idToken").toString().toUtf8();
+        const QByteArray bearer =
+            "Authorization: Bearer " + cloud.signUp("slow@example.com").body.value("idToken").toString().toUtf8();
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, QUrl(cloud.baseUrl()).port());
         QVERIFY(socket.waitForConnected(kDeadlineMs));
-        const QByteArray upload = "POST /v0/b/default/o?name=open%2Fa HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: image/jpeg\r\n" + bearer + "\r\n";
+        const QByteArray upload =
+            "POST /v0/b/default/o?name=open%2Fa HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: image/jpeg\r\n" + bearer +
+            "\r\n";
         if (kind == "json") socket.write(postRequest("/v1/accounts:signUp", QByteArray(1000, ' ')).left(200));
         if (kind == "upload") socket.write(upload + "Content-Length: 100000\r\n\r\nabc");
         if (kind == "chunked") socket.write(upload + "Transfer-Encoding: chunked\r\n\r\n400\r\nabc");
@@ -480,7 +499,8 @@ private slots:
         const QByteArray other = cloud.signUp("other@example.com").body.value("idToken").toString().toUtf8();
         const QByteArray half = QByteArray(1536 << 10, 'x');
         const auto uploadOf = [](const QByteArray& token, const QByteArray& name, const QByteArray& bytes) {
-            return postRequest("/v0/b/default/o?name=open%2F" + name, bytes, "image/jpeg", "Authorization: Bearer " + token + "\r\n");
+            return postRequest("/v0/b/default/o?name=open%2F" + name, bytes, "image/jpeg",
+                               "Authorization: Bearer " + token + "\r\n");
         };
         const QString attacker = QStringLiteral("127.0.0.3");
         const auto holdOpen = [&](const QByteArray& head) {
@@ -496,16 +516,19 @@ private slots:
         const QByteArray heldUpload = uploadOf(greedy, "held", half);
         auto held = holdOpen(heldUpload.left(heldUpload.size() - half.size()));
         QByteArray refused;
-        QVERIFY(QTest::qWaitFor([&] {
-            refused = rawExchange(port, uploadOf(greedy, "more", half), attacker);
-            return statusOf(refused) == 503;
-        }, kDeadlineMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                refused = rawExchange(port, uploadOf(greedy, "more", half), attacker);
+                return statusOf(refused) == 503;
+            },
+            kDeadlineMs));
         QVERIFY2(refused.contains("\r\nRetry-After: "), refused.constData());
         QVERIFY(refused.contains("UNAVAILABLE"));
         // A chunked body counts as it arrives: 1 MiB more is past the account's share.
-        const QByteArray chunked = "POST /v0/b/default/o?name=open%2Fchunked HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                   "Content-Type: image/jpeg\r\nAuthorization: Bearer " + greedy +
-                                   "\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n" + QByteArray(1 << 20, 'c') + "\r\n0\r\n\r\n";
+        const QByteArray chunked =
+            "POST /v0/b/default/o?name=open%2Fchunked HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+            "Content-Type: image/jpeg\r\nAuthorization: Bearer " +
+            greedy + "\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n" + QByteArray(1 << 20, 'c') + "\r\n0\r\n\r\n";
         QCOMPARE(statusOf(rawExchange(port, chunked, attacker)), 503);
         // Another account, one photo, from the same address: within both shares.
         QCOMPARE(statusOf(rawExchange(port, uploadOf(other, "photo", QByteArray(200 << 10, 'p')), attacker)), 200);
@@ -525,17 +548,21 @@ private slots:
         listen.readAll();
         // A masked text frame of 600 KiB (a 64-bit length, a zero mask).
         listen.write(QByteArray::fromHex("81ff000000000009600000000000") + QByteArray(600 << 10, ' '));
-        QVERIFY(QTest::qWaitFor([&] {
-            const QByteArray close = listen.peek(4);  // a close frame, its length, its code
-            return close.startsWith('\x88') && close.mid(2) == QByteArray::fromHex("03f5");
-        }, kDeadlineMs));
-        QCOMPARE(statusOf(rawExchange(port, json, QStringLiteral("127.0.0.4"))), 400);  // read, then refused as not JSON
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QByteArray close = listen.peek(4);  // a close frame, its length, its code
+                return close.startsWith('\x88') && close.mid(2) == QByteArray::fromHex("03f5");
+            },
+            kDeadlineMs));
+        QCOMPARE(statusOf(rawExchange(port, json, QStringLiteral("127.0.0.4"))),
+                 400);  // read, then refused as not JSON
         QVERIFY(stillServes(cloud));
 
         // What a closed connection held is given back.
         held->abort();
-        QVERIFY(QTest::qWaitFor([&] { return statusOf(rawExchange(port, uploadOf(greedy, "later", half), attacker)) == 200; },
-                                kDeadlineMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return statusOf(rawExchange(port, uploadOf(greedy, "later", half), attacker)) == 200; },
+            kDeadlineMs));
     }
 
     // TLS 1.2 is offered with AEAD suites and forward secrecy only; TLS 1.3 as it comes.
@@ -543,11 +570,13 @@ private slots:
         QTest::addColumn<QByteArray>("ciphers");
         QTest::addColumn<int>("maxVersion");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("TLS 1.2, CBC suites") << QByteArray(
-            "ECDHE-ECDSA-AES128-SHA:ECDHE-ECDSA-AES256-SHA:ECDHE-ECDSA-AES128-SHA256:ECDHE-ECDSA-AES256-SHA384")
-                                             << TLS1_2_VERSION << false;
+        QTest::newRow("TLS 1.2, CBC suites")
+            << QByteArray(
+                   "ECDHE-ECDSA-AES128-SHA:ECDHE-ECDSA-AES256-SHA:ECDHE-ECDSA-AES128-SHA256:ECDHE-ECDSA-AES256-SHA384")
+            << TLS1_2_VERSION << false;
         QTest::newRow("TLS 1.2, AES-GCM") << QByteArray("ECDHE-ECDSA-AES128-GCM-SHA256") << TLS1_2_VERSION << true;
-        QTest::newRow("TLS 1.2, ChaCha20-Poly1305") << QByteArray("ECDHE-ECDSA-CHACHA20-POLY1305") << TLS1_2_VERSION << true;
+        QTest::newRow("TLS 1.2, ChaCha20-Poly1305")
+            << QByteArray("ECDHE-ECDSA-CHACHA20-POLY1305") << TLS1_2_VERSION << true;
         QTest::newRow("TLS 1.3") << QByteArray("DEFAULT") << TLS1_3_VERSION << true;
     }
     void tlsOffersOnlyAeadSuites() {
@@ -577,7 +606,8 @@ private slots:
     }
 
     void aReaderThatFallsBehindIsClosed() {
-        CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) { config.maxWebSocketQueuedBytes = 256 << 10; });
+        CloudTestServer cloud({}, {}, false,
+                              [](server::ServerConfig& config) { config.maxWebSocketQueuedBytes = 256 << 10; });
         cloud.restart(&openCollection);
         ListenClient slow(cloud);
         QVERIFY(slow.connected());
@@ -683,18 +713,26 @@ private slots:
         for (int i = 0; i < 21; ++i) segments << QStringLiteral("s%1").arg(i);
         const QString deepPath = segments.join('.');
         const auto query = [](const QString& path) {
-            return QStringLiteral(R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"where":{"fieldFilter":{"field":{"fieldPath":"%1"},"op":"EQUAL","value":{"integerValue":"1"}}}}})").arg(path);
+            return QStringLiteral(
+                       R"({"parent":"","structuredQuery":{"from":[{"collectionId":"open"}],"where":{"fieldFilter":{"field":{"fieldPath":"%1"},"op":"EQUAL","value":{"integerValue":"1"}}}}})")
+                .arg(path);
         };
         const auto mask = [](const QString& path) {
-            return QStringLiteral(R"({"writes":[{"update":{"name":"open/a","fields":{}},"updateMask":{"fieldPaths":["%1"]}}]})").arg(path);
+            return QStringLiteral(
+                       R"({"writes":[{"update":{"name":"open/a","fields":{}},"updateMask":{"fieldPaths":["%1"]}}]})")
+                .arg(path);
         };
         const auto transform = [](const QString& path) {
-            return QStringLiteral(R"({"writes":[{"update":{"name":"open/a","fields":{}},"updateTransforms":[{"fieldPath":"%1","increment":{"integerValue":"1"}}]}]})").arg(path);
+            return QStringLiteral(
+                       R"({"writes":[{"update":{"name":"open/a","fields":{}},"updateTransforms":[{"fieldPath":"%1","increment":{"integerValue":"1"}}]}]})")
+                .arg(path);
         };
         QString nestedKeys = QStringLiteral(R"({"integerValue":"1"})");
-        for (int i = 20; i >= 1; --i) nestedKeys = QStringLiteral(R"({"mapValue":{"fields":{"s%1":%2}}})").arg(i).arg(nestedKeys);
-        const QString longKeys = QStringLiteral(R"({"mapValue":{"fields":{"%1":{"mapValue":{"fields":{"%2":{"integerValue":"1"}}}}}}})")
-                                     .arg(QStringLiteral("x").repeated(1000), QStringLiteral("y").repeated(1000));
+        for (int i = 20; i >= 1; --i)
+            nestedKeys = QStringLiteral(R"({"mapValue":{"fields":{"s%1":%2}}})").arg(i).arg(nestedKeys);
+        const QString longKeys =
+            QStringLiteral(R"({"mapValue":{"fields":{"%1":{"mapValue":{"fields":{"%2":{"integerValue":"1"}}}}}}})")
+                .arg(QStringLiteral("x").repeated(1000), QStringLiteral("y").repeated(1000));
         const auto value = [](const QString& fieldValue) {
             return QStringLiteral(R"({"writes":[{"update":{"name":"open/a","fields":{"s0":%1}}}]})").arg(fieldValue);
         };
@@ -719,7 +757,8 @@ private slots:
         const HttpResult answer = cloud.post(route, body.toUtf8(), "application/json", token);
         QCOMPARE(answer.status, 400);
         QCOMPARE(answer.errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
-        QVERIFY2(!answer.raw.contains("xxxx") && !answer.raw.contains("s19") && answer.raw.size() < 400, answer.raw.left(300).constData());
+        QVERIFY2(!answer.raw.contains("xxxx") && !answer.raw.contains("s19") && answer.raw.size() < 400,
+                 answer.raw.left(300).constData());
         QVERIFY(cloud.storedIn("open").empty());
     }
 
@@ -729,15 +768,18 @@ private slots:
         CloudTestServer cloud;
         cloud.restart(&openCollection);
         const quint16 port = QUrl(cloud.baseUrl()).port();
-        const std::vector<int> statuses = pipelined(port, keepAlivePost("/v1/store:commit", R"({"writes":[],"writeId":"w1"})"), 20000);
+        const std::vector<int> statuses =
+            pipelined(port, keepAlivePost("/v1/store:commit", R"({"writes":[],"writeId":"w1"})"), 20000);
         QCOMPARE(statuses.size(), std::size_t(20000));
         QVERIFY(std::all_of(statuses.begin(), statuses.end(), [](int status) { return status == 401; }));
-        const HttpResult anonymousWrite = cloud.post("/v1/store:commit", R"({"writes":[{"update":{"name":"open/a","fields":{}}}]})");
+        const HttpResult anonymousWrite =
+            cloud.post("/v1/store:commit", R"({"writes":[{"update":{"name":"open/a","fields":{}}}]})");
         QCOMPARE(anonymousWrite.errorStatus(), QStringLiteral("UNAUTHENTICATED"));
 
         cloud.signUp("ana@example.com");
         const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
-        QCOMPARE(cloud.post("/v1/store:commit", R"({"writes":[],"writeId":"w2"})", "application/json", token).status, 200);
+        QCOMPARE(cloud.post("/v1/store:commit", R"({"writes":[],"writeId":"w2"})", "application/json", token).status,
+                 200);
         QVERIFY(cloud.storedIn("serverDuties/writes/applied").empty());
         QVERIFY(cloud.storedIn("open").empty());
         const QByteArray write = R"({"writes":[{"update":{"name":"open/a","fields":{}}}],"writeId":"w3"})";
@@ -758,7 +800,8 @@ private slots:
             return held;
         };
         {
-            CloudTestServer cloud({}, {}, false, [](server::ServerConfig& config) { config.maxConnectionsPerAddress = 1; });
+            CloudTestServer cloud({}, {}, false,
+                                  [](server::ServerConfig& config) { config.maxConnectionsPerAddress = 1; });
             const quint16 port = QUrl(cloud.baseUrl()).port();
             const auto held = holdOne(port, QStringLiteral("127.0.0.21"));
             QVERIFY(held->state() == QAbstractSocket::ConnectedState);
@@ -772,10 +815,12 @@ private slots:
         const quint16 port = QUrl(cloud.baseUrl()).port();
         const auto held = holdOne(port, QStringLiteral("127.0.0.22"));
         int refused = 0;
-        QVERIFY(QTest::qWaitFor([&] {
-            if (statusOf(rawExchange(port, keys, QStringLiteral("127.0.0.22"))) == 503) ++refused;
-            return log.count("refusing a connection from 127.0.0.22: too many open connections (") > 0;
-        }, kDeadlineMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (statusOf(rawExchange(port, keys, QStringLiteral("127.0.0.22"))) == 503) ++refused;
+                return log.count("refusing a connection from 127.0.0.22: too many open connections (") > 0;
+            },
+            kDeadlineMs));
         QVERIFY(refused >= 2);
         QVERIFY(log.count("refusing a connection from 127.0.0.22") < std::size_t(refused));
     }
@@ -790,12 +835,14 @@ private:
     // Whether a target of 1,500 bytes is taken once a closed socket's room is given back
     // (asked again until it is, or the deadline passes).
     static bool takesTheRoomGivenBack(ListenClient& client, int id) {
-        return QTest::qWaitFor([&] {
-            client.send(listenTarget(id, QByteArray(1500, 'y')));
-            if (listenAnswer(client, id) == QStringLiteral("snapshot")) return true;
-            client.send(R"({"removeTarget":)" + QByteArray::number(id) + "}");
-            return false;
-        }, kDeadlineMs);
+        return QTest::qWaitFor(
+            [&] {
+                client.send(listenTarget(id, QByteArray(1500, 'y')));
+                if (listenAnswer(client, id) == QStringLiteral("snapshot")) return true;
+                client.send(R"({"removeTarget":)" + QByteArray::number(id) + "}");
+                return false;
+            },
+            kDeadlineMs);
     }
 
     // The first answer for target `id`: "snapshot", the refusal's status, or "none".
@@ -811,8 +858,9 @@ private:
     }
 
     static QString pick(const QJsonObject& message) {
-        const QJsonObject body = message.contains("targetError") ? message.value("targetError").toObject().value("error").toObject()
-                                                                 : message.value("error").toObject();
+        const QJsonObject body = message.contains("targetError")
+                                     ? message.value("targetError").toObject().value("error").toObject()
+                                     : message.value("error").toObject();
         return body.value("status").toString();
     }
 };

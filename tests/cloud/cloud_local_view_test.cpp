@@ -51,7 +51,9 @@ QList<DocumentSnapshot> applied(QList<DocumentSnapshot> list, const QList<Docume
 QString describe(const QList<DocumentChange>& changes) {
     QStringList out;
     for (const auto& c : changes) {
-        const char* type = c.type == DocumentChange::Type::added ? "+" : c.type == DocumentChange::Type::removed ? "-" : "~";
+        const char* type = c.type == DocumentChange::Type::added     ? "+"
+                           : c.type == DocumentChange::Type::removed ? "-"
+                                                                     : "~";
         out << QStringLiteral("%1%2 %3>%4").arg(type, c.document.path).arg(c.oldIndex).arg(c.newIndex);
     }
     return out.join(' ');
@@ -70,16 +72,25 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         using Filters = QList<QueryFilter>;
         using Orders = QList<QueryOrder>;
-        QTest::newRow("pending server timestamp newest") << Filters{} << Orders{{"at", true}} << qint64(0) << QStringList{"p", "c", "b", "a", "t"};
-        QTest::newRow("pending server timestamp last ascending") << Filters{} << Orders{{"at", false}} << qint64(0) << QStringList{"t", "a", "b", "c", "p"};
-        QTest::newRow("ties by path, in the last direction") << Filters{} << Orders{{"n", false}} << qint64(0) << QStringList{"t", "a", "c", "b", "p"};
-        QTest::newRow("ties by path descending") << Filters{} << Orders{{"n", true}} << qint64(0) << QStringList{"p", "b", "c", "a", "t"};
-        QTest::newRow("limit after the order") << Filters{} << Orders{{"at", true}} << qint64(2) << QStringList{"p", "c"};
-        QTest::newRow("a range orders by its field") << Filters{{"n", ">", 1}} << Orders{} << qint64(0) << QStringList{"b", "p"};
-        QTest::newRow("missing order field leaves out") << Filters{} << Orders{{"kind", false}} << qint64(0) << QStringList{"t", "a", "b"};
-        QTest::newRow("in and array-contains") << Filters{{"n", "in", QVariantList{0, 2}}, {"tags", "array-contains", "x"}} << Orders{}
-                                               << qint64(0) << QStringList{"t"};
-        QTest::newRow("!= skips null and absent") << Filters{{"kind", "!=", "k"}} << Orders{} << qint64(0) << QStringList{"b"};
+        QTest::newRow("pending server timestamp newest")
+            << Filters{} << Orders{{"at", true}} << qint64(0) << QStringList{"p", "c", "b", "a", "t"};
+        QTest::newRow("pending server timestamp last ascending")
+            << Filters{} << Orders{{"at", false}} << qint64(0) << QStringList{"t", "a", "b", "c", "p"};
+        QTest::newRow("ties by path, in the last direction")
+            << Filters{} << Orders{{"n", false}} << qint64(0) << QStringList{"t", "a", "c", "b", "p"};
+        QTest::newRow("ties by path descending")
+            << Filters{} << Orders{{"n", true}} << qint64(0) << QStringList{"p", "b", "c", "a", "t"};
+        QTest::newRow("limit after the order")
+            << Filters{} << Orders{{"at", true}} << qint64(2) << QStringList{"p", "c"};
+        QTest::newRow("a range orders by its field")
+            << Filters{{"n", ">", 1}} << Orders{} << qint64(0) << QStringList{"b", "p"};
+        QTest::newRow("missing order field leaves out")
+            << Filters{} << Orders{{"kind", false}} << qint64(0) << QStringList{"t", "a", "b"};
+        QTest::newRow("in and array-contains")
+            << Filters{{"n", "in", QVariantList{0, 2}}, {"tags", "array-contains", "x"}} << Orders{} << qint64(0)
+            << QStringList{"t"};
+        QTest::newRow("!= skips null and absent")
+            << Filters{{"kind", "!=", "k"}} << Orders{} << qint64(0) << QStringList{"b"};
     }
     void resultsFollowTheServersOrder() {
         QFETCH(QList<QueryFilter>, filters);
@@ -106,18 +117,20 @@ private slots:
         QTest::addColumn<QString>("changes");
         using List = QList<DocumentSnapshot>;
         QTest::newRow("first result") << List{} << List{shown("a", 1), shown("b", 1)} << "+a -1>0 +b -1>1";
-        QTest::newRow("nothing changed") << List{shown("a", 1), shown("b", 1)} << List{shown("a", 1), shown("b", 1)} << "";
-        QTest::newRow("a write that leaves the query") << List{shown("a", 1), shown("b", 1), shown("c", 1)}
-                                                       << List{shown("a", 1), shown("c", 1)} << "-b 1>-1";
-        QTest::newRow("removals in the old order") << List{shown("a", 1), shown("b", 1), shown("c", 1)} << List{shown("b", 1)}
-                                                   << "-a 0>-1 -c 1>-1";
+        QTest::newRow("nothing changed") << List{shown("a", 1), shown("b", 1)} << List{shown("a", 1), shown("b", 1)}
+                                         << "";
+        QTest::newRow("a write that leaves the query")
+            << List{shown("a", 1), shown("b", 1), shown("c", 1)} << List{shown("a", 1), shown("c", 1)} << "-b 1>-1";
+        QTest::newRow("removals in the old order")
+            << List{shown("a", 1), shown("b", 1), shown("c", 1)} << List{shown("b", 1)} << "-a 0>-1 -c 1>-1";
         QTest::newRow("a modified document moves") << List{shown("a", 1), shown("b", 1), shown("c", 1)}
                                                    << List{shown("b", 1), shown("c", 1), shown("a", 2)} << "~a 0>2";
         QTest::newRow("added among kept, then a move")
-            << List{shown("a", 1), shown("c", 1)} << List{shown("c", 2), shown("b", 1), shown("a", 1)} << "+b -1>0 ~c 2>0";
+            << List{shown("a", 1), shown("c", 1)} << List{shown("c", 2), shown("b", 1), shown("a", 1)}
+            << "+b -1>0 ~c 2>0";
         QTest::newRow("a pending write confirmed") << List{shown("a", 1, true)} << List{shown("a", 1)} << "~a 0>0";
-        QTest::newRow("a refused write rolled back") << List{shown("n", 1, true), shown("a", 2, true)} << List{shown("a", 1)}
-                                                     << "-n 0>-1 ~a 0>0";
+        QTest::newRow("a refused write rolled back")
+            << List{shown("n", 1, true), shown("a", 2, true)} << List{shown("a", 1)} << "-n 0>-1 ~a 0>0";
     }
     void changesTurnOneResultIntoTheNext() {
         QFETCH(QList<DocumentSnapshot>, before);

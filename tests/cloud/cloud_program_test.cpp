@@ -38,7 +38,8 @@ Finished runToEnd(const QStringList& arguments) {
     QProcess program;
     program.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM), arguments);
     program.waitForFinished(30000);
-    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError())};
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
 }
 
 // velmorant-cloud run as a child on a data folder, answering on the address it prints.
@@ -46,9 +47,9 @@ class RunningProgram {
 public:
     explicit RunningProgram(const QString& dataFolder) {
         process_.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM), {"--data", dataFolder, "--listen", "127.0.0.1:0"});
-        while (!process_.canReadLine() && process_.waitForReadyRead(30000)) {
-        }
-        const auto match = QRegularExpression(R"(listening on (http://127\.0\.0\.1:\d+))").match(QString::fromUtf8(process_.readLine()));
+        while (!process_.canReadLine() && process_.waitForReadyRead(30000)) {}
+        const auto match = QRegularExpression(R"(listening on (http://127\.0\.0\.1:\d+))")
+                               .match(QString::fromUtf8(process_.readLine()));
         if (match.hasMatch()) baseUrl_ = match.captured(1);
     }
     ~RunningProgram() { kill(); }
@@ -90,12 +91,19 @@ QJsonObject finished(QNetworkReply* reply, int* status = nullptr) {
 // Commit `n`: adds the entry "t<n>" to the user's fcmTokens, applied once per writeId "w<n>".
 QJsonObject tokenCommit(const QString& uid, int n) {
     const QString token = QStringLiteral("t%1").arg(n);
-    return {{"writeId", QStringLiteral("w%1").arg(n)},
-            {"writes", QJsonArray{QJsonObject{
-                           {"update", QJsonObject{{"name", "users/" + uid},
-                                                  {"fields", QJsonObject{{"fcmTokens", QJsonObject{{"mapValue",
-                                                      QJsonObject{{"fields", QJsonObject{{token, QJsonObject{{"booleanValue", true}}}}}}}}}}}}},
-                           {"updateMask", QJsonObject{{"fieldPaths", QJsonArray{"fcmTokens." + token}}}}}}}};
+    return {
+        {"writeId", QStringLiteral("w%1").arg(n)},
+        {"writes",
+         QJsonArray{QJsonObject{
+             {"update",
+              QJsonObject{
+                  {"name", "users/" + uid},
+                  {"fields",
+                   QJsonObject{{"fcmTokens",
+                                QJsonObject{{"mapValue",
+                                             QJsonObject{{"fields", QJsonObject{{token, QJsonObject{{"booleanValue",
+                                                                                                     true}}}}}}}}}}}}},
+             {"updateMask", QJsonObject{{"fieldPaths", QJsonArray{"fcmTokens." + token}}}}}}}};
 }
 
 }  // namespace
@@ -112,8 +120,7 @@ private slots:
         QProcess program;
         program.start(QStringLiteral(VELMORANT_CLOUD_PROGRAM),
                       {"--data", data.filePath("cloud"), "--listen", "127.0.0.1:0", "--project", "taller"});
-        while (!program.canReadLine() && program.waitForReadyRead(30000)) {
-        }
+        while (!program.canReadLine() && program.waitForReadyRead(30000)) {}
         const QString line = QString::fromUtf8(program.readLine());
         const auto match = QRegularExpression(R"(listening on (http://127\.0\.0\.1:\d+))").match(line);
         QVERIFY2(match.hasMatch(), qPrintable(line));
@@ -203,7 +210,9 @@ private slots:
         QRandomGenerator random(seed);
         std::set<int> killAt;
         while (int(killAt.size()) < kKills) killAt.insert(int(random.bounded(kCommits)));
-        const auto commit = [&](int n) { return postJson(network, program->baseUrl() + "/v1/store:commit", tokenCommit(uid, n), token); };
+        const auto commit = [&](int n) {
+            return postJson(network, program->baseUrl() + "/v1/store:commit", tokenCommit(uid, n), token);
+        };
 
         std::set<int> acknowledged;
         std::vector<int> resent;
@@ -224,25 +233,27 @@ private slots:
                 resent.push_back(n);
             }
             finished(reply, &status);
-            QVERIFY2(status == 200, qPrintable(QStringLiteral("commit %1 answered %2 (seed %3)").arg(n).arg(status).arg(seed)));
+            QVERIFY2(status == 200,
+                     qPrintable(QStringLiteral("commit %1 answered %2 (seed %3)").arg(n).arg(status).arg(seed)));
             acknowledged.insert(n);
         }
 
         int status = 0;
-        const QJsonObject user =
-            finished(postJson(network, program->baseUrl() + "/v1/store:get", {{"name", "users/" + uid}}, token), &status);
+        const QJsonObject user = finished(
+            postJson(network, program->baseUrl() + "/v1/store:get", {{"name", "users/" + uid}}, token), &status);
         QCOMPARE(status, 200);
-        const QJsonObject tokens =
-            user["document"]["fields"]["fcmTokens"]["mapValue"]["fields"].toObject();
+        const QJsonObject tokens = user["document"]["fields"]["fcmTokens"]["mapValue"]["fields"].toObject();
         QCOMPARE(tokens.size(), kCommits);
-        for (int n : acknowledged) QVERIFY2(tokens.contains(QStringLiteral("t%1").arg(n)), qPrintable(QString::number(n)));
+        for (int n : acknowledged)
+            QVERIFY2(tokens.contains(QStringLiteral("t%1").arg(n)), qPrintable(QString::number(n)));
 
         // Sent again, an applied commit writes nothing: its writeId is known across every restart.
         for (int n = 0; n < kCommits; n += 97) resent.push_back(n);
         for (int n : resent) {
             const QJsonObject again = finished(commit(n), &status);
             QCOMPARE(status, 200);
-            QVERIFY2(again.value("writeResults").toArray().isEmpty(), qPrintable(QStringLiteral("commit %1 applied twice").arg(n)));
+            QVERIFY2(again.value("writeResults").toArray().isEmpty(),
+                     qPrintable(QStringLiteral("commit %1 applied twice").arg(n)));
         }
     }
 
@@ -255,21 +266,26 @@ private slots:
         const QString folder = data.filePath("cloud");
         const std::string storeFile = folder.toStdString() + "/velmorant-store.sqlite3";
         QVERIFY(QDir().mkpath(folder));
-        const Timestamp now{std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::system_clock::now().time_since_epoch()).count()};
+        const Timestamp now{
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count()};
         {
             // What a killed service left: one payment's entry waiting for its retry, the order's
             // next payment behind it, and another order's payment.
             DocumentStore store(std::make_unique<SqliteEngine>(storeFile));
             const auto order = [](const char* id, std::int64_t number) {
-                return Write::set(ResourcePath::parse(std::string("serviceOrders/") + id),
-                                  {{"dealershipId", Value{"d1"}}, {"status", Value{"abierta"}}, {"number", Value{number}}});
+                return Write::set(
+                    ResourcePath::parse(std::string("serviceOrders/") + id),
+                    {{"dealershipId", Value{"d1"}}, {"status", Value{"abierta"}}, {"number", Value{number}}});
             };
             const auto payment = [&](const char* order, const char* id, std::int64_t amount) {
                 const std::string path = std::string("serviceOrders/") + order + "/payments/" + id;
-                Map entry{{"trigger", Value{"serviceOrderPaidTotal"}}, {"event", Value{"create"}}, {"path", Value{path}},
+                Map entry{{"trigger", Value{"serviceOrderPaidTotal"}},
+                          {"event", Value{"create"}},
+                          {"path", Value{path}},
                           {"before", Value{}},
-                          {"after", Value{Map{{"fields", Value{Map{{"amount", Value{amount}}}}}, {"createTime", Value{now}},
+                          {"after", Value{Map{{"fields", Value{Map{{"amount", Value{amount}}}}},
+                                              {"createTime", Value{now}},
                                               {"updateTime", Value{now}}}}},
                           {"commitTime", Value{now}}};
                 return std::pair{Write::set(ResourcePath::parse(path), {{"amount", Value{amount}}}), entry};
@@ -281,13 +297,14 @@ private slots:
             e1["notBefore"] = Value{Timestamp{now.micros + 1'500'000}};
             e1["key"] = Value{"serviceOrders/o1"};
             e1["lastError"] = Value{"busy"};
-            store.commit({{order("o1", 1), order("o2", 2), p1, p2, p3,
-                           // The collections by the names data folders hold them under, not the
-                           // constants: a rename would leave existing entries behind.
-                           Write::set(ResourcePath::parse("serverDuties/triggers/waiting/00000000000000000001-00000-000"), e1),
-                           Write::set(ResourcePath::parse("serverDuties/triggers/pending/00000000000000000002-00000-000"), e2),
-                           Write::set(ResourcePath::parse("serverDuties/triggers/pending/00000000000000000003-00000-000"), e3)},
-                          {}});
+            store.commit(
+                {{order("o1", 1), order("o2", 2), p1, p2, p3,
+                  // The collections by the names data folders hold them under, not the
+                  // constants: a rename would leave existing entries behind.
+                  Write::set(ResourcePath::parse("serverDuties/triggers/waiting/00000000000000000001-00000-000"), e1),
+                  Write::set(ResourcePath::parse("serverDuties/triggers/pending/00000000000000000002-00000-000"), e2),
+                  Write::set(ResourcePath::parse("serverDuties/triggers/pending/00000000000000000003-00000-000"), e3)},
+                 {}});
         }
 
         auto program = std::make_unique<RunningProgram>(folder);
@@ -298,7 +315,8 @@ private slots:
         const auto entriesLeft = [&] {
             server::SqliteDatabase db(storeFile);
             auto count = db.prepare("SELECT count(*) FROM documents WHERE parent IN (?, ?)");
-            count.bind(1, std::string("serverDuties/triggers/pending")).bind(2, std::string("serverDuties/triggers/waiting"));
+            count.bind(1, std::string("serverDuties/triggers/pending"))
+                .bind(2, std::string("serverDuties/triggers/waiting"));
             count.step();
             return count.integer(0);
         };
@@ -307,7 +325,9 @@ private slots:
 
         DocumentStore store(std::make_unique<SqliteEngine>(storeFile));
         const auto paid = [&](const char* id) {
-            return store.get(ResourcePath::parse(std::string("serviceOrders/") + id))->fields.at("paidTotal").asInteger();
+            return store.get(ResourcePath::parse(std::string("serviceOrders/") + id))
+                ->fields.at("paidTotal")
+                .asInteger();
         };
         QCOMPARE(paid("o1"), std::int64_t{150});
         QCOMPARE(paid("o2"), std::int64_t{30});
@@ -322,8 +342,10 @@ private slots:
         QTest::newRow("defaults") << QStringList{} << "127.0.0.1" << 8080 << "";
         QTest::newRow("host and port") << QStringList{"--listen", "10.0.0.5:8443"} << "10.0.0.5" << 8443 << "";
         QTest::newRow("IPv6") << QStringList{"--listen", "[::1]:9000"} << "::1" << 9000 << "";
-        QTest::newRow("no port") << QStringList{"--listen", "10.0.0.5"} << "" << 0 << "--listen takes HOST:PORT, not 10.0.0.5";
-        QTest::newRow("port too large") << QStringList{"--listen", "h:70000"} << "" << 0 << "--listen takes HOST:PORT, not h:70000";
+        QTest::newRow("no port") << QStringList{"--listen", "10.0.0.5"} << "" << 0
+                                 << "--listen takes HOST:PORT, not 10.0.0.5";
+        QTest::newRow("port too large") << QStringList{"--listen", "h:70000"} << "" << 0
+                                        << "--listen takes HOST:PORT, not h:70000";
         QTest::newRow("missing value") << QStringList{"--data"} << "" << 0 << "--data needs a value";
         QTest::newRow("bound not a number") << QStringList{"--uploads-per-day", "many"} << "" << 0
                                             << "--uploads-per-day takes a positive whole number, not many";
@@ -333,11 +355,13 @@ private slots:
 
     // Origins and bounds reach the configuration in the units --help names; --help shows each default.
     void boundsAndOriginsOnTheCommandLine() {
-        const server::CommandLine line = server::parseCommandLine(
-            {"--public-origin", "https://cloud.taller.example", "--public-origin", "https://10.0.0.5:8443", "--listen-targets",
-             "100", "--listen-socket-kib", "512", "--upload-mib-per-day", "64", "--min-free-disk-mib", "2048"});
+        const server::CommandLine line =
+            server::parseCommandLine({"--public-origin", "https://cloud.taller.example", "--public-origin",
+                                      "https://10.0.0.5:8443", "--listen-targets", "100", "--listen-socket-kib", "512",
+                                      "--upload-mib-per-day", "64", "--min-free-disk-mib", "2048"});
         QCOMPARE(QString::fromStdString(line.error), QString());
-        QCOMPARE(line.config.publicOrigins, (std::vector<std::string>{"https://cloud.taller.example", "https://10.0.0.5:8443"}));
+        QCOMPARE(line.config.publicOrigins,
+                 (std::vector<std::string>{"https://cloud.taller.example", "https://10.0.0.5:8443"}));
         QCOMPARE(line.config.maxListenTargetsPerSocket, std::size_t(100));
         QCOMPARE(line.config.maxListenQueryBytesPerSocket, std::size_t(512) << 10);
         QCOMPARE(line.config.uploadBytesPerAccountPerDay, std::int64_t(64) << 20);

@@ -38,7 +38,8 @@ struct App {
         auth = std::make_shared<cloud::AuthClient>(core, folder);
         storage = std::make_unique<cloud::StorageClient>(core, auth);
         if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
-        if (!email.isEmpty()) uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
+        if (!email.isEmpty())
+            uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
     }
 };
 
@@ -113,7 +114,8 @@ private slots:
         const QByteArray photo = jpegOf(700 * 1024);
         const auto task = staff_->storage->ref(orderPhoto).putData(photo, {"image/jpeg", {{"takenBy", "Luis"}}});
         QList<QPair<qint64, qint64>> progress;
-        connect(task.get(), &UploadTask::progress, this, [&](qint64 sent, qint64 total) { progress << qMakePair(sent, total); });
+        connect(task.get(), &UploadTask::progress, this,
+                [&](qint64 sent, qint64 total) { progress << qMakePair(sent, total); });
 
         const cloud::FullMetadata stored = waitTask(task->result());
         QCOMPARE(task->state(), UploadTask::State::success);
@@ -164,22 +166,27 @@ private slots:
         QTest::addColumn<QString>("code");
         const QByteArray photo = jpegOf(2000);
         const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(200, 'x');
-        QTest::newRow("path with a parent step") << "staff" << "dealerships/d1/../d2/orders/o1/before/a.jpg"
+        QTest::newRow("path with a parent step") << "staff"
+                                                 << "dealerships/d1/../d2/orders/o1/before/a.jpg"
                                                  << "image/jpeg" << photo << "invalid-argument";
-        QTest::newRow("path with an empty segment") << "staff" << "dealerships//a.jpg" << "image/jpeg" << photo
-                                                    << "invalid-argument";
+        QTest::newRow("path with an empty segment") << "staff"
+                                                    << "dealerships//a.jpg"
+                                                    << "image/jpeg" << photo << "invalid-argument";
         QTest::newRow("no content type") << "staff" << orderPhoto << "" << photo << "invalid-argument";
         QTest::newRow("declared as PNG") << "staff" << orderPhoto << "image/png" << png << "permission-denied";
         QTest::newRow("PNG bytes called JPEG") << "staff" << orderPhoto << "image/jpeg" << png << "permission-denied";
-        QTest::newRow("photo over 5 MiB") << "staff" << orderPhoto << "image/jpeg" << jpegOf(5 * 1024 * 1024 + 1)
-                                          << "permission-denied";
-        QTest::newRow("body over 10 MiB") << "staff" << orderPhoto << "image/jpeg" << jpegOf(10 * 1024 * 1024 + 1)
-                                          << "invalid-argument";
-        QTest::newRow("owner at an order's photos") << "owner" << orderPhoto << "image/jpeg" << photo << "permission-denied";
-        QTest::newRow("staff at another dealership") << "staff" << "dealerships/d2/orders/o1/after/a.jpg" << "image/jpeg"
-                                                     << photo << "permission-denied";
-        QTest::newRow("owner at a chat not theirs") << "owner" << "dealerships/d1/chats/c2/a.jpg" << "image/jpeg" << photo
-                                                    << "permission-denied";
+        QTest::newRow("photo over 5 MiB")
+            << "staff" << orderPhoto << "image/jpeg" << jpegOf(5 * 1024 * 1024 + 1) << "permission-denied";
+        QTest::newRow("body over 10 MiB")
+            << "staff" << orderPhoto << "image/jpeg" << jpegOf(10 * 1024 * 1024 + 1) << "invalid-argument";
+        QTest::newRow("owner at an order's photos")
+            << "owner" << orderPhoto << "image/jpeg" << photo << "permission-denied";
+        QTest::newRow("staff at another dealership") << "staff"
+                                                     << "dealerships/d2/orders/o1/after/a.jpg"
+                                                     << "image/jpeg" << photo << "permission-denied";
+        QTest::newRow("owner at a chat not theirs") << "owner"
+                                                    << "dealerships/d1/chats/c2/a.jpg"
+                                                    << "image/jpeg" << photo << "permission-denied";
         QTest::newRow("nobody signed in") << "nobody" << orderPhoto << "image/jpeg" << photo << "unauthenticated";
     }
     void refusalsReachTheCallerByCode() {
@@ -215,7 +222,8 @@ private slots:
     }
 
     void aCancelledUploadEndsAsCancelled() {
-        const auto task = staff_->storage->ref("dealerships/d1/orders/o2/after/c.jpg").putData(jpegOf(4 << 20), {"image/jpeg", {}});
+        const auto task =
+            staff_->storage->ref("dealerships/d1/orders/o2/after/c.jpg").putData(jpegOf(4 << 20), {"image/jpeg", {}});
         bool finished = false;
         connect(task.get(), &UploadTask::finished, this, [&] { finished = true; });
         task->cancel();

@@ -25,7 +25,9 @@ const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(200,
 QString uploadTarget(const QString& path) {
     return "/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path));
 }
-QString fileTarget(const QString& path) { return "/v0/b/default/o/" + QString::fromLatin1(QUrl::toPercentEncoding(path)); }
+QString fileTarget(const QString& path) {
+    return "/v0/b/default/o/" + QString::fromLatin1(QUrl::toPercentEncoding(path));
+}
 QString mediaTarget(const QString& path, const QString& token) {
     return fileTarget(path) + "?alt=media&token=" + QString::fromLatin1(QUrl::toPercentEncoding(token));
 }
@@ -42,7 +44,8 @@ User signUp(CloudTestServer& cloud, const QString& email) {
 
 void putDocument(CloudTestServer& cloud, const std::string& path, store::Map fields) {
     cloud.server().onIoThread([&] {
-        cloud.server().documents().commitAsServer({{store::Write::set(store::ResourcePath::parseDocument(path), fields)}, {}});
+        cloud.server().documents().commitAsServer(
+            {{store::Write::set(store::ResourcePath::parseDocument(path), fields)}, {}});
     });
 }
 
@@ -50,9 +53,12 @@ void putDocument(CloudTestServer& cloud, const std::string& path, store::Map fie
 struct Dealership {
     explicit Dealership(std::function<void(server::ServerConfig&)> adjust = {})
         : cloud(server::AuthLimits{}, QString(), /*withAppBackend=*/true, std::move(adjust)) {
-        putDocument(cloud, "dealerships/d1/members/" + staff.uid.toStdString(), {{"role", "mecanico"}, {"active", true}});
+        putDocument(cloud, "dealerships/d1/members/" + staff.uid.toStdString(),
+                    {{"role", "mecanico"}, {"active", true}});
         putDocument(cloud, "chats/c1",
-                    {{"dealershipId", "d1"}, {"ownerUid", owner.uid.toStdString()}, {"participantUids", store::Array{owner.uid.toStdString()}}});
+                    {{"dealershipId", "d1"},
+                     {"ownerUid", owner.uid.toStdString()},
+                     {"participantUids", store::Array{owner.uid.toStdString()}}});
         putDocument(cloud, "vehicles/v1", {{"dealershipId", "d1"}, {"ownerUid", owner.uid.toStdString()}});
     }
     CloudTestServer cloud;
@@ -68,7 +74,9 @@ class CloudStorageTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     void pathsAreCheckedNotRewritten_data() {
@@ -107,9 +115,9 @@ private slots:
     void anUploadIsReadByItsDownloadAddressOnly() {
         Dealership d;
         const QString path = "dealerships/d1/orders/o1/before/4f7c.jpg";
-        const HttpResult uploaded = d.cloud.post(uploadTarget(path) + "&metadata=" +
-                                                     QUrl::toPercentEncoding(R"({"takenBy":"Luis"})"),
-                                                 jpeg, "image/jpeg", d.staff.token);
+        const HttpResult uploaded =
+            d.cloud.post(uploadTarget(path) + "&metadata=" + QUrl::toPercentEncoding(R"({"takenBy":"Luis"})"), jpeg,
+                         "image/jpeg", d.staff.token);
         QCOMPARE(uploaded.status, 200);
         QCOMPARE(uploaded.body.value("name").toString(), path);
         QCOMPARE(uploaded.body.value("contentType").toString(), "image/jpeg");
@@ -125,12 +133,13 @@ private slots:
 
         // A second file gets its own token, which does not open the first.
         const QString other = "dealerships/d1/orders/o1/after/9a1b.jpg";
-        const QString otherToken =
-            d.cloud.post(uploadTarget(other), jpeg, "image/jpeg", d.staff.token).body.value("downloadTokens").toString();
+        const QString otherToken = d.cloud.post(uploadTarget(other), jpeg, "image/jpeg", d.staff.token)
+                                       .body.value("downloadTokens")
+                                       .toString();
         QVERIFY(otherToken != token);
-        for (const QString& target : {mediaTarget(path, otherToken), mediaTarget(path, token.left(42)),
-                                      mediaTarget(path, ""), fileTarget(path) + "?alt=media",
-                                      mediaTarget("dealerships/d1/orders/o1/before/none.jpg", token)}) {
+        for (const QString& target :
+             {mediaTarget(path, otherToken), mediaTarget(path, token.left(42)), mediaTarget(path, ""),
+              fileTarget(path) + "?alt=media", mediaTarget("dealerships/d1/orders/o1/before/none.jpg", token)}) {
             const HttpResult refused = d.cloud.get(target, d.staff.token);
             QCOMPARE(refused.status, 403);
             QCOMPARE(refused.errorStatus(), "PERMISSION_DENIED");
@@ -155,34 +164,45 @@ private slots:
         QTest::newRow("no token") << "nobody" << order << jpeg << QByteArray("image/jpeg") << 401;
         QTest::newRow("bad token") << "forged" << order << jpeg << QByteArray("image/jpeg") << 401;
         QTest::newRow("not staff") << "owner" << order << jpeg << QByteArray("image/jpeg") << 403;
-        QTest::newRow("staff of another dealership") << "staff" << "dealerships/d2/orders/o1/before/a.jpg" << jpeg
-                                                     << QByteArray("image/jpeg") << 403;
+        QTest::newRow("staff of another dealership")
+            << "staff"
+            << "dealerships/d2/orders/o1/before/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
         QTest::newRow("PNG type") << "staff" << order << png << QByteArray("image/png") << 403;
         QTest::newRow("PNG bytes sent as JPEG") << "staff" << order << png << QByteArray("image/jpeg") << 403;
-        QTest::newRow("not .jpg") << "staff" << "dealerships/d1/orders/o1/before/a.exe" << jpeg << QByteArray("image/jpeg")
-                                  << 403;
-        QTest::newRow("unknown phase") << "staff" << "dealerships/d1/orders/o1/during/a.jpg" << jpeg
-                                       << QByteArray("image/jpeg") << 403;
-        QTest::newRow("path no rule names") << "staff" << "dealerships/d1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
-        QTest::newRow("parent segment") << "staff" << "dealerships/d1/orders/../../d2/orders/o1/before/a.jpg" << jpeg
+        QTest::newRow("not .jpg") << "staff"
+                                  << "dealerships/d1/orders/o1/before/a.exe" << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("unknown phase") << "staff"
+                                       << "dealerships/d1/orders/o1/during/a.jpg" << jpeg << QByteArray("image/jpeg")
+                                       << 403;
+        QTest::newRow("path no rule names") << "staff"
+                                            << "dealerships/d1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("parent segment") << "staff"
+                                        << "dealerships/d1/orders/../../d2/orders/o1/before/a.jpg" << jpeg
                                         << QByteArray("image/jpeg") << 400;
         QTest::newRow("no content type") << "staff" << order << jpeg << QByteArray() << 400;
-        QTest::newRow("over the photo limit") << "staff" << order << jpeg + QByteArray(5 << 20, 'x')
-                                              << QByteArray("image/jpeg") << 403;
-        QTest::newRow("participant, chat photo") << "owner" << "dealerships/d1/chats/c1/a.jpg" << jpeg
-                                                 << QByteArray("image/jpeg") << 200;
+        QTest::newRow("over the photo limit")
+            << "staff" << order << jpeg + QByteArray(5 << 20, 'x') << QByteArray("image/jpeg") << 403;
+        QTest::newRow("participant, chat photo")
+            << "owner"
+            << "dealerships/d1/chats/c1/a.jpg" << jpeg << QByteArray("image/jpeg") << 200;
         QTest::newRow("participant, chat of another dealership")
-            << "owner" << "dealerships/d2/chats/c1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
-        QTest::newRow("not a participant") << "owner" << "dealerships/d1/chats/c2/a.jpg" << jpeg
-                                           << QByteArray("image/jpeg") << 403;
-        QTest::newRow("owner, new fault photo") << "owner" << "dealerships/d1/faults/f1/a.jpg" << jpeg
-                                                << QByteArray("image/jpeg") << 200;
-        QTest::newRow("staff, fault photo") << "staff" << "dealerships/d1/faults/f1/a.jpg" << jpeg
-                                            << QByteArray("image/jpeg") << 200;
+            << "owner"
+            << "dealerships/d2/chats/c1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("not a participant")
+            << "owner"
+            << "dealerships/d1/chats/c2/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+        QTest::newRow("owner, new fault photo")
+            << "owner"
+            << "dealerships/d1/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 200;
+        QTest::newRow("staff, fault photo")
+            << "staff"
+            << "dealerships/d1/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 200;
         QTest::newRow("owner, fault photo of a dealership without their vehicle")
-            << "owner" << "dealerships/d2/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+            << "owner"
+            << "dealerships/d2/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
         QTest::newRow("owner, fault photo of no dealership")
-            << "owner" << "dealerships/none/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
+            << "owner"
+            << "dealerships/none/faults/f1/a.jpg" << jpeg << QByteArray("image/jpeg") << 403;
     }
     void uploadsAreRefusedByRules() {
         QFETCH(QString, who);
@@ -191,9 +211,10 @@ private slots:
         QFETCH(QByteArray, contentType);
         QFETCH(int, httpStatus);
         Dealership d;
-        const QByteArray token = who == "staff" ? d.staff.token : who == "owner" ? d.owner.token
-                                 : who == "forged"                   ? d.owner.token + "x"
-                                                                     : QByteArray();
+        const QByteArray token = who == "staff"    ? d.staff.token
+                                 : who == "owner"  ? d.owner.token
+                                 : who == "forged" ? d.owner.token + "x"
+                                                   : QByteArray();
         const HttpResult result = d.cloud.post(uploadTarget(path), bytes, contentType, token);
         QCOMPARE(result.status, httpStatus);
         if (httpStatus != 200) QVERIFY(!d.cloud.get(fileTarget(path), d.staff.token).body.contains("downloadTokens"));
@@ -206,9 +227,15 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("uploader");
         QTest::addColumn<QString>("replacer");
-        QTest::newRow("chat photo, owner over staff") << "dealerships/d1/chats/c1/staff.jpg" << "staff" << "owner";
-        QTest::newRow("chat photo, staff over owner") << "dealerships/d1/chats/c1/owner.jpg" << "owner" << "staff";
-        QTest::newRow("order photo, staff over staff") << "dealerships/d1/orders/o1/before/a.jpg" << "staff" << "staff2";
+        QTest::newRow("chat photo, owner over staff") << "dealerships/d1/chats/c1/staff.jpg"
+                                                      << "staff"
+                                                      << "owner";
+        QTest::newRow("chat photo, staff over owner") << "dealerships/d1/chats/c1/owner.jpg"
+                                                      << "owner"
+                                                      << "staff";
+        QTest::newRow("order photo, staff over staff") << "dealerships/d1/orders/o1/before/a.jpg"
+                                                       << "staff"
+                                                       << "staff2";
     }
     void aFileIsReplacedOnlyByItsUploader() {
         QFETCH(QString, path);
@@ -216,7 +243,8 @@ private slots:
         QFETCH(QString, replacer);
         Dealership d;
         const User staff2 = signUp(d.cloud, "staff2@example.com");
-        putDocument(d.cloud, "dealerships/d1/members/" + staff2.uid.toStdString(), {{"role", "mecanico"}, {"active", true}});
+        putDocument(d.cloud, "dealerships/d1/members/" + staff2.uid.toStdString(),
+                    {{"role", "mecanico"}, {"active", true}});
         putDocument(d.cloud, "chats/c1",
                     {{"dealershipId", "d1"},
                      {"ownerUid", d.owner.uid.toStdString()},
@@ -256,14 +284,15 @@ private slots:
         const qint64 large = (10 << 20) - 1024;
         QTest::newRow("no token") << "nobody" << order << large << 401;
         QTest::newRow("bad token") << "forged" << order << large << 401;
-        QTest::newRow("no rule for the path") << "staff" << QByteArray("/v0/b/default/o?name=dealerships%2Fd1%2Fa.jpg")
-                                              << large << 403;
+        QTest::newRow("no rule for the path")
+            << "staff" << QByteArray("/v0/b/default/o?name=dealerships%2Fd1%2Fa.jpg") << large << 403;
         QTest::newRow("not staff") << "owner" << order << large << 403;
         QTest::newRow("over the photo bound") << "staff" << order << large << 403;
         QTest::newRow("over the upload bound") << "staff" << order << qint64(10 << 20) + 1 << 413;
-        QTest::newRow("other route over 1 MiB") << "nobody" << QByteArray("/v1/accounts:signUp") << qint64(1 << 20) + 1 << 413;
-        QTest::newRow("prefix look-alike over 1 MiB") << "nobody" << QByteArray("/v0/b/other/o?name=a") << qint64(1 << 20) + 1
-                                                      << 413;
+        QTest::newRow("other route over 1 MiB")
+            << "nobody" << QByteArray("/v1/accounts:signUp") << qint64(1 << 20) + 1 << 413;
+        QTest::newRow("prefix look-alike over 1 MiB")
+            << "nobody" << QByteArray("/v0/b/other/o?name=a") << qint64(1 << 20) + 1 << 413;
     }
     void uploadsAreRefusedOnTheirHead() {
         QFETCH(QString, who);
@@ -271,9 +300,10 @@ private slots:
         QFETCH(qint64, length);
         QFETCH(int, httpStatus);
         Dealership d;
-        const QByteArray token = who == "staff" ? d.staff.token : who == "owner" ? d.owner.token
-                                 : who == "forged"                   ? d.owner.token + "x"
-                                                                     : QByteArray();
+        const QByteArray token = who == "staff"    ? d.staff.token
+                                 : who == "owner"  ? d.owner.token
+                                 : who == "forged" ? d.owner.token + "x"
+                                                   : QByteArray();
         QTcpSocket socket;
         socket.connectToHost("127.0.0.1", d.cloud.server().port());
         QVERIFY(socket.waitForConnected(5000));
@@ -295,7 +325,7 @@ private slots:
         const QString path = "dealerships/d1/faults/f1/a.jpg";
         QCOMPARE(d.cloud.post(uploadTarget(path), jpeg, "image/jpeg", d.owner.token).status, 200);
         QCOMPARE(d.cloud.post(uploadTarget(path), jpeg + "evil", "image/jpeg", stranger.token).status, 403);
-        QCOMPARE(d.cloud.get(fileTarget(path), d.owner.token).status, 200);     // the uploader
+        QCOMPARE(d.cloud.get(fileTarget(path), d.owner.token).status, 200);  // the uploader
         QCOMPARE(d.cloud.get(fileTarget(path), stranger.token).status, 403);
         QCOMPARE(d.cloud.get(fileTarget(path), d.staff.token).status, 200);
     }
@@ -315,7 +345,8 @@ private slots:
         QCOMPARE(refused.status, 429);
         QCOMPARE(refused.errorStatus(), "RESOURCE_EXHAUSTED");
         QVERIFY(refused.body.value("error").toObject().value("message").toString().contains("3 files a day"));
-        QVERIFY(!d.cloud.get(fileTarget("dealerships/d1/chats/c1/4.jpg"), d.staff.token).body.contains("downloadTokens"));
+        QVERIFY(
+            !d.cloud.get(fileTarget("dealerships/d1/chats/c1/4.jpg"), d.staff.token).body.contains("downloadTokens"));
         QCOMPARE(upload(d.staff, "s.jpg").status, 200);  // another account
         d.cloud.advanceClock(24 * 60 * 60);
         d.owner.token = d.cloud.signIn("owner@example.com").body.value("idToken").toString().toUtf8();
@@ -323,8 +354,10 @@ private slots:
         // Bytes: one large file past what is left of today's bytes.
         QCOMPARE(upload(d.owner, "big.jpg", jpeg + QByteArray(10 * jpeg.size(), 'x')).status, 429);
 
-        Dealership full([](server::ServerConfig& config) { config.minFreeDiskBytes = std::numeric_limits<std::int64_t>::max(); });
-        const HttpResult noSpace = full.cloud.post(uploadTarget("dealerships/d1/chats/c1/a.jpg"), jpeg, "image/jpeg", full.owner.token);
+        Dealership full(
+            [](server::ServerConfig& config) { config.minFreeDiskBytes = std::numeric_limits<std::int64_t>::max(); });
+        const HttpResult noSpace =
+            full.cloud.post(uploadTarget("dealerships/d1/chats/c1/a.jpg"), jpeg, "image/jpeg", full.owner.token);
         QCOMPARE(noSpace.status, 429);
         QVERIFY(noSpace.body.value("error").toObject().value("message").toString().contains("disk space"));
     }

@@ -44,10 +44,14 @@ void addTestRules(server::CloudServer& server) {
                                   [signedIn](const store::QueryRequest& r) { return signedIn(r.auth); },
                                   [signedIn](const store::WriteRequest& r) { return signedIn(r.auth); }});
     }
-    server.accessRules().add({"locked/{id}", [signedIn](const store::GetRequest& r) { return signedIn(r.auth); }, {}, {}});
-    server.accessRules().add({"full/{id}", [signedIn](const store::GetRequest& r) { return signedIn(r.auth); }, {},
+    server.accessRules().add(
+        {"locked/{id}", [signedIn](const store::GetRequest& r) { return signedIn(r.auth); }, {}, {}});
+    server.accessRules().add({"full/{id}",
+                              [signedIn](const store::GetRequest& r) { return signedIn(r.auth); },
+                              {},
                               [](const store::WriteRequest&) -> bool {
-                                  store::refuseWrite(store::ErrorCode::failedPrecondition, "The slot is full.", "SLOT_FULL");
+                                  store::refuseWrite(store::ErrorCode::failedPrecondition, "The slot is full.",
+                                                     "SLOT_FULL");
                               }});
 }
 
@@ -57,7 +61,9 @@ std::atomic<int> brokenWriteAttempts{0};
 
 void addBrokenRules(server::CloudServer& server) {
     addTestRules(server);
-    server.accessRules().add({"broken/{id}", [](const store::GetRequest& r) { return r.auth.has_value(); }, {},
+    server.accessRules().add({"broken/{id}",
+                              [](const store::GetRequest& r) { return r.auth.has_value(); },
+                              {},
                               [](const store::WriteRequest&) -> bool {
                                   ++brokenWriteAttempts;
                                   throw std::runtime_error("stored data of an unexpected shape");
@@ -115,12 +121,15 @@ struct DocumentLog {
     QStringList errors;
     const cloud::DocumentSnapshot& last() const { return snapshots.last(); }
     // The listener shows the server's own answer.
-    bool settled() const { return !snapshots.isEmpty() && !last().metadata.fromCache && !last().metadata.hasPendingWrites; }
+    bool settled() const {
+        return !snapshots.isEmpty() && !last().metadata.fromCache && !last().metadata.hasPendingWrites;
+    }
 };
 
 void listenTo(cloud::StoreClient& store, const QString& path, QObject* context, DocumentLog& log) {
-    store.doc(path).onSnapshot(context, [&log](const cloud::DocumentSnapshot& s) { log.snapshots << s; },
-                               [&log](const CloudFailure& f) { log.errors << f.code(); });
+    store.doc(path).onSnapshot(
+        context, [&log](const cloud::DocumentSnapshot& s) { log.snapshots << s; },
+        [&log](const CloudFailure& f) { log.errors << f.code(); });
 }
 
 void Device::setAndHear(const QString& path, const QVariantMap& data) {
@@ -173,7 +182,9 @@ class CloudStoreClientTest : public QObject {
     QString nextFolder() { return folders_.applicationFolder() + QStringLiteral("/app%1").arg(++run_); }
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
     void init() {
         cloud_ = std::make_unique<CloudTestServer>();
@@ -256,7 +267,8 @@ private slots:
         App ana(*cloud_, nextFolder(), "ana@example.com");
         auto counter = ana.store->doc("counters/c");
         QCOMPARE(failureCode(counter.update({{"n", 1}})), "not-found");
-        waitTask(counter.set({{"n", 1}, {"tags", QVariantList{"a"}}, {"prefs", QVariantMap{{"chat", true}, {"mail", true}}}}));
+        waitTask(counter.set(
+            {{"n", 1}, {"tags", QVariantList{"a"}}, {"prefs", QVariantMap{{"chat", true}, {"mail", true}}}}));
         waitTask(counter.update({{"n", cloud::FieldValue::increment(qint64(2))},
                                  {"tags", cloud::FieldValue::arrayUnion({"a", "b"})},
                                  {"prefs.mail", cloud::FieldValue::deleteField()},
@@ -322,9 +334,11 @@ private slots:
         App ben(*cloud_, nextFolder(), "ben@example.com");
         QueryLog log;
         QObject context;
-        ana.store->collection("chats/c1/messages").orderBy("n").onSnapshot(
-            &context, [&](const cloud::QuerySnapshot& s) { log.snapshots << s; },
-            [&](const CloudFailure& f) { log.errors << f.code(); });
+        ana.store->collection("chats/c1/messages")
+            .orderBy("n")
+            .onSnapshot(
+                &context, [&](const cloud::QuerySnapshot& s) { log.snapshots << s; },
+                [&](const CloudFailure& f) { log.errors << f.code(); });
         QTRY_COMPARE(log.snapshots.size(), 1);
         QTRY_VERIFY(ana.store->isListening());
 
@@ -341,16 +355,18 @@ private slots:
     // A listener whose socket falls behind (the service closes it rather than hold what it has not
     // read) opens another and shows every change it missed, without an error.
     void aListenerThatFellBehindResumes() {
-        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false, [](server::ServerConfig& config) {
-            config.maxWebSocketQueuedBytes = 256 << 10;
-        });
+        cloud_ = std::make_unique<CloudTestServer>(
+            server::AuthLimits{}, QString(), false,
+            [](server::ServerConfig& config) { config.maxWebSocketQueuedBytes = 256 << 10; });
         cloud_->restart(&addTestRules);
         App ana(*cloud_, nextFolder(), "ana@example.com");
         QueryLog log;
         QObject context;
-        ana.store->collection("chats/c1/messages").orderBy("n").onSnapshot(
-            &context, [&](const cloud::QuerySnapshot& s) { log.snapshots << s; },
-            [&](const CloudFailure& f) { log.errors << f.code(); });
+        ana.store->collection("chats/c1/messages")
+            .orderBy("n")
+            .onSnapshot(
+                &context, [&](const cloud::QuerySnapshot& s) { log.snapshots << s; },
+                [&](const CloudFailure& f) { log.errors << f.code(); });
         QTRY_VERIFY(ana.store->isListening());
         QTRY_VERIFY(!log.snapshots.isEmpty() && !log.snapshots.last().metadata.fromCache);
         QSignalSpy connection(ana.store.get(), &cloud::StoreClient::listenConnectionChanged);
@@ -372,8 +388,9 @@ private slots:
             for (int i = 1; i <= 2000 && !stop; ++i) {
                 cloud_->server().onIoThread([&] {
                     cloud_->server().documents().commitAsServer(
-                        {{store::Write::set(store::ResourcePath::parseDocument("chats/c1/messages/m" + std::to_string(i % 10)),
-                                            {{"n", store::Value{std::int64_t(i)}}, {"text", store::Value{text}}})},
+                        {{store::Write::set(
+                             store::ResourcePath::parseDocument("chats/c1/messages/m" + std::to_string(i % 10)),
+                             {{"n", store::Value{std::int64_t(i)}}, {"text", store::Value{text}}})},
                          {}});
                 });
                 written = i;
@@ -391,11 +408,12 @@ private slots:
         // written, fewer when a small socket buffer let the reader fall behind sooner.
         const int last = written;
         const int kept = std::min(last, 10);
-        QTRY_VERIFY_WITH_TIMEOUT(log.snapshots.last().documents.size() == kept &&
-                                     log.snapshots.last().documents.first().data.value("n").toInt() == last - kept + 1 &&
-                                     log.snapshots.last().documents.last().data.value("n").toInt() == last &&
-                                     !log.snapshots.last().metadata.fromCache,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.snapshots.last().documents.size() == kept &&
+                log.snapshots.last().documents.first().data.value("n").toInt() == last - kept + 1 &&
+                log.snapshots.last().documents.last().data.value("n").toInt() == last &&
+                !log.snapshots.last().metadata.fromCache,
+            60000);
         // It got there over a new socket: the old one was closed.
         QTRY_VERIFY(ana.store->isListening());
         QVERIFY(connection.contains(QVariantList{false}));
@@ -420,10 +438,12 @@ private slots:
             QTRY_VERIFY(log.settled());
 
             cloud_->stop();
-            writes.push_back(device.store->doc("counters/c").update({{"n", cloud::FieldValue::increment(qint64(1))},
-                                                                     {"log", cloud::FieldValue::arrayUnion({"first"})}}));
-            writes.push_back(device.store->doc("counters/c").update({{"n", cloud::FieldValue::increment(qint64(10))},
-                                                                     {"log", cloud::FieldValue::arrayUnion({"second"})}}));
+            writes.push_back(device.store->doc("counters/c")
+                                 .update({{"n", cloud::FieldValue::increment(qint64(1))},
+                                          {"log", cloud::FieldValue::arrayUnion({"first"})}}));
+            writes.push_back(device.store->doc("counters/c")
+                                 .update({{"n", cloud::FieldValue::increment(qint64(10))},
+                                          {"log", cloud::FieldValue::arrayUnion({"second"})}}));
             QCOMPARE(log.last().data.value("n").toLongLong(), 11);
             QVERIFY(log.last().metadata.hasPendingWrites);
 
@@ -478,8 +498,9 @@ private slots:
             QueryLog query;
             QObject context;
             listenTo(*device.store, "counters/c", &context, log);
-            device.store->collection("chats/c1/messages").orderBy("n").onSnapshot(
-                &context, [&](const cloud::QuerySnapshot& s) { query.snapshots << s; });
+            device.store->collection("chats/c1/messages")
+                .orderBy("n")
+                .onSnapshot(&context, [&](const cloud::QuerySnapshot& s) { query.snapshots << s; });
             QTRY_VERIFY(log.settled());
             QTRY_VERIFY(!query.snapshots.isEmpty() && !query.snapshots.last().metadata.fromCache);
         }
@@ -492,8 +513,9 @@ private slots:
         QueryLog query;
         QObject context;
         listenTo(*device.store, "counters/c", &context, log);
-        device.store->collection("chats/c1/messages").orderBy("n").onSnapshot(
-            &context, [&](const cloud::QuerySnapshot& s) { query.snapshots << s; });
+        device.store->collection("chats/c1/messages")
+            .orderBy("n")
+            .onSnapshot(&context, [&](const cloud::QuerySnapshot& s) { query.snapshots << s; });
         QTRY_VERIFY(!log.snapshots.isEmpty());
         QVERIFY(log.snapshots.first().metadata.fromCache);
         QCOMPARE(log.snapshots.first().data.value("n").toLongLong(), 5);
@@ -530,7 +552,9 @@ private slots:
             QTRY_VERIFY(other.settled());
             int told = 0;
             cloud::ListenerRegistration once =
-                device.store->doc("counters/gone").onSnapshot(&context, [&told](const cloud::DocumentSnapshot&) { ++told; });
+                device.store->doc("counters/gone").onSnapshot(&context, [&told](const cloud::DocumentSnapshot&) {
+                    ++told;
+                });
             once.remove();
             // Answers come in order: once a later target has its answer, the ended one had its own.
             DocumentLog later;
@@ -627,7 +651,8 @@ private slots:
             auto later = device.store->doc("counters/after").set({{"n", 1}});
             QCOMPARE(failureCode(std::move(poisoned)), "internal");
             QVERIFY(brokenWriteAttempts > 1);
-            QTRY_VERIFY(!broken.snapshots.isEmpty() && !broken.last().exists && !broken.last().metadata.hasPendingWrites);
+            QTRY_VERIFY(!broken.snapshots.isEmpty() && !broken.last().exists &&
+                        !broken.last().metadata.hasPendingWrites);
             waitTask(std::move(later));
         }
         QCOMPARE(writesSetAside(folder + "/store-velmorant.sqlite3"), 1);
@@ -647,8 +672,9 @@ private slots:
     // caller gets "resource-exhausted", its echo goes, nothing stays in the local file) and the
     // user's later writes land.
     void aWritePastTheAllowanceIsDroppedAndLaterWritesGo() {
-        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false,
-                                                   [](server::ServerConfig& config) { config.storedBytesPerAccount = 4096; });
+        cloud_ = std::make_unique<CloudTestServer>(
+            server::AuthLimits{}, QString(), false,
+            [](server::ServerConfig& config) { config.storedBytesPerAccount = 4096; });
         cloud_->restart(&addTestRules);
         const QString folder = nextFolder();
         Device device(cloud_->baseUrl(), folder);
@@ -724,8 +750,10 @@ private slots:
         QStringList errors;
         int snapshots = 0;
         QObject context;
-        ana.store->doc("users/" + uid).onSnapshot(&context, [&](const cloud::DocumentSnapshot&) { ++snapshots; },
-                                                  [&](const CloudFailure& f) { errors << f.code(); });
+        ana.store->doc("users/" + uid)
+            .onSnapshot(
+                &context, [&](const cloud::DocumentSnapshot&) { ++snapshots; },
+                [&](const CloudFailure& f) { errors << f.code(); });
         QTRY_COMPARE(snapshots, 1);
         ana.auth->signOut();
         QTRY_COMPARE(errors, QStringList{"permission-denied"});

@@ -65,8 +65,12 @@ public:
     explicit ListenClient(CloudTestServer& cloud) : received_(&socket_, &QWebSocket::textMessageReceived) {
         socket_.open(QUrl(cloud.baseUrl().replace("http://", "ws://") + "/v1/store:listen"));
     }
-    bool connected() { return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000); }
-    void send(const QJsonObject& message) { socket_.sendTextMessage(QJsonDocument(message).toJson(QJsonDocument::Compact)); }
+    bool connected() {
+        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000);
+    }
+    void send(const QJsonObject& message) {
+        socket_.sendTextMessage(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    }
     // Every message up to the answer to a sync sent now: what the commits before it caused.
     QList<QJsonObject> untilSynced() {
         const int sync = ++syncs_;
@@ -74,7 +78,8 @@ public:
         QList<QJsonObject> messages;
         for (;;) {
             while (read_ < received_.size()) {
-                const auto message = QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
+                const auto message =
+                    QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
                 if (message.value("synced").toInt() == sync) return messages;
                 messages << message;
             }
@@ -85,7 +90,8 @@ public:
     QJsonObject next(const QString& member) {
         for (;;) {
             while (read_ < received_.size()) {
-                const auto message = QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
+                const auto message =
+                    QJsonDocument::fromJson(received_.at(read_++).first().toString().toUtf8()).object();
                 if (message.contains(member)) return message.value(member).toObject();
             }
             if (!received_.wait(5000)) return {};
@@ -128,7 +134,8 @@ struct RecordingSink final : server::ListenSink {
     }
 };
 
-store::DocumentChange changeOf(const std::string& path, std::optional<store::Map> before, std::optional<store::Map> after) {
+store::DocumentChange changeOf(const std::string& path, std::optional<store::Map> before,
+                               std::optional<store::Map> after) {
     const auto path_ = store::ResourcePath::parseDocument(path);
     auto version = [&](std::optional<store::Map> fields) -> std::optional<store::Document> {
         if (!fields) return std::nullopt;
@@ -140,15 +147,15 @@ store::DocumentChange changeOf(const std::string& path, std::optional<store::Map
 // Server-side writes (functions and duties write member documents and conversations).
 void serverSet(CloudTestServer& cloud, const std::string& path, store::Map fields) {
     cloud.server().onIoThread([&] {
-        cloud.server().documents().commitAsServer({{store::Write::set(store::ResourcePath::parseDocument(path), fields)}, {}});
+        cloud.server().documents().commitAsServer(
+            {{store::Write::set(store::ResourcePath::parseDocument(path), fields)}, {}});
     });
 }
 
 // Staff-only chats: readable and queryable by any caller whose claims say "staff".
 store::CollectionRules staffChats() {
     auto isStaff = [](const store::Auth& auth) { return auth && auth->claims.value("role", "") == "staff"; };
-    return {"chats/{chatId}",
-            [isStaff](const store::GetRequest& r) { return isStaff(r.auth); },
+    return {"chats/{chatId}", [isStaff](const store::GetRequest& r) { return isStaff(r.auth); },
             [isStaff](const store::QueryRequest& r) { return isStaff(r.auth); },
             [isStaff](const store::WriteRequest& r) { return isStaff(r.auth); }};
 }
@@ -161,7 +168,9 @@ class CloudStoreServerTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     // A user writes the keys the app writes in their own document and reads it back, typed.
@@ -170,9 +179,13 @@ private slots:
         const auto ana = signUp(cloud, "ana@example.com");
         const auto commit = cloud.postJson(
             "/v1/store:commit",
-            commitOf({writeOf("users/" + ana.uid, {{"role", text("owner")}, {"locale", text("es")},
-                                                   {"notificationPrefs", QJsonObject{{"mapValue", QJsonObject{{"fields",
-                                                       QJsonObject{{"chat", QJsonObject{{"booleanValue", true}}}}}}}}}})}),
+            commitOf({writeOf(
+                "users/" + ana.uid,
+                {{"role", text("owner")},
+                 {"locale", text("es")},
+                 {"notificationPrefs",
+                  QJsonObject{{"mapValue", QJsonObject{{"fields", QJsonObject{{"chat", QJsonObject{{"booleanValue",
+                                                                                                    true}}}}}}}}}})}),
             ana.token);
         QCOMPARE(commit.status, 200);
         QVERIFY(!commit.body.value("commitTime").toString().isEmpty());
@@ -205,14 +218,18 @@ private slots:
             {"foreign write", "/v1/store:commit", commitOf({writeOf("users/" + ben.uid, {{"locale", text("es")}})}),
              ana.token, 403, "PERMISSION_DENIED"},
             {"server key", "/v1/store:commit",
-             commitOf({writeOf("users/" + ana.uid, {{"claimsVersion", QJsonObject{{"integerValue", "9"}}}})}), ana.token,
-             403, "PERMISSION_DENIED"},
+             commitOf({writeOf("users/" + ana.uid, {{"claimsVersion", QJsonObject{{"integerValue", "9"}}}})}),
+             ana.token, 403, "PERMISSION_DENIED"},
             {"dealership key", "/v1/store:commit",
              commitOf({writeOf("users/" + ana.uid, {{"dealershipId", text("d1")}}, {"dealershipId"})}), ana.token, 403,
              "PERMISSION_DENIED"},
-            {"unscoped query", "/v1/store:runQuery",
-             {{"parent", ""}, {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "users"}}}}}}},
-             ana.token, 403, "PERMISSION_DENIED"},
+            {"unscoped query",
+             "/v1/store:runQuery",
+             {{"parent", ""},
+              {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "users"}}}}}}},
+             ana.token,
+             403,
+             "PERMISSION_DENIED"},
             {"no token", "/v1/store:get", {{"name", "users/" + ana.uid}}, {}, 403, "PERMISSION_DENIED"},
             {"altered token", "/v1/store:get", {{"name", "users/" + ana.uid}}, ana.token + "x", 401, "UNAUTHENTICATED"},
         };
@@ -246,12 +263,15 @@ private slots:
             {"unknown kind", "/v1/store:commit",
              QJsonDocument(commitOf({writeOf(me, {{"locale", QJsonObject{{"textValue", "es"}}}})})).toJson()},
             {"two kinds", "/v1/store:commit",
-             QJsonDocument(commitOf({writeOf(me, {{"locale", QJsonObject{{"stringValue", "es"}, {"nullValue", QJsonValue()}}}})})).toJson()},
+             QJsonDocument(
+                 commitOf({writeOf(me, {{"locale", QJsonObject{{"stringValue", "es"}, {"nullValue", QJsonValue()}}}})}))
+                 .toJson()},
             {"deep nesting", "/v1/store:commit", QJsonDocument(commitOf({writeOf(me, {{"phone", deep}})})).toJson()},
-            {"write id with a slash", "/v1/store:commit",
-             "{\"writes\": [], \"writeId\": \"a/b\"}"},
+            {"write id with a slash", "/v1/store:commit", "{\"writes\": [], \"writeId\": \"a/b\"}"},
             {"bad query op", "/v1/store:runQuery",
-             "{\"parent\": \"\", \"structuredQuery\": {\"from\": [{\"collectionId\": \"users\"}], \"where\": {\"fieldFilter\": {\"field\": {\"fieldPath\": \"a\"}, \"op\": \"LIKE\", \"value\": {\"nullValue\": null}}}}}"},
+             "{\"parent\": \"\", \"structuredQuery\": {\"from\": [{\"collectionId\": \"users\"}], \"where\": "
+             "{\"fieldFilter\": {\"field\": {\"fieldPath\": \"a\"}, \"op\": \"LIKE\", \"value\": {\"nullValue\": "
+             "null}}}}}"},
         };
         for (const auto& c : cases) {
             const auto reply = cloud.post(c.route, c.body, "application/json", ana.token);
@@ -262,8 +282,10 @@ private slots:
         // A document grown past its size limit by a later merge is refused, and keeps what it had.
         // (Its first large text is the server's: the rules bound what a user writes there.)
         const QString big(600 * 1024, QLatin1Char('x'));
-        cloud.commitAsServer({store::Write::set(store::ResourcePath::parse(me.toStdString()), {{"displayName", big.toStdString()}})});
-        const auto huge = cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"phone", text(big)}}, {"phone"})}), ana.token);
+        cloud.commitAsServer(
+            {store::Write::set(store::ResourcePath::parse(me.toStdString()), {{"displayName", big.toStdString()}})});
+        const auto huge =
+            cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"phone", text(big)}}, {"phone"})}), ana.token);
         QCOMPARE(huge.status, 400);
         QCOMPARE(huge.errorStatus(), "INVALID_ARGUMENT");
         const auto kept = cloud.postJson("/v1/store:get", {{"name", me}}, ana.token);
@@ -275,11 +297,15 @@ private slots:
         CloudTestServer cloud;
         const auto ana = signUp(cloud, "ana@example.com");
         const QString me = "users/" + ana.uid;
-        QCOMPARE(cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"locale", text("es")}})}), ana.token).status, 200);
+        QCOMPARE(
+            cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"locale", text("es")}})}), ana.token).status,
+            200);
         const auto read = cloud.postJson("/v1/store:get", {{"name", me}}, ana.token);
         const QString version = read.body.value("document").toObject().value("updateTime").toString();
 
-        QCOMPARE(cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"locale", text("pt")}})}), ana.token).status, 200);
+        QCOMPARE(
+            cloud.postJson("/v1/store:commit", commitOf({writeOf(me, {{"locale", text("pt")}})}), ana.token).status,
+            200);
         QJsonObject transaction = commitOf({writeOf(me, {{"locale", text("en")}})});
         transaction["reads"] = QJsonArray{QJsonObject{{"document", me}, {"updateTime", version}}};
         const auto aborted = cloud.postJson("/v1/store:commit", transaction, ana.token);
@@ -306,7 +332,11 @@ private slots:
         };
         const auto first = cloud.postJson("/v1/store:commit", keyed(ana, "es"), ana.token);
         QCOMPARE(first.status, 200);
-        QCOMPARE(cloud.postJson("/v1/store:commit", commitOf({writeOf("users/" + ana.uid, {{"locale", text("pt")}})}), ana.token).status, 200);
+        QCOMPARE(cloud
+                     .postJson("/v1/store:commit", commitOf({writeOf("users/" + ana.uid, {{"locale", text("pt")}})}),
+                               ana.token)
+                     .status,
+                 200);
 
         const auto again = cloud.postJson("/v1/store:commit", keyed(ana, "es"), ana.token);
         QCOMPARE(again.status, 200);
@@ -349,9 +379,11 @@ private slots:
         ListenClient listen(cloud);
         QVERIFY(listen.connected());
         listen.send({{"auth", QString(token)}});
-        const QJsonObject byRank{{"parent", ""}, {"structuredQuery", QJsonObject{
-            {"from", QJsonArray{QJsonObject{{"collectionId", "chats"}}}},
-            {"orderBy", QJsonArray{QJsonObject{{"field", QJsonObject{{"fieldPath", "rank"}}}}}}}}};
+        const QJsonObject byRank{
+            {"parent", ""},
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "chats"}}}},
+                         {"orderBy", QJsonArray{QJsonObject{{"field", QJsonObject{{"fieldPath", "rank"}}}}}}}}};
         listen.send({{"addTarget", QJsonObject{{"targetId", 7}, {"query", byRank}}}});
         listen.send({{"addTarget", QJsonObject{{"targetId", 8}, {"document", "chats/b"}}}});
         auto first = listen.next("snapshot");
@@ -388,12 +420,18 @@ private slots:
         const auto ana = signUp(cloud, "ana@example.com");
         const QByteArray token = staffTokenOf(cloud, ana, "ana@example.com");
         const auto rank = [&](const QString& name, int value) {
-            return cloud.postJson("/v1/store:commit", commitOf({writeOf(name, {{"rank", QJsonObject{{"integerValue", QString::number(value)}}}})}),
-                                  token).status;
+            return cloud
+                .postJson("/v1/store:commit",
+                          commitOf({writeOf(name, {{"rank", QJsonObject{{"integerValue", QString::number(value)}}}})}),
+                          token)
+                .status;
         };
-        const QJsonObject byRank{{"parent", ""}, {"structuredQuery", QJsonObject{
-            {"from", QJsonArray{QJsonObject{{"collectionId", "chats"}}}},
-            {"orderBy", QJsonArray{QJsonObject{{"field", QJsonObject{{"fieldPath", "rank"}}}}}}, {"limit", 2}}}};
+        const QJsonObject byRank{
+            {"parent", ""},
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "chats"}}}},
+                         {"orderBy", QJsonArray{QJsonObject{{"field", QJsonObject{{"fieldPath", "rank"}}}}}},
+                         {"limit", 2}}}};
         ListenClient first(cloud), second(cloud), late(cloud);
         for (auto* client : {&first, &second, &late}) {
             QVERIFY(client->connected());
@@ -460,8 +498,10 @@ private slots:
             return timings;
         };
         const auto commit = [&](const QString& name, const QByteArray& caller) {
-            return cloud.postJson("/v1/store:commit", commitOf({writeOf(name, {{"rank", QJsonObject{{"integerValue", "1"}}}})}),
-                                  caller).status;
+            return cloud
+                .postJson("/v1/store:commit", commitOf({writeOf(name, {{"rank", QJsonObject{{"integerValue", "1"}}}})}),
+                          caller)
+                .status;
         };
         QCOMPARE(commit("chats/b", token), 200);  // both targets: two frames
         QVERIFY(QTest::qWaitFor([&] { return reported().size() == 1; }, 5000));
@@ -487,8 +527,9 @@ private slots:
         CloudTestServer cloud;
         cloud.restart([](server::CloudServer& server) { server.accessRules().add(staffChats()); });
         const auto ana = signUp(cloud, "ana@example.com");
-        const QJsonObject chats{{"parent", ""}, {"structuredQuery", QJsonObject{
-            {"from", QJsonArray{QJsonObject{{"collectionId", "chats"}}}}}}};
+        const QJsonObject chats{
+            {"parent", ""},
+            {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "chats"}}}}}}};
 
         ListenClient listen(cloud);
         QVERIFY(listen.connected());
@@ -526,10 +567,15 @@ private slots:
         const auto status = store::FieldPath::parse("status");
         const auto number = store::FieldPath::parse("number");
         index.addQuery(a, 1, {orders, {{status, FilterOp::equal, "open"}}, {}, {}});
-        index.addQuery(a, 2, {orders, {{status, FilterOp::in, store::Array{"closed"}}, {number, FilterOp::equal, 7}}, {}, {}});
+        index.addQuery(
+            a, 2, {orders, {{status, FilterOp::in, store::Array{"closed"}}, {number, FilterOp::equal, 7}}, {}, {}});
         index.addQuery(a, 3, {orders, {{number, FilterOp::greaterThan, 1}}, {}, {}});  // pins nothing
         index.addDocument(b, 4, store::ResourcePath::parseDocument("dealerships/d1/serviceOrders/o1"));
-        index.addQuery(b, 5, {store::ResourcePath::parseCollection("dealerships/d2/serviceOrders"), {{status, FilterOp::equal, "open"}}, {}, {}});
+        index.addQuery(b, 5,
+                       {store::ResourcePath::parseCollection("dealerships/d2/serviceOrders"),
+                        {{status, FilterOp::equal, "open"}},
+                        {},
+                        {}});
         index.setDecisionReads(b, 5, {"dealerships/d2/members/u1"});
 
         const auto concerned = [&](std::vector<store::DocumentChange> changes) {
@@ -543,22 +589,30 @@ private slots:
             return ids;  // target * 10 + 2 (decide again) + 1 (result)
         };
         const auto o2 = "dealerships/d1/serviceOrders/o2";
-        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", "open"}})}), (QList<std::int64_t>{11, 31}));
-        QCOMPARE(concerned({changeOf(o2, store::Map{{"status", "open"}}, store::Map{{"status", "closed"}, {"number", 7.0}})}),
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", "open"}})}),
+                 (QList<std::int64_t>{11, 31}));
+        QCOMPARE(concerned(
+                     {changeOf(o2, store::Map{{"status", "open"}}, store::Map{{"status", "closed"}, {"number", 7.0}})}),
                  (QList<std::int64_t>{11, 21, 31}));  // leaves one result, enters another (7.0 is 7)
-        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", "closed"}, {"number", 8}})}), QList<std::int64_t>{31});
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", "closed"}, {"number", 8}})}),
+                 QList<std::int64_t>{31});
         QCOMPARE(concerned({changeOf("dealerships/d1/serviceOrders/o1", std::nullopt, store::Map{{"status", "x"}})}),
                  (QList<std::int64_t>{31, 43}));
-        QCOMPARE(concerned({changeOf("dealerships/d2/members/u1", std::nullopt, store::Map{{"active", false}})}), QList<std::int64_t>{52});
-        QCOMPARE(concerned({changeOf("dealerships/d3/serviceOrders/o1", std::nullopt, store::Map{{"status", "open"}})}), QList<std::int64_t>{});
+        QCOMPARE(concerned({changeOf("dealerships/d2/members/u1", std::nullopt, store::Map{{"active", false}})}),
+                 QList<std::int64_t>{52});
+        QCOMPARE(concerned({changeOf("dealerships/d3/serviceOrders/o1", std::nullopt, store::Map{{"status", "open"}})}),
+                 QList<std::int64_t>{});
 
         // A long pinned value is filed by its digest: the same value finds the target, one that
         // differs only at its end does not.
         const std::string longStatus(300, 's');
         index.addQuery(a, 6, {orders, {{status, FilterOp::equal, longStatus}}, {}, {}});
-        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus}})}), (QList<std::int64_t>{31, 61}));
-        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus + "t"}})}), QList<std::int64_t>{31});
-        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus.substr(1) + "t"}})}), QList<std::int64_t>{31});
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus}})}),
+                 (QList<std::int64_t>{31, 61}));
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus + "t"}})}),
+                 QList<std::int64_t>{31});
+        QCOMPARE(concerned({changeOf(o2, std::nullopt, store::Map{{"status", longStatus.substr(1) + "t"}})}),
+                 QList<std::int64_t>{31});
         index.remove(a, 6);
 
         // Reads are replaced by the next decision; a removed sink hears nothing more.
@@ -589,15 +643,20 @@ private slots:
 
         enum { members = 1, messages = 2, conversations = 3 };
         const QJsonObject mine{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "participantUids"}}},
-                                                           {"op", "ARRAY_CONTAINS"}, {"value", text(sol.uid)}}}};
+                                                           {"op", "ARRAY_CONTAINS"},
+                                                           {"value", text(sol.uid)}}}};
         ListenClient solListens(cloud), anaListens(cloud);
         QVERIFY(solListens.connected() && anaListens.connected());
         solListens.send({{"auth", QString(sol.token)}});
-        solListens.send({{"addTarget", QJsonObject{{"targetId", members}, {"query", queryOf("dealerships/d1", "members")}}}});
-        solListens.send({{"addTarget", QJsonObject{{"targetId", messages}, {"query", queryOf("chats/c1", "messages")}}}});
-        solListens.send({{"addTarget", QJsonObject{{"targetId", conversations}, {"query", queryOf("", "chats", mine)}}}});
+        solListens.send(
+            {{"addTarget", QJsonObject{{"targetId", members}, {"query", queryOf("dealerships/d1", "members")}}}});
+        solListens.send(
+            {{"addTarget", QJsonObject{{"targetId", messages}, {"query", queryOf("chats/c1", "messages")}}}});
+        solListens.send(
+            {{"addTarget", QJsonObject{{"targetId", conversations}, {"query", queryOf("", "chats", mine)}}}});
         anaListens.send({{"auth", QString(ana.token)}});
-        anaListens.send({{"addTarget", QJsonObject{{"targetId", members}, {"query", queryOf("dealerships/d1", "members")}}}});
+        anaListens.send(
+            {{"addTarget", QJsonObject{{"targetId", members}, {"query", queryOf("dealerships/d1", "members")}}}});
         QCOMPARE(changedTargets(solListens.untilSynced()), (QList<int>{members, messages, conversations}));
         QCOMPARE(changedTargets(anaListens.untilSynced()), QList<int>{members});
 

@@ -20,18 +20,16 @@ constexpr int kAnswerDeadlineMs = 60'000;
 
 }  // namespace
 
-QString HttpResult::errorMessage() const {
-    return body.value("error").toObject().value("message").toString();
-}
+QString HttpResult::errorMessage() const { return body.value("error").toObject().value("message").toString(); }
 
-QString HttpResult::errorStatus() const {
-    return body.value("error").toObject().value("status").toString();
-}
+QString HttpResult::errorStatus() const { return body.value("error").toObject().value("status").toString(); }
 
 CloudTestServer::CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend,
                                  std::function<void(server::CloudServer&)> prepare,
                                  std::function<void(server::ServerConfig&)> adjust)
-    : limits_(limits), withAppBackend_(withAppBackend), adjust_(std::move(adjust)),
+    : limits_(limits),
+      withAppBackend_(withAppBackend),
+      adjust_(std::move(adjust)),
       dataFolder_(dataFolder.isEmpty() ? folder_.filePath("cloud") : dataFolder) {
     server_ = std::make_unique<server::CloudServer>(config());
     install(*server_);
@@ -74,8 +72,10 @@ server::ServerConfig CloudTestServer::config() const {
 }
 
 void CloudTestServer::install(server::CloudServer& server) const {
-    if (withAppBackend_) server::installVelmorantBackend(server);
-    else server.accessRules().add(server::userRules());  // the client tests write their own user document
+    if (withAppBackend_)
+        server::installVelmorantBackend(server);
+    else
+        server.accessRules().add(server::userRules());  // the client tests write their own user document
 }
 
 void CloudTestServer::restart(std::function<void(server::CloudServer&)> prepare) {
@@ -93,9 +93,7 @@ void CloudTestServer::stop() {
     server_->stop();
 }
 
-QString CloudTestServer::baseUrl() const {
-    return QString::fromStdString(server_->baseUrl());
-}
+QString CloudTestServer::baseUrl() const { return QString::fromStdString(server_->baseUrl()); }
 
 HttpResult CloudTestServer::post(const QString& path, const QByteArray& body, const QByteArray& contentType,
                                  const QByteArray& bearer) {
@@ -119,9 +117,7 @@ void CloudTestServer::commitAsServer(std::vector<store::Write> writes) {
     server_->onIoThread([&] { return server_->documents().commitAsServer({std::move(writes), {}}); });
 }
 
-bool CloudTestServer::dutiesDone() {
-    return server_->dutiesIdle();
-}
+bool CloudTestServer::dutiesDone() { return server_->dutiesIdle(); }
 
 HttpResult CloudTestServer::get(const QString& path, const QByteArray& bearer) {
     return send("GET", path, {}, {}, bearer);
@@ -142,7 +138,8 @@ HttpResult CloudTestServer::send(const QByteArray& verb, const QString& path, co
     deadline.start(kAnswerDeadlineMs);
     if (!reply->isFinished()) loop.exec();
     if (!reply->isFinished())
-        qFatal("CloudTestServer: no answer to %s %s after %d ms", verb.constData(), qUtf8Printable(path), kAnswerDeadlineMs);
+        qFatal("CloudTestServer: no answer to %s %s after %d ms", verb.constData(), qUtf8Printable(path),
+               kAnswerDeadlineMs);
     HttpResult result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.raw = reply->readAll();
@@ -166,8 +163,8 @@ HttpResult CloudTestServer::signIn(const QString& email, const QString& password
 
 bool writeTestCertificate(const QString& certificatePath, const QString& keyPath) {
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
-                              "/CN=127.0.0.1", "-days", "1", "-keyout", keyPath, "-out", certificatePath});
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-subj", "/CN=127.0.0.1", "-days", "1", "-keyout", keyPath, "-out", certificatePath});
     return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 

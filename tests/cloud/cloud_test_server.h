@@ -38,8 +38,8 @@ public:
     // the rules of "users/{uid}"); `prepare`
     // runs before the first start (rules, indexes); `adjust` changes the rest of its configuration
     // (resource bounds, origins) for every start.
-    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {}, bool withAppBackend = false,
-                             std::function<void(server::CloudServer&)> prepare = {},
+    explicit CloudTestServer(server::AuthLimits limits = {}, const QString& dataFolder = {},
+                             bool withAppBackend = false, std::function<void(server::CloudServer&)> prepare = {},
                              std::function<void(server::ServerConfig&)> adjust = {});
     CloudTestServer(server::AuthLimits limits, const QString& dataFolder, bool withAppBackend,
                     std::function<void(server::ServerConfig&)> adjust)

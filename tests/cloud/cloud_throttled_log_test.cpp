@@ -24,7 +24,8 @@ public:
     }
     ~Lines() { setLogSink(nullptr); }
     std::size_t containing(const std::string& text) const {
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
     std::vector<std::string> lines;
 };
@@ -48,7 +49,7 @@ private slots:
             now_ += 100ms;  // 50 s in all
         }
         refusals.write("10.0.0.1", "bad body", "bad body from 10.0.0.1");  // another reason has its own line
-        refusals.write("10.0.0.2", "too many", "refusing 10.0.0.2");        // and another address
+        refusals.write("10.0.0.2", "too many", "refusing 10.0.0.2");       // and another address
         QCOMPARE(log.lines.size(), std::size_t(3));
         QCOMPARE(log.lines[0], std::string("velmorant-cloud: refusing 10.0.0.1"));
 
@@ -92,9 +93,8 @@ private slots:
     void writersOnSeveralThreadsLoseNoCount() {
         Lines log;
         std::atomic<bool> late{false};
-        ThrottledLog refusals(1min, 16, [&late] {
-            return std::chrono::steady_clock::time_point{} + (late ? 2min : 0min);
-        });
+        ThrottledLog refusals(1min, 16,
+                              [&late] { return std::chrono::steady_clock::time_point{} + (late ? 2min : 0min); });
         std::vector<std::thread> writers;
         for (int t = 0; t < 4; ++t)
             writers.emplace_back([&refusals] {
@@ -116,7 +116,8 @@ private slots:
         QVERIFY(log.lines[0].ends_with(" [cut]"));
         QCOMPARE(log.lines[2], std::string("velmorant-cloud: two lines"));
         // Not inside a character: the cut at byte 21 would split the é at 20.
-        QCOMPARE(cutText(std::string(20, 'a') + "\xC3\xA9" + std::string(10, 'b'), 27), std::string(20, 'a') + " [cut]");
+        QCOMPARE(cutText(std::string(20, 'a') + "\xC3\xA9" + std::string(10, 'b'), 27),
+                 std::string(20, 'a') + " [cut]");
     }
 };
 

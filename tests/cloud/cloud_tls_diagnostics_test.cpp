@@ -74,11 +74,13 @@ private slots:
         for (CloudTestServer* service : {&first, &second}) {
             auto core = std::make_shared<cloud::CloudCore>();
             core->initialize({QStringLiteral("velmorant"), QUrl(service->baseUrl())});
-            auto auth = std::make_shared<cloud::AuthClient>(core, folders_.applicationFolder() + QString::number(++run));
+            auto auth =
+                std::make_shared<cloud::AuthClient>(core, folders_.applicationFolder() + QString::number(++run));
             QVERIFY(QTest::qWaitFor([&] { return auth->isRestored(); }, 5000));
             cloud::StoreClient store(core, auth);
             for (int attempt = 0; attempt < 2; ++attempt)
-                QCOMPARE(failureCodeOf(auth->signInWithEmailAndPassword("ana@example.com", "secret1")), "network-request-failed");
+                QCOMPARE(failureCodeOf(auth->signInWithEmailAndPassword("ana@example.com", "secret1")),
+                         "network-request-failed");
             QCOMPARE(failureCodeOf(store.doc("users/u1").get()), "unavailable");
             // The listen socket fails there too; its listener then shows what this machine has.
             bool shown = false;
@@ -92,7 +94,8 @@ private slots:
         QCOMPARE(logged().size(), 2);
         for (int i = 0; i < 2; ++i) {
             const QUrl address((i == 0 ? first : second).baseUrl());
-            QVERIFY2(logged().at(i).contains(QStringLiteral("127.0.0.1:%1").arg(address.port())), qPrintable(logged().at(i)));
+            QVERIFY2(logged().at(i).contains(QStringLiteral("127.0.0.1:%1").arg(address.port())),
+                     qPrintable(logged().at(i)));
             QVERIFY2(logged().at(i).contains("self-signed", Qt::CaseInsensitive), qPrintable(logged().at(i)));
         }
     }

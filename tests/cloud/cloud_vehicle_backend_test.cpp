@@ -42,7 +42,8 @@ QString show(const Value* value) {
     if (value->isNull()) return QStringLiteral("null");
     if (value->kind() == Value::Kind::integer) return QString::number(value->asInteger());
     if (value->kind() == Value::Kind::timestamp)
-        return QDateTime::fromMSecsSinceEpoch(value->asTimestamp().micros / 1000, QTimeZone::utc()).toString("yyyy-MM-ddTHH:mm:ssZ");
+        return QDateTime::fromMSecsSinceEpoch(value->asTimestamp().micros / 1000, QTimeZone::utc())
+            .toString("yyyy-MM-ddTHH:mm:ssZ");
     if (value->kind() == Value::Kind::string) return QString::fromStdString(value->asString());
     return QStringLiteral("other");
 }
@@ -76,9 +77,7 @@ class CloudVehicleBackendTest : public QObject {
     std::optional<store::Document> stored(const std::string& path) {
         return server().onIoThread([&] { return server().documents().store().get(store::ResourcePath::parse(path)); });
     }
-    bool dutiesDone() {
-        return server().dutiesIdle();
-    }
+    bool dutiesDone() { return server().dutiesIdle(); }
     Caller signUp(const QString& email) {
         const HttpResult reply = cloud_->signUp(email);
         return {reply.body.value("localId").toString(), reply.body.value("idToken").toString().toUtf8()};
@@ -93,13 +92,18 @@ class CloudVehicleBackendTest : public QObject {
         return error.value("status").toString() + (reason.isEmpty() ? QString() : u' ' + reason);
     }
     void member(const std::string& dealershipId, const QString& uid, const char* role) {
-        write({put("dealerships/" + dealershipId + "/members/" + uid.toStdString(), Map{{"role", role}, {"active", true}})});
+        write({put("dealerships/" + dealershipId + "/members/" + uid.toStdString(),
+                   Map{{"role", role}, {"active", true}})});
     }
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
-    void init() { cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), /*withAppBackend=*/true); }
+    void init() {
+        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
+    }
     void cleanup() { cloud_.reset(); }
 
     void nextServiceFollowsThePlan_data() {
@@ -112,32 +116,53 @@ private slots:
         const Array sixMonths{interval(0, 12), interval(0, 6)};
         const Array both{interval(5000, 6)};
         const Value max(std::numeric_limits<std::int64_t>::max() - 10);
-        QTest::newRow("no plan") << Array{} << Map{{"currentKm", 100}} << "null" << "null" << "null";
-        QTest::newRow("only empty intervals") << Array{interval(0, 0), interval(-5, 0)} << Map{} << "null" << "null" << "null";
+        QTest::newRow("no plan") << Array{} << Map{{"currentKm", 100}} << "null"
+                                 << "null"
+                                 << "null";
+        QTest::newRow("only empty intervals") << Array{interval(0, 0), interval(-5, 0)} << Map{} << "null"
+                                              << "null"
+                                              << "null";
         QTest::newRow("from the last service, overdue")
-            << everyFiveThousand << Map{{"lastServiceKm", 20'000}, {"lastServiceAt", at(2025, 1, 10)}, {"currentKm", 26'000}}
-            << "25000" << "null" << "-1000";
+            << everyFiveThousand
+            << Map{{"lastServiceKm", 20'000}, {"lastServiceAt", at(2025, 1, 10)}, {"currentKm", 26'000}} << "25000"
+            << "null"
+            << "-1000";
         QTest::newRow("last service without its mileage starts at 0 km")
-            << both << Map{{"lastServiceAt", at(2025, 1, 10)}, {"currentKm", 1200}} << "5000" << "2025-07-10T00:00:00Z" << "3800";
+            << both << Map{{"lastServiceAt", at(2025, 1, 10)}, {"currentKm", 1200}} << "5000"
+            << "2025-07-10T00:00:00Z"
+            << "3800";
         QTest::newRow("a service mileage without its date counts from the purchase at 0 km")
             << both << Map{{"lastServiceKm", 9000}, {"purchaseDate", at(2024, 8, 31)}, {"currentKm", 1000}} << "5000"
-            << "2025-02-28T00:00:00Z" << "4000";
+            << "2025-02-28T00:00:00Z"
+            << "4000";
         QTest::newRow("smallest months, month end clamped")
-            << sixMonths << Map{{"purchaseDate", at(2025, 8, 31)}} << "null" << "2026-02-28T00:00:00Z" << "null";
+            << sixMonths << Map{{"purchaseDate", at(2025, 8, 31)}} << "null"
+            << "2026-02-28T00:00:00Z"
+            << "null";
         QTest::newRow("from the creation, leap year, time kept")
-            << Array{interval(0, 1)} << Map{{"createdAt", at(2024, 1, 31, 10)}} << "null" << "2024-02-29T10:00:00Z" << "null";
-        QTest::newRow("no start date") << sixMonths << Map{} << "null" << "null" << "null";
+            << Array{interval(0, 1)} << Map{{"createdAt", at(2024, 1, 31, 10)}} << "null"
+            << "2024-02-29T10:00:00Z"
+            << "null";
+        QTest::newRow("no start date") << sixMonths << Map{} << "null"
+                                       << "null"
+                                       << "null";
         QTest::newRow("reals are truncated")
-            << Array{interval(5000.9, 0)} << Map{{"currentKm", 1000.5}, {"lastServiceKm", 100.7}, {"lastServiceAt", at(2025, 1, 1)}}
-            << "5100" << "null" << "4100";
-        QTest::newRow("mileage past 64 bits") << Array{interval(5000, 0)}
-                                              << Map{{"lastServiceKm", max}, {"lastServiceAt", at(2025, 1, 1)}} << "null" << "null"
-                                              << "null";
+            << Array{interval(5000.9, 0)}
+            << Map{{"currentKm", 1000.5}, {"lastServiceKm", 100.7}, {"lastServiceAt", at(2025, 1, 1)}} << "5100"
+            << "null"
+            << "4100";
+        QTest::newRow("mileage past 64 bits")
+            << Array{interval(5000, 0)} << Map{{"lastServiceKm", max}, {"lastServiceAt", at(2025, 1, 1)}} << "null"
+            << "null"
+            << "null";
         QTest::newRow("remaining past 64 bits")
             << Array{interval(5000, 0)} << Map{{"currentKm", Value(std::numeric_limits<std::int64_t>::min())}} << "5000"
-            << "null" << "null";
-        QTest::newRow("date past year 9999") << Array{interval(0, 12)} << Map{{"purchaseDate", at(9999, 6, 1)}} << "null"
-                                             << "null" << "null";
+            << "null"
+            << "null";
+        QTest::newRow("date past year 9999")
+            << Array{interval(0, 12)} << Map{{"purchaseDate", at(9999, 6, 1)}} << "null"
+            << "null"
+            << "null";
     }
     void nextServiceFollowsThePlan() {
         QFETCH(Array, intervals);
@@ -172,39 +197,150 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("statusAfter");
         QTest::addColumn<QString>("vehicleOwnerAfter");
-        QTest::newRow("admin accepts") << "acceptVehicleLink" << "admin" << "req" << "pending" << "free" << "ok" << "accepted" << "owner";
-        QTest::newRow("recepcion accepts the requester's own") << "acceptVehicleLink" << "recepcion" << "req" << "pending" << "owned"
-                                                               << "ok" << "accepted" << "owner";
-        QTest::newRow("another owner's vehicle") << "acceptVehicleLink" << "admin" << "req" << "pending" << "taken"
-                                                 << "FAILED_PRECONDITION VEHICLE_ALREADY_LINKED" << "pending" << "someone";
-        QTest::newRow("another dealership's vehicle") << "acceptVehicleLink" << "admin" << "req" << "pending" << "foreign"
-                                                      << "NOT_FOUND" << "pending" << "null";
-        QTest::newRow("missing vehicle") << "acceptVehicleLink" << "admin" << "req" << "pending" << "nothing" << "NOT_FOUND"
-                                         << "pending" << "absent";
-        QTest::newRow("mechanic") << "acceptVehicleLink" << "mechanic" << "req" << "pending" << "free" << "PERMISSION_DENIED"
-                                  << "pending" << "null";
-        QTest::newRow("other dealership's admin") << "acceptVehicleLink" << "stranger" << "req" << "pending" << "free"
-                                                  << "PERMISSION_DENIED" << "pending" << "null";
-        QTest::newRow("the owner") << "acceptVehicleLink" << "owner" << "req" << "pending" << "free" << "PERMISSION_DENIED"
-                                   << "pending" << "null";
-        QTest::newRow("missing request") << "acceptVehicleLink" << "admin" << "nope" << "pending" << "free" << "NOT_FOUND"
-                                         << "pending" << "null";
-        QTest::newRow("id with a slash") << "acceptVehicleLink" << "stranger" << "a/b" << "pending" << "free"
-                                         << "INVALID_ARGUMENT" << "pending" << "null";
-        QTest::newRow("empty vehicle id") << "acceptVehicleLink" << "admin" << "req" << "pending" << "" << "INVALID_ARGUMENT"
-                                          << "pending" << "";
-        QTest::newRow("accepted again, same vehicle") << "acceptVehicleLink" << "admin" << "req" << "accepted" << "free" << "ok"
-                                                      << "accepted" << "null";
-        QTest::newRow("accepted with another vehicle") << "acceptVehicleLink" << "admin" << "req" << "accepted" << "owned"
-                                                       << "FAILED_PRECONDITION REQUEST_NOT_PENDING" << "accepted" << "owner";
-        QTest::newRow("already rejected") << "acceptVehicleLink" << "admin" << "req" << "rejected" << "free"
-                                          << "FAILED_PRECONDITION REQUEST_NOT_PENDING" << "rejected" << "null";
-        QTest::newRow("admin rejects") << "rejectVehicleLink" << "admin" << "req" << "pending" << "" << "ok" << "rejected" << "";
-        QTest::newRow("rejected again") << "rejectVehicleLink" << "asesor" << "req" << "rejected" << "" << "ok" << "rejected" << "";
-        QTest::newRow("reject an accepted one") << "rejectVehicleLink" << "admin" << "req" << "accepted" << ""
-                                                << "FAILED_PRECONDITION REQUEST_NOT_PENDING" << "accepted" << "";
-        QTest::newRow("mechanic rejects") << "rejectVehicleLink" << "mechanic" << "req" << "pending" << ""
-                                          << "PERMISSION_DENIED" << "pending" << "";
+        QTest::newRow("admin accepts") << "acceptVehicleLink"
+                                       << "admin"
+                                       << "req"
+                                       << "pending"
+                                       << "free"
+                                       << "ok"
+                                       << "accepted"
+                                       << "owner";
+        QTest::newRow("recepcion accepts the requester's own") << "acceptVehicleLink"
+                                                               << "recepcion"
+                                                               << "req"
+                                                               << "pending"
+                                                               << "owned"
+                                                               << "ok"
+                                                               << "accepted"
+                                                               << "owner";
+        QTest::newRow("another owner's vehicle") << "acceptVehicleLink"
+                                                 << "admin"
+                                                 << "req"
+                                                 << "pending"
+                                                 << "taken"
+                                                 << "FAILED_PRECONDITION VEHICLE_ALREADY_LINKED"
+                                                 << "pending"
+                                                 << "someone";
+        QTest::newRow("another dealership's vehicle") << "acceptVehicleLink"
+                                                      << "admin"
+                                                      << "req"
+                                                      << "pending"
+                                                      << "foreign"
+                                                      << "NOT_FOUND"
+                                                      << "pending"
+                                                      << "null";
+        QTest::newRow("missing vehicle") << "acceptVehicleLink"
+                                         << "admin"
+                                         << "req"
+                                         << "pending"
+                                         << "nothing"
+                                         << "NOT_FOUND"
+                                         << "pending"
+                                         << "absent";
+        QTest::newRow("mechanic") << "acceptVehicleLink"
+                                  << "mechanic"
+                                  << "req"
+                                  << "pending"
+                                  << "free"
+                                  << "PERMISSION_DENIED"
+                                  << "pending"
+                                  << "null";
+        QTest::newRow("other dealership's admin") << "acceptVehicleLink"
+                                                  << "stranger"
+                                                  << "req"
+                                                  << "pending"
+                                                  << "free"
+                                                  << "PERMISSION_DENIED"
+                                                  << "pending"
+                                                  << "null";
+        QTest::newRow("the owner") << "acceptVehicleLink"
+                                   << "owner"
+                                   << "req"
+                                   << "pending"
+                                   << "free"
+                                   << "PERMISSION_DENIED"
+                                   << "pending"
+                                   << "null";
+        QTest::newRow("missing request") << "acceptVehicleLink"
+                                         << "admin"
+                                         << "nope"
+                                         << "pending"
+                                         << "free"
+                                         << "NOT_FOUND"
+                                         << "pending"
+                                         << "null";
+        QTest::newRow("id with a slash") << "acceptVehicleLink"
+                                         << "stranger"
+                                         << "a/b"
+                                         << "pending"
+                                         << "free"
+                                         << "INVALID_ARGUMENT"
+                                         << "pending"
+                                         << "null";
+        QTest::newRow("empty vehicle id") << "acceptVehicleLink"
+                                          << "admin"
+                                          << "req"
+                                          << "pending"
+                                          << ""
+                                          << "INVALID_ARGUMENT"
+                                          << "pending"
+                                          << "";
+        QTest::newRow("accepted again, same vehicle") << "acceptVehicleLink"
+                                                      << "admin"
+                                                      << "req"
+                                                      << "accepted"
+                                                      << "free"
+                                                      << "ok"
+                                                      << "accepted"
+                                                      << "null";
+        QTest::newRow("accepted with another vehicle") << "acceptVehicleLink"
+                                                       << "admin"
+                                                       << "req"
+                                                       << "accepted"
+                                                       << "owned"
+                                                       << "FAILED_PRECONDITION REQUEST_NOT_PENDING"
+                                                       << "accepted"
+                                                       << "owner";
+        QTest::newRow("already rejected") << "acceptVehicleLink"
+                                          << "admin"
+                                          << "req"
+                                          << "rejected"
+                                          << "free"
+                                          << "FAILED_PRECONDITION REQUEST_NOT_PENDING"
+                                          << "rejected"
+                                          << "null";
+        QTest::newRow("admin rejects") << "rejectVehicleLink"
+                                       << "admin"
+                                       << "req"
+                                       << "pending"
+                                       << ""
+                                       << "ok"
+                                       << "rejected"
+                                       << "";
+        QTest::newRow("rejected again") << "rejectVehicleLink"
+                                        << "asesor"
+                                        << "req"
+                                        << "rejected"
+                                        << ""
+                                        << "ok"
+                                        << "rejected"
+                                        << "";
+        QTest::newRow("reject an accepted one") << "rejectVehicleLink"
+                                                << "admin"
+                                                << "req"
+                                                << "accepted"
+                                                << ""
+                                                << "FAILED_PRECONDITION REQUEST_NOT_PENDING"
+                                                << "accepted"
+                                                << "";
+        QTest::newRow("mechanic rejects") << "rejectVehicleLink"
+                                          << "mechanic"
+                                          << "req"
+                                          << "pending"
+                                          << ""
+                                          << "PERMISSION_DENIED"
+                                          << "pending"
+                                          << "";
     }
     void answeringALinkRequest() {
         QFETCH(QString, function);
@@ -219,18 +355,22 @@ private slots:
         std::map<QString, Caller> callers;
         for (const char* name : {"admin", "recepcion", "asesor", "mechanic", "stranger", "owner"})
             callers[name] = signUp(QString(name) + "@example.com");
-        write({put("dealerships/d1", Map{{"name", "Sur"}, {"vehicleCount", 0}}), put("dealerships/d2", Map{{"name", "Norte"}})});
+        write({put("dealerships/d1", Map{{"name", "Sur"}, {"vehicleCount", 0}}),
+               put("dealerships/d2", Map{{"name", "Norte"}})});
         member("d1", callers["admin"].uid, "admin");
         member("d1", callers["recepcion"].uid, "recepcion");
         member("d1", callers["asesor"].uid, "asesor");
         member("d1", callers["mechanic"].uid, "mecanico");
         member("d2", callers["stranger"].uid, "admin");
         const std::string owner = callers["owner"].uid.toStdString();
-        Map request{{"dealershipId", "d1"}, {"ownerUid", owner}, {"ownerName", "Ana"}, {"ownerPhone", "+52 1"},
-                    {"plate", "ABC123"}, {"status", requestStatus.toStdString()}};
+        Map request{{"dealershipId", "d1"},  {"ownerUid", owner}, {"ownerName", "Ana"},
+                    {"ownerPhone", "+52 1"}, {"plate", "ABC123"}, {"status", requestStatus.toStdString()}};
         if (requestStatus == "accepted") request["vehicleId"] = "free";
         write({put("vehicleLinkRequests/req", request),
-               put("vehicles/free", Map{{"dealershipId", "d1"}, {"ownerUid", Value()}, {"ownerName", " "}, {"ownerPhone", "+52 9"},
+               put("vehicles/free", Map{{"dealershipId", "d1"},
+                                        {"ownerUid", Value()},
+                                        {"ownerName", " "},
+                                        {"ownerPhone", "+52 9"},
                                         {"linkStatus", "unlinked"}}),
                put("vehicles/owned", Map{{"dealershipId", "d1"}, {"ownerUid", owner}}),
                put("vehicles/taken", Map{{"dealershipId", "d1"}, {"ownerUid", "someone"}}),
@@ -255,9 +395,9 @@ private slots:
             if (!v) return QStringLiteral("absent");
             const auto found = v->fields.find("ownerUid");
             if (found == v->fields.end()) return QStringLiteral("absent");
-            return found->second.isNull() ? QStringLiteral("null")
+            return found->second.isNull()              ? QStringLiteral("null")
                    : found->second.asString() == owner ? QStringLiteral("owner")
-                                                        : QString::fromStdString(found->second.asString());
+                                                       : QString::fromStdString(found->second.asString());
         };
         QCOMPARE(ownerOf(vehicle), vehicleOwnerAfter);
         if (outcome == "ok" && requestStatus == "pending") {
@@ -265,7 +405,7 @@ private slots:
             QCOMPARE(show(&vehicle->fields.at("linkStatus")), "linked");
             QVERIFY(vehicle->fields.at("updatedAt").asTimestamp() == vehicle->updateTime);
             if (vehicleId == "free") {
-                QCOMPARE(show(&vehicle->fields.at("ownerName")), "Ana");      // blank: taken from the request
+                QCOMPARE(show(&vehicle->fields.at("ownerName")), "Ana");     // blank: taken from the request
                 QCOMPARE(show(&vehicle->fields.at("ownerPhone")), "+52 9");  // kept
             }
         }
@@ -277,17 +417,20 @@ private slots:
         QTest::newRow("padded, small letters") << QJsonValue(" abc234 ") << "ok";
         QTest::newRow("unknown") << QJsonValue("ZZZ999") << "INVALID_ARGUMENT DEALERSHIP_NOT_FOUND";
         QTest::newRow("too short") << QJsonValue("AB2") << "INVALID_ARGUMENT DEALERSHIP_NOT_FOUND";
-        QTest::newRow("not only letters and digits") << QJsonValue("ABC-234") << "INVALID_ARGUMENT DEALERSHIP_NOT_FOUND";
+        QTest::newRow("not only letters and digits")
+            << QJsonValue("ABC-234") << "INVALID_ARGUMENT DEALERSHIP_NOT_FOUND";
         QTest::newRow("not a text") << QJsonValue(1234) << "INVALID_ARGUMENT DEALERSHIP_NOT_FOUND";
     }
     void resolvingACustomerCode() {
         QFETCH(QJsonValue, code);
         QFETCH(QString, outcome);
-        write({put("dealerships/d1", Map{{"name", "Sur"}, {"inviteCodeOwner", "ABC234"}, {"phone", "+52 1"}, {"email", "x@y.z"}})});
+        write({put("dealerships/d1",
+                   Map{{"name", "Sur"}, {"inviteCodeOwner", "ABC234"}, {"phone", "+52 1"}, {"email", "x@y.z"}})});
         const HttpResult reply = call(signUp("owner@example.com"), "resolveDealershipCode", {{"code", code}});
         QCOMPARE(outcomeOf(reply), outcome);
         if (outcome == "ok")
-            QCOMPARE(reply.body.value("result").toObject(), (QJsonObject{{"dealershipId", "d1"}, {"name", "Sur"}, {"phone", "+52 1"}}));
+            QCOMPARE(reply.body.value("result").toObject(),
+                     (QJsonObject{{"dealershipId", "d1"}, {"name", "Sur"}, {"phone", "+52 1"}}));
     }
 
     void tenUnknownCodesHoldACallerBackForFifteenMinutes() {
@@ -300,7 +443,8 @@ private slots:
             cloud_->advanceClock(60);
         }
         // Even the right code is refused now; another caller is not held back.
-        QCOMPARE(outcomeOf(call(guesser, "resolveDealershipCode", {{"code", "ABC234"}})), "RESOURCE_EXHAUSTED too-many-requests");
+        QCOMPARE(outcomeOf(call(guesser, "resolveDealershipCode", {{"code", "ABC234"}})),
+                 "RESOURCE_EXHAUSTED too-many-requests");
         QCOMPARE(outcomeOf(call(other, "resolveDealershipCode", {{"code", "ABC234"}})), "ok");
         // Once the first failure is 15 minutes old, one more try is allowed.
         cloud_->advanceClock(15 * 60 - 10 * 60 + 1);
@@ -322,7 +466,8 @@ private slots:
 
         write({put(plan, Map{{"intervals", Array{interval(8000, 0)}}})});
         QTRY_VERIFY(dutiesDone());
-        for (const char* id : {"vehicles/v0", "vehicles/v1"}) QCOMPARE(field(stored(id)->fields.at("nextService"), "dueKm"), "8000");
+        for (const char* id : {"vehicles/v0", "vehicles/v1"})
+            QCOMPARE(field(stored(id)->fields.at("nextService"), "dueKm"), "8000");
         QVERIFY(!stored("vehicles/otherPlan")->fields.contains("nextService"));
 
         // The vehicle's own service history moves its start.
@@ -344,9 +489,10 @@ private slots:
         write({put("dealerships/d1", Map{{"name", "Sur"}})});
         std::vector<store::Write> vehicles;
         for (int i = 0; i < 5; ++i)
-            vehicles.push_back(put("vehicles/v" + std::to_string(i), Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}}));
+            vehicles.push_back(
+                put("vehicles/v" + std::to_string(i), Map{{"dealershipId", "d1"}, {"maintenancePlanId", "p1"}}));
         write(std::move(vehicles));
-        QTRY_VERIFY(dutiesDone());  // worked out without a plan
+        QTRY_VERIFY(dutiesDone());                                         // worked out without a plan
         write({put(plan, Map{{"intervals", Array{interval(1000, 0)}}})});  // created: no duty runs for it
         QTRY_VERIFY(dutiesDone());
 
@@ -354,10 +500,15 @@ private slots:
         const auto run = [&] {
             return server().onIoThread([&] {
                 const store::ResourcePath path = store::ResourcePath::parse(plan);
-                const store::DutyContext context{"test", store::DutyEvent::update, path,
-                                                    {{"dealershipId", "d1"}, {"planId", "p1"}}, std::nullopt,
-                                                    server().documents().store().get(path), store::Timestamp{}, 1,
-                                                    server().documents().reader()};
+                const store::DutyContext context{"test",
+                                                 store::DutyEvent::update,
+                                                 path,
+                                                 {{"dealershipId", "d1"}, {"planId", "p1"}},
+                                                 std::nullopt,
+                                                 server().documents().store().get(path),
+                                                 store::Timestamp{},
+                                                 1,
+                                                 server().documents().reader()};
                 const store::CommitRequest writes = server::refreshPlanVehicles(server().documents(), context, 2);
                 if (!writes.writes.empty()) server().documents().commitAsServer(writes);
                 return std::pair{writes.writes.size(), context.moreToDo};
@@ -389,72 +540,178 @@ private slots:
         QTest::addColumn<QString>("change");  // how the written document differs from a valid one
         QTest::addColumn<bool>("allowed");
         // Reads.
-        QTest::newRow("owner gets their vehicle") << "owner" << "vehicles/v1" << "get" << true;
-        QTest::newRow("mechanic gets a vehicle") << "mechanic" << "vehicles/v1" << "get" << true;
-        QTest::newRow("another owner") << "owner2" << "vehicles/v1" << "get" << false;
-        QTest::newRow("another dealership's staff") << "stranger" << "vehicles/v1" << "get" << false;
-        QTest::newRow("a missing vehicle") << "owner2" << "vehicles/none" << "get" << true;
-        QTest::newRow("staff list their dealership") << "mechanic" << "vehicles" << "query d1" << true;
-        QTest::newRow("staff list another dealership") << "stranger" << "vehicles" << "query d1" << false;
-        QTest::newRow("an owner lists their own") << "owner2" << "vehicles" << "query owner2" << true;
-        QTest::newRow("an owner lists someone else's") << "owner2" << "vehicles" << "query owner" << false;
-        QTest::newRow("logs read by the owner") << "owner" << "vehicles/v1/odometerLogs" << "query" << true;
-        QTest::newRow("logs read by another owner") << "owner2" << "vehicles/v1/odometerLogs" << "query" << false;
-        QTest::newRow("request read by staff") << "mechanic" << "vehicleLinkRequests/r1" << "get" << true;
-        QTest::newRow("request read by another owner") << "owner2" << "vehicleLinkRequests/r1" << "get" << false;
+        QTest::newRow("owner gets their vehicle") << "owner"
+                                                  << "vehicles/v1"
+                                                  << "get" << true;
+        QTest::newRow("mechanic gets a vehicle") << "mechanic"
+                                                 << "vehicles/v1"
+                                                 << "get" << true;
+        QTest::newRow("another owner") << "owner2"
+                                       << "vehicles/v1"
+                                       << "get" << false;
+        QTest::newRow("another dealership's staff") << "stranger"
+                                                    << "vehicles/v1"
+                                                    << "get" << false;
+        QTest::newRow("a missing vehicle") << "owner2"
+                                           << "vehicles/none"
+                                           << "get" << true;
+        QTest::newRow("staff list their dealership") << "mechanic"
+                                                     << "vehicles"
+                                                     << "query d1" << true;
+        QTest::newRow("staff list another dealership") << "stranger"
+                                                       << "vehicles"
+                                                       << "query d1" << false;
+        QTest::newRow("an owner lists their own") << "owner2"
+                                                  << "vehicles"
+                                                  << "query owner2" << true;
+        QTest::newRow("an owner lists someone else's") << "owner2"
+                                                       << "vehicles"
+                                                       << "query owner" << false;
+        QTest::newRow("logs read by the owner") << "owner"
+                                                << "vehicles/v1/odometerLogs"
+                                                << "query" << true;
+        QTest::newRow("logs read by another owner") << "owner2"
+                                                    << "vehicles/v1/odometerLogs"
+                                                    << "query" << false;
+        QTest::newRow("request read by staff") << "mechanic"
+                                               << "vehicleLinkRequests/r1"
+                                               << "get" << true;
+        QTest::newRow("request read by another owner") << "owner2"
+                                                       << "vehicleLinkRequests/r1"
+                                                       << "get" << false;
         // Vehicle creates.
-        QTest::newRow("asesor registers") << "asesor" << "vehicles/new" << "create" << true;
-        QTest::newRow("mechanic registers") << "mechanic" << "vehicles/new" << "create" << false;
-        QTest::newRow("another dealership registers") << "stranger" << "vehicles/new" << "create" << false;
-        QTest::newRow("created by someone else") << "asesor" << "vehicles/new" << "create createdBy" << false;
-        QTest::newRow("with an owner") << "asesor" << "vehicles/new" << "create ownerUid" << false;
-        QTest::newRow("already linked") << "asesor" << "vehicles/new" << "create linkStatus" << false;
-        QTest::newRow("negative mileage") << "asesor" << "vehicles/new" << "create currentKm -1" << false;
-        QTest::newRow("real mileage") << "asesor" << "vehicles/new" << "create currentKm 1.5" << false;
-        QTest::newRow("year as text") << "asesor" << "vehicles/new" << "create year" << false;
-        QTest::newRow("unknown type") << "asesor" << "vehicles/new" << "create type" << false;
-        QTest::newRow("three-key warranty") << "asesor" << "vehicles/new" << "create warranty" << false;
-        QTest::newRow("a photo") << "asesor" << "vehicles/new" << "create photos" << false;
-        QTest::newRow("device time") << "asesor" << "vehicles/new" << "create updatedAt" << false;
-        QTest::newRow("an extra key") << "asesor" << "vehicles/new" << "create extra" << false;
+        QTest::newRow("asesor registers") << "asesor"
+                                          << "vehicles/new"
+                                          << "create" << true;
+        QTest::newRow("mechanic registers") << "mechanic"
+                                            << "vehicles/new"
+                                            << "create" << false;
+        QTest::newRow("another dealership registers") << "stranger"
+                                                      << "vehicles/new"
+                                                      << "create" << false;
+        QTest::newRow("created by someone else") << "asesor"
+                                                 << "vehicles/new"
+                                                 << "create createdBy" << false;
+        QTest::newRow("with an owner") << "asesor"
+                                       << "vehicles/new"
+                                       << "create ownerUid" << false;
+        QTest::newRow("already linked") << "asesor"
+                                        << "vehicles/new"
+                                        << "create linkStatus" << false;
+        QTest::newRow("negative mileage") << "asesor"
+                                          << "vehicles/new"
+                                          << "create currentKm -1" << false;
+        QTest::newRow("real mileage") << "asesor"
+                                      << "vehicles/new"
+                                      << "create currentKm 1.5" << false;
+        QTest::newRow("year as text") << "asesor"
+                                      << "vehicles/new"
+                                      << "create year" << false;
+        QTest::newRow("unknown type") << "asesor"
+                                      << "vehicles/new"
+                                      << "create type" << false;
+        QTest::newRow("three-key warranty") << "asesor"
+                                            << "vehicles/new"
+                                            << "create warranty" << false;
+        QTest::newRow("a photo") << "asesor"
+                                 << "vehicles/new"
+                                 << "create photos" << false;
+        QTest::newRow("device time") << "asesor"
+                                     << "vehicles/new"
+                                     << "create updatedAt" << false;
+        QTest::newRow("an extra key") << "asesor"
+                                      << "vehicles/new"
+                                      << "create extra" << false;
         // Vehicle updates.
-        QTest::newRow("recepcion edits") << "recepcion" << "vehicles/v1" << "update plate" << true;
-        QTest::newRow("mechanic edits") << "mechanic" << "vehicles/v1" << "update plate" << false;
-        QTest::newRow("edit without updatedAt") << "recepcion" << "vehicles/v1" << "update plate without time" << false;
-        QTest::newRow("edit the mileage") << "recepcion" << "vehicles/v1" << "update currentKm" << false;
-        QTest::newRow("edit the owner") << "recepcion" << "vehicles/v1" << "update ownerUid" << false;
-        QTest::newRow("edit a plate to a number") << "recepcion" << "vehicles/v1" << "update plate number" << false;
-        QTest::newRow("assign a plan of the dealership") << "admin" << "vehicles/v1" << "update plan p1" << true;
-        QTest::newRow("assign an unknown plan") << "admin" << "vehicles/v1" << "update plan p9" << false;
-        QTest::newRow("remove the plan") << "admin" << "vehicles/v1" << "update plan null" << true;
-        QTest::newRow("delete") << "admin" << "vehicles/v1" << "delete" << false;
+        QTest::newRow("recepcion edits") << "recepcion"
+                                         << "vehicles/v1"
+                                         << "update plate" << true;
+        QTest::newRow("mechanic edits") << "mechanic"
+                                        << "vehicles/v1"
+                                        << "update plate" << false;
+        QTest::newRow("edit without updatedAt") << "recepcion"
+                                                << "vehicles/v1"
+                                                << "update plate without time" << false;
+        QTest::newRow("edit the mileage") << "recepcion"
+                                          << "vehicles/v1"
+                                          << "update currentKm" << false;
+        QTest::newRow("edit the owner") << "recepcion"
+                                        << "vehicles/v1"
+                                        << "update ownerUid" << false;
+        QTest::newRow("edit a plate to a number") << "recepcion"
+                                                  << "vehicles/v1"
+                                                  << "update plate number" << false;
+        QTest::newRow("assign a plan of the dealership") << "admin"
+                                                         << "vehicles/v1"
+                                                         << "update plan p1" << true;
+        QTest::newRow("assign an unknown plan") << "admin"
+                                                << "vehicles/v1"
+                                                << "update plan p9" << false;
+        QTest::newRow("remove the plan") << "admin"
+                                         << "vehicles/v1"
+                                         << "update plan null" << true;
+        QTest::newRow("delete") << "admin"
+                                << "vehicles/v1"
+                                << "delete" << false;
         // Mileage logs.
-        QTest::newRow("staff log") << "admin" << "vehicles/v1/odometerLogs/l" << "log staff" << true;
-        QTest::newRow("mechanic's log") << "mechanic" << "vehicles/v1/odometerLogs/l" << "log staff" << false;
-        QTest::newRow("owner's log") << "owner" << "vehicles/v1/odometerLogs/l" << "log owner" << true;
-        QTest::newRow("owner's staff log") << "owner" << "vehicles/v1/odometerLogs/l" << "log staff" << false;
-        QTest::newRow("another owner's log") << "owner2" << "vehicles/v1/odometerLogs/l" << "log owner" << false;
-        QTest::newRow("log for someone else") << "owner" << "vehicles/v1/odometerLogs/l" << "log owner recordedBy" << false;
-        QTest::newRow("negative log") << "owner" << "vehicles/v1/odometerLogs/l" << "log owner km" << false;
+        QTest::newRow("staff log") << "admin"
+                                   << "vehicles/v1/odometerLogs/l"
+                                   << "log staff" << true;
+        QTest::newRow("mechanic's log") << "mechanic"
+                                        << "vehicles/v1/odometerLogs/l"
+                                        << "log staff" << false;
+        QTest::newRow("owner's log") << "owner"
+                                     << "vehicles/v1/odometerLogs/l"
+                                     << "log owner" << true;
+        QTest::newRow("owner's staff log") << "owner"
+                                           << "vehicles/v1/odometerLogs/l"
+                                           << "log staff" << false;
+        QTest::newRow("another owner's log") << "owner2"
+                                             << "vehicles/v1/odometerLogs/l"
+                                             << "log owner" << false;
+        QTest::newRow("log for someone else") << "owner"
+                                              << "vehicles/v1/odometerLogs/l"
+                                              << "log owner recordedBy" << false;
+        QTest::newRow("negative log") << "owner"
+                                      << "vehicles/v1/odometerLogs/l"
+                                      << "log owner km" << false;
         // Link requests.
-        QTest::newRow("owner asks") << "owner2" << "vehicleLinkRequests/new" << "request" << true;
-        QTest::newRow("asks for someone else") << "owner2" << "vehicleLinkRequests/new" << "request ownerUid" << false;
-        QTest::newRow("a missing dealership") << "owner2" << "vehicleLinkRequests/new" << "request dealershipId" << false;
-        QTest::newRow("an invalid plate") << "owner2" << "vehicleLinkRequests/new" << "request plate" << false;
-        QTest::newRow("already accepted") << "owner2" << "vehicleLinkRequests/new" << "request status" << false;
-        QTest::newRow("naming a vehicle") << "owner2" << "vehicleLinkRequests/new" << "request vehicleId" << false;
-        QTest::newRow("a key missing") << "owner2" << "vehicleLinkRequests/new" << "request without vin" << false;
-        QTest::newRow("owner changes a request") << "owner" << "vehicleLinkRequests/r1" << "request change" << false;
+        QTest::newRow("owner asks") << "owner2"
+                                    << "vehicleLinkRequests/new"
+                                    << "request" << true;
+        QTest::newRow("asks for someone else") << "owner2"
+                                               << "vehicleLinkRequests/new"
+                                               << "request ownerUid" << false;
+        QTest::newRow("a missing dealership") << "owner2"
+                                              << "vehicleLinkRequests/new"
+                                              << "request dealershipId" << false;
+        QTest::newRow("an invalid plate") << "owner2"
+                                          << "vehicleLinkRequests/new"
+                                          << "request plate" << false;
+        QTest::newRow("already accepted") << "owner2"
+                                          << "vehicleLinkRequests/new"
+                                          << "request status" << false;
+        QTest::newRow("naming a vehicle") << "owner2"
+                                          << "vehicleLinkRequests/new"
+                                          << "request vehicleId" << false;
+        QTest::newRow("a key missing") << "owner2"
+                                       << "vehicleLinkRequests/new"
+                                       << "request without vin" << false;
+        QTest::newRow("owner changes a request") << "owner"
+                                                 << "vehicleLinkRequests/r1"
+                                                 << "request change" << false;
     }
     void rulesOfVehiclesLogsAndRequests() {
         QFETCH(QString, caller);
         QFETCH(QString, path);
         QFETCH(QString, change);
         QFETCH(bool, allowed);
-        write({put("dealerships/d1", Map{{"name", "Sur"}}), put("dealerships/d2", Map{{"name", "Norte"}}),
-               put("dealerships/d1/maintenancePlans/p1", Map{{"name", "P"}}),
-               put("vehicles/v1", Map{{"dealershipId", "d1"}, {"ownerUid", "owner"}, {"plate", "ABC1"}, {"currentKm", 10}}),
-               put("vehicleLinkRequests/r1", Map{{"dealershipId", "d1"}, {"ownerUid", "owner"}, {"status", "pending"}})});
+        write(
+            {put("dealerships/d1", Map{{"name", "Sur"}}), put("dealerships/d2", Map{{"name", "Norte"}}),
+             put("dealerships/d1/maintenancePlans/p1", Map{{"name", "P"}}),
+             put("vehicles/v1",
+                 Map{{"dealershipId", "d1"}, {"ownerUid", "owner"}, {"plate", "ABC1"}, {"currentKm", 10}}),
+             put("vehicleLinkRequests/r1", Map{{"dealershipId", "d1"}, {"ownerUid", "owner"}, {"status", "pending"}})});
         member("d1", "admin", "admin");
         member("d1", "asesor", "asesor");
         member("d1", "recepcion", "recepcion");
@@ -466,7 +723,8 @@ private slots:
             store::DocumentReader& reader = server().documents().reader();
             const store::Auth auth = store::AuthContext{caller.toStdString()};
             const store::ResourcePath target = store::ResourcePath::parse(path.toStdString());
-            const std::optional<store::Document> before = reader.get(target.isDocument() ? target : store::ResourcePath::parse("none/x"));
+            const std::optional<store::Document> before =
+                reader.get(target.isDocument() ? target : store::ResourcePath::parse("none/x"));
             const QStringList words = change.split(' ');
             if (words[0] == "get") return rules.allowGet(auth, target, before, reader);
             if (words[0] == "query") {
@@ -474,8 +732,8 @@ private slots:
                 query.collection = target;
                 if (words.size() > 1) {
                     const bool byOwner = words[1].startsWith("owner");
-                    query.filters.push_back({store::FieldPath({byOwner ? "ownerUid" : "dealershipId"}), store::FilterOp::equal,
-                                             Value(words[1].toStdString())});
+                    query.filters.push_back({store::FieldPath({byOwner ? "ownerUid" : "dealershipId"}),
+                                             store::FilterOp::equal, Value(words[1].toStdString())});
                 }
                 return rules.allowQuery(auth, query, reader);
             }
@@ -486,14 +744,32 @@ private slots:
             Map& f = after.fields;
             const auto option = [&](int i) { return words.size() > i ? words[i] : QString(); };
             if (words[0] == "create") {
-                f = Map{{"dealershipId", "d1"}, {"ownerUid", Value()}, {"ownerName", Value()}, {"ownerPhone", "+52"},
-                        {"linkStatus", "unlinked"}, {"vin", "VIN"}, {"plate", "AB12"}, {"brand", "Nissan"}, {"model", "Versa"},
-                        {"year", 2020}, {"color", Value()}, {"type", "auto"}, {"currentKm", 0}, {"currentKmAt", Value(now)},
-                        {"purchaseDate", Value()},
-                        {"warranty", Map{{"startDate", Value()}, {"endDate", Value(now)}, {"kmLimit", Value()}, {"notes", Value()}}},
-                        {"maintenancePlanId", Value()}, {"nextService", Value()}, {"photos", Array{}}, {"lastServiceAt", Value()},
-                        {"lastServiceKm", Value()}, {"createdBy", caller.toStdString()}, {"createdAt", Value(now)},
-                        {"updatedAt", Value(now)}};
+                f = Map{
+                    {"dealershipId", "d1"},
+                    {"ownerUid", Value()},
+                    {"ownerName", Value()},
+                    {"ownerPhone", "+52"},
+                    {"linkStatus", "unlinked"},
+                    {"vin", "VIN"},
+                    {"plate", "AB12"},
+                    {"brand", "Nissan"},
+                    {"model", "Versa"},
+                    {"year", 2020},
+                    {"color", Value()},
+                    {"type", "auto"},
+                    {"currentKm", 0},
+                    {"currentKmAt", Value(now)},
+                    {"purchaseDate", Value()},
+                    {"warranty",
+                     Map{{"startDate", Value()}, {"endDate", Value(now)}, {"kmLimit", Value()}, {"notes", Value()}}},
+                    {"maintenancePlanId", Value()},
+                    {"nextService", Value()},
+                    {"photos", Array{}},
+                    {"lastServiceAt", Value()},
+                    {"lastServiceKm", Value()},
+                    {"createdBy", caller.toStdString()},
+                    {"createdAt", Value(now)},
+                    {"updatedAt", Value(now)}};
                 const QString key = option(1);
                 if (key == "createdBy") f["createdBy"] = "admin";
                 if (key == "ownerUid") f["ownerUid"] = "owner";
@@ -501,7 +777,8 @@ private slots:
                 if (key == "currentKm") f["currentKm"] = option(2) == "-1" ? Value(-1) : Value(1.5);
                 if (key == "year") f["year"] = "2020";
                 if (key == "type") f["type"] = "bus";
-                if (key == "warranty") f["warranty"] = Map{{"startDate", Value()}, {"endDate", Value(now)}, {"kmLimit", Value()}};
+                if (key == "warranty")
+                    f["warranty"] = Map{{"startDate", Value()}, {"endDate", Value(now)}, {"kmLimit", Value()}};
                 if (key == "photos") f["photos"] = Array{Value("http://x")};
                 if (key == "updatedAt") f["updatedAt"] = Value(store::Timestamp{now.micros - kDay});
                 if (key == "extra") f["nickname"] = "x";
@@ -513,11 +790,13 @@ private slots:
                 if (key == "plate") f["plate"] = option(2) == "number" ? Value(12) : Value("XYZ9");
                 if (key == "currentKm") f["currentKm"] = 99'999;
                 if (key == "ownerUid") f["ownerUid"] = caller.toStdString();
-                if (key == "plan") f["maintenancePlanId"] = option(2) == "null" ? Value() : Value(option(2).toStdString());
+                if (key == "plan")
+                    f["maintenancePlanId"] = option(2) == "null" ? Value() : Value(option(2).toStdString());
                 return rules.allowWrite(auth, target, before, after, reader);
             }
             if (words[0] == "log") {
-                f = Map{{"km", option(2) == "km" ? -5 : 11'000}, {"source", option(1).toStdString()},
+                f = Map{{"km", option(2) == "km" ? -5 : 11'000},
+                        {"source", option(1).toStdString()},
                         {"recordedBy", option(2) == "recordedBy" ? std::string("admin") : caller.toStdString()},
                         {"createdAt", Value(now)}};
                 return rules.allowWrite(auth, target, std::nullopt, after, reader);
@@ -528,10 +807,15 @@ private slots:
                 f["status"] = "accepted";
                 return rules.allowWrite(auth, target, before, after, reader);
             }
-            f = Map{{"dealershipId", key == "dealershipId" ? "d9" : "d1"}, {"dealershipName", "Sur"},
-                    {"ownerUid", key == "ownerUid" ? std::string("owner") : caller.toStdString()}, {"ownerName", ""},
-                    {"ownerPhone", Value()}, {"plate", key == "plate" ? "AB" : "ABC123"}, {"vin", Value()},
-                    {"vehicleId", key == "vehicleId" ? Value("v1") : Value()}, {"status", key == "status" ? "accepted" : "pending"},
+            f = Map{{"dealershipId", key == "dealershipId" ? "d9" : "d1"},
+                    {"dealershipName", "Sur"},
+                    {"ownerUid", key == "ownerUid" ? std::string("owner") : caller.toStdString()},
+                    {"ownerName", ""},
+                    {"ownerPhone", Value()},
+                    {"plate", key == "plate" ? "AB" : "ABC123"},
+                    {"vin", Value()},
+                    {"vehicleId", key == "vehicleId" ? Value("v1") : Value()},
+                    {"status", key == "status" ? "accepted" : "pending"},
                     {"createdAt", Value(now)}};
             if (change.contains("without vin")) f.erase("vin");
             return rules.allowWrite(auth, target, std::nullopt, after, reader);

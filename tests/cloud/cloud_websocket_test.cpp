@@ -34,7 +34,9 @@ class CloudWebSocketTest : public QObject {
     testing::IsolatedFolders folders_;
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     // Messages within the limit reach the handler; one over it closes that socket with 1009 and
@@ -43,9 +45,8 @@ private slots:
         CloudTestServer cloud;
         auto closed = std::make_shared<std::atomic<int>>(0);
         cloud.restart([closed](server::CloudServer& server) {
-            server.addWebSocketRoute("/v1/echo", [closed](const server::HttpRequest&) {
-                return std::make_shared<EchoHandler>(closed);
-            });
+            server.addWebSocketRoute(
+                "/v1/echo", [closed](const server::HttpRequest&) { return std::make_shared<EchoHandler>(closed); });
         });
         const QString url = cloud.baseUrl().replace("http://", "ws://") + "/v1/echo";
 

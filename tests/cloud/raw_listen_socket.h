@@ -20,8 +20,9 @@ public:
         socket_.bind(QHostAddress(localAddress));
         socket_.connectToHost(QHostAddress::LocalHost, port);
         if (!socket_.waitForConnected(kDeadlineMs)) return;
-        socket_.write("GET /v1/store:listen HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        socket_.write(
+            "GET /v1/store:listen HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         QDeadlineTimer deadline(kDeadlineMs);
         while (!buffer_.contains("\r\n\r\n") && socket_.waitForReadyRead(int(deadline.remainingTime())))
             buffer_ += socket_.readAll();

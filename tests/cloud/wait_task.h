@@ -31,8 +31,10 @@ T waitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = kTaskDeadli
     auto state = std::make_shared<State>();
     auto run = [](QCoro::Task<T> task, std::shared_ptr<State> state) -> QCoro::Task<> {
         try {
-            if constexpr (std::is_void_v<T>) co_await std::move(task);
-            else state->value = co_await std::move(task);
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(task);
+            else
+                state->value = co_await std::move(task);
         } catch (...) {
             state->error = std::current_exception();
         }
@@ -50,7 +52,8 @@ T waitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = kTaskDeadli
         loop.exec();
         state->loop = nullptr;
     }
-    if (!state->done) qFatal("waitTask: the task has not ended after %lld ms", static_cast<long long>(deadline.count()));
+    if (!state->done)
+        qFatal("waitTask: the task has not ended after %lld ms", static_cast<long long>(deadline.count()));
     if (state->error) std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>) return std::move(*state->value);
 }

@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const store::CommitRequest request = store::commitRequestFromJson(json);
         store::commitRequestToJson(request);
         documents.commit(request);
-    } catch (const store::StoreError&) {
-    }
+    } catch (const store::StoreError&) {}
     return 0;
 }

@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         session->onMessage(message);
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    service.documents->commitAsServer(
-        {{store::Write::set(store::ResourcePath::parseDocument("open/fuzz"), {{"n", store::Value{std::int64_t(size)}}})}, {}});
+    service.documents->commitAsServer({{store::Write::set(store::ResourcePath::parseDocument("open/fuzz"),
+                                                          {{"n", store::Value{std::int64_t(size)}}})},
+                                       {}});
     session->onClose();
     return 0;
 }

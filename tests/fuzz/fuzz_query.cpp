@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store::evaluateQuery(query, sampleDocuments(query.collection));
         const nlohmann::json wire = store::queryToJson(query);
         if (store::queryToJson(store::queryFromJson(wire)) != wire) std::abort();
-    } catch (const store::StoreError&) {
-    }
+    } catch (const store::StoreError&) {}
     return 0;
 }

@@ -18,12 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const store::Value value = store::valueFromJson(json);
         const store::Value again = store::valueFromJson(store::valueToJson(value));
         if (!store::valuesEqual(value, again)) std::abort();
-    } catch (const store::StoreError&) {
-    }
+    } catch (const store::StoreError&) {}
     try {
         const store::Map fields = store::fieldsFromJson(json);
         store::fieldsFromJson(store::fieldsToJson(fields));
-    } catch (const store::StoreError&) {
-    }
+    } catch (const store::StoreError&) {}
     return 0;
 }

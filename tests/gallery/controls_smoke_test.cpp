@@ -34,10 +34,11 @@ private slots:
         QQuickItem* gallery = window->contentItem()->childItems().value(0);
         UiDriver ui(window);
 
-        const QStringList surfaces{QStringLiteral("dialog"), QStringLiteral("menu"), QStringLiteral("sheet"),
-                                   QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("dropdown"),
-                                   QStringLiteral("adaptive"), QStringLiteral("adaptiveList"), QStringLiteral("push"),
-                                   QStringLiteral("snack"), QStringLiteral("error")};
+        const QStringList surfaces{
+            QStringLiteral("dialog"),   QStringLiteral("menu"),         QStringLiteral("sheet"),
+            QStringLiteral("date"),     QStringLiteral("time"),         QStringLiteral("dropdown"),
+            QStringLiteral("adaptive"), QStringLiteral("adaptiveList"), QStringLiteral("push"),
+            QStringLiteral("snack"),    QStringLiteral("error")};
         for (const QString& surface : surfaces) {
             QMetaObject::invokeMethod(gallery, "open", Q_ARG(QVariant, surface));
             QTest::qWait(50);  // lets enter transitions run their first frames

@@ -15,19 +15,21 @@
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("dark"), QStringLiteral("dark theme")},
-                       {QStringLiteral("lang"), QStringLiteral("language"), QStringLiteral("code"), QStringLiteral("en")},
-                       {QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH"), QStringLiteral("1280x900")},
-                       {QStringLiteral("open"), QStringLiteral("surface to open"), QStringLiteral("name")},
-                       {QStringLiteral("shot"), QStringLiteral("screenshot file"), QStringLiteral("file")}});
+    parser.addOptions(
+        {{QStringLiteral("dark"), QStringLiteral("dark theme")},
+         {QStringLiteral("lang"), QStringLiteral("language"), QStringLiteral("code"), QStringLiteral("en")},
+         {QStringLiteral("size"), QStringLiteral("window size"), QStringLiteral("WxH"), QStringLiteral("1280x900")},
+         {QStringLiteral("open"), QStringLiteral("surface to open"), QStringLiteral("name")},
+         {QStringLiteral("shot"), QStringLiteral("screenshot file"), QStringLiteral("file")}});
     parser.process(app);
 
     velmorant::AppTheme::instance()->setDark(parser.isSet(QStringLiteral("dark")));
     velmorant::LocalizationScope::instance().apply(parser.value(QStringLiteral("lang")));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
     velmorant::testing::QmlHarness harness;
-    QQuickWindow* window = harness.show(QUrl::fromLocalFile(qEnvironmentVariable("GALLERY_QML", QStringLiteral(VELMORANT_GALLERY_QML))),
-                                        QSize(size.value(0).toInt(), size.value(1).toInt()));
+    QQuickWindow* window =
+        harness.show(QUrl::fromLocalFile(qEnvironmentVariable("GALLERY_QML", QStringLiteral(VELMORANT_GALLERY_QML))),
+                     QSize(size.value(0).toInt(), size.value(1).toInt()));
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
         return 1;

@@ -44,14 +44,17 @@ Dealership sampleDealership() {
     dealership.inviteCodeOwner = "K7M2QX";
     dealership.features.towing = true;
     dealership.towingConfig.phone = "+52 55 1111 2222";
-    dealership.workingHours = {{"mon", {{"09:00", "18:00"}}}, {"tue", {{"09:00", "18:00"}}}, {"sat", {{"09:00", "13:00"}}}};
+    dealership.workingHours = {
+        {"mon", {{"09:00", "18:00"}}}, {"tue", {{"09:00", "18:00"}}}, {"sat", {{"09:00", "13:00"}}}};
     return dealership;
 }
 
 QList<Member> sampleMembers() {
     Member ana{"staff-1", StaffRole::admin, true, QStringLiteral("Ana Mora"), std::nullopt, std::nullopt, std::nullopt};
-    Member eva{"staff-2", StaffRole::mecanico, true, QStringLiteral("Eva Paz"), std::nullopt, std::nullopt, std::nullopt};
-    Member luis{"staff-3", StaffRole::recepcion, true, std::nullopt, QStringLiteral("luis@example.com"), std::nullopt, std::nullopt};
+    Member eva{"staff-2",    StaffRole::mecanico, true,        QStringLiteral("Eva Paz"),
+               std::nullopt, std::nullopt,        std::nullopt};
+    Member luis{"staff-3",    StaffRole::recepcion, true, std::nullopt, QStringLiteral("luis@example.com"),
+                std::nullopt, std::nullopt};
     return {ana, eva, luis};
 }
 
@@ -71,9 +74,10 @@ QList<Vehicle> sampleVehicles() {
         VehicleType type;
         VehicleLinkStatus status;
         const char* owner;
-    } rows[] = {{"v1", "ABC123", "Nissan", "Versa", VehicleType::auto_, VehicleLinkStatus::linked, "Ana López"},
-                {"v2", "MTO77", "Honda", "CB500", VehicleType::moto, VehicleLinkStatus::unlinked, nullptr},
-                {"v3", "TRK9001", "Ford", "F-350", VehicleType::camion, VehicleLinkStatus::pendingDealership, "Luis Prado"}};
+    } rows[] = {
+        {"v1", "ABC123", "Nissan", "Versa", VehicleType::auto_, VehicleLinkStatus::linked, "Ana López"},
+        {"v2", "MTO77", "Honda", "CB500", VehicleType::moto, VehicleLinkStatus::unlinked, nullptr},
+        {"v3", "TRK9001", "Ford", "F-350", VehicleType::camion, VehicleLinkStatus::pendingDealership, "Luis Prado"}};
     for (const auto& row : rows) {
         Vehicle vehicle;
         vehicle.id = row.id;
@@ -144,9 +148,9 @@ std::optional<Vehicle> sampleVehicleFile(const QString& id) {
             vehicle.lastServiceAt = QDateTime(QDate(2026, 6, 2), QTime(10, 0));
             vehicle.maintenancePlanId = QStringLiteral("p1");
             vehicle.nextService = NextService{53000, QDateTime(QDate(2027, 6, 2), QTime(10, 0)), 4750, std::nullopt};
-            vehicle.warranty = VehicleWarranty{QDateTime(QDate(2021, 5, 3), QTime(10, 0)),
-                                               QDateTime(QDate(2027, 5, 3), QTime(10, 0)), 100000,
-                                               QStringLiteral("Tren motriz")};
+            vehicle.warranty =
+                VehicleWarranty{QDateTime(QDate(2021, 5, 3), QTime(10, 0)), QDateTime(QDate(2027, 5, 3), QTime(10, 0)),
+                                100000, QStringLiteral("Tren motriz")};
         }
         return vehicle;
     }
@@ -161,7 +165,9 @@ QList<ServiceOrder> sampleOrders(const QString& vehicleId) {
         int number;
         OrderStatus status;
         int day;
-    } rows[] = {{"o3", 0, OrderStatus::abierta, 12}, {"o2", 118, OrderStatus::cotizada, 9}, {"o1", 87, OrderStatus::entregada, 2}};
+    } rows[] = {{"o3", 0, OrderStatus::abierta, 12},
+                {"o2", 118, OrderStatus::cotizada, 9},
+                {"o1", 87, OrderStatus::entregada, 2}};
     for (const auto& row : rows) {
         ServiceOrder order;
         order.id = row.id;
@@ -244,8 +250,8 @@ QList<Vehicle> sampleOwnerVehicles() {
 class SampleFunctions final : public FunctionsClient {
 public:
     Task<QVariantMap> call(QString, QVariantMap) override {
-        co_return QVariantMap{{"dealershipId", "dealership-1"}, {"name", "Taller Mora"},
-                              {"address", "Av. Juárez 10, Ciudad de México"}};
+        co_return QVariantMap{
+            {"dealershipId", "dealership-1"}, {"name", "Taller Mora"}, {"address", "Av. Juárez 10, Ciudad de México"}};
     }
 };
 
@@ -261,7 +267,8 @@ QList<Appointment> sampleAppointments() {
         const char* vehicle;
         const char* owner;
         const char* notes;
-    } rows[] = {{"a1", AppointmentStatus::confirmada, 9, "Nissan Versa ABC123", "Ana López", "Cambio de aceite y revisión de frenos"},
+    } rows[] = {{"a1", AppointmentStatus::confirmada, 9, "Nissan Versa ABC123", "Ana López",
+                 "Cambio de aceite y revisión de frenos"},
                 {"a2", AppointmentStatus::enTaller, 11, "Ford F-350 TRK9001", "Luis Prado", nullptr},
                 {"a3", AppointmentStatus::solicitada, 15, "Honda CB500 MTO77", nullptr, "Ruido en la cadena"},
                 {"a4", AppointmentStatus::cancelada, 16, "Nissan Versa ABC123", "Ana López", nullptr}};
@@ -274,7 +281,8 @@ QList<Appointment> sampleAppointments() {
         appointment.status = row.status;
         appointment.requestedStart = QDateTime(kToday, QTime(row.hour, 0));
         if (row.status != AppointmentStatus::solicitada) appointment.confirmedStart = appointment.requestedStart;
-        appointment.slotKey = kToday.toString(Qt::ISODate) + QStringLiteral("T%1:00").arg(row.hour, 2, 10, QLatin1Char('0'));
+        appointment.slotKey =
+            kToday.toString(Qt::ISODate) + QStringLiteral("T%1:00").arg(row.hour, 2, 10, QLatin1Char('0'));
         appointment.vehicleLabel = QString::fromUtf8(row.vehicle);
         if (row.owner) appointment.ownerName = QString::fromUtf8(row.owner);
         if (row.notes) appointment.notes = QString::fromUtf8(row.notes);
@@ -324,79 +332,62 @@ int main(int argc, char** argv) {
 
     auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location);
     if (parser.isSet("with-vehicle")) router->go(location, QVariant::fromValue(sampleVehicles().first()));
-    ProviderContainer container({sessionSeamProvider.overrideWithValue(session), sessionProvider.overrideWithValue(session),
-                                 unreadTotalSeamProvider.overrideWithValue(parser.value("unread").toInt()),
-                                 appRouterProvider.overrideWithValue(router),
-                                 themeModeControllerProvider.overrideWithValue(parser.isSet("dark") ? ThemeMode::dark
-                                                                                                    : ThemeMode::light),
-                                 currentDealershipProvider.overrideWith([](Ref&) {
-                                     return Stream<std::optional<Dealership>>::just(sampleDealership());
-                                 }),
-                                 dealershipMembersProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<Member>>::just(sampleMembers());
-                                 }),
-                                 maintenancePlansProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<MaintenancePlan>>::just(samplePlans());
-                                 }),
-                                 dealershipVehiclesProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<Vehicle>>::just(sampleVehicles());
-                                 }),
-                                 vehicleProvider.overrideWith([](Ref&, const QString& id) {
-                                     return Stream<std::optional<Vehicle>>::just(sampleVehicleFile(id));
-                                 }),
-                                 vehicleOrdersProvider.overrideWith([](Ref&, const QString& id) {
-                                     return Stream<QList<ServiceOrder>>::just(sampleOrders(id));
-                                 }),
-                                 dayAppointmentsProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<Appointment>>::just(
-                                         withStatus({AppointmentStatus::confirmada, AppointmentStatus::enTaller}));
-                                 }),
-                                 pendingRequestsProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<Appointment>>::just(withStatus({AppointmentStatus::solicitada}));
-                                 }),
-                                 myAppointmentsProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<Appointment>>::just(sampleAppointments());
-                                 }),
-                                 appointmentProvider.overrideWith([](Ref&, const QString& id) {
-                                     std::optional<Appointment> found;
-                                     for (const Appointment& appointment : sampleAppointments())
-                                         if (appointment.id == id) found = appointment;
-                                     return Stream<std::optional<Appointment>>::just(found);
-                                 }),
-                                 dealershipByIdProvider.overrideWith([](Ref&, const QString&) {
-                                     return Stream<std::optional<Dealership>>::just(sampleDealership());
-                                 }),
-                                 ordersByStatusProvider.overrideWith([](Ref&, const QStringList& statuses) {
-                                     QList<ServiceOrder> shown;
-                                     for (const ServiceOrder& order : sampleBoardOrders())
-                                         if (statuses.contains(orderStatusValue(order.status))) shown << order;
-                                     return Stream<QList<ServiceOrder>>::just(shown);
-                                 }),
-                                 serviceOrderProvider.overrideWith([](Ref&, const QString& id) {
-                                     return Stream<std::optional<ServiceOrder>>::just(samplePageOrder(id));
-                                 }),
-                                 orderItemsProvider.overrideWith([](Ref&, const QString&) {
-                                     return Stream<QList<OrderItem>>::just(samplePageItems());
-                                 }),
-                                 orderPaymentsProvider.overrideWith([](Ref&, const QString&) {
-                                     return Stream<QList<OrderPayment>>::just(samplePagePayments());
-                                 }),
-                                 pendingLinkRequestsProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<VehicleLinkRequest>>::just(sampleRequests());
-                                 }),
-                                 myLinkRequestsProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<VehicleLinkRequest>>::just({sampleRequests().first()});
-                                 }),
-                                 myVehiclesProvider.overrideWith([](Ref&) {
-                                     return Stream<QList<Vehicle>>::just(sampleOwnerVehicles());
-                                 }),
-                                 functionsClientProvider.overrideWithValue(
-                                     std::shared_ptr<FunctionsClient>(std::make_shared<SampleFunctions>()))});
+    ProviderContainer container(
+        {sessionSeamProvider.overrideWithValue(session),
+         sessionProvider.overrideWithValue(session),
+         unreadTotalSeamProvider.overrideWithValue(parser.value("unread").toInt()),
+         appRouterProvider.overrideWithValue(router),
+         themeModeControllerProvider.overrideWithValue(parser.isSet("dark") ? ThemeMode::dark : ThemeMode::light),
+         currentDealershipProvider.overrideWith(
+             [](Ref&) { return Stream<std::optional<Dealership>>::just(sampleDealership()); }),
+         dealershipMembersProvider.overrideWith([](Ref&) { return Stream<QList<Member>>::just(sampleMembers()); }),
+         maintenancePlansProvider.overrideWith(
+             [](Ref&) { return Stream<QList<MaintenancePlan>>::just(samplePlans()); }),
+         dealershipVehiclesProvider.overrideWith([](Ref&) { return Stream<QList<Vehicle>>::just(sampleVehicles()); }),
+         vehicleProvider.overrideWith(
+             [](Ref&, const QString& id) { return Stream<std::optional<Vehicle>>::just(sampleVehicleFile(id)); }),
+         vehicleOrdersProvider.overrideWith(
+             [](Ref&, const QString& id) { return Stream<QList<ServiceOrder>>::just(sampleOrders(id)); }),
+         dayAppointmentsProvider.overrideWith([](Ref&) {
+             return Stream<QList<Appointment>>::just(
+                 withStatus({AppointmentStatus::confirmada, AppointmentStatus::enTaller}));
+         }),
+         pendingRequestsProvider.overrideWith(
+             [](Ref&) { return Stream<QList<Appointment>>::just(withStatus({AppointmentStatus::solicitada})); }),
+         myAppointmentsProvider.overrideWith(
+             [](Ref&) { return Stream<QList<Appointment>>::just(sampleAppointments()); }),
+         appointmentProvider.overrideWith([](Ref&, const QString& id) {
+             std::optional<Appointment> found;
+             for (const Appointment& appointment : sampleAppointments())
+                 if (appointment.id == id) found = appointment;
+             return Stream<std::optional<Appointment>>::just(found);
+         }),
+         dealershipByIdProvider.overrideWith(
+             [](Ref&, const QString&) { return Stream<std::optional<Dealership>>::just(sampleDealership()); }),
+         ordersByStatusProvider.overrideWith([](Ref&, const QStringList& statuses) {
+             QList<ServiceOrder> shown;
+             for (const ServiceOrder& order : sampleBoardOrders())
+                 if (statuses.contains(orderStatusValue(order.status))) shown << order;
+             return Stream<QList<ServiceOrder>>::just(shown);
+         }),
+         serviceOrderProvider.overrideWith(
+             [](Ref&, const QString& id) { return Stream<std::optional<ServiceOrder>>::just(samplePageOrder(id)); }),
+         orderItemsProvider.overrideWith(
+             [](Ref&, const QString&) { return Stream<QList<OrderItem>>::just(samplePageItems()); }),
+         orderPaymentsProvider.overrideWith(
+             [](Ref&, const QString&) { return Stream<QList<OrderPayment>>::just(samplePagePayments()); }),
+         pendingLinkRequestsProvider.overrideWith(
+             [](Ref&) { return Stream<QList<VehicleLinkRequest>>::just(sampleRequests()); }),
+         myLinkRequestsProvider.overrideWith(
+             [](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({sampleRequests().first()}); }),
+         myVehiclesProvider.overrideWith([](Ref&) { return Stream<QList<Vehicle>>::just(sampleOwnerVehicles()); }),
+         functionsClientProvider.overrideWithValue(
+             std::shared_ptr<FunctionsClient>(std::make_shared<SampleFunctions>()))});
     const QStringList size = parser.value("size").split(QLatin1Char('x'));
     testing::QmlHarness harness;
     ProviderScope::install(harness.engine(), container);
-    QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"),
-                                        QSize(size.value(0).toInt(), size.value(1).toInt()));
+    QQuickWindow* window =
+        harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), QSize(size.value(0).toInt(), size.value(1).toInt()));
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(harness.warningText()));
         return 1;
@@ -406,8 +397,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < actions.size(); ++i) {
         QTimer::singleShot(800 + 400 * i, &app, [&driver, action = actions[i]] {
             const QStringList parts = action.split(QLatin1Char(':'));
-            const bool done = parts.value(0) == QLatin1String("click") ? driver.click(parts.value(1))
-                                                                       : driver.typeText(parts.value(1), parts.mid(2).join(':'));
+            const bool done = parts.value(0) == QLatin1String("click")
+                                  ? driver.click(parts.value(1))
+                                  : driver.typeText(parts.value(1), parts.mid(2).join(':'));
             if (!done) std::fprintf(stderr, "%s: %s\n", qPrintable(action), qPrintable(driver.lastError()));
         });
     }

@@ -55,7 +55,8 @@ private slots:
     void initialiseStartsTheEmbeddedService() {
         auto published = registerAll();
         auto core = std::static_pointer_cast<cloud::CloudCore>(published.at(std::string(engine::plugins::kCloudCore)));
-        auto auth = std::static_pointer_cast<cloud::AuthClient>(published.at(std::string(engine::plugins::kAuthentication)));
+        auto auth =
+            std::static_pointer_cast<cloud::AuthClient>(published.at(std::string(engine::plugins::kAuthentication)));
         QVERIFY(core && auth);
         QVERIFY(!auth->isRestored());
 
@@ -67,19 +68,22 @@ private slots:
         QCOMPARE(core->functionUrl("createDealership").path(), "/functions/us-central1/createDealership");
 
         QTRY_VERIFY(auth->isRestored());
-        const cloud::AuthUser user = testing::waitTask(auth->createUserWithEmailAndPassword("ana@example.com", "secret1"));
+        const cloud::AuthUser user =
+            testing::waitTask(auth->createUserWithEmailAndPassword("ana@example.com", "secret1"));
         QVERIFY(!user.uid.isEmpty());
         QVERIFY(!testing::waitTask(auth->getIdTokenResult(true)).token.isEmpty());
 
         // The app's rules came with the initialise call: the user may read their own document (not
         // made yet), which a service without those rules refuses (permission-denied) to everybody.
-        auto store = std::static_pointer_cast<cloud::StoreClient>(published.at(std::string(engine::plugins::kCloudStore)));
+        auto store =
+            std::static_pointer_cast<cloud::StoreClient>(published.at(std::string(engine::plugins::kCloudStore)));
         QVERIFY(store);
         QVERIFY(!testing::waitTask(store->doc("users/" + user.uid).get()).exists);
 
         // The storage client carries that user's token: the rules refuse a stranger to the
         // dealership ("permission-denied"), not a caller without a token ("unauthenticated").
-        auto storage = std::static_pointer_cast<cloud::StorageClient>(published.at(std::string(engine::plugins::kStorage)));
+        auto storage =
+            std::static_pointer_cast<cloud::StorageClient>(published.at(std::string(engine::plugins::kStorage)));
         QVERIFY(storage);
         try {
             testing::waitTask(storage->ref("dealerships/d1/orders/o1/before/a.jpg").getDownloadURL());

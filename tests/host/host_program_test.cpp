@@ -27,7 +27,8 @@ ProgramRun runCopyWith(const std::optional<QByteArray>& application) {
     QFile::copy(QStringLiteral(VELMORANT_PROGRAM), program);
     QDir(folder.path()).mkdir(QStringLiteral("data"));
     // The cloud client beside app.so, so only app.so itself is in question.
-    QFile::copy(QStringLiteral(VELMORANT_DATA_DIR "/libvelmorant_cloud.so"), folder.filePath("data/libvelmorant_cloud.so"));
+    QFile::copy(QStringLiteral(VELMORANT_DATA_DIR "/libvelmorant_cloud.so"),
+                folder.filePath("data/libvelmorant_cloud.so"));
     if (application) {
         QFile file(folder.filePath(QStringLiteral("data/app.so")));
         file.open(QIODevice::WriteOnly);

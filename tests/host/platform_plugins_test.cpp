@@ -82,13 +82,16 @@ private slots:
         QTest::addColumn<bool>("hasPosition");
         QTest::newRow("services off: none, nobody asked")
             << false << LocationPermission::denied << LocationPermission::whileInUse << 0 << false;
-        QTest::newRow("undecided, then refused") << true << LocationPermission::denied << LocationPermission::denied << 1 << false;
+        QTest::newRow("undecided, then refused")
+            << true << LocationPermission::denied << LocationPermission::denied << 1 << false;
         QTest::newRow("undecided, then granted")
             << true << LocationPermission::denied << LocationPermission::whileInUse << 1 << true;
         QTest::newRow("refused for good: no prompt")
             << true << LocationPermission::deniedForever << LocationPermission::whileInUse << 0 << false;
-        QTest::newRow("granted while in use") << true << LocationPermission::whileInUse << LocationPermission::denied << 0 << true;
-        QTest::newRow("granted always") << true << LocationPermission::always << LocationPermission::denied << 0 << true;
+        QTest::newRow("granted while in use")
+            << true << LocationPermission::whileInUse << LocationPermission::denied << 0 << true;
+        QTest::newRow("granted always") << true << LocationPermission::always << LocationPermission::denied << 0
+                                        << true;
     }
     void locationServiceFollowsSwitchAndPermission() {
         QFETCH(bool, enabled);
@@ -190,9 +193,9 @@ private slots:
             const char* address;
             bool handled;
         } cases[] = {
-            {"tel:+525512345678", true},   {"TEL:5512345678", true},  {"geo:19.5,-99.0?q=19.5,-99.0", true},
-            {"mailto:a@b.c", false},       {"sms:123", false},        {"callto:123", false},
-            {"geolocation:1", false},      {"no scheme", false},      {"-tel:1", false},
+            {"tel:+525512345678", true}, {"TEL:5512345678", true}, {"geo:19.5,-99.0?q=19.5,-99.0", true},
+            {"mailto:a@b.c", false},     {"sms:123", false},       {"callto:123", false},
+            {"geolocation:1", false},    {"no scheme", false},     {"-tel:1", false},
         };
         host::LinuxUrlLauncher launcher(environment);
         for (const auto& c : cases) {
@@ -222,8 +225,8 @@ private slots:
         QVERIFY(!testing::waitTask(awaitBool(launcher, &engine::UrlLauncher::launch, "https://fail.example/")));
         QVERIFY(!testing::waitTask(awaitBool(launcher, &engine::UrlLauncher::launch, "--help")));
         environment.opener = dir.filePath(QStringLiteral("missing"));
-        QVERIFY(!testing::waitTask(
-            awaitBool(host::LinuxUrlLauncher(environment), &engine::UrlLauncher::launch, "tel:1")));
+        QVERIFY(
+            !testing::waitTask(awaitBool(host::LinuxUrlLauncher(environment), &engine::UrlLauncher::launch, "tel:1")));
     }
 
     // The app's launcher hands the plugin the address as text and passes its answer back.

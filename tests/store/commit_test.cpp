@@ -63,51 +63,63 @@ std::vector<WriteCase> writeCases() {
     return {
         {"set replaces the document", prefs, Write::set(user, {{"a", 1}}), R"({"a":1})"},
         {"set creates", std::nullopt, Write::set(user, {{"a", 1.0}}), R"({"a":1.0})"},
-        {"merge keeps other fields and nested keys", prefs, Write::merge(user, {{"notificationPrefs", Map{{"chat", false}}}}),
+        {"merge keeps other fields and nested keys", prefs,
+         Write::merge(user, {{"notificationPrefs", Map{{"chat", false}}}}),
          R"({"notificationPrefs":{"chat":false,"service":true},"role":"owner"})"},
         {"merge creates", std::nullopt, Write::merge(user, {{"role", "staff"}}), R"({"role":"staff"})"},
-        {"update with a dotted path", prefs, Write::update(user, {{"notificationPrefs", Map{{"chat", false}}}}, {field("notificationPrefs.chat")}),
+        {"update with a dotted path", prefs,
+         Write::update(user, {{"notificationPrefs", Map{{"chat", false}}}}, {field("notificationPrefs.chat")}),
          R"({"notificationPrefs":{"chat":false,"service":true},"role":"owner"})"},
         {"update with a map replaces the whole field", prefs,
          Write::update(user, {{"notificationPrefs", Map{{"chat", false}}}}, {field("notificationPrefs")}),
          R"({"notificationPrefs":{"chat":false},"role":"owner"})"},
-        {"update deletes a masked field the data lacks", prefs, Write::update(user, {}, {field("notificationPrefs.chat")}),
+        {"update deletes a masked field the data lacks", prefs,
+         Write::update(user, {}, {field("notificationPrefs.chat")}),
          R"({"notificationPrefs":{"service":true},"role":"owner"})"},
-        {"update through a non-map makes a map", Map{{"a", 1}}, Write::update(user, {{"a", Map{{"b", 2}}}}, {field("a.b")}),
-         R"({"a":{"b":2}})"},
-        {"update ignores data outside the mask", Map{{"a", 1}}, Write::update(user, {{"a", 2}, {"b", 3}}, {field("a")}), R"({"a":2})"},
+        {"update through a non-map makes a map", Map{{"a", 1}},
+         Write::update(user, {{"a", Map{{"b", 2}}}}, {field("a.b")}), R"({"a":{"b":2}})"},
+        {"update ignores data outside the mask", Map{{"a", 1}}, Write::update(user, {{"a", 2}, {"b", 3}}, {field("a")}),
+         R"({"a":2})"},
         {"update of a missing document", std::nullopt, Write::update(user, {{"a", 1}}, {field("a")}), "not-found"},
         {"delete", prefs, Write::remove(user), "deleted"},
         {"delete of a missing document", std::nullopt, Write::remove(user), "deleted"},
-        {"server timestamp", Map{}, transformOnly("at", TransformKind::serverTimestamp), R"({"at":{"t":1700000001000000}})"},
+        {"server timestamp", Map{}, transformOnly("at", TransformKind::serverTimestamp),
+         R"({"at":{"t":1700000001000000}})"},
         {"server timestamp beside a set", std::nullopt,
          withTransform(Write::set(user, {{"a", 1}}), "meta.createdAt", TransformKind::serverTimestamp),
          R"({"a":1,"meta":{"createdAt":{"t":1700000001000000}}})"},
         {"increment integer by integer", Map{{"n", 5}}, transformOnly("n", TransformKind::increment, 2), R"({"n":7})"},
         {"increment integer by real", Map{{"n", 5}}, transformOnly("n", TransformKind::increment, 0.5), R"({"n":5.5})"},
         {"increment real by integer", Map{{"n", 1.5}}, transformOnly("n", TransformKind::increment, 1), R"({"n":2.5})"},
-        {"increment a missing field", Map{}, transformOnly("stats.count", TransformKind::increment, 1), R"({"stats":{"count":1}})"},
+        {"increment a missing field", Map{}, transformOnly("stats.count", TransformKind::increment, 1),
+         R"({"stats":{"count":1}})"},
         {"increment a text", Map{{"n", "5"}}, transformOnly("n", TransformKind::increment, 1), R"({"n":1})"},
         {"increment saturates", Map{{"n", max}}, transformOnly("n", TransformKind::increment, 1),
          R"({"n":9223372036854775807})"},
         {"increment by a text", Map{{"n", 1}}, transformOnly("n", TransformKind::increment, "1"), "invalid-argument"},
         {"union appends what is missing, deep equality", Map{{"a", Array{1, Map{{"k", 1}}}}},
-         transformOnly("a", TransformKind::arrayUnion, Array{1.0, Map{{"k", 1.0}}, "x", "x"}), R"({"a":[1,{"k":1},"x"]})"},
-        {"union over a non-array", Map{{"a", "text"}}, transformOnly("a", TransformKind::arrayUnion, Array{2, 2}), R"({"a":[2]})"},
+         transformOnly("a", TransformKind::arrayUnion, Array{1.0, Map{{"k", 1.0}}, "x", "x"}),
+         R"({"a":[1,{"k":1},"x"]})"},
+        {"union over a non-array", Map{{"a", "text"}}, transformOnly("a", TransformKind::arrayUnion, Array{2, 2}),
+         R"({"a":[2]})"},
         {"remove takes every equal element", Map{{"a", Array{1, 1.0, Map{{"k", 1}}, 2, nan}}},
          transformOnly("a", TransformKind::arrayRemove, Array{1, Map{{"k", 1.0}}, nan}), R"({"a":[2]})"},
         {"remove from a missing field", Map{}, transformOnly("a", TransformKind::arrayRemove, Array{1}), R"({"a":[]})"},
-        {"transform on an update of a missing document", std::nullopt, transformOnly("n", TransformKind::increment, 1), "not-found"},
-        {"overlapping mask paths", prefs, Write::update(user, {}, {field("notificationPrefs"), field("notificationPrefs.chat")}),
-         "invalid-argument"},
+        {"transform on an update of a missing document", std::nullopt, transformOnly("n", TransformKind::increment, 1),
+         "not-found"},
+        {"overlapping mask paths", prefs,
+         Write::update(user, {}, {field("notificationPrefs"), field("notificationPrefs.chat")}), "invalid-argument"},
         {"a mask path inside one listed later, others between", prefs,
-         Write::update(user, {}, {field("notificationPrefs.chat.x"), field("notificationPrefsB"), field("notificationPrefs.a"),
-                                  field("notificationPrefs")}),
+         Write::update(user, {},
+                       {field("notificationPrefs.chat.x"), field("notificationPrefsB"), field("notificationPrefs.a"),
+                        field("notificationPrefs")}),
          "invalid-argument"},
         {"two transforms on one field", Map{},
-         withTransform(transformOnly("n", TransformKind::increment, 1), "n", TransformKind::serverTimestamp), "invalid-argument"},
+         withTransform(transformOnly("n", TransformKind::increment, 1), "n", TransformKind::serverTimestamp),
+         "invalid-argument"},
         {"not a document path", std::nullopt, Write::set(ResourcePath::parse("users"), {{"a", 1}}), "invalid-argument"},
-        {"text that is not UTF-8", std::nullopt, Write::set(user, {{"a", std::string("\xc3\x28")}}), "invalid-argument"},
+        {"text that is not UTF-8", std::nullopt, Write::set(user, {{"a", std::string("\xc3\x28")}}),
+         "invalid-argument"},
         {"reserved field name", std::nullopt, Write::set(user, {{"__name__", 1}}), "invalid-argument"},
         {"geo point off the globe", std::nullopt, Write::set(user, {{"at", GeoPoint{0, 181}}}), "invalid-argument"},
     };
@@ -148,7 +160,8 @@ private slots:
             fixture.now.micros += 1000000;
             const std::string got = outcome(fixture.store(), c.write);
             const std::string expected = std::string(c.expected).starts_with("{") ? expectJson(c.expected) : c.expected;
-            QVERIFY2(got == expected, qPrintable(QStringLiteral("%1: got %2").arg(c.name, QString::fromStdString(got))));
+            QVERIFY2(got == expected,
+                     qPrintable(QStringLiteral("%1: got %2").arg(c.name, QString::fromStdString(got))));
             // A failed write leaves the document as it was.
             if (got == "not-found" || got == "invalid-argument") {
                 const auto document = fixture.store().get(docPath("users/u1"));
@@ -177,7 +190,8 @@ private slots:
     void aCommitIsAllOrNothing() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        const CommitRequest request{{Write::set(docPath("a/1"), {{"x", 1}}), Write::update(docPath("a/2"), {{"x", 1}}, {field("x")})}, {}};
+        const CommitRequest request{
+            {Write::set(docPath("a/1"), {{"x", 1}}), Write::update(docPath("a/2"), {{"x", 1}}, {field("x")})}, {}};
         QCOMPARE(failureCode([&] { store.commit(request); }), std::string("not-found"));
         QVERIFY(!store.get(docPath("a/1")));
         // The store still takes the next commit.
@@ -264,9 +278,10 @@ private slots:
             return !after || after->fields.at("n").asInteger() % 2 == 0;
         };
         store.commit({{Write::set(docPath("a/1"), {{"n", 2}})}, {}}, onlyEven);
-        const CommitRequest mixed{{Write::set(docPath("a/2"), {{"n", 4}}), withTransform(Write::update(docPath("a/1"), {}, {}), "n",
-                                                                                            TransformKind::increment, 1)},
-                                  {}};
+        const CommitRequest mixed{
+            {Write::set(docPath("a/2"), {{"n", 4}}),
+             withTransform(Write::update(docPath("a/1"), {}, {}), "n", TransformKind::increment, 1)},
+            {}};
         QCOMPARE(failureCode([&] { store.commit(mixed, onlyEven); }), std::string("permission-denied"));
         QVERIFY(!store.get(docPath("a/2")));
         QCOMPARE(store.get(docPath("a/1"))->fields.at("n").asInteger(), 2);
@@ -277,9 +292,11 @@ private slots:
                                         const std::optional<Document>&, DocumentReader& reader) {
             return path.toString() == "flags/f" || reader.get(ResourcePath::parse("flags/f")).has_value();
         };
-        const CommitRequest flagThenWrite{{Write::set(docPath("flags/f"), {}), Write::set(docPath("a/3"), {{"n", 1}})}, {}};
+        const CommitRequest flagThenWrite{{Write::set(docPath("flags/f"), {}), Write::set(docPath("a/3"), {{"n", 1}})},
+                                          {}};
         QCOMPARE(failureCode([&] { store.commit(flagThenWrite, needsFlag); }), std::string());
-        const CommitRequest unflagThenWrite{{Write::remove(docPath("flags/f")), Write::set(docPath("a/4"), {{"n", 1}})}, {}};
+        const CommitRequest unflagThenWrite{{Write::remove(docPath("flags/f")), Write::set(docPath("a/4"), {{"n", 1}})},
+                                            {}};
         QCOMPARE(failureCode([&] { store.commit(unflagThenWrite, needsFlag); }), std::string("permission-denied"));
     }
 
@@ -297,8 +314,8 @@ private slots:
         inSlotK.filters.push_back({field("slot"), FilterOp::equal, Value{"k"}});
         inSlotK.limit = 3;
         // A write into "k" finds room only while two others hold it.
-        const WriteCheck atMostThree = [&](const ResourcePath&, const std::optional<Document>&, const std::optional<Document>& after,
-                                           DocumentReader& reader) {
+        const WriteCheck atMostThree = [&](const ResourcePath&, const std::optional<Document>&,
+                                           const std::optional<Document>& after, DocumentReader& reader) {
             const bool intoK = after && after->fields.at("slot").asString() == "k";
             if (intoK && reader.boundedQuery(inSlotK).size() > 2) refuseWrite(ErrorCode::failedPrecondition, "full");
             return true;
@@ -317,12 +334,17 @@ private slots:
         // Unbounded queries are refused; so are queries through readers that cannot answer them.
         Query unbounded = inSlotK;
         unbounded.limit.reset();
-        const WriteCheck asksTooMuch = [&](const ResourcePath&, const std::optional<Document>&, const std::optional<Document>&,
+        const WriteCheck asksTooMuch = [&](const ResourcePath&, const std::optional<Document>&,
+                                           const std::optional<Document>&,
                                            DocumentReader& reader) { return !reader.boundedQuery(unbounded).empty(); };
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(docPath("b/6"), slot("x"))}, {}}, asksTooMuch); }),
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::set(docPath("b/6"), slot("x"))}, {}}, asksTooMuch);
+                 }),
                  std::string("invalid-argument"));
         unbounded.limit = maxCheckQueryLimit + 1;
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(docPath("b/6"), slot("x"))}, {}}, asksTooMuch); }),
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::set(docPath("b/6"), slot("x"))}, {}}, asksTooMuch);
+                 }),
                  std::string("invalid-argument"));
         QCOMPARE(store.engine().boundedQuery(inSlotK).size(), std::size_t{3});
     }
@@ -332,7 +354,10 @@ private slots:
         DocumentStore& store = fixture.store();
         // Field "a" with maps 19 deep below it: 20 segments to the deepest key, the most a path has.
         QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(19)}})}, {}}); }), std::string());
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, {{"a", nested(20)}})}, {}}); }), std::string("invalid-argument"));
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::set(user, {{"a", nested(20)}})}, {}});
+                 }),
+                 std::string("invalid-argument"));
 
         const std::string big(maxDocumentBytes, 'x');
         try {
@@ -345,7 +370,10 @@ private slots:
         // Growing a document past the limit through a merge fails the same way.
         const std::string half(maxDocumentBytes / 2 + 10, 'x');
         store.commit({{Write::set(user, {{"a", half}})}, {}});
-        QCOMPARE(failureCode([&] { store.commit({{Write::merge(user, {{"b", half}})}, {}}); }), std::string("invalid-argument"));
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::merge(user, {{"b", half}})}, {}});
+                 }),
+                 std::string("invalid-argument"));
 
         std::vector<Write> many(501, Write::set(user, {}));
         QCOMPARE(failureCode([&] { store.commit({many, {}}); }), std::string("invalid-argument"));
@@ -365,9 +393,11 @@ private slots:
           "reads": [{"document": "users/u3", "exists": false}]
         })");
         const CommitRequest request = commitRequestFromJson(wire);
-        QCOMPARE(commitRequestToJson(commitRequestFromJson(commitRequestToJson(request))), commitRequestToJson(request));
+        QCOMPARE(commitRequestToJson(commitRequestFromJson(commitRequestToJson(request))),
+                 commitRequestToJson(request));
         const CommitResult result = fixture.store().commit(request);
-        QCOMPARE(plain(fixture.store().get(user)->fields), expectJson(R"({"n":2,"role":"owner","tags":["a"],"updatedAt":{"t":1700000000000000}})"));
+        QCOMPARE(plain(fixture.store().get(user)->fields),
+                 expectJson(R"({"n":2,"role":"owner","tags":["a"],"updatedAt":{"t":1700000000000000}})"));
         const json reply = commitResultToJson(result);
         QCOMPARE(reply["commitTime"], json("2023-11-14T22:13:20.000000Z"));
         QCOMPARE(reply["writeResults"][0]["transformResults"][1], json::parse(R"({"integerValue":"2"})"));
@@ -408,7 +438,10 @@ private slots:
         write.transforms.push_back({longest, TransformKind::increment, Value{1}});
         fixture.store().commit({{write}, {}});
         QCOMPARE(findField(fixture.store().get(user)->fields, deepest)->asInteger(), 1);
-        QCOMPARE(failureCode([&] { FieldPath({std::string(750, 'x'), std::string(750, 'y')}); }), std::string("invalid-argument"));
+        QCOMPARE(failureCode([&] {
+                     FieldPath({std::string(750, 'x'), std::string(750, 'y')});
+                 }),
+                 std::string("invalid-argument"));
     }
 
     // A client's write may grow a document to the client bound; the server's own writes use the
@@ -416,19 +449,29 @@ private slots:
     void clientWritesLeaveTheServerHeadroom() {
         StoreFixture fixture;
         DocumentStore& store = fixture.store();
-        const WriteCheck client = [](const ResourcePath&, const std::optional<Document>&, const std::optional<Document>&,
-                                     DocumentReader&) { return true; };
+        const WriteCheck client = [](const ResourcePath&, const std::optional<Document>&,
+                                     const std::optional<Document>&, DocumentReader&) { return true; };
         const std::size_t base = documentSize(user, {{"a", Value{std::string()}}});
         const auto sized = [&](std::size_t bytes) { return Map{{"a", Value{std::string(bytes - base, 'x')}}}; };
 
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, sized(maxClientDocumentBytes))}, {}}, client); }), std::string());
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, sized(maxClientDocumentBytes + 1))}, {}}, client); }),
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::set(user, sized(maxClientDocumentBytes))}, {}}, client);
+                 }),
+                 std::string());
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::set(user, sized(maxClientDocumentBytes + 1))}, {}}, client);
+                 }),
                  std::string("invalid-argument"));
         // The server fills the headroom (a duty's marks beside the client's fields).
         store.commit({{Write::set(user, sized(maxDocumentBytes - 100))}, {}});
-        QCOMPARE(failureCode([&] { store.commit({{Write::merge(user, {{"b", Value{1}}})}, {}}, client); }),
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::merge(user, {{"b", Value{1}}})}, {}}, client);
+                 }),
                  std::string("invalid-argument"));
-        QCOMPARE(failureCode([&] { store.commit({{Write::set(user, sized(maxDocumentBytes - 200))}, {}}, client); }), std::string());
+        QCOMPARE(failureCode([&] {
+                     store.commit({{Write::set(user, sized(maxDocumentBytes - 200))}, {}}, client);
+                 }),
+                 std::string());
         QCOMPARE(documentSize(user, store.get(user)->fields), maxDocumentBytes - 200);
     }
 
@@ -487,11 +530,16 @@ private slots:
         QTest::newRow("update and delete") << R"({"writes": [{"update": {"name": "a/b"}, "delete": "a/b"}]})";
         QTest::newRow("update of a collection") << R"({"writes": [{"update": {"name": "a"}}]})";
         QTest::newRow("bad path") << R"({"writes": [{"delete": "a//b"}]})";
-        QTest::newRow("unknown transform") << R"({"writes": [{"update": {"name": "a/b"}, "updateTransforms": [{"fieldPath": "x", "maximum": {"integerValue": "1"}}]}]})";
-        QTest::newRow("server value other than time") << R"({"writes": [{"update": {"name": "a/b"}, "updateTransforms": [{"fieldPath": "x", "setToServerValue": "NOW"}]}]})";
-        QTest::newRow("bad mask path") << R"({"writes": [{"update": {"name": "a/b"}, "updateMask": {"fieldPaths": ["a..b"]}}]})";
-        QTest::newRow("bad value") << R"({"writes": [{"update": {"name": "a/b", "fields": {"x": {"integerValue": "x"}}}}]})";
-        QTest::newRow("two preconditions") << R"({"writes": [{"delete": "a/b", "currentDocument": {"exists": true, "updateTime": "2026-01-01T00:00:00Z"}}]})";
+        QTest::newRow("unknown transform")
+            << R"({"writes": [{"update": {"name": "a/b"}, "updateTransforms": [{"fieldPath": "x", "maximum": {"integerValue": "1"}}]}]})";
+        QTest::newRow("server value other than time")
+            << R"({"writes": [{"update": {"name": "a/b"}, "updateTransforms": [{"fieldPath": "x", "setToServerValue": "NOW"}]}]})";
+        QTest::newRow("bad mask path")
+            << R"({"writes": [{"update": {"name": "a/b"}, "updateMask": {"fieldPaths": ["a..b"]}}]})";
+        QTest::newRow("bad value")
+            << R"({"writes": [{"update": {"name": "a/b", "fields": {"x": {"integerValue": "x"}}}}]})";
+        QTest::newRow("two preconditions")
+            << R"({"writes": [{"delete": "a/b", "currentDocument": {"exists": true, "updateTime": "2026-01-01T00:00:00Z"}}]})";
         QTest::newRow("read without version") << R"({"reads": [{"document": "a/b"}]})";
         QTest::newRow("read exists true") << R"({"reads": [{"document": "a/b", "exists": true}]})";
         QTest::newRow("unknown member") << R"({"writes": [], "transaction": "t1"})";

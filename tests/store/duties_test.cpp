@@ -63,7 +63,8 @@ void recordRuns(Duties& duties, std::vector<std::string>& ran) {
 
 std::vector<Write> messages(const std::string& chat, int from, int to) {
     std::vector<Write> writes;
-    for (int i = from; i < to; ++i) writes.push_back(Write::set(docPath("chats/" + chat + "/messages/m" + std::to_string(i)), {{"text", "hola"}}));
+    for (int i = from; i < to; ++i)
+        writes.push_back(Write::set(docPath("chats/" + chat + "/messages/m" + std::to_string(i)), {{"text", "hola"}}));
     return writes;
 }
 
@@ -78,15 +79,16 @@ private slots:
         Duties duties(fixture.store());
         std::vector<std::string> seen;
         duties.on("orders", orderPattern, {DutyEvent::create, DutyEvent::update, DutyEvent::remove},
-                    [&](const DutyContext& c) {
-                        const char* kind = c.event == DutyEvent::create ? "create"
-                                           : c.event == DutyEvent::update ? "update" : "delete";
-                        std::string line = std::string(kind) + " " + c.parameters.at("orderId");
-                        if (c.before) line += " was " + c.before->fields.at("status").asString();
-                        if (c.after) line += " now " + c.after->fields.at("status").asString();
-                        seen.push_back(line);
-                        return CommitRequest{};
-                    });
+                  [&](const DutyContext& c) {
+                      const char* kind = c.event == DutyEvent::create   ? "create"
+                                         : c.event == DutyEvent::update ? "update"
+                                                                        : "delete";
+                      std::string line = std::string(kind) + " " + c.parameters.at("orderId");
+                      if (c.before) line += " was " + c.before->fields.at("status").asString();
+                      if (c.after) line += " now " + c.after->fields.at("status").asString();
+                      seen.push_back(line);
+                      return CommitRequest{};
+                  });
         auto& store = fixture.store();
         commitWrites(store, {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}}),
                              Write::set(docPath("dealerships/d1/orders/o2"), {{"status", "open"}})});
@@ -97,8 +99,8 @@ private slots:
         QVERIFY(seen.empty());  // nothing runs inside a commit
 
         QCOMPARE(duties.runDue(), std::size_t{4});
-        const std::vector<std::string> expected{"create o1 now open", "create o2 now open", "update o1 was open now done",
-                                                "delete o2 was open"};
+        const std::vector<std::string> expected{"create o1 now open", "create o2 now open",
+                                                "update o1 was open now done", "delete o2 was open"};
         QCOMPARE(seen, expected);
         QCOMPARE(duties.runDue(), std::size_t{0});
         QVERIFY(!duties.nextDue());
@@ -110,13 +112,14 @@ private slots:
         duties.on("countOrders", orderPattern, {DutyEvent::create}, countOrder);
         int dealershipChanges = 0;
         duties.on("dealerships", "dealerships/{dealershipId}", {DutyEvent::create, DutyEvent::update},
-                    [&](const DutyContext&) {
-                        ++dealershipChanges;
-                        return CommitRequest{};
-                    });
+                  [&](const DutyContext&) {
+                      ++dealershipChanges;
+                      return CommitRequest{};
+                  });
         auto& store = fixture.store();
         commitWrites(store, {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "open"}})});
-        commitWrites(store, {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "done"}})});  // update: not counted
+        commitWrites(store,
+                     {Write::set(docPath("dealerships/d1/orders/o1"), {{"status", "done"}})});  // update: not counted
         QCOMPARE(duties.runDue(), std::size_t{2});  // the count, then the change the count made
         QCOMPARE(integerAt(store, "dealerships/d1", "orderCount"), std::int64_t{1});
         QCOMPARE(dealershipChanges, 1);
@@ -161,7 +164,8 @@ private slots:
         auto registerAll = [](Duties& duties, int& runs) {
             duties.on("countOrders", orderPattern, {DutyEvent::create}, [&runs](const DutyContext& c) {
                 ++runs;
-                if (c.parameters.at("orderId") == "o1" && c.attempt == 1) throw std::runtime_error("fails before the restart");
+                if (c.parameters.at("orderId") == "o1" && c.attempt == 1)
+                    throw std::runtime_error("fails before the restart");
                 return countOrder(c);
             });
         };
@@ -226,7 +230,8 @@ private slots:
         auto& store = fixture.store();
         commitWrites(store, {Write::set(docPath("orders/bad"), {{"status", "open"}})});
         commitWrites(store, {Write::set(docPath("orders/bad/payments/p1"), {{"amount", 5}})});
-        for (const char* id : {"g1", "g2", "g3"}) commitWrites(store, {Write::set(docPath(std::string("orders/") + id), {{"status", "open"}})});
+        for (const char* id : {"g1", "g2", "g3"})
+            commitWrites(store, {Write::set(docPath(std::string("orders/") + id), {{"status", "open"}})});
         commitWrites(store, {Write::set(docPath("orders/bad"), {{"status", "done"}})});
 
         QCOMPARE(duties.runDue(), std::size_t{3});
@@ -341,13 +346,18 @@ private slots:
         commitWrites(store, {Write::set(docPath("notes/n1"), {{"text", Value{big}}})});
         commitWrites(store, {Write::set(docPath("notes/n1"), {{"text", Value{big + "y"}}})});  // an entry of 1.4 MB
         // Stored whole, as entries were before duties declared their fields.
-        const Map oldState{{"fields", Value{Map{{"status", Value{"open"}}, {"notes", Value{std::string(300'000, 'z')}}}}},
-                           {"createTime", Value{fixture.now}},
-                           {"updateTime", Value{fixture.now}}};
+        const Map oldState{
+            {"fields", Value{Map{{"status", Value{"open"}}, {"notes", Value{std::string(300'000, 'z')}}}}},
+            {"createTime", Value{fixture.now}},
+            {"updateTime", Value{fixture.now}}};
         commitWrites(store, {Write::set(Duties::pendingCollection().child("00000000000000000001-00000-000"),
-                                        {{"trigger", Value{"status"}}, {"event", Value{"update"}}, {"path", Value{"orders/o2"}},
-                                         {"before", Value{oldState}}, {"after", Value{oldState}},
-                                         {"commitTime", Value{fixture.now}}, {"attempts", Value{0}},
+                                        {{"trigger", Value{"status"}},
+                                         {"event", Value{"update"}},
+                                         {"path", Value{"orders/o2"}},
+                                         {"before", Value{oldState}},
+                                         {"after", Value{oldState}},
+                                         {"commitTime", Value{fixture.now}},
+                                         {"attempts", Value{0}},
                                          {"notBefore", Value{Timestamp{minTimestampMicros}}}})});
 
         QCOMPARE(duties.runDue(), std::size_t{0});  // all three wait for their retry
@@ -355,8 +365,10 @@ private slots:
         QCOMPARE(waiting.size(), std::size_t{3});
         for (const Document& entry : waiting) {
             const std::size_t size = documentSize(entry.path, entry.fields);
-            if (entry.fields.at("trigger").asString() == "whole") QVERIFY(size > maxDocumentBytes);
-            else QVERIFY2(size < 1000, entry.path.toString().c_str());
+            if (entry.fields.at("trigger").asString() == "whole")
+                QVERIFY(size > maxDocumentBytes);
+            else
+                QVERIFY2(size < 1000, entry.path.toString().c_str());
         }
 
         fixture.now.micros += second;
@@ -400,7 +412,8 @@ private slots:
         commitAs(store, "u2", {Write::set(docPath("dealerships/d2/orders/o1"), {{"status", "open"}})});
         commitAs(store, "u2", {Write::set(docPath("dealerships/d2/orders/o2"), {{"status", "open"}})});
         commitAs(store, "u1", {Write::set(docPath("serviceOrders/s1"), {{"dealershipId", "d3"}})});
-        commitAs(store, "u1", {Write::set(docPath("serviceOrders/s1/payments/p1"), {{"amount", 5}})});  // no dealership: s1's group
+        commitAs(store, "u1",
+                 {Write::set(docPath("serviceOrders/s1/payments/p1"), {{"amount", 5}})});  // no dealership: s1's group
         commitAs(store, "u2", messages("c1", 6, 7));  // u2 in u1's busy chat: after its earlier messages
 
         QCOMPARE(duties.runDue(), std::size_t{11});
@@ -484,7 +497,9 @@ private slots:
         Duties duties(fixture.store(), options);
         duties.on("countOrders", orderPattern, {DutyEvent::create}, countOrder);
         auto& store = fixture.store();
-        const auto order = [](const std::string& id) { return Write::set(docPath("dealerships/d1/orders/" + id), {{"status", "open"}}); };
+        const auto order = [](const std::string& id) {
+            return Write::set(docPath("dealerships/d1/orders/" + id), {{"status", "open"}});
+        };
         const auto outcome = [&](const std::string& writer, std::vector<Write> writes) {
             return failureCode([&] { commitAs(store, writer, std::move(writes)); });
         };
@@ -493,10 +508,13 @@ private slots:
         QVERIFY(!store.get(docPath("dealerships/d1/orders/a3")));
         QCOMPARE(outcome("u1", {order("a3")}), std::string());
         QCOMPARE(outcome("u1", {order("a4")}), std::string("resource-exhausted"));
-        QCOMPARE(outcome("u1", {Write::set(docPath("dealerships/d1/notes/n1"), {{"text", "x"}})}), std::string());  // no duty
+        QCOMPARE(outcome("u1", {Write::set(docPath("dealerships/d1/notes/n1"), {{"text", "x"}})}),
+                 std::string());  // no duty
         QCOMPARE(outcome("u2", {order("b1"), order("b2"), order("b3")}), std::string());
-        QCOMPARE(outcome("u2", {order("b4"), order("b5"), order("b6"), order("b7")}), std::string("resource-exhausted"));
-        QCOMPARE(outcome("", {order("s1"), order("s2"), order("s3"), order("s4")}), std::string());  // the service's own
+        QCOMPARE(outcome("u2", {order("b4"), order("b5"), order("b6"), order("b7")}),
+                 std::string("resource-exhausted"));
+        QCOMPARE(outcome("", {order("s1"), order("s2"), order("s3"), order("s4")}),
+                 std::string());  // the service's own
         fixture.now.micros += second;
         QCOMPARE(outcome("u1", {order("a4")}), std::string());
         QCOMPARE(outcome("u1", {order("a5")}), std::string("resource-exhausted"));

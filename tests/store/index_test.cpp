@@ -50,9 +50,8 @@ struct EngineStore {
         store.reset();
         auto owned = std::make_unique<SqliteEngine>(file());
         engine = owned.get();
-        engine->reportMissingIndexes([this](const Query&, const IndexDefinition& needed) {
-            missing.push_back(describeIndex(needed));
-        });
+        engine->reportMissingIndexes(
+            [this](const Query&, const IndexDefinition& needed) { missing.push_back(describeIndex(needed)); });
         store = std::make_unique<DocumentStore>(std::move(owned));
     }
     std::string file() const { return folder.filePath("store.db").toStdString(); }
@@ -68,8 +67,10 @@ struct EngineStore {
         QCOMPARE(sqlite3_open(file().c_str(), &db), SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
         QCOMPARE(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
-        if (asText) sqlite3_bind_text(statement, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-        else sqlite3_bind_blob(statement, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+        if (asText)
+            sqlite3_bind_text(statement, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_blob(statement, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
         QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
         sqlite3_finalize(statement);
         sqlite3_close(db);
@@ -83,7 +84,8 @@ struct EngineStore {
         sqlite3_bind_text(statement, 1, path.data(), int(path.size()), SQLITE_TRANSIENT);
         std::string bytes;
         if (sqlite3_step(statement) == SQLITE_ROW) {
-            bytes.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)), std::size_t(sqlite3_column_bytes(statement, 0)));
+            bytes.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                         std::size_t(sqlite3_column_bytes(statement, 0)));
         }
         sqlite3_finalize(statement);
         sqlite3_close(db);
@@ -122,8 +124,8 @@ private slots:
         QTest::newRow("a conversation's newest messages")
             << on("chats/c1/messages", {}, {desc("createdAt")}, 50) << QString();
         QTest::newRow("a dealership's members") << on("dealerships/d1/members", {}) << QString();
-        QTest::newRow("a free customer code") << on("dealerships", {where("inviteCodeOwner", F::equal, "ABC")}, {}, 1)
-                                              << QString();
+        QTest::newRow("a free customer code")
+            << on("dealerships", {where("inviteCodeOwner", F::equal, "ABC")}, {}, 1) << QString();
     }
     void appQueriesUseTheirIndex() {
         QFETCH(Query, query);
@@ -154,7 +156,8 @@ private slots:
         s.engine->useIndexes({byKindNewest});
         QVERIFY(s.engine->indexUsedBy(query));
         QCOMPARE(ids(s.store->runQuery(query)), (QStringList{"b", "a"}));
-        QCOMPARE(ids(s.store->runQuery(on("other/o1/items", {where("kind", F::equal, "x")}, {desc("at")}))), QStringList{"d"});
+        QCOMPARE(ids(s.store->runQuery(on("other/o1/items", {where("kind", F::equal, "x")}, {desc("at")}))),
+                 QStringList{"d"});
         QCOMPARE(s.entryRows(), std::int64_t{4});
 
         s.engine->useIndexes({});
@@ -170,7 +173,8 @@ private slots:
     // (each would be remembered for the engine's life).
     void missingShapesAreBounded() {
         EngineStore s;
-        s.engine->reportMissingIndexes([&s](const Query&, const IndexDefinition& needed) { s.missing.push_back(describeIndex(needed)); }, 3);
+        s.engine->reportMissingIndexes(
+            [&s](const Query&, const IndexDefinition& needed) { s.missing.push_back(describeIndex(needed)); }, 3);
         s.set("items/a", {{"kind", "x"}, {"at", at(1)}});
         for (int i = 0; i < 10; ++i) {
             const std::string field = "f" + std::string(1400, 'x') + std::to_string(i);
@@ -212,11 +216,16 @@ private slots:
     void unusableDefinitionsFail_data() {
         QTest::addColumn<QString>("collection");
         QTest::addColumn<QString>("field");
-        QTest::newRow("empty field path") << "items" << "";
-        QTest::newRow("empty segment") << "items" << "a..b";
-        QTest::newRow("reserved name") << "items" << "__reserved__";
-        QTest::newRow("no collection") << "" << "kind";
-        QTest::newRow("a path for a collection") << "a/items" << "kind";
+        QTest::newRow("empty field path") << "items"
+                                          << "";
+        QTest::newRow("empty segment") << "items"
+                                       << "a..b";
+        QTest::newRow("reserved name") << "items"
+                                       << "__reserved__";
+        QTest::newRow("no collection") << ""
+                                       << "kind";
+        QTest::newRow("a path for a collection") << "a/items"
+                                                 << "kind";
     }
     void unusableDefinitionsFail() {
         QFETCH(QString, collection);
@@ -334,13 +343,16 @@ private slots:
         s.set("items/a", fields);
         const auto bytes = static_cast<std::int64_t>(documentSize(docPath("items/a"), fields));
         QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
-        s.rewriteStored("INSERT INTO field_index (parent, field, key, path) VALUES ('items', 'note', ?, 'items/a')", indexKey(Value(longText)));
-        s.rewriteStored("INSERT INTO array_index (parent, field, key, path) VALUES ('items', 'tags', ?, 'items/a')", indexKey(Value(longText)));
+        s.rewriteStored("INSERT INTO field_index (parent, field, key, path) VALUES ('items', 'note', ?, 'items/a')",
+                        indexKey(Value(longText)));
+        s.rewriteStored("INSERT INTO array_index (parent, field, key, path) VALUES ('items', 'tags', ?, 'items/a')",
+                        indexKey(Value(longText)));
         s.rewriteStored("UPDATE documents SET tenant = '', bytes = 0 WHERE ?1 = ?1", "");
         s.rewriteStored("DELETE FROM tenant_bytes WHERE ?1 = ?1", "");
         s.rewriteStored("DELETE FROM store_meta WHERE name IN ('indexKeyBound', 'tenantBytes') AND ?1 = ?1", "");
-        for (const Query& query : {on("items", {where("note", F::equal, Value(longText))}), on("items", {}, {desc("note")}),
-                                   on("items", {where("tags", F::arrayContains, Value(longText))})}) {
+        for (const Query& query :
+             {on("items", {where("note", F::equal, Value(longText))}), on("items", {}, {desc("note")}),
+              on("items", {where("tags", F::arrayContains, Value(longText))})}) {
             QVERIFY2(ids(s.store->runQuery(query)).isEmpty(), queryToJson(query).dump().c_str());
         }
         QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);

@@ -25,7 +25,8 @@ std::string longText(char first) { return first + std::string(maxIndexKeyBytes, 
 // documents elsewhere that no query on "items" may return.
 std::vector<std::pair<std::string, Map>> fixture() {
     return {
-        {"items/a", {{"n", 1}, {"kind", "x"}, {"tags", Array{"red", "blue"}}, {"at", at(10)}, {"nested", Map{{"k", 1}}}}},
+        {"items/a",
+         {{"n", 1}, {"kind", "x"}, {"tags", Array{"red", "blue"}}, {"at", at(10)}, {"nested", Map{{"k", 1}}}}},
         {"items/b", {{"n", 1.0}, {"kind", "y"}, {"tags", Array{"blue", "blue"}}, {"at", at(20)}}},
         {"items/c", {{"n", 2}, {"kind", "x"}, {"tags", Array{}}, {"at", nullptr}}},
         {"items/d", {{"n", "2"}, {"kind", "x"}}},
@@ -40,7 +41,8 @@ std::vector<std::pair<std::string, Map>> fixture() {
     };
 }
 
-Query items(std::vector<Filter> filters = {}, std::vector<OrderBy> orderBy = {}, std::optional<std::int64_t> limit = {}) {
+Query items(std::vector<Filter> filters = {}, std::vector<OrderBy> orderBy = {},
+            std::optional<std::int64_t> limit = {}) {
     return Query{ResourcePath::parseCollection("items"), std::move(filters), std::move(orderBy), limit};
 }
 Filter where(const std::string& f, FilterOp op, Value v) { return Filter{field(f), op, std::move(v)}; }
@@ -83,10 +85,14 @@ std::vector<Case> cases() {
         {"range below puts NaN first", items({where("n", F::lessThan, 2)}), {"g", "a", "b", "f"}},
         {"range on texts", items({where("n", F::greaterThanOrEqual, "2")}), {"d"}},
         {"range on times leaves null out", items({where("at", F::greaterThan, at(6))}), {"a", "b"}},
-        {"range closed on both ends", items({where("n", F::greaterThan, 1), where("n", F::lessThanOrEqual, 1.5)}), {"f"}},
+        {"range closed on both ends",
+         items({where("n", F::greaterThan, 1), where("n", F::lessThanOrEqual, 1.5)}),
+         {"f"}},
         {"not equal skips absent and null, orders across kinds",
-         items({where("n", F::notEqual, 1)}), {"h", "g", "f", "c", "d"}},
-        {"not equal null is every present non-null", items({where("n", F::notEqual, nullptr)}),
+         items({where("n", F::notEqual, 1)}),
+         {"h", "g", "f", "c", "d"}},
+        {"not equal null is every present non-null",
+         items({where("n", F::notEqual, nullptr)}),
          {"h", "g", "a", "b", "f", "c", "d"}},
         {"in mixes kinds and null", items({where("n", F::in, Array{2, "2", nullptr})}), {"c", "d", "e"}},
         {"array-contains", items({where("tags", F::arrayContains, "blue")}), {"a", "b", "i"}},
@@ -100,14 +106,20 @@ std::vector<Case> cases() {
         {"two order-bys", items({}, {asc("kind"), desc("n")}), {"d", "c", "a", "f", "b"}},
         {"ties by path ascending", items({where("n", F::equal, 1)}, {asc("n")}), {"a", "b"}},
         {"ties by path follow the last direction", items({where("n", F::equal, 1)}, {desc("n")}), {"b", "a"}},
-        {"array-contains with order and limit", items({where("tags", F::arrayContains, "blue")}, {desc("at")}, 1), {"b"}},
-        {"range field ordered after explicit order", items({where("n", F::greaterThan, 0)}, {asc("kind")}), {"a", "c", "b", "f"}},
+        {"array-contains with order and limit",
+         items({where("tags", F::arrayContains, "blue")}, {desc("at")}, 1),
+         {"b"}},
+        {"range field ordered after explicit order",
+         items({where("n", F::greaterThan, 0)}, {asc("kind")}),
+         {"a", "c", "b", "f"}},
         {"limit only", items({}, {}, 2), {"a", "b"}},
         {"a long text equals nothing, not even itself", items({where("n", F::equal, longText('a'))}), {}},
         {"a long text bounds a range of indexed texts", items({where("n", F::lessThan, longText('3'))}), {"d"}},
         {"a long text is left out of an order", items({where("kind", F::equal, "z")}, {asc("n")}), {}},
         {"the rest of its document is indexed", items({where("kind", F::equal, "z")}), {"i"}},
-        {"a long element is left out, the short ones are not", items({where("tags", F::arrayContains, longText('b'))}), {}},
+        {"a long element is left out, the short ones are not",
+         items({where("tags", F::arrayContains, longText('b'))}),
+         {}},
     };
 }
 
@@ -120,8 +132,10 @@ std::vector<IndexDefinition> indexesFor(const std::vector<Query>& queries) {
         IndexDefinition definition = indexForQuery(query);
         if (definitions.size() % 2 == 1) {
             for (auto& f : definition.fields) {
-                if (f.order == IndexOrder::ascending) f.order = IndexOrder::descending;
-                else if (f.order == IndexOrder::descending) f.order = IndexOrder::ascending;
+                if (f.order == IndexOrder::ascending)
+                    f.order = IndexOrder::descending;
+                else if (f.order == IndexOrder::descending)
+                    f.order = IndexOrder::ascending;
             }
         }
         definitions.push_back(std::move(definition));
@@ -168,10 +182,13 @@ private slots:
         for (const auto& c : cases()) {
             const QStringList stored = ids(fixture_.store().runQuery(c.query));
             const QStringList fromIndex = indexed.run(c.query);
-            QVERIFY2(fromIndex == c.expected, qPrintable(QStringLiteral("%1: indexed store gave %2").arg(c.name, fromIndex.join(','))));
+            QVERIFY2(fromIndex == c.expected,
+                     qPrintable(QStringLiteral("%1: indexed store gave %2").arg(c.name, fromIndex.join(','))));
             const QStringList reference = ids(evaluateQuery(c.query, allDocuments(fixture())));
-            QVERIFY2(stored == c.expected, qPrintable(QStringLiteral("%1: store gave %2").arg(c.name, stored.join(','))));
-            QVERIFY2(reference == c.expected, qPrintable(QStringLiteral("%1: reference gave %2").arg(c.name, reference.join(','))));
+            QVERIFY2(stored == c.expected,
+                     qPrintable(QStringLiteral("%1: store gave %2").arg(c.name, stored.join(','))));
+            QVERIFY2(reference == c.expected,
+                     qPrintable(QStringLiteral("%1: reference gave %2").arg(c.name, reference.join(','))));
             // The wire form carries the same query.
             const Query decoded = queryFromJson(json::parse(queryToJson(c.query).dump()));
             QVERIFY2(ids(fixture_.store().runQuery(decoded)) == c.expected, c.name);
@@ -218,8 +235,8 @@ private slots:
         std::vector<Document> all;
         for (const auto& [path, fields] : documents) all.push_back(Document{docPath(path), fields, {}, {}});
 
-        const std::vector<FilterOp> ops{F::equal, F::notEqual, F::lessThan, F::lessThanOrEqual, F::greaterThan,
-                                        F::greaterThanOrEqual, F::in, F::arrayContains};
+        const std::vector<FilterOp> ops{F::equal,       F::notEqual,           F::lessThan, F::lessThanOrEqual,
+                                        F::greaterThan, F::greaterThanOrEqual, F::in,       F::arrayContains};
         const char* names[] = {"p", "q", "r"};
         std::vector<Query> queries;
         for (int round = 0; round < 300; ++round) {
@@ -233,7 +250,8 @@ private slots:
             }
             for (unsigned k = random() % 3; k > 0; --k) {
                 const FieldPath f = field(names[random() % 3]);
-                const bool seen = std::any_of(query.orderBy.begin(), query.orderBy.end(), [&](auto& o) { return o.field == f; });
+                const bool seen =
+                    std::any_of(query.orderBy.begin(), query.orderBy.end(), [&](auto& o) { return o.field == f; });
                 if (!seen) query.orderBy.push_back({f, random() % 2 ? Direction::ascending : Direction::descending});
             }
             if (random() % 2) query.limit = 1 + random() % 10;
@@ -242,7 +260,8 @@ private slots:
         IndexedStore indexed(queries, earlier);
         load(*indexed.store, documents);
         // Paged with cursors, every store gives the whole result, each document once and in order.
-        const auto paged = [&](Query query, std::int64_t pageSize, const std::function<std::vector<Document>(const Query&)>& run) {
+        const auto paged = [&](Query query, std::int64_t pageSize,
+                               const std::function<std::vector<Document>(const Query&)>& run) {
             query.limit = pageSize;
             QStringList joined;
             for (std::size_t pages = 0; pages < all.size() + 1; ++pages) {
@@ -267,7 +286,9 @@ private slots:
                 const QStringList pages = paged(whole, pageSize, run);
                 QVERIFY2(pages == expected, qPrintable(QString::fromStdString(queryToJson(whole).dump()) +
                                                        QStringLiteral("\n%1 in pages of %2: %3\nwhole: %4")
-                                                           .arg(name).arg(pageSize).arg(pages.join(','), expected.join(','))));
+                                                           .arg(name)
+                                                           .arg(pageSize)
+                                                           .arg(pages.join(','), expected.join(','))));
             }
         }
         for (const auto& query : queries) {
@@ -275,43 +296,65 @@ private slots:
             const QStringList sampled = ids(sampling.runQuery(query));
             const QStringList fromIndex = indexed.run(query);
             const QStringList reference = ids(evaluateQuery(query, all));
-            QVERIFY2(stored == reference && sampled == reference && fromIndex == reference,
-                     qPrintable(QString::fromStdString(queryToJson(query).dump()) +
-                                QStringLiteral("\nstore: %1\nsampling store: %2\nindexed store: %3\nreference: %4")
-                                    .arg(stored.join(','), sampled.join(','), fromIndex.join(','), reference.join(','))));
+            QVERIFY2(
+                stored == reference && sampled == reference && fromIndex == reference,
+                qPrintable(QString::fromStdString(queryToJson(query).dump()) +
+                           QStringLiteral("\nstore: %1\nsampling store: %2\nindexed store: %3\nreference: %4")
+                               .arg(stored.join(','), sampled.join(','), fromIndex.join(','), reference.join(','))));
         }
     }
 
     void unanswerableQueriesFail_data() {
         QTest::addColumn<QString>("wire");
-        auto q = [](const char* structured) { return QStringLiteral(R"({"parent":"","structuredQuery":%1})").arg(structured); };
+        auto q = [](const char* structured) {
+            return QStringLiteral(R"({"parent":"","structuredQuery":%1})").arg(structured);
+        };
         QTest::newRow("no from") << q(R"({})");
         QTest::newRow("two collections") << q(R"({"from":[{"collectionId":"a"},{"collectionId":"b"}]})");
-        QTest::newRow("parent is a collection") << R"({"parent":"users","structuredQuery":{"from":[{"collectionId":"x"}]}})";
-        QTest::newRow("unknown operator") << q(R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"LIKE","value":{"nullValue":null}}}})");
-        QTest::newRow("OR filter") << q(R"({"from":[{"collectionId":"a"}],"where":{"compositeFilter":{"op":"OR","filters":[]}}})");
-        QTest::newRow("in without array") << q(R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"IN","value":{"integerValue":"1"}}}})");
-        QTest::newRow("in empty") << q(R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"IN","value":{"arrayValue":{}}}}})");
-        QTest::newRow("range against null") << q(R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"LESS_THAN","value":{"nullValue":null}}}})");
-        QTest::newRow("bad direction") << q(R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"x"},"direction":"UP"}]})");
-        QTest::newRow("ordered twice") << q(R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"x"}},{"field":{"fieldPath":"x"}}]})");
+        QTest::newRow("parent is a collection")
+            << R"({"parent":"users","structuredQuery":{"from":[{"collectionId":"x"}]}})";
+        QTest::newRow("unknown operator") << q(
+            R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"LIKE","value":{"nullValue":null}}}})");
+        QTest::newRow("OR filter") << q(
+            R"({"from":[{"collectionId":"a"}],"where":{"compositeFilter":{"op":"OR","filters":[]}}})");
+        QTest::newRow("in without array") << q(
+            R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"IN","value":{"integerValue":"1"}}}})");
+        QTest::newRow("in empty") << q(
+            R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"IN","value":{"arrayValue":{}}}}})");
+        QTest::newRow("range against null") << q(
+            R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"LESS_THAN","value":{"nullValue":null}}}})");
+        QTest::newRow("bad direction") << q(
+            R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"x"},"direction":"UP"}]})");
+        QTest::newRow("ordered twice") << q(
+            R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"x"}},{"field":{"fieldPath":"x"}}]})");
         QTest::newRow("limit zero") << q(R"({"from":[{"collectionId":"a"}],"limit":0})");
         QTest::newRow("limit text") << q(R"({"from":[{"collectionId":"a"}],"limit":"5"})");
-        QTest::newRow("bad field path") << q(R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"a..b"}}]})");
-        QTest::newRow("ordered twice, apart") << q(R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"x"}},{"field":{"fieldPath":"y"}},{"field":{"fieldPath":"x"}}]})");
+        QTest::newRow("bad field path") << q(
+            R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"a..b"}}]})");
+        QTest::newRow("ordered twice, apart") << q(
+            R"({"from":[{"collectionId":"a"}],"orderBy":[{"field":{"fieldPath":"x"}},{"field":{"fieldPath":"y"}},{"field":{"fieldPath":"x"}}]})");
 
         // Shape bounds: 30 filters, 10 order-bys, 30 values in an "in", composite filters 4 deep.
-        const QString filter = R"({"fieldFilter":{"field":{"fieldPath":"x"},"op":"EQUAL","value":{"integerValue":"1"}}})";
+        const QString filter =
+            R"({"fieldFilter":{"field":{"fieldPath":"x"},"op":"EQUAL","value":{"integerValue":"1"}}})";
         QStringList filters, orders, values;
         for (int i = 0; i < 31; ++i) filters << filter;
         for (int i = 0; i < 11; ++i) orders << QStringLiteral(R"({"field":{"fieldPath":"f%1"}})").arg(i);
         for (int i = 0; i < 31; ++i) values << QStringLiteral(R"({"integerValue":"%1"})").arg(i);
-        QTest::newRow("31 filters") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":{"compositeFilter":{"op":"AND","filters":[%1]}}})").arg(filters.join(','))));
-        QTest::newRow("11 order-bys") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"orderBy":[%1]})").arg(orders.join(','))));
-        QTest::newRow("31 values in an in") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"IN","value":{"arrayValue":{"values":[%1]}}}}})").arg(values.join(','))));
+        QTest::newRow("31 filters") << q(qPrintable(
+            QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":{"compositeFilter":{"op":"AND","filters":[%1]}}})")
+                .arg(filters.join(','))));
+        QTest::newRow("11 order-bys") << q(
+            qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"orderBy":[%1]})").arg(orders.join(','))));
+        QTest::newRow("31 values in an in") << q(qPrintable(
+            QStringLiteral(
+                R"({"from":[{"collectionId":"a"}],"where":{"fieldFilter":{"field":{"fieldPath":"x"},"op":"IN","value":{"arrayValue":{"values":[%1]}}}}})")
+                .arg(values.join(','))));
         QString nested = filter;
-        for (int i = 0; i < 5; ++i) nested = QStringLiteral(R"({"compositeFilter":{"op":"AND","filters":[%1]}})").arg(nested);
-        QTest::newRow("composite filters 5 deep") << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":%1})").arg(nested)));
+        for (int i = 0; i < 5; ++i)
+            nested = QStringLiteral(R"({"compositeFilter":{"op":"AND","filters":[%1]}})").arg(nested);
+        QTest::newRow("composite filters 5 deep")
+            << q(qPrintable(QStringLiteral(R"({"from":[{"collectionId":"a"}],"where":%1})").arg(nested)));
     }
     void unanswerableQueriesFail() {
         QFETCH(QString, wire);

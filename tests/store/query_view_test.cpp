@@ -28,7 +28,8 @@ QStringList ids(const std::vector<SharedDocument>& documents) { return ids(copie
 QStringList applyChanges(std::vector<Document> list, const std::vector<ResultChange>& changes) {
     for (const auto& c : changes) {
         if (c.oldIndex >= 0) {
-            if (c.oldIndex >= static_cast<int>(list.size()) || !(list[c.oldIndex].path == c.document.path)) return {"bad oldIndex"};
+            if (c.oldIndex >= static_cast<int>(list.size()) || !(list[c.oldIndex].path == c.document.path))
+                return {"bad oldIndex"};
             list.erase(list.begin() + c.oldIndex);
         }
         if (c.newIndex >= 0) {
@@ -42,14 +43,20 @@ QStringList applyChanges(std::vector<Document> list, const std::vector<ResultCha
 QString describe(const std::vector<ResultChange>& changes) {
     QStringList out;
     for (const auto& c : changes) {
-        const char* type = c.type == ChangeType::added ? "added" : c.type == ChangeType::modified ? "modified" : "removed";
-        out << QStringLiteral("%1 %2 %3>%4").arg(type, QString::fromStdString(c.document.path.lastSegment())).arg(c.oldIndex).arg(c.newIndex);
+        const char* type = c.type == ChangeType::added      ? "added"
+                           : c.type == ChangeType::modified ? "modified"
+                                                            : "removed";
+        out << QStringLiteral("%1 %2 %3>%4")
+                   .arg(type, QString::fromStdString(c.document.path.lastSegment()))
+                   .arg(c.oldIndex)
+                   .arg(c.newIndex);
     }
     return out.join(", ");
 }
 
 Query messages(std::optional<std::int64_t> limit) {
-    return Query{ResourcePath::parseCollection("chats/c1/messages"), {}, {{field("createdAt"), Direction::descending}}, limit};
+    return Query{
+        ResourcePath::parseCollection("chats/c1/messages"), {}, {{field("createdAt"), Direction::descending}}, limit};
 }
 
 Write message(const std::string& id) {
@@ -106,7 +113,8 @@ private slots:
         QCOMPARE(views[0].documents()[0].get(), views[3].documents()[0].get());
 
         fixture.now.micros += 1000;
-        const CommitResult result = store.commit({{Write::merge(docPath("chats/c1/messages/m3"), {{"text", "edited"}})}, {}});
+        const CommitResult result =
+            store.commit({{Write::merge(docPath("chats/c1/messages/m3"), {{"text", "edited"}})}, {}});
         for (auto& view : views) QVERIFY(!view.apply(result.changes).needsRequery);
         QCOMPARE(views[0].documents()[0].get(), views[3].documents()[0].get());
         QCOMPARE(views[0].documents()[0]->fields.at("text").asString(), std::string("edited"));
@@ -121,7 +129,8 @@ private slots:
         view.reset({});
         const Document elsewhere{docPath("chats/c2/messages/x"), {{"createdAt", Timestamp{1}}}, {}, {}};
         const Document noOrderField{docPath("chats/c1/messages/y"), {{"text", "no time"}}, {}, {}};
-        const QueryView::Update update = view.apply({{elsewhere.path, std::nullopt, elsewhere}, {noOrderField.path, std::nullopt, noOrderField}});
+        const QueryView::Update update =
+            view.apply({{elsewhere.path, std::nullopt, elsewhere}, {noOrderField.path, std::nullopt, noOrderField}});
         QVERIFY(!update.needsRequery);
         QVERIFY(update.snapshot.changes.empty());
     }
@@ -145,10 +154,12 @@ private slots:
         DocumentStore& store = fixture.store();
         std::mt19937 random(11);
         std::vector<QueryView> views;
-        views.emplace_back(Query{ResourcePath::parseCollection("items"), {{field("open"), FilterOp::equal, true}},
-                                 {{field("rank"), Direction::descending}}, 4});
-        views.emplace_back(Query{ResourcePath::parseCollection("items"), {{field("rank"), FilterOp::greaterThan, 2}},
-                                 {}, std::nullopt});
+        views.emplace_back(Query{ResourcePath::parseCollection("items"),
+                                 {{field("open"), FilterOp::equal, true}},
+                                 {{field("rank"), Direction::descending}},
+                                 4});
+        views.emplace_back(Query{
+            ResourcePath::parseCollection("items"), {{field("rank"), FilterOp::greaterThan, 2}}, {}, std::nullopt});
         for (auto& view : views) view.reset(store.runQuery(view.query()));
         int requeries = 0;
         for (int round = 0; round < 250; ++round) {

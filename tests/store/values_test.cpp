@@ -14,8 +14,8 @@
 #include <type_traits>
 
 using namespace velmorant::store;
-using velmorant::store::testing::failureCode;
 using nlohmann::json;
+using velmorant::store::testing::failureCode;
 
 namespace {
 
@@ -52,11 +52,11 @@ std::vector<Ordered> orderedValues() {
         {Value{0.5}},
         {Value{1}},
         {Value{1.0}, true},
-        {Value{9007199254740992.0}},          // 2^53
+        {Value{9007199254740992.0}},              // 2^53
         {Value{std::int64_t{9007199254740993}}},  // 2^53 + 1: no real equals it
         {Value{big - 1}},
         {Value{big}},
-        {Value{9223372036854775808.0}},       // 2^63, above every integer
+        {Value{9223372036854775808.0}},  // 2^63, above every integer
         {Value{inf}},
         {Value{Timestamp{-5}}},
         {Value{Timestamp{0}}},
@@ -106,12 +106,20 @@ private slots:
                 const int expected = sign(rank[i] - rank[j]);
                 const int compared = compareValues(values[i].value, values[j].value);
                 if (sign(compared) != expected) {
-                    QFAIL(qPrintable(QStringLiteral("compare(#%1, #%2) = %3, expected %4").arg(i).arg(j).arg(compared).arg(expected)));
+                    QFAIL(qPrintable(QStringLiteral("compare(#%1, #%2) = %3, expected %4")
+                                         .arg(i)
+                                         .arg(j)
+                                         .arg(compared)
+                                         .arg(expected)));
                 }
                 // The index keys order the same way, byte by byte.
                 const int keyOrder = sign(indexKey(values[i].value).compare(indexKey(values[j].value)));
                 if (keyOrder != expected) {
-                    QFAIL(qPrintable(QStringLiteral("index key of #%1 vs #%2 = %3, expected %4").arg(i).arg(j).arg(keyOrder).arg(expected)));
+                    QFAIL(qPrintable(QStringLiteral("index key of #%1 vs #%2 = %3, expected %4")
+                                         .arg(i)
+                                         .arg(j)
+                                         .arg(keyOrder)
+                                         .arg(expected)));
                 }
             }
         }
@@ -144,7 +152,8 @@ private slots:
         QTest::newRow("bytes") << R"({"bytesValue":"AP8Qgw=="})";
         QTest::newRow("geo point") << R"({"geoPointValue":{"latitude":-33.5,"longitude":151.25}})";
         QTest::newRow("array") << R"({"arrayValue":{"values":[{"integerValue":"1"},{"nullValue":null}]}})";
-        QTest::newRow("map") << R"({"mapValue":{"fields":{"a":{"mapValue":{"fields":{}}},"b":{"booleanValue":false}}}})";
+        QTest::newRow("map")
+            << R"({"mapValue":{"fields":{"a":{"mapValue":{"fields":{}}},"b":{"booleanValue":false}}}})";
     }
     void wireFormRoundTrips() {
         QFETCH(QString, wire);
@@ -154,10 +163,12 @@ private slots:
 
     void wireFormAcceptsEquivalentSpellings() {
         QCOMPARE(valueFromJson(json::parse(R"({"integerValue":42})")).asInteger(), 42);
-        QCOMPARE(formatTimestamp(valueFromJson(json::parse(R"({"timestampValue":"2026-12-14T10:30:00+01:00"})")).asTimestamp()),
+        QCOMPARE(formatTimestamp(
+                     valueFromJson(json::parse(R"({"timestampValue":"2026-12-14T10:30:00+01:00"})")).asTimestamp()),
                  std::string("2026-12-14T09:30:00.000000Z"));
         // Finer than microseconds is cut, never rounded into the next second.
-        QCOMPARE(formatTimestamp(parseTimestamp("2026-12-14T09:30:59.9999999Z")), std::string("2026-12-14T09:30:59.999999Z"));
+        QCOMPARE(formatTimestamp(parseTimestamp("2026-12-14T09:30:59.9999999Z")),
+                 std::string("2026-12-14T09:30:59.999999Z"));
         QCOMPARE(formatTimestamp(parseTimestamp("2024-02-29T00:00:00.5Z")), std::string("2024-02-29T00:00:00.500000Z"));
     }
 
@@ -205,22 +216,30 @@ private slots:
     void resourcePaths_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");  // "document", "collection" or "invalid"
-        QTest::newRow("document") << "users/u1" << "document";
-        QTest::newRow("subcollection") << "dealerships/d1/members" << "collection";
-        QTest::newRow("subcollection document") << "chats/c1/messages/m1" << "document";
-        QTest::newRow("empty segment") << "users//u1" << "invalid";
-        QTest::newRow("leading slash") << "/users/u1" << "invalid";
-        QTest::newRow("trailing slash") << "users/u1/" << "invalid";
-        QTest::newRow("dot dot") << "users/.." << "invalid";
-        QTest::newRow("reserved id") << "users/__id__" << "invalid";
+        QTest::newRow("document") << "users/u1"
+                                  << "document";
+        QTest::newRow("subcollection") << "dealerships/d1/members"
+                                       << "collection";
+        QTest::newRow("subcollection document") << "chats/c1/messages/m1"
+                                                << "document";
+        QTest::newRow("empty segment") << "users//u1"
+                                       << "invalid";
+        QTest::newRow("leading slash") << "/users/u1"
+                                       << "invalid";
+        QTest::newRow("trailing slash") << "users/u1/"
+                                        << "invalid";
+        QTest::newRow("dot dot") << "users/.."
+                                 << "invalid";
+        QTest::newRow("reserved id") << "users/__id__"
+                                     << "invalid";
         QTest::newRow("bad UTF-8") << QString::fromLatin1("users/\xff") << "invalid";
     }
     void resourcePaths() {
         QFETCH(QString, path);
         QFETCH(QString, expected);
         // The bad UTF-8 row carries its byte through Latin-1.
-        const std::string text = QTest::currentDataTag() == QByteArray("bad UTF-8") ? path.toLatin1().toStdString()
-                                                                                     : path.toStdString();
+        const std::string text =
+            QTest::currentDataTag() == QByteArray("bad UTF-8") ? path.toLatin1().toStdString() : path.toStdString();
         std::string kind = "invalid";
         try {
             const ResourcePath parsed = ResourcePath::parse(text);
@@ -237,8 +256,10 @@ private slots:
         QTest::addColumn<QStringList>("segments");  // empty: invalid
         QTest::addColumn<QString>("canonical");
         QTest::newRow("simple") << "displayName" << QStringList{"displayName"} << "displayName";
-        QTest::newRow("dotted") << "notificationPrefs.chat" << QStringList{"notificationPrefs", "chat"} << "notificationPrefs.chat";
-        QTest::newRow("token with colon") << "fcmTokens.ab:C-1" << QStringList{"fcmTokens", "ab:C-1"} << "fcmTokens.`ab:C-1`";
+        QTest::newRow("dotted") << "notificationPrefs.chat" << QStringList{"notificationPrefs", "chat"}
+                                << "notificationPrefs.chat";
+        QTest::newRow("token with colon")
+            << "fcmTokens.ab:C-1" << QStringList{"fcmTokens", "ab:C-1"} << "fcmTokens.`ab:C-1`";
         QTest::newRow("quoted dot") << "fcmTokens.`a.b`" << QStringList{"fcmTokens", "a.b"} << "fcmTokens.`a.b`";
         QTest::newRow("escaped backtick") << "`a\\`b`" << QStringList{"a`b"} << "`a\\`b`";
         QTest::newRow("empty") << "" << QStringList{} << "";

@@ -48,13 +48,14 @@ public:
 
     // `admin` founds a dealership and is signed in as its administrator; gives its id.
     QString foundDealership(User& admin, const QString& name = QStringLiteral("Taller Sur"),
-                            const QString& currency = QStringLiteral("MXN"), const QString& locale = QStringLiteral("es")) {
-        const QString id = admin.call("createDealership", {{"name", name},
-                                                           {"currency", currency},
-                                                           {"timezone", "America/Mexico_City"},
-                                                           {"locale", locale}})
-                               .value("dealershipId")
-                               .toString();
+                            const QString& currency = QStringLiteral("MXN"),
+                            const QString& locale = QStringLiteral("es")) {
+        const QString id =
+            admin
+                .call("createDealership",
+                      {{"name", name}, {"currency", currency}, {"timezone", "America/Mexico_City"}, {"locale", locale}})
+                .value("dealershipId")
+                .toString();
         admin.setSession(SessionStaff{admin.uid, id, StaffRole::admin});
         return id;
     }
@@ -76,27 +77,33 @@ public:
     Vehicle seedVehicle(const QString& dealershipId, const std::optional<QString>& ownerUid, qint64 km = 40'000) {
         const QString id = QStringLiteral("v%1").arg(++seeded_);
         const std::string plate = "ABC12" + std::to_string(seeded_);
-        store::Map fields{{"dealershipId", dealershipId.toStdString()}, {"plate", plate}, {"brand", "Nissan"},
-                          {"model", "Versa"}, {"currentKm", std::int64_t{km}}};
-        QVariantMap data{{"dealershipId", dealershipId}, {"plate", QString::fromStdString(plate)}, {"brand", "Nissan"},
-                         {"model", "Versa"}, {"currentKm", km}};
+        store::Map fields{{"dealershipId", dealershipId.toStdString()},
+                          {"plate", plate},
+                          {"brand", "Nissan"},
+                          {"model", "Versa"},
+                          {"currentKm", std::int64_t{km}}};
+        QVariantMap data{{"dealershipId", dealershipId},
+                         {"plate", QString::fromStdString(plate)},
+                         {"brand", "Nissan"},
+                         {"model", "Versa"},
+                         {"currentKm", km}};
         if (ownerUid) {
             fields.emplace("ownerUid", ownerUid->toStdString());
             fields.emplace("ownerName", "Ana Ruiz");
             data.insert("ownerUid", *ownerUid);
             data.insert("ownerName", "Ana Ruiz");
         }
-        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), fields)});
+        service_->commitAsServer(
+            {store::Write::set(store::ResourcePath::parse("vehicles").child(id.toStdString()), fields)});
         return Vehicle::fromDoc(id, data);
     }
 
     // A service order of the dealership for the owner in `status` (a stored word); gives its id.
     QString seedOrder(const QString& dealershipId, const QString& ownerUid, const std::string& status = "entregada") {
         const QString id = QStringLiteral("o%1").arg(++seeded_);
-        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
-                                                    {{"dealershipId", dealershipId.toStdString()},
-                                                     {"ownerUid", ownerUid.toStdString()},
-                                                     {"status", status}})});
+        service_->commitAsServer({store::Write::set(
+            store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
+            {{"dealershipId", dealershipId.toStdString()}, {"ownerUid", ownerUid.toStdString()}, {"status", status}})});
         return id;
     }
 

@@ -56,9 +56,7 @@ bool JourneyClient::becomeOwner(const QString& displayName, const QString& phone
     return waitForSession(QStringLiteral("SessionOwner"));
 }
 
-QString JourneyClient::sessionKind() const {
-    return sessionKindName(container->read(sessionProvider));
-}
+QString JourneyClient::sessionKind() const { return sessionKindName(container->read(sessionProvider)); }
 
 bool JourneyClient::waitForSession(const QString& kind, int timeoutMs) {
     return QTest::qWaitFor([&] { return sessionKind() == kind; }, timeoutMs);
@@ -83,13 +81,9 @@ bool JourneyClient::activate() {
     return QTest::qWaitForWindowActive(ui->window());
 }
 
-AppRouter& JourneyClient::router() const {
-    return *container->read(appRouterProvider);
-}
+AppRouter& JourneyClient::router() const { return *container->read(appRouterProvider); }
 
-void JourneyClient::go(const QString& location) {
-    router().go(location);
-}
+void JourneyClient::go(const QString& location) { router().go(location); }
 
 bool JourneyClient::waitForShell(const QString& prefix, int timeoutMs) {
     return ui->waitUntil([&] { return router().location().startsWith(prefix); }, "the shell of " + prefix, timeoutMs);
@@ -102,11 +96,13 @@ QString JourneyClient::openAt(QSize size, const QString& shellPrefix) {
 }
 
 bool JourneyClient::snackBarSays(const QString& text, int timeoutMs) {
-    return ui->waitUntil([&] {
-        for (QObject* bar : ui->findAll(QStringLiteral("snackBar")))
-            if (bar->property("text").toString() == text) return true;
-        return false;
-    }, "a snack bar saying " + text, timeoutMs);
+    return ui->waitUntil(
+        [&] {
+            for (QObject* bar : ui->findAll(QStringLiteral("snackBar")))
+                if (bar->property("text").toString() == text) return true;
+            return false;
+        },
+        "a snack bar saying " + text, timeoutMs);
 }
 
 QString JourneyClient::snackTexts() const {
@@ -127,13 +123,9 @@ QString JourneyClient::textOf(const QString& objectName) const {
     return item ? item->property("text").toString() : QString();
 }
 
-QString JourneyClient::warningText() const {
-    return harness ? harness->warningText() : QString();
-}
+QString JourneyClient::warningText() const { return harness ? harness->warningText() : QString(); }
 
-bool JourneyClient::hasWarnings() const {
-    return harness && !harness->warnings().isEmpty();
-}
+bool JourneyClient::hasWarnings() const { return harness && !harness->warnings().isEmpty(); }
 
 JourneyService::JourneyService(std::function<void(server::CloudServer&)> prepare) {
     server::setLogSink([](const std::string&) {});
@@ -156,7 +148,8 @@ JourneyClient& JourneyService::unopenedClient(const QString& name, const QString
     return *clients_.back();
 }
 
-JourneyClient& JourneyService::client(const QString& name, const QString& email, std::vector<ProviderOverride> overrides) {
+JourneyClient& JourneyService::client(const QString& name, const QString& email,
+                                      std::vector<ProviderOverride> overrides) {
     JourneyClient& made = unopenedClient(name, email);
     made.open(std::move(overrides));
     return made;

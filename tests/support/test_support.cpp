@@ -13,17 +13,11 @@ IsolatedFolders::IsolatedFolders() {
     qputenv("XDG_RUNTIME_DIR", runtimeDir().toUtf8());
 }
 
-QString IsolatedFolders::dataHome() const {
-    return root_.filePath(QStringLiteral("data"));
-}
+QString IsolatedFolders::dataHome() const { return root_.filePath(QStringLiteral("data")); }
 
-QString IsolatedFolders::runtimeDir() const {
-    return root_.filePath(QStringLiteral("run"));
-}
+QString IsolatedFolders::runtimeDir() const { return root_.filePath(QStringLiteral("run")); }
 
-QString IsolatedFolders::applicationFolder() const {
-    return dataHome() + QStringLiteral("/com.velmorant/Velmorant");
-}
+QString IsolatedFolders::applicationFolder() const { return dataHome() + QStringLiteral("/com.velmorant/Velmorant"); }
 
 QString readText(const QString& path) {
     QFile file(path);

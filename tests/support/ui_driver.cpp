@@ -34,8 +34,9 @@ QList<QObject*> everything(QQuickWindow* window) {
 }
 
 QString describe(const QVariant& value) {
-    return value.isValid() ? value.toString() + QStringLiteral(" (") + QString::fromLatin1(value.typeName()) + QLatin1Char(')')
-                           : QStringLiteral("nothing");
+    return value.isValid()
+               ? value.toString() + QStringLiteral(" (") + QString::fromLatin1(value.typeName()) + QLatin1Char(')')
+               : QStringLiteral("nothing");
 }
 
 }  // namespace
@@ -95,8 +96,10 @@ QQuickWindow* QmlHarness::place(QObject* root, QSize size) {
         ownWindow_ = std::make_unique<QQuickWindow>();
         window = ownWindow_.get();
         item->setParentItem(window->contentItem());
-        QObject::connect(window, &QQuickWindow::widthChanged, item, [item, window] { item->setWidth(window->width()); });
-        QObject::connect(window, &QQuickWindow::heightChanged, item, [item, window] { item->setHeight(window->height()); });
+        QObject::connect(window, &QQuickWindow::widthChanged, item,
+                         [item, window] { item->setWidth(window->width()); });
+        QObject::connect(window, &QQuickWindow::heightChanged, item,
+                         [item, window] { item->setHeight(window->height()); });
     }
     window->resize(size);
     window->show();
@@ -113,7 +116,8 @@ bool isShown(const QQuickItem* item) {
 
 QString vehicleLabelFault(const QQuickItem* vehicleLabel, const QString& plate) {
     if (!vehicleLabel) return QStringLiteral("no vehicle label");
-    if (!vehicleLabel->property("truncated").toBool()) return QStringLiteral("the name is not cut: the case shows nothing");
+    if (!vehicleLabel->property("truncated").toBool())
+        return QStringLiteral("the name is not cut: the case shows nothing");
     const auto* shown = vehicleLabel->findChild<QQuickItem*>(QStringLiteral("vehicleLabelPlate"));
     if (!shown) return QStringLiteral("no plate apart from the name");
     if (shown->property("text").toString() != plate || shown->property("truncated").toBool())
@@ -122,7 +126,10 @@ QString vehicleLabelFault(const QQuickItem* vehicleLabel, const QString& plate) 
     const QRectF room = vehicleLabel->mapRectToScene(QRectF(0, 0, vehicleLabel->width(), vehicleLabel->height()));
     if (!room.contains(drawn))
         return QStringLiteral("plate from %1 to %2, label from %3 to %4")
-            .arg(drawn.left()).arg(drawn.right()).arg(room.left()).arg(room.right());
+            .arg(drawn.left())
+            .arg(drawn.right())
+            .arg(room.left())
+            .arg(room.right());
     return {};
 }
 
@@ -140,9 +147,7 @@ QObject* UiDriver::find(const QString& objectName) const {
     return found.isEmpty() ? nullptr : found.first();
 }
 
-QQuickItem* UiDriver::findItem(const QString& objectName) const {
-    return qobject_cast<QQuickItem*>(find(objectName));
-}
+QQuickItem* UiDriver::findItem(const QString& objectName) const { return qobject_cast<QQuickItem*>(find(objectName)); }
 
 bool UiDriver::fail(const QString& reason) {
     error_ = reason;
@@ -236,15 +241,17 @@ bool UiDriver::waitForProperty(const QString& objectName, const char* property, 
         timeoutMs);
     if (reached) return true;
     QObject* o = find(objectName);
-    return fail(o ? QStringLiteral("\"%1\".%2 is %3, not %4")
-                        .arg(objectName, QString::fromLatin1(property), describe(o->property(property)), describe(value))
-                  : QStringLiteral("no object named \"%1\"").arg(objectName));
+    return fail(
+        o ? QStringLiteral("\"%1\".%2 is %3, not %4")
+                .arg(objectName, QString::fromLatin1(property), describe(o->property(property)), describe(value))
+          : QStringLiteral("no object named \"%1\"").arg(objectName));
 }
 
 bool UiDriver::waitForVisible(const QString& objectName, bool visible, int timeoutMs) {
-    return waitUntil([&] { return isShown(findItem(objectName)) == visible; },
-                     QStringLiteral("\"%1\" to be %2").arg(objectName, visible ? QStringLiteral("shown") : QStringLiteral("hidden")),
-                     timeoutMs);
+    return waitUntil(
+        [&] { return isShown(findItem(objectName)) == visible; },
+        QStringLiteral("\"%1\" to be %2").arg(objectName, visible ? QStringLiteral("shown") : QStringLiteral("hidden")),
+        timeoutMs);
 }
 
 }  // namespace velmorant::testing

@@ -101,8 +101,7 @@ SessionState sessionFromSources(const UserValue& user, const ClaimsValue& claims
     inputs.userLoading = signedIn == nullptr;
     if (signedIn && *signedIn) inputs.uid = (*signedIn)->uid;
     const QVariantMap* claimsMap = settled(claims);
-    inputs.claimsLoading =
-        claimsMap == nullptr || claimsMap->value(QStringLiteral("sub")).toString() != inputs.uid;
+    inputs.claimsLoading = claimsMap == nullptr || claimsMap->value(QStringLiteral("sub")).toString() != inputs.uid;
     if (claimsMap) inputs.claims = *claimsMap;
     const auto* document = settled(userDoc);
     inputs.userDocLoading = document == nullptr;
@@ -116,8 +115,9 @@ const StreamProvider<std::optional<cloud::AuthUser>> authUserProvider([](Ref& re
         [auth](QObject* context, auto onData) { auth->onAuthStateChanged(context, onData); });
 });
 
-const StreamProvider<QVariantMap> idTokenClaimsProvider(
-    [](Ref& ref) { return idTokenClaims(ref.watch(firebaseAuthProvider)); });
+const StreamProvider<QVariantMap> idTokenClaimsProvider([](Ref& ref) {
+    return idTokenClaims(ref.watch(firebaseAuthProvider));
+});
 
 const StreamProvider<std::optional<QVariantMap>> currentUserDocProvider(
     [](Ref& ref) -> Stream<std::optional<QVariantMap>> {
@@ -126,8 +126,9 @@ const StreamProvider<std::optional<QVariantMap>> currentUserDocProvider(
         if (!signedIn || !*signedIn) return Stream<std::optional<QVariantMap>>::just(std::nullopt);
         const auto documents = ref.watch(userDocumentsProvider);
         if (!documents)
-            return Stream<std::optional<QVariantMap>>::failure(std::make_exception_ptr(cloud::CloudFailure(
-                cloud::FailureOrigin::store, QStringLiteral("unavailable"), QStringLiteral("This build has no store client."))));
+            return Stream<std::optional<QVariantMap>>::failure(
+                std::make_exception_ptr(cloud::CloudFailure(cloud::FailureOrigin::store, QStringLiteral("unavailable"),
+                                                            QStringLiteral("This build has no store client."))));
         return documents->watch((*signedIn)->uid);
     });
 
@@ -135,17 +136,18 @@ const Provider<Unit> claimsRefresherProvider([](Ref& ref) {
     // Built once per run; the policy's last-seen version starts again for each signed-in uid.
     auto policy = std::make_shared<ClaimsRefreshPolicy>();
     ProviderContainer* container = &ref.container();
-    ref.listen(currentUserDocProvider, [policy, container](const std::optional<UserDocValue>&, const UserDocValue& next) {
-        // Loading and failed values only repeat data already seen, and just after a change of user
-        // they still hold the previous user's document: only delivered data counts.
-        if (next.isLoading() || next.hasError() || !next.hasValue()) return;
-        const auto auth = container->read(firebaseAuthProvider);
-        const std::optional<cloud::AuthUser> user = auth->currentUser();
-        if (!policy->shouldRefresh(user ? user->uid : QString(), *next.valueOrNull()) || !user) return;
-        spawn([](std::shared_ptr<cloud::AuthClient> client) -> Task<> {
-            co_await client->getIdTokenResult(true);  // its new token reaches the session through the claims
-        }(auth));
-    });
+    ref.listen(currentUserDocProvider,
+               [policy, container](const std::optional<UserDocValue>&, const UserDocValue& next) {
+                   // Loading and failed values only repeat data already seen, and just after a change of user
+                   // they still hold the previous user's document: only delivered data counts.
+                   if (next.isLoading() || next.hasError() || !next.hasValue()) return;
+                   const auto auth = container->read(firebaseAuthProvider);
+                   const std::optional<cloud::AuthUser> user = auth->currentUser();
+                   if (!policy->shouldRefresh(user ? user->uid : QString(), *next.valueOrNull()) || !user) return;
+                   spawn([](std::shared_ptr<cloud::AuthClient> client) -> Task<> {
+                       co_await client->getIdTokenResult(true);  // its new token reaches the session through the claims
+                   }(auth));
+               });
     return Unit{};
 });
 
@@ -160,8 +162,9 @@ const Provider<SessionState> sessionProvider([](Ref& ref) -> SessionState {
     return sessionFromSources(user, ref.watch(idTokenClaimsProvider), ref.watch(currentUserDocProvider));
 });
 
-const Provider<std::optional<QString>> currentUidProvider(
-    [](Ref& ref) { return sessionUid(ref.watch(sessionProvider)); });
+const Provider<std::optional<QString>> currentUidProvider([](Ref& ref) {
+    return sessionUid(ref.watch(sessionProvider));
+});
 
 const Provider<QString> currentDealershipIdProvider([](Ref& ref) -> QString {
     const SessionState session = ref.watch(sessionProvider);

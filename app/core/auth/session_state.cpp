@@ -15,8 +15,8 @@ std::optional<QString> sessionUid(const SessionState& session) {
 }
 
 QString sessionKindName(const SessionState& session) {
-    static const char* const names[] = {"SessionLoading", "SessionSignedOut", "SessionNeedsRoleSelection",
-                                        "SessionNeedsProfile", "SessionOwner", "SessionStaff"};
+    static const char* const names[] = {"SessionLoading",      "SessionSignedOut", "SessionNeedsRoleSelection",
+                                        "SessionNeedsProfile", "SessionOwner",     "SessionStaff"};
     return QString::fromLatin1(names[session.index()]);
 }
 

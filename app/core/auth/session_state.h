@@ -44,9 +44,7 @@ namespace velmorant {
 // The uid of the four signed-in kinds; none while loading or signed out.
 std::optional<QString> sessionUid(const SessionState& session);
 
-inline bool sameSessionKind(const SessionState& a, const SessionState& b) {
-    return a.index() == b.index();
-}
+inline bool sameSessionKind(const SessionState& a, const SessionState& b) { return a.index() == b.index(); }
 
 // "SessionStaff", "SessionLoading", … (for logs and tests).
 QString sessionKindName(const SessionState& session);

@@ -4,9 +4,7 @@
 
 namespace velmorant {
 
-QString staffRoleValue(StaffRole role) {
-    return storedWordText(records::kStaffRoleWords.word(role));
-}
+QString staffRoleValue(StaffRole role) { return storedWordText(records::kStaffRoleWords.word(role)); }
 
 std::optional<StaffRole> staffRoleFromValue(const QString& word) {
     for (const auto& [role, stored] : records::kStaffRoleWords.entries())
@@ -14,8 +12,6 @@ std::optional<StaffRole> staffRoleFromValue(const QString& word) {
     return std::nullopt;
 }
 
-QString staffRoleText(StaffRole role) {
-    return QStringLiteral("StaffRole.") + staffRoleValue(role);
-}
+QString staffRoleText(StaffRole role) { return QStringLiteral("StaffRole.") + staffRoleValue(role); }
 
 }  // namespace velmorant

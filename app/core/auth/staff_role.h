@@ -6,8 +6,8 @@
 namespace velmorant {
 
 // A staff member's one role in a dealership, stored as its own name in claims and documents.
-using records::StaffRole;
 using records::kStaffRoles;
+using records::StaffRole;
 
 // The stored word: "admin", "asesor", "mecanico", "recepcion", "grua".
 QString staffRoleValue(StaffRole role);

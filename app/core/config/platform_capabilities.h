@@ -9,9 +9,9 @@ struct PlatformCapabilities {
     bool supportsLostPhotoRecovery = false;  // recover a photo picked just before the app closed
     bool supportsGoogleSignIn = false;
     bool supportsPhoneSignIn = false;
-    bool supportsCrashReporting = false;     // crash-reporting service, else the crash log file
-    bool supportsCallableSdk = false;        // platform server-function client, else plain HTTP
-    bool compressInProcess = true;           // photos re-encoded in process
+    bool supportsCrashReporting = false;  // crash-reporting service, else the crash log file
+    bool supportsCallableSdk = false;     // platform server-function client, else plain HTTP
+    bool compressInProcess = true;        // photos re-encoded in process
 
     bool operator==(const PlatformCapabilities&) const = default;
 };

@@ -58,8 +58,7 @@ ErrorDescription describeError(const std::exception_ptr& error) {
 
 bool isQuietError(const std::exception_ptr& error) {
     const AppException* app = asAppException(error);
-    return app && (app->kind() == AppException::Kind::network ||
-                   app->kind() == AppException::Kind::permissionDenied);
+    return app && (app->kind() == AppException::Kind::network || app->kind() == AppException::Kind::permissionDenied);
 }
 
 }  // namespace velmorant

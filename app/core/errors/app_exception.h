@@ -34,11 +34,11 @@ private:
     std::string text_;
 };
 
-#define VELMORANT_APP_EXCEPTION_KIND(Name, kindValue)                                                \
-    class Name final : public AppException {                                                         \
-    public:                                                                                          \
-        explicit Name(std::optional<QString> reason = std::nullopt, std::exception_ptr cause = {})   \
-            : AppException(Kind::kindValue, std::move(reason), std::move(cause)) {}                  \
+#define VELMORANT_APP_EXCEPTION_KIND(Name, kindValue)                                              \
+    class Name final : public AppException {                                                       \
+    public:                                                                                        \
+        explicit Name(std::optional<QString> reason = std::nullopt, std::exception_ptr cause = {}) \
+            : AppException(Kind::kindValue, std::move(reason), std::move(cause)) {}                \
     };
 
 VELMORANT_APP_EXCEPTION_KIND(NetworkException, network)

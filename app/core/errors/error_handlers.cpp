@@ -26,8 +26,8 @@ QMetaObject::Connection& warningsConnection() {
 void onTerminate() {
     if (CrashReporter* reporter = reporterSlot().get()) {
         const std::exception_ptr current = std::current_exception();
-        const QString text = current ? QStringLiteral("terminate: ") + describeError(current).text
-                                     : QStringLiteral("terminate");
+        const QString text =
+            current ? QStringLiteral("terminate: ") + describeError(current).text : QStringLiteral("terminate");
         reporter->recordError(text, std::nullopt);
         reporter->flush();
     }
@@ -63,9 +63,7 @@ void uninstallErrorHandlers() {
     reporterSlot().reset();
 }
 
-CrashReporter* installedCrashReporter() {
-    return reporterSlot().get();
-}
+CrashReporter* installedCrashReporter() { return reporterSlot().get(); }
 
 void reportUncaughtError(std::exception_ptr error) noexcept {
     try {
@@ -95,11 +93,11 @@ void reportInfo(const QString& message) noexcept {
 
 bool isUiBuildError(const QQmlError& error) {
     // JavaScript errors raised in bindings and handlers, and the engine's component errors.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(TypeError|ReferenceError|RangeError|SyntaxError|URIError|EvalError|Error):|"
-        "Unable to assign|Cannot assign|is not a type|is not installed|module .* is not installed|"
-        "Type .* unavailable|Cannot create|Component is not ready|Non-existent attached object|"
-        "Invalid property assignment|Cannot anchor|Expected token|Unexpected token"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(TypeError|ReferenceError|RangeError|SyntaxError|URIError|EvalError|Error):|"
+                       "Unable to assign|Cannot assign|is not a type|is not installed|module .* is not installed|"
+                       "Type .* unavailable|Cannot create|Component is not ready|Non-existent attached object|"
+                       "Invalid property assignment|Cannot anchor|Expected token|Unexpected token"));
     return pattern.match(error.description()).hasMatch();
 }
 
@@ -109,9 +107,10 @@ void reportUiErrors(const QList<QQmlError>& errors) noexcept {
             qWarning().noquote() << error.toString();
             if (!isUiBuildError(error)) continue;
             if (CrashReporter* reporter = reporterSlot().get()) {
-                const QString where = error.url().isValid()
-                                          ? QStringLiteral("%1:%2:%3").arg(error.url().toString()).arg(error.line()).arg(error.column())
-                                          : QString();
+                const QString where =
+                    error.url().isValid()
+                        ? QStringLiteral("%1:%2:%3").arg(error.url().toString()).arg(error.line()).arg(error.column())
+                        : QString();
                 reporter->recordUiError({error.description(), error.toString(),
                                          where.isEmpty() ? std::nullopt : std::optional<QString>(where)});
             }

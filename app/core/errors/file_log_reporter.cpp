@@ -109,7 +109,8 @@ Task<> FileLogReporter::setEnabled(bool enabled) {
         }
         filePath_ = folder + u'/' + fileName_;
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("No se pudo abrir el registro de fallos: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("No se pudo abrir el registro de fallos: ") +
+                                    QString::fromUtf8(e.what());
     }
 }
 
@@ -117,17 +118,11 @@ void FileLogReporter::recordError(const QString& error, const std::optional<QStr
     append(error, stackTrace);
 }
 
-void FileLogReporter::recordUiError(const UiErrorDetails& details) {
-    append(details.description, details.stackTrace);
-}
+void FileLogReporter::recordUiError(const UiErrorDetails& details) { append(details.description, details.stackTrace); }
 
-void FileLogReporter::recordInfo(const QString& message) {
-    append(QStringLiteral("info: ") + message, std::nullopt);
-}
+void FileLogReporter::recordInfo(const QString& message) { append(QStringLiteral("info: ") + message, std::nullopt); }
 
-void FileLogReporter::flush() {
-    writer_->waitUntilIdle();
-}
+void FileLogReporter::flush() { writer_->waitUntilIdle(); }
 
 QString FileLogReporter::entryText(const QString& message, const std::optional<QString>& stackTrace) {
     QString text = QStringLiteral("--- ") + localIsoNow() + u'\n' + message + u'\n';

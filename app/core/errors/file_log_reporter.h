@@ -17,8 +17,7 @@ public:
     static constexpr qint64 kMaxBytes = 524288;
 
     // `folder` names the folder of the log; it may throw when the folder cannot be found.
-    explicit FileLogReporter(QString fileName = QStringLiteral("velmorant.log"),
-                             std::function<QString()> folder = {});
+    explicit FileLogReporter(QString fileName = QStringLiteral("velmorant.log"), std::function<QString()> folder = {});
     ~FileLogReporter() override;
 
     Task<> setEnabled(bool enabled) override;

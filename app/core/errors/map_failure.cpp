@@ -17,8 +17,7 @@ std::exception_ptr make(Kind kind, std::optional<QString> reason, std::exception
                         const std::optional<QString>& stackTrace) {
     switch (kind) {
     case Kind::network: return std::make_exception_ptr(NetworkException(std::move(reason), cause));
-    case Kind::permissionDenied:
-        return std::make_exception_ptr(PermissionDeniedException(std::move(reason), cause));
+    case Kind::permissionDenied: return std::make_exception_ptr(PermissionDeniedException(std::move(reason), cause));
     case Kind::notFound: return std::make_exception_ptr(NotFoundException(std::move(reason), cause));
     case Kind::validation: return std::make_exception_ptr(ValidationException(std::move(reason), cause));
     case Kind::conflict: return std::make_exception_ptr(ConflictException(std::move(reason), cause));
@@ -55,9 +54,9 @@ const QHash<QString, Rule>& authenticationRules() {
         QHash<QString, Rule> r;
         r.insert(QStringLiteral("network-request-failed"), {Kind::network, false});
         r.insert(QStringLiteral("email-already-in-use"), {Kind::conflict, true});
-        for (const char* code : {"weak-password", "invalid-email", "invalid-phone-number", "invalid-verification-code",
-                                 "invalid-verification-id", "session-expired", "invalid-credential", "wrong-password",
-                                 "user-not-found"}) {
+        for (const char* code :
+             {"weak-password", "invalid-email", "invalid-phone-number", "invalid-verification-code",
+              "invalid-verification-id", "session-expired", "invalid-credential", "wrong-password", "user-not-found"}) {
             r.insert(QString::fromLatin1(code), {Kind::validation, true});
         }
         for (const char* code : {"operation-not-allowed", "user-disabled", "too-many-requests"}) {
@@ -142,8 +141,6 @@ std::exception_ptr mapFailure(std::exception_ptr error, std::optional<QString> s
     }
 }
 
-void rethrowMapped() {
-    std::rethrow_exception(mapFailure(std::current_exception()));
-}
+void rethrowMapped() { std::rethrow_exception(mapFailure(std::current_exception())); }
 
 }  // namespace velmorant

@@ -20,7 +20,8 @@ Task<> initializeCloudApp(cloud::BackendInstaller installBackend) {
     if (!core) throw std::runtime_error("The host published no cloud core: the cloud app cannot start.");
     cloud::CloudOptions options;
     options.projectId = QStringLiteral(VELMORANT_CLOUD_PROJECT);
-    core->initialize(options, installBackend);  // throws CloudFailure when the address is unusable or the embedded service fails
+    core->initialize(options,
+                     installBackend);  // throws CloudFailure when the address is unusable or the embedded service fails
     co_return;
 }
 

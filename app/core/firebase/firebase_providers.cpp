@@ -14,24 +14,27 @@ namespace {
 template <typename T>
 std::shared_ptr<T> publishedPlugin(std::string_view name) {
     auto published = std::static_pointer_cast<T>(EngineBinding::ensureInitialized().plugin(name));
-    if (!published)
-        throw std::runtime_error("The host published no \"" + std::string(name) + "\" plugin.");
+    if (!published) throw std::runtime_error("The host published no \"" + std::string(name) + "\" plugin.");
     return published;
 }
 
 }  // namespace
 
-const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider(
-    [](Ref&) { return publishedPlugin<cloud::CloudCore>(engine::plugins::kCloudCore); });
+const Provider<std::shared_ptr<cloud::CloudCore>> cloudCoreProvider([](Ref&) {
+    return publishedPlugin<cloud::CloudCore>(engine::plugins::kCloudCore);
+});
 
-const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider(
-    [](Ref&) { return publishedPlugin<cloud::StoreClient>(engine::plugins::kCloudStore); });
+const Provider<std::shared_ptr<cloud::StoreClient>> firestoreProvider([](Ref&) {
+    return publishedPlugin<cloud::StoreClient>(engine::plugins::kCloudStore);
+});
 
-const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider(
-    [](Ref&) { return publishedPlugin<cloud::AuthClient>(engine::plugins::kAuthentication); });
+const Provider<std::shared_ptr<cloud::AuthClient>> firebaseAuthProvider([](Ref&) {
+    return publishedPlugin<cloud::AuthClient>(engine::plugins::kAuthentication);
+});
 
-const Provider<std::shared_ptr<cloud::StorageClient>> firebaseStorageProvider(
-    [](Ref&) { return publishedPlugin<cloud::StorageClient>(engine::plugins::kStorage); });
+const Provider<std::shared_ptr<cloud::StorageClient>> firebaseStorageProvider([](Ref&) {
+    return publishedPlugin<cloud::StorageClient>(engine::plugins::kStorage);
+});
 
 const Provider<QString> firebaseProjectIdProvider([](Ref& ref) { return ref.watch(cloudCoreProvider)->projectId(); });
 
@@ -39,7 +42,8 @@ const Provider<std::shared_ptr<cloud::CallableClient>> firebaseFunctionsProvider
     return std::make_shared<cloud::CallableClient>(ref.watch(cloudCoreProvider), ref.watch(firebaseAuthProvider));
 });
 
-const Provider<std::shared_ptr<PushMessagingClient>> firebaseMessagingProvider(
-    [](Ref&) { return std::shared_ptr<PushMessagingClient>(); });
+const Provider<std::shared_ptr<PushMessagingClient>> firebaseMessagingProvider([](Ref&) {
+    return std::shared_ptr<PushMessagingClient>();
+});
 
 }  // namespace velmorant

@@ -18,8 +18,12 @@ static const QString& checkedId(const QString& id) {
 }
 
 CollectionReference FirestoreRefs::usersRef(StoreClient& db) { return db.collection(QStringLiteral("users")); }
-DocumentReference FirestoreRefs::userRef(StoreClient& db, const QString& uid) { return usersRef(db).doc(checkedId(uid)); }
-CollectionReference FirestoreRefs::dealershipsRef(StoreClient& db) { return db.collection(QStringLiteral("dealerships")); }
+DocumentReference FirestoreRefs::userRef(StoreClient& db, const QString& uid) {
+    return usersRef(db).doc(checkedId(uid));
+}
+CollectionReference FirestoreRefs::dealershipsRef(StoreClient& db) {
+    return db.collection(QStringLiteral("dealerships"));
+}
 DocumentReference FirestoreRefs::dealershipRef(StoreClient& db, const QString& dealershipId) {
     return dealershipsRef(db).doc(checkedId(dealershipId));
 }

@@ -57,7 +57,8 @@ QJsonValue encodeStrictly(const QVariant& value) {
 }
 
 CallableException unreachable(const QString& why) {
-    return CallableException(QStringLiteral("unavailable"), QStringLiteral("No se pudo contactar con el servidor: ") + why);
+    return CallableException(QStringLiteral("unavailable"),
+                             QStringLiteral("No se pudo contactar con el servidor: ") + why);
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ Task<QVariantMap> HttpFunctionsClient::call(QString name, QVariantMap data) {
             if (failure.code() != QLatin1String("no-current-user")) throw;
         }
     }
-    if (token.isEmpty()) throw CallableException(QStringLiteral("unauthenticated"), QStringLiteral("No hay sesion activa."));
+    if (token.isEmpty())
+        throw CallableException(QStringLiteral("unauthenticated"), QStringLiteral("No hay sesion activa."));
     if (addressFailure) std::rethrow_exception(addressFailure);
 
     QJsonValue encoded;
@@ -118,12 +120,14 @@ Task<QVariantMap> HttpFunctionsClient::call(QString name, QVariantMap data) {
     switch (reply.outcome) {
     case cloud::CallableReply::Outcome::result: co_return resultMap(reply.result);
     case cloud::CallableReply::Outcome::timedOut:
-        throw CallableException(QStringLiteral("deadline-exceeded"), QStringLiteral("La llamada a %1 tardo demasiado.").arg(name));
+        throw CallableException(QStringLiteral("deadline-exceeded"),
+                                QStringLiteral("La llamada a %1 tardo demasiado.").arg(name));
     case cloud::CallableReply::Outcome::unreachable: throw unreachable(reply.networkError);
     case cloud::CallableReply::Outcome::failed: break;
     }
     if (reply.fromErrorObject)
-        throw CallableException(reply.code, reply.message.value_or(QStringLiteral("Fallo la llamada a %1.").arg(name)), reply.details);
+        throw CallableException(reply.code, reply.message.value_or(QStringLiteral("Fallo la llamada a %1.").arg(name)),
+                                reply.details);
     throw CallableException(reply.code, QStringLiteral("La llamada a %1 devolvio %2.").arg(name).arg(reply.httpStatus));
 }
 

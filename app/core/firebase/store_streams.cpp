@@ -8,17 +8,17 @@ namespace {
 // error view shows it as a failed live query, not as a refused action.
 template <typename Snapshot, typename Source>
 Stream<Snapshot> snapshotsOf(Source source) {
-    return Stream<Snapshot>([source](typename Stream<Snapshot>::OnData onData,
-                                     typename Stream<Snapshot>::OnError onError) {
-        auto* context = new QObject();
-        auto registration = std::make_shared<cloud::ListenerRegistration>(source.onSnapshot(
-            context, [onData](const Snapshot& snapshot) { onData(snapshot); },
-            [onError](const cloud::CloudFailure& failure) { onError(std::make_exception_ptr(failure)); }));
-        return Subscription([context, registration] {
-            registration->remove();
-            delete context;
+    return Stream<Snapshot>(
+        [source](typename Stream<Snapshot>::OnData onData, typename Stream<Snapshot>::OnError onError) {
+            auto* context = new QObject();
+            auto registration = std::make_shared<cloud::ListenerRegistration>(source.onSnapshot(
+                context, [onData](const Snapshot& snapshot) { onData(snapshot); },
+                [onError](const cloud::CloudFailure& failure) { onError(std::make_exception_ptr(failure)); }));
+            return Subscription([context, registration] {
+                registration->remove();
+                delete context;
+            });
         });
-    });
 }
 
 }  // namespace

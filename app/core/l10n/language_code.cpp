@@ -13,13 +13,9 @@ QString canonicalLanguageCode(const QString& locale) {
     return QString::fromLatin1(canonical.getLanguage());
 }
 
-QStringList supportedLocales() {
-    return {QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("pt")};
-}
+QStringList supportedLocales() { return {QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("pt")}; }
 
-bool isSupportedLocale(const QString& locale) {
-    return supportedLocales().contains(canonicalLanguageCode(locale));
-}
+bool isSupportedLocale(const QString& locale) { return supportedLocales().contains(canonicalLanguageCode(locale)); }
 
 std::optional<QString> deviceLocale() {
     const QLocale system = QLocale::system();

@@ -27,9 +27,7 @@ QString qtCatalogue(const QString& language) {
 
 }  // namespace
 
-const AppLocalizations& AppLocalizations::of() {
-    return LocalizationScope::instance().texts();
-}
+const AppLocalizations& AppLocalizations::of() { return LocalizationScope::instance().texts(); }
 
 LocalizationScope::LocalizationScope(QObject* parent)
     : QObject(parent), texts_(&lookupAppLocalizations(activeLanguage(std::nullopt))) {
@@ -70,10 +68,8 @@ void LocalizationScope::apply(const std::optional<QString>& chosenLanguage) {
 }
 
 void LocalizationScope::follow(ProviderContainer& scope) {
-    following_ = scope.listen(localeControllerProvider,
-                              [this](const std::optional<std::optional<QString>>&, const std::optional<QString>& next) {
-                                  apply(next);
-                              });
+    following_ = scope.listen(localeControllerProvider, [this](const std::optional<std::optional<QString>>&,
+                                                               const std::optional<QString>& next) { apply(next); });
     apply(scope.read(localeControllerProvider));
 }
 

@@ -20,17 +20,13 @@ DetailNavigator& navigator() {
 
 }  // namespace
 
-void setDetailNavigator(DetailNavigator* navigator) {
-    installed() = navigator;
-}
+void setDetailNavigator(DetailNavigator* navigator) { installed() = navigator; }
 
 void openDetail(WindowSizeClass windowSize, const QString& path) {
     navigator().openDetail(path, isTwoPane(windowSize));
 }
 
-void popOr(const QString& location) {
-    navigator().popOr(location);
-}
+void popOr(const QString& location) { navigator().popOr(location); }
 
 void AdaptiveNavigation::openDetail(QObject* context, const QString& path) {
     guarded([&] { velmorant::openDetail(windowSizeClassOf(context), path); });

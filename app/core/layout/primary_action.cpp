@@ -13,8 +13,8 @@ QQuickItem* PrimaryAction::toolbarButton() {
     QQmlContext* context = qmlContext(this);
     if (!context) return nullptr;
     QQmlComponent component(context->engine(), QUrl(QStringLiteral("qrc:/Velmorant/PrimaryActionButton.qml")));
-    QObject* made = component.createWithInitialProperties({{QStringLiteral("primaryAction"), QVariant::fromValue(this)}},
-                                                          context);
+    QObject* made =
+        component.createWithInitialProperties({{QStringLiteral("primaryAction"), QVariant::fromValue(this)}}, context);
     toolbarButton_ = qobject_cast<QQuickItem*>(made);
     if (!toolbarButton_) {
         delete made;
@@ -32,7 +32,9 @@ QQmlListProperty<QQuickItem> PrimaryAction::toolbarActions() {
         [](QQmlListProperty<QQuickItem>* list) -> qsizetype {
             return static_cast<PrimaryAction*>(list->object)->toolbarButton() ? 1 : 0;
         },
-        [](QQmlListProperty<QQuickItem>* list, qsizetype) { return static_cast<PrimaryAction*>(list->object)->toolbarButton(); });
+        [](QQmlListProperty<QQuickItem>* list, qsizetype) {
+            return static_cast<PrimaryAction*>(list->object)->toolbarButton();
+        });
 }
 
 }  // namespace velmorant

@@ -41,13 +41,9 @@ void WindowSizeAttached::follow(QQuickWindow* window) {
     emit changed();
 }
 
-double WindowSizeAttached::windowWidth() const {
-    return window_ ? window_->width() : 0;
-}
+double WindowSizeAttached::windowWidth() const { return window_ ? window_->width() : 0; }
 
-double WindowSizeAttached::windowHeight() const {
-    return window_ ? window_->height() : 0;
-}
+double WindowSizeAttached::windowHeight() const { return window_ ? window_->height() : 0; }
 
 EdgeInsets WindowSizeAttached::readablePadding(double left, double top, double right, double bottom,
                                                double maxWidth) const {

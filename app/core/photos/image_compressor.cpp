@@ -28,9 +28,11 @@ Task<QByteArray> NativeImageCompressor::compress(QByteArray bytes) const {
     return reencodeOn(worker, std::move(bytes));
 }
 
-const Provider<std::shared_ptr<ImageCompressor>> imageCompressorProvider([](Ref& ref) -> std::shared_ptr<ImageCompressor> {
-    if (ref.watch(platformCapabilitiesProvider).compressInProcess) return std::make_shared<InProcessImageCompressor>();
-    return std::make_shared<NativeImageCompressor>();
-});
+const Provider<std::shared_ptr<ImageCompressor>> imageCompressorProvider(
+    [](Ref& ref) -> std::shared_ptr<ImageCompressor> {
+        if (ref.watch(platformCapabilitiesProvider).compressInProcess)
+            return std::make_shared<InProcessImageCompressor>();
+        return std::make_shared<NativeImageCompressor>();
+    });
 
 }  // namespace velmorant

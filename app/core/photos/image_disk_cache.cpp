@@ -81,16 +81,16 @@ public:
 
 }  // namespace
 
-QString imageCacheDirectory() {
-    return applicationSupportDirectory() + QStringLiteral("/image-cache");
-}
+QString imageCacheDirectory() { return applicationSupportDirectory() + QStringLiteral("/image-cache"); }
 
 QUrl photoAddressOnService(const QUrl& address, const QUrl& service) {
-    if (!isWebAddress(address) || !isWebAddress(service) || service.host().isEmpty() || address.hasFragment()) return {};
+    if (!isWebAddress(address) || !isWebAddress(service) || service.host().isEmpty() || address.hasFragment())
+        return {};
     const QString path = address.path(QUrl::FullyEncoded);
     const QUrlQuery query(address);
     const bool photo = path.startsWith(kObjectsPath) && path.size() > kObjectsPath.size() &&
-                       query.queryItems().size() == 2 && query.queryItemValue(QStringLiteral("alt")) == QLatin1String("media") &&
+                       query.queryItems().size() == 2 &&
+                       query.queryItemValue(QStringLiteral("alt")) == QLatin1String("media") &&
                        !query.queryItemValue(QStringLiteral("token")).isEmpty();
     if (!photo) return {};
     QUrl onService = service;

@@ -23,7 +23,8 @@ QString describePickerError(const std::exception_ptr& error) {
 
 }  // namespace
 
-ImagePickerService::ImagePickerService(std::shared_ptr<PlatformImagePicker> picker, std::shared_ptr<ImageCompressor> compressor)
+ImagePickerService::ImagePickerService(std::shared_ptr<PlatformImagePicker> picker,
+                                       std::shared_ptr<ImageCompressor> compressor)
     : picker_(std::move(picker)), compressor_(std::move(compressor)) {}
 
 Task<std::optional<QByteArray>> ImagePickerService::pick(PhotoSource source) const {
@@ -44,7 +45,8 @@ Task<std::optional<QByteArray>> ImagePickerService::retrieveLost() const {
     co_return co_await compressFile(std::move(compressor), *path);
 }
 
-Task<std::optional<QByteArray>> ImagePickerService::compressFile(std::shared_ptr<ImageCompressor> compressor, QString path) {
+Task<std::optional<QByteArray>> ImagePickerService::compressFile(std::shared_ptr<ImageCompressor> compressor,
+                                                                 QString path) {
     std::exception_ptr failure;
     try {
         QFile file(path);
@@ -60,7 +62,8 @@ Task<std::optional<QByteArray>> ImagePickerService::compressFile(std::shared_ptr
 }
 
 const Provider<std::shared_ptr<ImagePickerService>> imagePickerServiceProvider([](Ref& ref) {
-    return std::make_shared<ImagePickerService>(ref.watch(platformImagePickerProvider), ref.watch(imageCompressorProvider));
+    return std::make_shared<ImagePickerService>(ref.watch(platformImagePickerProvider),
+                                                ref.watch(imageCompressorProvider));
 });
 
 }  // namespace velmorant

@@ -83,7 +83,8 @@ QByteArray reencodeAsJpeg(const QByteArray& bytes) {
     output.open(QIODevice::WriteOnly);
     QImageWriter writer(&output, "jpeg");
     writer.setQuality(kPhotoJpegQuality);
-    if (!writer.write(image)) throw ImageFormatError(QStringLiteral("La imagen no se pudo codificar: ") + writer.errorString());
+    if (!writer.write(image))
+        throw ImageFormatError(QStringLiteral("La imagen no se pudo codificar: ") + writer.errorString());
     return jpeg;
 }
 

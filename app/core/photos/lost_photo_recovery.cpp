@@ -45,7 +45,8 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
         platformFailure = std::current_exception();
     }
     if (platformFailure) {
-        qDebug().noquote() << QStringLiteral("No se pudo recuperar la foto perdida: ") + describeRecoveryError(platformFailure);
+        qDebug().noquote() << QStringLiteral("No se pudo recuperar la foto perdida: ") +
+                                  describeRecoveryError(platformFailure);
         co_await store->clear();
         co_return std::nullopt;
     }
@@ -55,13 +56,15 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
 
     std::exception_ptr uploadFailure;
     try {
-        const QString url = co_await media->uploadOrderPhoto(*photo, marker->dealershipId, marker->isBefore, marker->orderId);
+        const QString url =
+            co_await media->uploadOrderPhoto(*photo, marker->dealershipId, marker->isBefore, marker->orderId);
         co_await addToOrder(*marker, url);
     } catch (...) {
         uploadFailure = std::current_exception();
     }
     if (uploadFailure) {
-        qDebug().noquote() << QStringLiteral("No se pudo subir la foto recuperada: ") + describeRecoveryError(uploadFailure);
+        qDebug().noquote() << QStringLiteral("No se pudo subir la foto recuperada: ") +
+                                  describeRecoveryError(uploadFailure);
         co_return std::nullopt;
     }
     co_return marker;

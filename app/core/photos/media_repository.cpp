@@ -11,9 +11,7 @@
 namespace velmorant {
 namespace {
 
-QString dealershipFolder(const QString& dealershipId) {
-    return QStringLiteral("dealerships/") + dealershipId + u'/';
-}
+QString dealershipFolder(const QString& dealershipId) { return QStringLiteral("dealerships/") + dealershipId + u'/'; }
 
 }  // namespace
 
@@ -23,18 +21,21 @@ QString MediaRepository::newFileName() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
 }
 
-Task<QString> MediaRepository::uploadOrderPhoto(QByteArray bytes, QString dealershipId, bool before, QString orderId) const {
+Task<QString> MediaRepository::uploadOrderPhoto(QByteArray bytes, QString dealershipId, bool before,
+                                                QString orderId) const {
     const QString path = dealershipFolder(dealershipId) + QStringLiteral("orders/") + orderId + u'/' +
                          (before ? QStringLiteral("before") : QStringLiteral("after")) + u'/' + newFileName();
     return upload(path, std::move(bytes));
 }
 
 Task<QString> MediaRepository::uploadChatPhoto(QByteArray bytes, QString chatId, QString dealershipId) const {
-    return upload(dealershipFolder(dealershipId) + QStringLiteral("chats/") + chatId + u'/' + newFileName(), std::move(bytes));
+    return upload(dealershipFolder(dealershipId) + QStringLiteral("chats/") + chatId + u'/' + newFileName(),
+                  std::move(bytes));
 }
 
 Task<QString> MediaRepository::uploadFaultPhoto(QByteArray bytes, QString dealershipId, QString faultId) const {
-    return upload(dealershipFolder(dealershipId) + QStringLiteral("faults/") + faultId + u'/' + newFileName(), std::move(bytes));
+    return upload(dealershipFolder(dealershipId) + QStringLiteral("faults/") + faultId + u'/' + newFileName(),
+                  std::move(bytes));
 }
 
 Task<QString> MediaRepository::upload(QString path, QByteArray bytes) const {
@@ -51,7 +52,8 @@ Task<QString> MediaRepository::upload(QString path, QByteArray bytes) const {
     }
 }
 
-const Provider<std::shared_ptr<MediaRepository>> mediaRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<MediaRepository>(ref.watch(firebaseStorageProvider)); });
+const Provider<std::shared_ptr<MediaRepository>> mediaRepositoryProvider([](Ref& ref) {
+    return std::make_shared<MediaRepository>(ref.watch(firebaseStorageProvider));
+});
 
 }  // namespace velmorant

@@ -15,7 +15,8 @@ std::optional<PendingPhoto> PendingPhoto::fromJson(const QVariantMap& json) {
         return std::nullopt;
     if (!isText(QStringLiteral("dealershipId")) || !isText(QStringLiteral("orderId"))) return std::nullopt;
     if (json.value(QStringLiteral("isBefore")).typeId() != QMetaType::Bool) return std::nullopt;
-    return PendingPhoto{json.value(QStringLiteral("dealershipId")).toString(), json.value(QStringLiteral("orderId")).toString(),
+    return PendingPhoto{json.value(QStringLiteral("dealershipId")).toString(),
+                        json.value(QStringLiteral("orderId")).toString(),
                         json.value(QStringLiteral("isBefore")).toBool()};
 }
 

@@ -8,11 +8,13 @@
 
 namespace velmorant {
 
-PendingPhotoStore::PendingPhotoStore(std::shared_ptr<PreferenceStore> preferences) : preferences_(std::move(preferences)) {}
+PendingPhotoStore::PendingPhotoStore(std::shared_ptr<PreferenceStore> preferences)
+    : preferences_(std::move(preferences)) {}
 
 Task<> PendingPhotoStore::write(PendingPhoto marker) const {
     auto preferences = preferences_;
-    const QString json = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(marker.toJson())).toJson(QJsonDocument::Compact));
+    const QString json =
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(marker.toJson())).toJson(QJsonDocument::Compact));
     co_await preferences->setString(QString::fromLatin1(kKey), json);
 }
 
@@ -31,7 +33,8 @@ Task<> PendingPhotoStore::clear() const {
     co_await preferences->remove(QString::fromLatin1(kKey));
 }
 
-const Provider<std::shared_ptr<PendingPhotoStore>> pendingPhotoStoreProvider(
-    [](Ref& ref) { return std::make_shared<PendingPhotoStore>(ref.watch(preferenceStoreProvider)); });
+const Provider<std::shared_ptr<PendingPhotoStore>> pendingPhotoStoreProvider([](Ref& ref) {
+    return std::make_shared<PendingPhotoStore>(ref.watch(preferenceStoreProvider));
+});
 
 }  // namespace velmorant

@@ -31,7 +31,8 @@ signals:
 
 std::vector<std::string> readablePatterns() {
     std::vector<std::string> patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns.push_back("*." + format.toStdString());
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns.push_back("*." + format.toStdString());
     return patterns;
 }
 
@@ -39,7 +40,8 @@ std::vector<std::string> readablePatterns() {
 
 Task<std::optional<QString>> FileDialogImagePicker::pickImage(ImagePickRequest request) {
     if (request.source != PhotoSource::gallery) co_return std::nullopt;  // no camera on the desktop
-    auto dialog = std::static_pointer_cast<engine::FileDialog>(EngineBinding::ensureInitialized().plugin(engine::plugins::kFileDialog));
+    auto dialog = std::static_pointer_cast<engine::FileDialog>(
+        EngineBinding::ensureInitialized().plugin(engine::plugins::kFileDialog));
     if (!dialog) throw PlatformPickerError("The host published no file dialog.");
     const AppLocalizations& texts = LocalizationScope::instance().texts();
     engine::OpenFileRequest open;
@@ -50,15 +52,14 @@ Task<std::optional<QString>> FileDialogImagePicker::pickImage(ImagePickRequest r
     auto answer = std::make_shared<DialogAnswer>();
     std::weak_ptr<DialogAnswer> weak = answer;
     dialog->openFile(std::move(open), [weak](std::optional<std::string> path) {
-        if (auto waiting = weak.lock()) waiting->answer(path ? std::optional(QString::fromStdString(*path)) : std::nullopt);
+        if (auto waiting = weak.lock())
+            waiting->answer(path ? std::optional(QString::fromStdString(*path)) : std::nullopt);
     });
     if (!answer->answered) co_await qCoro(answer.get(), &DialogAnswer::done);
     co_return answer->path;
 }
 
-Task<std::optional<QString>> FileDialogImagePicker::retrieveLostImage() {
-    co_return std::nullopt;
-}
+Task<std::optional<QString>> FileDialogImagePicker::retrieveLostImage() { co_return std::nullopt; }
 
 const Provider<std::shared_ptr<PlatformImagePicker>> platformImagePickerProvider(
     [](Ref&) -> std::shared_ptr<PlatformImagePicker> { return std::make_shared<FileDialogImagePicker>(); });

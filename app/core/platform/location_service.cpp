@@ -39,12 +39,13 @@ Task<std::optional<DevicePosition>> lookUp(std::shared_ptr<engine::Geolocation> 
     }
     if (!allowed(permission)) co_return std::nullopt;
 
-    std::function<void(std::function<void(PositionOutcome)>)> locate = [plugin](std::function<void(PositionOutcome)> done) {
-        engine::PositionRequest request;
-        request.highAccuracy = true;
-        request.distanceFilterMetres = 0;
-        plugin->currentPosition(request, std::move(done));
-    };
+    std::function<void(std::function<void(PositionOutcome)>)> locate =
+        [plugin](std::function<void(PositionOutcome)> done) {
+            engine::PositionRequest request;
+            request.highAccuracy = true;
+            request.distanceFilterMetres = 0;
+            plugin->currentPosition(request, std::move(done));
+        };
     const PositionOutcome outcome = co_await awaitCallback<PositionOutcome>(std::move(locate));
     switch (outcome.kind) {
     case PositionOutcome::Kind::position: co_return devicePosition(outcome.position);
@@ -59,15 +60,14 @@ Task<std::optional<DevicePosition>> lookUp(std::shared_ptr<engine::Geolocation> 
 
 LocationService::LocationService(std::shared_ptr<engine::Geolocation> plugin) : plugin_(std::move(plugin)) {}
 
-Task<std::optional<DevicePosition>> LocationService::current() const {
-    return lookUp(plugin_);
-}
+Task<std::optional<DevicePosition>> LocationService::current() const { return lookUp(plugin_); }
 
 const Provider<std::shared_ptr<engine::Geolocation>> geolocationPluginProvider([](Ref&) {
     return std::static_pointer_cast<engine::Geolocation>(hostPlugin(engine::plugins::kGeolocation));
 });
 
-const Provider<std::shared_ptr<LocationService>> locationServiceProvider(
-    [](Ref& ref) { return std::make_shared<LocationService>(ref.watch(geolocationPluginProvider)); });
+const Provider<std::shared_ptr<LocationService>> locationServiceProvider([](Ref& ref) {
+    return std::make_shared<LocationService>(ref.watch(geolocationPluginProvider));
+});
 
 }  // namespace velmorant

@@ -89,9 +89,7 @@ Task<> FilePreferenceStore::remove(QString key) {
     throwIfFailed(failure, path);
 }
 
-QString preferenceFilePath() {
-    return applicationSupportDirectory() + QStringLiteral("/preferences.json");
-}
+QString preferenceFilePath() { return applicationSupportDirectory() + QStringLiteral("/preferences.json"); }
 
 std::shared_ptr<PreferenceStore> applicationPreferenceStore() {
     static const std::shared_ptr<PreferenceStore> store = std::make_shared<FilePreferenceStore>(preferenceFilePath());

@@ -7,7 +7,8 @@
 namespace velmorant {
 
 // The run's preference store (preferences.json in the per-user application folder).
-inline const Provider<std::shared_ptr<PreferenceStore>> preferenceStoreProvider(
-    [](Ref&) { return applicationPreferenceStore(); });
+inline const Provider<std::shared_ptr<PreferenceStore>> preferenceStoreProvider([](Ref&) {
+    return applicationPreferenceStore();
+});
 
 }  // namespace velmorant

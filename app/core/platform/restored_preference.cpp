@@ -5,7 +5,6 @@
 #include <QCoroTimer>
 #include <chrono>
 
-
 namespace velmorant {
 namespace {
 

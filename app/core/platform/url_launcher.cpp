@@ -33,9 +33,10 @@ Task<bool> PluginUrlLauncher::launch(QUrl address) {
     return ask(plugin_, &engine::UrlLauncher::launch, std::move(address));
 }
 
-const Provider<std::shared_ptr<UrlLauncherService>> urlLauncherProvider([](Ref&) -> std::shared_ptr<UrlLauncherService> {
-    return std::make_shared<PluginUrlLauncher>(
-        std::static_pointer_cast<engine::UrlLauncher>(hostPlugin(engine::plugins::kUrlLauncher)));
-});
+const Provider<std::shared_ptr<UrlLauncherService>> urlLauncherProvider(
+    [](Ref&) -> std::shared_ptr<UrlLauncherService> {
+        return std::make_shared<PluginUrlLauncher>(
+            std::static_pointer_cast<engine::UrlLauncher>(hostPlugin(engine::plugins::kUrlLauncher)));
+    });
 
 }  // namespace velmorant

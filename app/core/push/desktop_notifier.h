@@ -11,8 +11,8 @@ namespace velmorant {
 
 struct DesktopToast {
     QString title;
-    QString body;    // plain text; the notifier escapes it where the service reads markup
-    QString payload; // handed back when the toast is clicked
+    QString body;     // plain text; the notifier escapes it where the service reads markup
+    QString payload;  // handed back when the toast is clicked
 };
 
 class DesktopNotifier {

@@ -34,9 +34,7 @@ DesktopPushService::DesktopPushService(std::shared_ptr<cloud::StoreClient> store
                                        std::shared_ptr<LocalNotifications> notifications)
     : store_(std::move(store)), notifications_(std::move(notifications)) {}
 
-DesktopPushService::~DesktopPushService() {
-    cancel();
-}
+DesktopPushService::~DesktopPushService() { cancel(); }
 
 QString DesktopPushService::toastTitle(const QVariant& title) {
     return title.typeId() == QMetaType::QString && !title.toString().isEmpty() ? title.toString() : kAppName;
@@ -106,7 +104,8 @@ void DesktopPushService::onSnapshot(const cloud::QuerySnapshot& snapshot) {
 
 void DesktopPushService::raise(const cloud::DocumentSnapshot& alert) {
     const QVariant data = alert.data.value(QStringLiteral("data"));
-    const QVariant route = data.typeId() == QMetaType::QVariantMap ? data.toMap().value(QStringLiteral("route")) : QVariant();
+    const QVariant route =
+        data.typeId() == QMetaType::QVariantMap ? data.toMap().value(QStringLiteral("route")) : QVariant();
     const QVariant body = alert.data.value(QStringLiteral("body"));
     notifications_->show({toastTitle(alert.data.value(QStringLiteral("title"))),
                           body.typeId() == QMetaType::QString ? body.toString() : QString(),

@@ -10,9 +10,7 @@
 namespace velmorant {
 namespace {
 
-void diagnose(const QString& line) {
-    qWarning().noquote() << line;
-}
+void diagnose(const QString& line) { qWarning().noquote() << line; }
 
 // The folder app.so was loaded from.
 QString libraryFolder() {
@@ -33,7 +31,8 @@ std::unique_ptr<DesktopNotifier> LocalNotifications::loadDesktopNotifier(QString
     // The library stays loaded for the run (its notifier's code lives there): one loader, held for
     // the whole process, serves every call.
     static QLibrary* const library = new QLibrary(libraryFolder() + QStringLiteral("/desktop_notifications.so"));
-    auto create = reinterpret_cast<VelmorantDesktopNotifierCreate>(library->resolve("velmorant_desktop_notifier_create"));
+    auto create =
+        reinterpret_cast<VelmorantDesktopNotifierCreate>(library->resolve("velmorant_desktop_notifier_create"));
     if (!create) {
         error = library->errorString();
         return nullptr;
@@ -75,10 +74,10 @@ void LocalNotifications::initialize(const QString& appName, DesktopNotifier::Tap
 
 void LocalNotifications::show(const DesktopToast& toast) {
     switch (*state_) {
-        case State::idle:
-        case State::starting: waiting_->append(toast); return;
-        case State::ready: raise(toast); return;
-        case State::off: return;
+    case State::idle:
+    case State::starting: waiting_->append(toast); return;
+    case State::ready: raise(toast); return;
+    case State::off: return;
     }
 }
 
@@ -88,7 +87,8 @@ void LocalNotifications::raise(const DesktopToast& toast) {
     });
 }
 
-const Provider<std::shared_ptr<LocalNotifications>> localNotificationsProvider(
-    [](Ref&) { return std::make_shared<LocalNotifications>(); });
+const Provider<std::shared_ptr<LocalNotifications>> localNotificationsProvider([](Ref&) {
+    return std::make_shared<LocalNotifications>();
+});
 
 }  // namespace velmorant

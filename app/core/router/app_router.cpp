@@ -16,9 +16,7 @@ QString errorReason(RouterError error) {
     return error == RouterError::notFound ? QStringLiteral("notFound") : QStringLiteral("tooManyRedirects");
 }
 
-QString qrcFile(const QString& screen) {
-    return QStringLiteral(":/Velmorant/") + screen + QStringLiteral(".qml");
-}
+QString qrcFile(const QString& screen) { return QStringLiteral(":/Velmorant/") + screen + QStringLiteral(".qml"); }
 
 bool isPlaceholder(const QUrl& source) {
     return source.path().endsWith(QLatin1Char('/') + kPlaceholderScreen + QStringLiteral(".qml"));
@@ -89,9 +87,7 @@ RouterPage AppRouter::errorPage(RouterError error, const QString& location) {
     return RouterPage{QStringLiteral("error:") + location, kErrorScreen, false, inputs, {}, location, error};
 }
 
-std::optional<RouterError> AppRouter::error() const {
-    return pages_.empty() ? std::nullopt : pages_.back().error;
-}
+std::optional<RouterError> AppRouter::error() const { return pages_.empty() ? std::nullopt : pages_.back().error; }
 
 void AppRouter::show(const Resolved& resolved) {
     if (!resolved.match) {
@@ -219,16 +215,14 @@ void AppRouter::goBranch(int index, bool initialLocation) {
 void AppRouter::openDetail(const QString& location, bool twoPane) {
     guarded([&] {
         const Resolved resolved = resolve(location, {});
-        const bool besideTheList = twoPane && pages_.empty() && shell_ && resolved.match &&
-                                   resolved.match->shellIndex == shell_->tableIndex;
+        const bool besideTheList =
+            twoPane && pages_.empty() && shell_ && resolved.match && resolved.match->shellIndex == shell_->tableIndex;
         besideTheList ? show(resolved) : pushResolved(resolved);
         emit changed();
     });
 }
 
-void AppRouter::popOr(const QString& location) {
-    canPop() ? pop() : go(location);
-}
+void AppRouter::popOr(const QString& location) { canPop() ? pop() : go(location); }
 
 BackTarget AppRouter::backTargetOf(const std::vector<RouterPage>& stack, std::size_t index, bool overlay,
                                    int branch) const {
@@ -254,11 +248,11 @@ BackTarget AppRouter::backTarget() const {
 void AppRouter::back() {
     guarded([&] {
         switch (backTarget()) {
-            case BackTarget::none: return;
-            case BackTarget::pop: pop(); return;
-            case BackTarget::go:
-                go(pages_.empty() ? shellRoute().branches[std::size_t(shell_->current)].rootPath() : homeLocation());
-                return;
+        case BackTarget::none: return;
+        case BackTarget::pop: pop(); return;
+        case BackTarget::go:
+            go(pages_.empty() ? shellRoute().branches[std::size_t(shell_->current)].rootPath() : homeLocation());
+            return;
         }
     });
 }
@@ -288,13 +282,9 @@ const StatefulShellRoute& AppRouter::shellRoute() const {
     return std::get<StatefulShellRoute>(table_.routes[std::size_t(shell_->tableIndex)]);
 }
 
-bool AppRouter::shellIsStaff() const {
-    return shell_ && shellRoute().isStaff;
-}
+bool AppRouter::shellIsStaff() const { return shell_ && shellRoute().isStaff; }
 
-int AppRouter::branchCount() const {
-    return shell_ ? int(shell_->stacks.size()) : 0;
-}
+int AppRouter::branchCount() const { return shell_ ? int(shell_->stacks.size()) : 0; }
 
 const std::vector<RouterPage>& AppRouter::branchPages(int index) const {
     static const std::vector<RouterPage> none;
@@ -324,8 +314,8 @@ QVariantMap AppRouter::paneFor(int index) const {
             {QStringLiteral("listSource"), source},
             {QStringLiteral("listWidth"), pane->listWidth},
             {QStringLiteral("listInputs"), listInputs},
-            {QStringLiteral("listProperties"), isPlaceholder(source) ? placeholderProperties(pane->listScreen, {})
-                                                                     : listInputs}};
+            {QStringLiteral("listProperties"),
+             isPlaceholder(source) ? placeholderProperties(pane->listScreen, {}) : listInputs}};
 }
 
 QVariantMap AppRouter::pageForQml(const RouterPage& page, BackTarget back) const {
@@ -336,17 +326,15 @@ QVariantMap AppRouter::pageForQml(const RouterPage& page, BackTarget back) const
         properties = placeholderProperties(screen, page.location);
     else if (page.error)
         properties.insert(QStringLiteral("message"), routerErrorText(*page.error, QLocale().name().left(2)));
-    return {{QStringLiteral("key"), page.key},
-            {QStringLiteral("screen"), screen},
-            {QStringLiteral("source"), source},
-            {QStringLiteral("properties"), properties},
-            {QStringLiteral("location"), page.location},
-            {QStringLiteral("hasBack"), back != BackTarget::none}};
+    return {{QStringLiteral("key"), page.key},           {QStringLiteral("screen"), screen},
+            {QStringLiteral("source"), source},          {QStringLiteral("properties"), properties},
+            {QStringLiteral("location"), page.location}, {QStringLiteral("hasBack"), back != BackTarget::none}};
 }
 
 QVariantList AppRouter::pagesForQml() const {
     QVariantList list;
-    for (std::size_t i = 0; i < pages_.size(); ++i) list.append(pageForQml(pages_[i], backTargetOf(pages_, i, true, -1)));
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        list.append(pageForQml(pages_[i], backTargetOf(pages_, i, true, -1)));
     return list;
 }
 

@@ -18,9 +18,7 @@ struct Location {
     bool entryPage() const { return onboarding || splash || role || login; }
 };
 
-std::optional<QString> to(const char* path) {
-    return QString::fromLatin1(path);
-}
+std::optional<QString> to(const char* path) { return QString::fromLatin1(path); }
 
 }  // namespace
 

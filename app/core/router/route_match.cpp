@@ -7,9 +7,7 @@
 namespace velmorant {
 namespace {
 
-QStringList segmentsOf(const QString& path) {
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
+QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 QString joinedPath(const QStringList& segments, qsizetype count) {
     return QLatin1Char('/') + segments.first(count).join(QLatin1Char('/'));

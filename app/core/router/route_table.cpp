@@ -10,7 +10,8 @@ QString ShellBranch::rootPath() const {
 namespace route_inputs {
 
 RouteInput param(const QString& name) {
-    return [name](const RouteContext& context, QVariantMap& inputs) { inputs.insert(name, context.params.value(name)); };
+    return
+        [name](const RouteContext& context, QVariantMap& inputs) { inputs.insert(name, context.params.value(name)); };
 }
 
 RouteInput staffFlagFromQuery() {
@@ -49,13 +50,12 @@ PageRoute adaptiveRoot(const char* path, const char* listScreen, std::vector<Pag
     return root;
 }
 
-ShellBranch branch(std::vector<PageRoute> routes) {
-    return ShellBranch{std::move(routes), std::nullopt};
-}
+ShellBranch branch(std::vector<PageRoute> routes) { return ShellBranch{std::move(routes), std::nullopt}; }
 
 ShellBranch paneBranch(const char* listScreen, int listWidth, const char* listParam, std::vector<PageRoute> routes) {
-    return ShellBranch{{}, PaneShellRoute{QString::fromLatin1(listScreen), listWidth, QString::fromLatin1(listParam),
-                                          std::move(routes)}};
+    return ShellBranch{
+        {},
+        PaneShellRoute{QString::fromLatin1(listScreen), listWidth, QString::fromLatin1(listParam), std::move(routes)}};
 }
 
 StatefulShellRoute ownerShell() {
@@ -74,8 +74,7 @@ StatefulShellRoute ownerShell() {
                          })}),
             branch({page("/owner/appointments", "OwnerAppointmentsScreen", {},
                          {page("new", "OwnerAppointmentFormScreen")})}),
-            branch({page("/owner/chat", "InboxScreen", {},
-                         {page(":chatId", "ChatThreadScreen", {param("chatId")})})}),
+            branch({page("/owner/chat", "InboxScreen", {}, {page(":chatId", "ChatThreadScreen", {param("chatId")})})}),
             branch({page("/owner/more", "OwnerMoreScreen")}),
         },
     };
@@ -86,12 +85,12 @@ StatefulShellRoute staffShell() {
         true,
         {
             paneBranch("StaffAgendaScreen", 360, "",
-                       {adaptiveRoot("/staff", "StaffAgendaScreen",
-                                     {
-                                         page("appointments/new", "AppointmentFormScreen", {vehicleFromExtra()}),
-                                         page("appointments/:appointmentId", "StaffAppointmentScreen",
-                                              {param("appointmentId")}),
-                                     })}),
+                       {adaptiveRoot(
+                           "/staff", "StaffAgendaScreen",
+                           {
+                               page("appointments/new", "AppointmentFormScreen", {vehicleFromExtra()}),
+                               page("appointments/:appointmentId", "StaffAppointmentScreen", {param("appointmentId")}),
+                           })}),
             branch({page("/staff/orders", "StaffOrdersScreen", {},
                          {
                              page("new", "OrderFormScreen", {vehicleFromExtra()}),

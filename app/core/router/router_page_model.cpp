@@ -5,13 +5,9 @@
 namespace velmorant {
 namespace {
 
-QString keyOf(const QVariant& page) {
-    return page.toMap().value(QStringLiteral("key")).toString();
-}
+QString keyOf(const QVariant& page) { return page.toMap().value(QStringLiteral("key")).toString(); }
 
-QVariant sourceOf(const QVariant& page) {
-    return page.toMap().value(QStringLiteral("source"));
-}
+QVariant sourceOf(const QVariant& page) { return page.toMap().value(QStringLiteral("source")); }
 
 }  // namespace
 
@@ -59,31 +55,25 @@ void RouterPageModel::setPages(const QVariantList& pages) {
     });
 }
 
-int RouterPageModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(pages_.size());
-}
+int RouterPageModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(pages_.size()); }
 
 QVariant RouterPageModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= pages_.size()) return {};
     const QVariantMap page = pages_[index.row()].toMap();
     switch (role) {
-        case keyRole: return page.value(QStringLiteral("key"));
-        case sourceRole: return page.value(QStringLiteral("source"));
-        case propertiesRole: return page.value(QStringLiteral("properties"));
-        case locationRole: return page.value(QStringLiteral("location"));
-        case isTopRole: return index.row() == pages_.size() - 1;
-        case hasBackRole: return page.value(QStringLiteral("hasBack")).toBool();
-        default: return {};
+    case keyRole: return page.value(QStringLiteral("key"));
+    case sourceRole: return page.value(QStringLiteral("source"));
+    case propertiesRole: return page.value(QStringLiteral("properties"));
+    case locationRole: return page.value(QStringLiteral("location"));
+    case isTopRole: return index.row() == pages_.size() - 1;
+    case hasBackRole: return page.value(QStringLiteral("hasBack")).toBool();
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> RouterPageModel::roleNames() const {
-    return {{keyRole, "pageKey"},
-            {sourceRole, "pageSource"},
-            {propertiesRole, "pageProperties"},
-            {locationRole, "pageLocation"},
-            {isTopRole, "isTop"},
-            {hasBackRole, "pageHasBack"}};
+    return {{keyRole, "pageKey"},           {sourceRole, "pageSource"}, {propertiesRole, "pageProperties"},
+            {locationRole, "pageLocation"}, {isTopRole, "isTop"},       {hasBackRole, "pageHasBack"}};
 }
 
 }  // namespace velmorant

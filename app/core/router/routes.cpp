@@ -5,7 +5,9 @@ namespace velmorant {
 QString Routes::ownerOrder(const QString& orderId) { return QStringLiteral("/owner/orders/") + orderId; }
 QString Routes::ownerRateOrder(const QString& orderId) { return ownerOrder(orderId) + QStringLiteral("/rate"); }
 QString Routes::ownerVehicle(const QString& vehicleId) { return QStringLiteral("/owner/vehicles/") + vehicleId; }
-QString Routes::ownerReportFault(const QString& vehicleId) { return ownerVehicle(vehicleId) + QStringLiteral("/fault"); }
+QString Routes::ownerReportFault(const QString& vehicleId) {
+    return ownerVehicle(vehicleId) + QStringLiteral("/fault");
+}
 QString Routes::ownerRequestAssistance(const QString& vehicleId) {
     return ownerVehicle(vehicleId) + QStringLiteral("/assistance");
 }

@@ -63,13 +63,9 @@ int AppShellModel::selectedPosition() const {
     return velmorant::selectedPosition(currentDestinations(), router_ ? router_->currentBranch() : 0);
 }
 
-bool AppShellModel::bottomBar() const {
-    return !rail() && router_ && router_->atBranchRoot();
-}
+bool AppShellModel::bottomBar() const { return !rail() && router_ && router_->atBranchRoot(); }
 
-bool AppShellModel::creationShortcuts() const {
-    return rail() && staff() && hasFrontDeskRights(session_);
-}
+bool AppShellModel::creationShortcuts() const { return rail() && staff() && hasFrontDeskRights(session_); }
 
 void AppShellModel::select(int position) {
     guarded([this, position] {

@@ -6,11 +6,11 @@ namespace velmorant {
 
 QString staffRoleLabel(const AppLocalizations& texts, StaffRole role) {
     switch (role) {
-        case StaffRole::admin: return texts.staffRoleAdmin();
-        case StaffRole::asesor: return texts.staffRoleAsesor();
-        case StaffRole::mecanico: return texts.staffRoleMecanico();
-        case StaffRole::recepcion: return texts.staffRoleRecepcion();
-        case StaffRole::grua: return texts.staffRoleGrua();
+    case StaffRole::admin: return texts.staffRoleAdmin();
+    case StaffRole::asesor: return texts.staffRoleAsesor();
+    case StaffRole::mecanico: return texts.staffRoleMecanico();
+    case StaffRole::recepcion: return texts.staffRoleRecepcion();
+    case StaffRole::grua: return texts.staffRoleGrua();
     }
     return staffRoleValue(role);
 }

@@ -31,7 +31,9 @@ public:
 
     static AsyncValue loading() { return AsyncValue(Status::loading, std::nullopt, nullptr); }
     static AsyncValue data(T value) { return AsyncValue(Status::data, std::move(value), nullptr); }
-    static AsyncValue error(std::exception_ptr error) { return AsyncValue(Status::error, std::nullopt, std::move(error)); }
+    static AsyncValue error(std::exception_ptr error) {
+        return AsyncValue(Status::error, std::nullopt, std::move(error));
+    }
 
     // This state, carrying the data of `previous` when it has none of its own; a loading refresh also
     // carries the error of `previous`.
@@ -84,8 +86,7 @@ public:
 
     template <typename U = T, typename = std::enable_if_t<EqualityComparable<U>::value>>
     friend bool operator==(const AsyncValue& a, const AsyncValue& b) {
-        return a.status_ == b.status_ && a.refreshing_ == b.refreshing_ && a.error_ == b.error_ &&
-               a.value_ == b.value_;
+        return a.status_ == b.status_ && a.refreshing_ == b.refreshing_ && a.error_ == b.error_ && a.value_ == b.value_;
     }
 
 private:

@@ -72,7 +72,9 @@ public:
     static Family<FutureProvider, A> family(std::function<Task<T>(Ref&, const A&)> build,
                                             AutoDispose autoDispose = AutoDispose::no) {
         return Family<FutureProvider, A>(
-            [build](const A& argument) { return factoryFor([build, argument](Ref& ref) { return build(ref, argument); }); },
+            [build](const A& argument) {
+                return factoryFor([build, argument](Ref& ref) { return build(ref, argument); });
+            },
             autoDispose);
     }
 

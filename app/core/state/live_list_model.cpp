@@ -13,9 +13,9 @@ void LiveListModel::apply(const QList<DocumentChange>& changes) {
     const int before = count();
     for (const DocumentChange& change : changes) {
         switch (change.type) {
-            case DocumentChange::Type::added: add(change); break;
-            case DocumentChange::Type::modified: modify(change); break;
-            case DocumentChange::Type::removed: remove(change); break;
+        case DocumentChange::Type::added: add(change); break;
+        case DocumentChange::Type::modified: modify(change); break;
+        case DocumentChange::Type::removed: remove(change); break;
         }
     }
     if (count() != before) emit countChanged();
@@ -71,9 +71,7 @@ int LiveListModel::locate(const QString& id, int hint) const {
     return indexOf(id);
 }
 
-int LiveListModel::clampInsert(int index) const {
-    return std::clamp(index, 0, count());
-}
+int LiveListModel::clampInsert(int index) const { return std::clamp(index, 0, count()); }
 
 void LiveListModel::add(const DocumentChange& change) {
     if (indexOf(change.id) >= 0) {
@@ -118,13 +116,9 @@ void LiveListModel::moveRow(int from, int to) {
     endMoveRows();
 }
 
-QString LiveListModel::idAt(int row) const {
-    return row >= 0 && row < count() ? rows_[row].id : QString();
-}
+QString LiveListModel::idAt(int row) const { return row >= 0 && row < count() ? rows_[row].id : QString(); }
 
-QVariant LiveListModel::itemAt(int row) const {
-    return row >= 0 && row < count() ? rows_[row].item : QVariant();
-}
+QVariant LiveListModel::itemAt(int row) const { return row >= 0 && row < count() ? rows_[row].item : QVariant(); }
 
 int LiveListModel::indexOf(const QString& id) const {
     for (int row = 0; row < count(); ++row) {
@@ -133,22 +127,18 @@ int LiveListModel::indexOf(const QString& id) const {
     return -1;
 }
 
-int LiveListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
+int LiveListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant LiveListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count()) return {};
     const Row& row = rows_[index.row()];
     switch (role) {
-        case DocumentIdRole: return row.id;
-        case ItemRole: return row.item;
-        default: return {};
+    case DocumentIdRole: return row.id;
+    case ItemRole: return row.item;
+    default: return {};
     }
 }
 
-QHash<int, QByteArray> LiveListModel::roleNames() const {
-    return {{DocumentIdRole, "documentId"}, {ItemRole, "item"}};
-}
+QHash<int, QByteArray> LiveListModel::roleNames() const { return {{DocumentIdRole, "documentId"}, {ItemRole, "item"}}; }
 
 }  // namespace velmorant

@@ -49,8 +49,8 @@ protected:
     std::vector<std::function<void()>> disposers_;
     std::vector<Subscription> subscriptions_;
     int depth_ = 0;
-    bool dirty_ = false;       // something it watches changed: rebuild
-    bool maybeStale_ = false;  // something further up changed: check what it watches first
+    bool dirty_ = false;              // something it watches changed: rebuild
+    bool maybeStale_ = false;         // something further up changed: check what it watches first
     bool invalidated_ = false;        // asked to rebuild by `invalidate`
     bool dependencyChanged_ = false;  // asked to rebuild by a change of what it watches
     bool scheduled_ = false;

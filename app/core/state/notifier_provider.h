@@ -71,8 +71,8 @@ public:
     using Create = typename NotifierElement<N>::Create;
     using typename ProviderOf<S>::Factory;
 
-    explicit NotifierProvider(Create create = [] { return std::make_unique<N>(); },
-                              AutoDispose autoDispose = AutoDispose::no)
+    explicit NotifierProvider(
+        Create create = [] { return std::make_unique<N>(); }, AutoDispose autoDispose = AutoDispose::no)
         : ProviderOf<S>(autoDispose, factoryFor(std::move(create))) {}
     NotifierProvider(ProviderKey key, AutoDispose autoDispose, Factory factory)
         : ProviderOf<S>(std::move(key), autoDispose, std::move(factory)) {}

@@ -100,7 +100,9 @@ public:
     template <typename Build>
     ProviderOverride overrideWith(Build build) const {
         Family replacement(
-            [build](const A& argument) { return P::factoryFor([build, argument](Ref& ref) { return build(ref, argument); }); },
+            [build](const A& argument) {
+                return P::factoryFor([build, argument](Ref& ref) { return build(ref, argument); });
+            },
             autoDispose_);
         return {identity_.get(), [replacement](const ProviderKey& key) -> std::shared_ptr<ElementBase> {
                     auto& argument = dynamic_cast<const TypedFamilyArgument<A>&>(*key.argument);
@@ -138,9 +140,12 @@ public:
         : ProviderOf<T>(std::move(key), autoDispose, std::move(factory)) {}
 
     template <typename A>
-    static Family<Provider, A> family(std::function<T(Ref&, const A&)> build, AutoDispose autoDispose = AutoDispose::no) {
+    static Family<Provider, A> family(std::function<T(Ref&, const A&)> build,
+                                      AutoDispose autoDispose = AutoDispose::no) {
         return Family<Provider, A>(
-            [build](const A& argument) { return factoryFor([build, argument](Ref& ref) { return build(ref, argument); }); },
+            [build](const A& argument) {
+                return factoryFor([build, argument](Ref& ref) { return build(ref, argument); });
+            },
             autoDispose);
     }
 

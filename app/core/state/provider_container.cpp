@@ -53,23 +53,15 @@ void ElementBase::listenerRemoved() {
     if (container_ && !hasSubscribers()) container_->scheduleDisposal(*this);
 }
 
-void ElementBase::reportListenerFailure(std::exception_ptr error) const {
-    reportUncaughtError(std::move(error));
-}
+void ElementBase::reportListenerFailure(std::exception_ptr error) const { reportUncaughtError(std::move(error)); }
 
 // Ref
 
-void Ref::onDispose(std::function<void()> disposer) {
-    node_.disposers_.push_back(std::move(disposer));
-}
+void Ref::onDispose(std::function<void()> disposer) { node_.disposers_.push_back(std::move(disposer)); }
 
-void Ref::invalidate(const ProviderBase& provider) {
-    container().invalidate(provider);
-}
+void Ref::invalidate(const ProviderBase& provider) { container().invalidate(provider); }
 
-void Ref::invalidateSelf() {
-    container().invalidateNode(node_);
-}
+void Ref::invalidateSelf() { container().invalidateNode(node_); }
 
 ProviderContainer& Ref::container() const {
     if (!node_.container_) throw std::logic_error("the provider container is gone");
@@ -116,9 +108,7 @@ std::shared_ptr<ElementBase> ProviderContainer::create(const ProviderKey& key, s
     return element;
 }
 
-bool ProviderContainer::holds(const ProviderBase& provider) const {
-    return find(provider.key()) != nullptr;
-}
+bool ProviderContainer::holds(const ProviderBase& provider) const { return find(provider.key()) != nullptr; }
 
 void ProviderContainer::invalidate(const ProviderBase& provider) {
     if (auto element = find(provider.key())) invalidateNode(*element);
@@ -200,7 +190,8 @@ void ProviderContainer::unschedule(Node& node) {
 void ProviderContainer::postFlush() {
     if (flushPosted_) return;
     flushPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { flush(); }, Qt::QueuedConnection);
 }
 
 void ProviderContainer::flush() {
@@ -235,7 +226,8 @@ void ProviderContainer::scheduleDisposal(ElementBase& element) {
     disposalCandidates_.push_back(element.weak_from_this());
     if (disposalPosted_) return;
     disposalPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { runDisposals(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { runDisposals(); }, Qt::QueuedConnection);
 }
 
 void ProviderContainer::runDisposals() {

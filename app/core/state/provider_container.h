@@ -68,8 +68,7 @@ private:
     template <typename S>
     std::shared_ptr<Element<S>> mount(const ProviderOf<S>& provider);
     std::shared_ptr<ElementBase> find(const ProviderKey& key) const;
-    std::shared_ptr<ElementBase> create(const ProviderKey& key, std::shared_ptr<ElementBase> element,
-                                        bool autoDispose);
+    std::shared_ptr<ElementBase> create(const ProviderKey& key, std::shared_ptr<ElementBase> element, bool autoDispose);
 
     void addDependency(Node& watcher, const std::shared_ptr<ElementBase>& element);
     void removeDependent(ElementBase& element, Node& watcher);

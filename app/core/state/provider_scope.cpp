@@ -21,8 +21,6 @@ ProviderContainer* ProviderScope::ofEngine(const QQmlEngine* engine) {
     return qobject_cast<ProviderContainer*>(engine->property(kScopeProperty).value<QPointer<QObject>>().data());
 }
 
-ProviderContainer* ProviderScope::of(const QObject* object) {
-    return ofEngine(object ? qmlEngine(object) : nullptr);
-}
+ProviderContainer* ProviderScope::of(const QObject* object) { return ofEngine(object ? qmlEngine(object) : nullptr); }
 
 }  // namespace velmorant

@@ -61,9 +61,7 @@ void ScreenModel::runUpdate(Ref& ref) {
     if (error_) loading_ = false;
 }
 
-QString ScreenModel::errorMessage() const {
-    return error_ ? errorText(error_) : QString();
-}
+QString ScreenModel::errorMessage() const { return error_ ? errorText(error_) : QString(); }
 
 void ScreenModel::setActive(bool active) {
     if (active_ == active) return;
@@ -85,9 +83,7 @@ void ScreenModel::requestUpdate() {
     if (watcher_) watcher_->requestUpdate();
 }
 
-void ScreenModel::setErrorText(ErrorText errorText) {
-    installedErrorText() = std::move(errorText);
-}
+void ScreenModel::setErrorText(ErrorText errorText) { installedErrorText() = std::move(errorText); }
 
 QString ScreenModel::errorText(const std::exception_ptr& error) {
     const ErrorText& errorText = installedErrorText();

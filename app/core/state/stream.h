@@ -61,7 +61,7 @@ public:
     template <typename F, typename U = std::invoke_result_t<F, const T&>>
     Stream<U> map(F convert) const {
         return Stream<U>([start = start_, convert = std::move(convert)](typename Stream<U>::OnData onData,
-                                                                          typename Stream<U>::OnError onError) {
+                                                                        typename Stream<U>::OnError onError) {
             return start(
                 [convert, onData, onError](T value) {
                     std::exception_ptr failure;

@@ -65,7 +65,9 @@ public:
     static Family<StreamProvider, A> family(std::function<Stream<T>(Ref&, const A&)> build,
                                             AutoDispose autoDispose = AutoDispose::no) {
         return Family<StreamProvider, A>(
-            [build](const A& argument) { return factoryFor([build, argument](Ref& ref) { return build(ref, argument); }); },
+            [build](const A& argument) {
+                return factoryFor([build, argument](Ref& ref) { return build(ref, argument); });
+            },
             autoDispose);
     }
 

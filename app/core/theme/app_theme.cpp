@@ -59,13 +59,9 @@ AppTheme::PageTransition AppTheme::pageTransition() {
 #endif
 }
 
-QString AppTheme::iconFamily() const {
-    return bundledIconFamily(IconStyle::filled);
-}
+QString AppTheme::iconFamily() const { return bundledIconFamily(IconStyle::filled); }
 
-QString AppTheme::outlinedIconFamily() const {
-    return bundledIconFamily(IconStyle::outlined);
-}
+QString AppTheme::outlinedIconFamily() const { return bundledIconFamily(IconStyle::outlined); }
 
 QFont AppTheme::displaySmall() const { return typeStyle(36, QFont::Normal); }
 QFont AppTheme::headlineMedium() const { return typeStyle(28, QFont::Normal); }
@@ -86,7 +82,9 @@ QColor AppTheme::stateLayer(const QColor& container, const QColor& content, bool
     // A transparent container (text and outlined buttons) takes the layer alone.
     const qreal baseAlpha = container.alphaF();
     const qreal alpha = opacity + baseAlpha * (1.0 - opacity);
-    const auto mix = [&](qreal over, qreal under) { return (over * opacity + under * baseAlpha * (1.0 - opacity)) / alpha; };
+    const auto mix = [&](qreal over, qreal under) {
+        return (over * opacity + under * baseAlpha * (1.0 - opacity)) / alpha;
+    };
     return QColor::fromRgbF(mix(content.redF(), container.redF()), mix(content.greenF(), container.greenF()),
                             mix(content.blueF(), container.blueF()), alpha);
 }

@@ -52,9 +52,7 @@ void loadBundledFonts() {
     }
 }
 
-QString bundledTextFamily() {
-    return families().text;
-}
+QString bundledTextFamily() { return families().text; }
 
 QString bundledIconFamily(IconStyle style) {
     return style == IconStyle::filled ? families().filledIcons : families().outlinedIcons;

@@ -62,8 +62,7 @@ public:
     QColor error, onError, errorContainer, onErrorContainer;
     QColor background, onBackground;
     QColor surface, onSurface, surfaceVariant, onSurfaceVariant, surfaceDim, surfaceBright;
-    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
-        surfaceContainerHighest;
+    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
     QColor surfaceTint, inverseSurface, onInverseSurface, outline, outlineVariant, shadow, scrim;
 
     static ColorScheme fromSeed(QColor seed, Brightness brightness);

@@ -19,13 +19,11 @@ Vec3 multiply(const Mat3& m, const Vec3& v) {
 }
 
 // Linear sRGB (0..100) to CIE XYZ (D65), and back.
-constexpr Mat3 kRgbToXyz{{{0.41233895, 0.35762064, 0.18051042},
-                          {0.2126, 0.7152, 0.0722},
-                          {0.01932141, 0.11916382, 0.95034478}}};
+constexpr Mat3 kRgbToXyz{
+    {{0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}}};
 // XYZ to the CAM16 cone space, and back.
-constexpr Mat3 kXyzToCam16{{{0.401288, 0.650173, -0.051461},
-                            {-0.250268, 1.204414, 0.045854},
-                            {-0.002079, 0.048952, 0.953127}}};
+constexpr Mat3 kXyzToCam16{
+    {{0.401288, 0.650173, -0.051461}, {-0.250268, 1.204414, 0.045854}, {-0.002079, 0.048952, 0.953127}}};
 constexpr Vec3 kWhitePoint{95.047, 100.0, 108.883};
 
 Mat3 inverse(const Mat3& m) {
@@ -57,15 +55,13 @@ const Mat3& cam16ToXyz() {
 
 double linearized(int channel) {
     const double normalized = channel / 255.0;
-    const double linear =
-        normalized <= 0.040449936 ? normalized / 12.92 : std::pow((normalized + 0.055) / 1.055, 2.4);
+    const double linear = normalized <= 0.040449936 ? normalized / 12.92 : std::pow((normalized + 0.055) / 1.055, 2.4);
     return linear * 100.0;
 }
 
 int delinearized(double linear) {
     const double normalized = linear / 100.0;
-    const double gamma =
-        normalized <= 0.0031308 ? normalized * 12.92 : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
+    const double gamma = normalized <= 0.0031308 ? normalized * 12.92 : 1.055 * std::pow(normalized, 1.0 / 2.4) - 0.055;
     return std::clamp(static_cast<int>(std::lround(gamma * 255.0)), 0, 255);
 }
 
@@ -83,18 +79,14 @@ double yFromLstar(double lstar) {
     return 100.0 * (ft3 > e ? ft3 : (116.0 * ft - 16.0) / kappa);
 }
 
-double lstarFromY(double y) {
-    return 116.0 * labF(y / 100.0) - 16.0;
-}
+double lstarFromY(double y) { return 116.0 * labF(y / 100.0) - 16.0; }
 
 double sanitizedDegrees(double degrees) {
     degrees = std::fmod(degrees, 360.0);
     return degrees < 0 ? degrees + 360.0 : degrees;
 }
 
-double signum(double x) {
-    return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0);
-}
+double signum(double x) { return x < 0 ? -1.0 : (x > 0 ? 1.0 : 0.0); }
 
 // The default viewing conditions: D65 white, a 50 L* background, average surround, and an adapting
 // luminance of 200/pi * Y(L* 50) / 100.
@@ -109,8 +101,7 @@ struct ViewingConditions {
         constexpr double f = 1.0;  // average surround
         c = 0.69;
         nc = f;
-        const double d =
-            std::clamp(f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0)), 0.0, 1.0);
+        const double d = std::clamp(f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0)), 0.0, 1.0);
         for (int i = 0; i < 3; ++i) rgbD[i] = d * (100.0 / rgbW[i]) + 1.0 - d;
         const double k = 1.0 / (5.0 * adaptingLuminance + 1.0);
         const double k4 = k * k * k * k;
@@ -207,7 +198,8 @@ Vec3 solveForLuminance(double hue, double chroma, double y) {
     for (int i = 0; i < 40; ++i) {
         const double j = (low + high) / 2.0;
         linear = linearRgbFromCam16(j, chroma, hue);
-        const double luminance = kRgbToXyz[1][0] * linear[0] + kRgbToXyz[1][1] * linear[1] + kRgbToXyz[1][2] * linear[2];
+        const double luminance =
+            kRgbToXyz[1][0] * linear[0] + kRgbToXyz[1][1] * linear[1] + kRgbToXyz[1][2] * linear[2];
         (luminance < y ? low : high) = j;
     }
     return linear;

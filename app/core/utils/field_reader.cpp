@@ -2,9 +2,7 @@
 
 namespace velmorant {
 
-bool FieldReader::isNull(const QVariant& value) {
-    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
-}
+bool FieldReader::isNull(const QVariant& value) { return !value.isValid() || value.typeId() == QMetaType::Nullptr; }
 
 bool FieldReader::isNumber(const QVariant& value) {
     switch (value.typeId()) {
@@ -59,9 +57,7 @@ Number FieldReader::number(const QString& key, Number fallback) const {
     return Number(value->toLongLong());
 }
 
-bool FieldReader::boolean(const QString& key, bool fallback) const {
-    return optionalBoolean(key).value_or(fallback);
-}
+bool FieldReader::boolean(const QString& key, bool fallback) const { return optionalBoolean(key).value_or(fallback); }
 
 std::optional<bool> FieldReader::optionalBoolean(const QString& key) const {
     const auto value = present(key);

@@ -17,9 +17,7 @@ icu::UnicodeString toIcu(const QString& text) {
     return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
 }
 
-icu::Locale icuLocale(const QString& localeName) {
-    return icu::Locale(localeName.toUtf8().constData());
-}
+icu::Locale icuLocale(const QString& localeName) { return icu::Locale(localeName.toUtf8().constData()); }
 
 // ICU formatters are costly to build and not safe to share between threads: one set per thread,
 // keyed by locale and pattern.
@@ -139,7 +137,8 @@ QString Formatters::money(double amount, const QString& currencyCode, const QStr
 QChar Formatters::decimalSeparator(const QString& localeName) {
     const icu::DecimalFormat* format = numberFormat(localeName);
     if (!format) return QLatin1Char('.');
-    const QString mark = fromIcu(format->getDecimalFormatSymbols()->getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    const QString mark =
+        fromIcu(format->getDecimalFormatSymbols()->getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
     return mark.size() == 1 ? mark.front() : QLatin1Char('.');
 }
 

@@ -42,18 +42,21 @@ Number combine(const Number& a, const Number& b, IntegerOp integerOp, RealOp rea
 }  // namespace
 
 Number Number::operator+(const Number& other) const {
-    return combine(*this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_add_overflow(x, y, r); },
-                   [](double x, double y) { return x + y; });
+    return combine(
+        *this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_add_overflow(x, y, r); },
+        [](double x, double y) { return x + y; });
 }
 
 Number Number::operator-(const Number& other) const {
-    return combine(*this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_sub_overflow(x, y, r); },
-                   [](double x, double y) { return x - y; });
+    return combine(
+        *this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_sub_overflow(x, y, r); },
+        [](double x, double y) { return x - y; });
 }
 
 Number Number::operator*(const Number& other) const {
-    return combine(*this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_mul_overflow(x, y, r); },
-                   [](double x, double y) { return x * y; });
+    return combine(
+        *this, other, [](qint64 x, qint64 y, qint64* r) { return __builtin_mul_overflow(x, y, r); },
+        [](double x, double y) { return x * y; });
 }
 
 bool Number::operator==(const Number& other) const {

@@ -10,9 +10,9 @@ namespace velmorant {
 class Number {
 public:
     Number() = default;
-    Number(qint64 value) : value_(value) {}  // NOLINT(google-explicit-constructor)
+    Number(qint64 value) : value_(value) {}       // NOLINT(google-explicit-constructor)
     Number(int value) : value_(qint64(value)) {}  // NOLINT(google-explicit-constructor)
-    Number(double value) : value_(value) {}  // NOLINT(google-explicit-constructor)
+    Number(double value) : value_(value) {}       // NOLINT(google-explicit-constructor)
 
     bool isInteger() const { return std::holds_alternative<qint64>(value_); }
     double toDouble() const;

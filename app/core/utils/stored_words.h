@@ -8,7 +8,9 @@
 namespace velmorant {
 
 // A stored word of the records library (plain ASCII) as text.
-inline QString storedWordText(std::string_view word) { return QString::fromLatin1(word.data(), qsizetype(word.size())); }
+inline QString storedWordText(std::string_view word) {
+    return QString::fromLatin1(word.data(), qsizetype(word.size()));
+}
 
 // The fixed words an enumeration is stored as in documents. `fromValue` gives the first member
 // whose word equals the text exactly (case-sensitive), else the fallback member, also for none.

@@ -10,7 +10,9 @@ QString textForm(const QVariant& value) {
     if (FieldReader::isNull(value)) return QStringLiteral("null");
     if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (value.canConvert<QString>()) return value.toString();
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 
 QMap<QString, QString> textMap(const QVariantMap& map) {

@@ -11,9 +11,7 @@ QRegularExpression wholeText(const QString& pattern) {
                               QRegularExpression::UseUnicodePropertiesOption);
 }
 
-bool matches(const QRegularExpression& expression, const QString& text) {
-    return expression.match(text).hasMatch();
-}
+bool matches(const QRegularExpression& expression, const QString& text) { return expression.match(text).hasMatch(); }
 
 std::optional<QString> unless(bool ok, const char* key) {
     if (ok) return std::nullopt;

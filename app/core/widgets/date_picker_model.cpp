@@ -7,9 +7,7 @@
 namespace velmorant {
 namespace {
 
-QDate firstOfMonth(QDate date) {
-    return QDate(date.year(), date.month(), 1);
-}
+QDate firstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
 
 }  // namespace
 
@@ -63,9 +61,7 @@ void DatePickerModel::showMonthOf(QDate date) {
     emit cellsChanged();
 }
 
-QString DatePickerModel::selectedText() const {
-    return QLocale().toString(selected_, QStringLiteral("ddd, d MMM"));
-}
+QString DatePickerModel::selectedText() const { return QLocale().toString(selected_, QStringLiteral("ddd, d MMM")); }
 
 QString DatePickerModel::monthTitle() const {
     return QLocale().standaloneMonthName(month()) + QLatin1Char(' ') + QString::number(year());
@@ -102,9 +98,7 @@ QStringList DatePickerModel::weekdayInitials() const {
     return result;
 }
 
-bool DatePickerModel::canGoBack() const {
-    return !first_.isValid() || shownMonth_ > firstOfMonth(first_);
-}
+bool DatePickerModel::canGoBack() const { return !first_.isValid() || shownMonth_ > firstOfMonth(first_); }
 
 bool DatePickerModel::canGoForward() const {
     const QDate last = effectiveLast();

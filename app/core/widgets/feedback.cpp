@@ -19,9 +19,7 @@ SnackBarHost& hostFor(QObject* context) {
 
 }  // namespace
 
-void showMessageSnackBar(QObject* context, const QString& text) {
-    hostFor(context).show(text, SnackBarStyle::plain);
-}
+void showMessageSnackBar(QObject* context, const QString& text) { hostFor(context).show(text, SnackBarStyle::plain); }
 
 void showErrorSnackBar(QObject* context, const std::exception_ptr& error) {
     hostFor(context).show(errorMessageFor(error), SnackBarStyle::error);

@@ -19,9 +19,7 @@ SnackBarHost& hostOf(QObject* context) {
     return *host;
 }
 
-Task<> awaitOutcome(Task<bool> action) {
-    co_await std::move(action);
-}
+Task<> awaitOutcome(Task<bool> action) { co_await std::move(action); }
 
 }  // namespace
 
@@ -49,9 +47,7 @@ bool FeedbackScreenModel::pageShown() const {
     return true;
 }
 
-void FeedbackScreenModel::start(Task<bool> action) {
-    spawn(awaitOutcome(std::move(action)));
-}
+void FeedbackScreenModel::start(Task<bool> action) { spawn(awaitOutcome(std::move(action))); }
 
 void FeedbackScreenModel::showMessage(const QString& text) {
     guarded([&] { hostOf(this).show(text, SnackBarStyle::plain); });

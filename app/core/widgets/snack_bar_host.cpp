@@ -49,9 +49,7 @@ public:
         return -1;
     }
 
-    const Entry* current() const {
-        return !rows.isEmpty() && !rows.last().leaving ? &rows.last() : nullptr;
-    }
+    const Entry* current() const { return !rows.isEmpty() && !rows.last().leaving ? &rows.last() : nullptr; }
 
     void append(Entry entry) {
         beginInsertRows({}, int(rows.size()), int(rows.size()));
@@ -104,9 +102,7 @@ SnackBarHost* SnackBarHost::nearest(QObject* context) {
     return window ? windowHosts().value(window).data() : nullptr;
 }
 
-QAbstractListModel* SnackBarHost::entries() const {
-    return entries_;
-}
+QAbstractListModel* SnackBarHost::entries() const { return entries_; }
 
 void SnackBarHost::setDisplayDuration(int milliseconds) {
     if (milliseconds == timer_.interval()) return;

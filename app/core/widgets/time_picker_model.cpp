@@ -19,9 +19,7 @@ int typedNumber(const QString& text, int max) {
     return value <= max ? value : -1;
 }
 
-QString twoDigitText(int value) {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
+QString twoDigitText(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
 
@@ -53,13 +51,9 @@ bool TimePickerModel::enterMinute(const QString& text) {
     return true;
 }
 
-QString TimePickerModel::hourText() const {
-    return twoDigitText(hour_);
-}
+QString TimePickerModel::hourText() const { return twoDigitText(hour_); }
 
-QString TimePickerModel::minuteText() const {
-    return twoDigitText(minute_);
-}
+QString TimePickerModel::minuteText() const { return twoDigitText(minute_); }
 
 void TimePickerModel::setChoosingHour(bool choosingHour) {
     if (choosingHour == choosingHour_) return;

@@ -68,8 +68,10 @@ AuthClient::AuthClient(std::shared_ptr<CloudCore> core, QString sessionFolder, s
             }
         }(this);
     });
-    if (core_->isInitialized()) restore();
-    else connect(core_.get(), &CloudCore::initialized, this, &AuthClient::restore);
+    if (core_->isInitialized())
+        restore();
+    else
+        connect(core_.get(), &CloudCore::initialized, this, &AuthClient::restore);
 }
 
 AuthClient::~AuthClient() {
@@ -82,13 +84,12 @@ AuthClient::~AuthClient() {
     network_->deleteLater();
 }
 
-QString AuthClient::sessionFile() const {
-    return sessionFolder_ + QStringLiteral("/cloud-session.json");
-}
+QString AuthClient::sessionFile() const { return sessionFolder_ + QStringLiteral("/cloud-session.json"); }
 
 void AuthClient::requireCore() const {
     if (!core_->isInitialized())
-        throw CloudFailure(FailureOrigin::core, QStringLiteral("no-app"), QStringLiteral("The cloud core is not initialised."));
+        throw CloudFailure(FailureOrigin::core, QStringLiteral("no-app"),
+                           QStringLiteral("The cloud core is not initialised."));
 }
 
 QUrl AuthClient::routeUrl(const QString& route) const {
@@ -99,9 +100,12 @@ QUrl AuthClient::routeUrl(const QString& route) const {
 
 void AuthClient::deliverCurrent(QObject* context, const UserListener& listener) {
     // On the next turn, as a stream's first value; by then this client may be gone.
-    QMetaObject::invokeMethod(context, [self = QPointer<AuthClient>(this), listener] {
-        if (self) listener(self->user_);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context,
+        [self = QPointer<AuthClient>(this), listener] {
+            if (self) listener(self->user_);
+        },
+        Qt::QueuedConnection);
 }
 
 QMetaObject::Connection AuthClient::onAuthStateChanged(QObject* context, UserListener listener) {
@@ -133,11 +137,13 @@ QCoro::Task<> AuthClient::restoreStored() {
     if (!file.open(QIODevice::ReadOnly)) co_return;
     const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
     file.close();
-    if (stored.value("service").toString() != core_->serviceKey() || stored.value("refreshToken").toString().isEmpty()) {
+    if (stored.value("service").toString() != core_->serviceKey() ||
+        stored.value("refreshToken").toString().isEmpty()) {
         QFile::remove(sessionFile());
         co_return;
     }
-    user_ = AuthUser{stored.value("uid").toString(), stored.value("email").toString(), stored.value("displayName").toString()};
+    user_ = AuthUser{stored.value("uid").toString(), stored.value("email").toString(),
+                     stored.value("displayName").toString()};
     tokens_ = {QString(), stored.value("refreshToken").toString(), QDateTime()};
     const quint64 generation = sessionGeneration_;
     try {
@@ -153,8 +159,10 @@ QCoro::Task<> AuthClient::restoreStored() {
     } catch (const CloudFailure& failure) {
         // Offline at start: the stored user stays signed in and the token is renewed when the service answers.
         if (!self || sessionGeneration_ != generation) co_return;
-        if (failure.code() == QLatin1String("network-request-failed") && user_) renewTimer_.start(kRetryAfterFailedRenewalMs);
-        else if (user_) endSession();
+        if (failure.code() == QLatin1String("network-request-failed") && user_)
+            renewTimer_.start(kRetryAfterFailedRenewalMs);
+        else if (user_)
+            endSession();
     }
 }
 
@@ -175,8 +183,7 @@ QCoro::Task<QJsonObject> AuthClient::post(QString route, QJsonObject body) {
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw authFailure(QStringLiteral("network-request-failed"), reply->errorString());
+    if (!status.isValid()) throw authFailure(QStringLiteral("network-request-failed"), reply->errorString());
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     const QJsonObject error = answer.value("error").toObject();
     if (!error.isEmpty()) {
@@ -276,11 +283,13 @@ QCoro::Task<AuthUser> AuthClient::updateDisplayName(QString displayName) {
     const IdTokenResult token = co_await getIdTokenResult(false);
     if (!self) throw authFailure(QStringLiteral("cancelled"));
     const QString uid = token.claims.value("sub").toString();
-    const QJsonObject request{{"idToken", token.token},
-                              {"displayName", displayName.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(displayName)}};
+    const QJsonObject request{
+        {"idToken", token.token},
+        {"displayName", displayName.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(displayName)}};
     const QJsonObject reply = co_await post(QStringLiteral("/v1/accounts:update"), request);
     if (!self) throw authFailure(QStringLiteral("cancelled"));
-    if (!user_ || user_->uid != uid) throw authFailure(QStringLiteral("no-current-user"), QStringLiteral("Nobody is signed in."));
+    if (!user_ || user_->uid != uid)
+        throw authFailure(QStringLiteral("no-current-user"), QStringLiteral("Nobody is signed in."));
     user_->displayName = reply.value("displayName").toString();
     save();
     AuthUser signedIn = *user_;  // co_return moves from what it is given

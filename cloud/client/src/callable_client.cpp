@@ -26,7 +26,8 @@ CallableClient::~CallableClient() = default;
 
 QCoro::Task<QJsonValue> CallableClient::call(QString name, QJsonValue data) {
     if (!core_ || !core_->isInitialized())
-        throw functionsFailure(QStringLiteral("failed-precondition"), QStringLiteral("The cloud core is not initialised."));
+        throw functionsFailure(QStringLiteral("failed-precondition"),
+                               QStringLiteral("The cloud core is not initialised."));
     if (!auth_ || !auth_->currentUser())
         throw functionsFailure(QStringLiteral("unauthenticated"), QStringLiteral("Nobody is signed in."));
     // Everything the call needs is copied before the first suspension: the client may go meanwhile.
@@ -37,7 +38,8 @@ QCoro::Task<QJsonValue> CallableClient::call(QString name, QJsonValue data) {
     switch (reply.outcome) {
     case CallableReply::Outcome::result: co_return reply.result;
     case CallableReply::Outcome::timedOut:
-        throw functionsFailure(QStringLiteral("deadline-exceeded"), QStringLiteral("The call of %1 took too long.").arg(name));
+        throw functionsFailure(QStringLiteral("deadline-exceeded"),
+                               QStringLiteral("The call of %1 took too long.").arg(name));
     case CallableReply::Outcome::unreachable: throw functionsFailure(QStringLiteral("unavailable"), reply.networkError);
     case CallableReply::Outcome::failed: break;
     }

@@ -59,7 +59,8 @@ QCoro::Task<CallableReply> postCallable(std::shared_ptr<QNetworkAccessManager> n
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setRawHeader("Authorization", "Bearer " + idToken.toUtf8());
-    std::unique_ptr<QNetworkReply, LaterDelete> answer(network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    std::unique_ptr<QNetworkReply, LaterDelete> answer(
+        network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
 
     bool timedOut = false;
     QTimer deadline;
@@ -97,7 +98,8 @@ QCoro::Task<CallableReply> postCallable(std::shared_ptr<QNetworkAccessManager> n
         const QJsonValue message = failure.value(QStringLiteral("message"));
         reply.outcome = CallableReply::Outcome::failed;
         reply.fromErrorObject = true;
-        reply.code = callableCodeFromStatus(statusText.isString() ? std::optional(statusText.toString()) : std::nullopt);
+        reply.code =
+            callableCodeFromStatus(statusText.isString() ? std::optional(statusText.toString()) : std::nullopt);
         if (message.isString()) reply.message = message.toString();
         reply.details = failure.value(QStringLiteral("details"));
         co_return reply;

@@ -8,7 +8,8 @@
 
 namespace velmorant::cloud {
 
-CloudCore::CloudCore(QString perUserFolder, QObject* parent) : QObject(parent), perUserFolder_(std::move(perUserFolder)) {}
+CloudCore::CloudCore(QString perUserFolder, QObject* parent)
+    : QObject(parent), perUserFolder_(std::move(perUserFolder)) {}
 
 CloudCore::~CloudCore() {
     if (embedded_) embedded_->stop();
@@ -42,8 +43,9 @@ void CloudCore::initialize(CloudOptions options, const BackendInstaller& install
             if (installBackend) installBackend(*server);
             server->start();
         } catch (const std::exception& error) {
-            throw CloudFailure(FailureOrigin::core, QStringLiteral("unavailable"),
-                               QStringLiteral("The embedded cloud service did not start: %1").arg(QString::fromUtf8(error.what())));
+            throw CloudFailure(
+                FailureOrigin::core, QStringLiteral("unavailable"),
+                QStringLiteral("The embedded cloud service did not start: %1").arg(QString::fromUtf8(error.what())));
         }
         url = QUrl(QString::fromStdString(server->baseUrl()));
         embedded_ = std::move(server);
@@ -64,8 +66,6 @@ QUrl CloudCore::functionUrl(const QString& name) const {
     return url;
 }
 
-QString CloudCore::serviceKey() const {
-    return embedded_ ? QStringLiteral("embedded") : serviceUrl_.toString();
-}
+QString CloudCore::serviceKey() const { return embedded_ ? QStringLiteral("embedded") : serviceUrl_.toString(); }
 
 }  // namespace velmorant::cloud

@@ -10,7 +10,6 @@ namespace velmorant::cloud::store_detail {
 
 namespace {
 
-
 bool isInequality(const QString& op) { return op != "==" && op != "in" && op != "array-contains"; }
 
 constexpr int kArrayRank = 7;
@@ -19,12 +18,14 @@ bool holds(const QString& op, const QVariant& filterValue, const QVariant& value
     const bool sameKind = kindRank(value) == kindRank(filterValue);
     if (op == "in") {
         const QVariantList options = filterValue.toList();
-        return std::any_of(options.begin(), options.end(), [&](const QVariant& o) { return compareValues(value, o) == 0; });
+        return std::any_of(options.begin(), options.end(),
+                           [&](const QVariant& o) { return compareValues(value, o) == 0; });
     }
     if (op == "array-contains") {
         if (kindRank(value) != kArrayRank) return false;
         const QVariantList elements = value.toList();
-        return std::any_of(elements.begin(), elements.end(), [&](const QVariant& e) { return compareValues(e, filterValue) == 0; });
+        return std::any_of(elements.begin(), elements.end(),
+                           [&](const QVariant& e) { return compareValues(e, filterValue) == 0; });
     }
     const int order = compareValues(value, filterValue);
     if (op == "==") return order == 0;
@@ -50,7 +51,8 @@ LocalQuery::LocalQuery(QString collection, const QList<QueryFilter>& filters, co
     QList<QStringList> inequalities;
     for (const auto& filter : filters_) {
         if (!isInequality(filter.op)) continue;
-        const bool ordered = std::any_of(order_.begin(), order_.end(), [&](const Order& o) { return o.field == filter.field; });
+        const bool ordered =
+            std::any_of(order_.begin(), order_.end(), [&](const Order& o) { return o.field == filter.field; });
         if (!ordered && !inequalities.contains(filter.field)) inequalities.append(filter.field);
     }
     // By field path, as the server orders them.
@@ -142,11 +144,14 @@ std::vector<std::size_t> longestIncreasing(const std::vector<int>& values) {
         const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
                                          [&](std::size_t t, int v) { return values[t] < v; });
         if (at != tails.begin()) previous[i] = std::ptrdiff_t(*(at - 1));
-        if (at == tails.end()) tails.push_back(i);
-        else *at = i;
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
     }
     std::vector<std::size_t> kept;
-    for (auto i = tails.empty() ? std::ptrdiff_t(-1) : std::ptrdiff_t(tails.back()); i >= 0; i = previous[std::size_t(i)]) {
+    for (auto i = tails.empty() ? std::ptrdiff_t(-1) : std::ptrdiff_t(tails.back()); i >= 0;
+         i = previous[std::size_t(i)]) {
         kept.push_back(std::size_t(i));
     }
     std::reverse(kept.begin(), kept.end());
@@ -248,7 +253,8 @@ QList<DocumentChange> resultChanges(const QList<DocumentSnapshot>& before, const
             to = live.before(slot[std::size_t(step.insertedNode)]);
             live.add(slot[std::size_t(step.insertedNode)], 1);
         }
-        const DocumentSnapshot& document = step.type == DocumentChange::Type::removed ? before.at(step.document) : after.at(step.document);
+        const DocumentSnapshot& document =
+            step.type == DocumentChange::Type::removed ? before.at(step.document) : after.at(step.document);
         changes.append({step.type, document, from, to});
     }
     return changes;

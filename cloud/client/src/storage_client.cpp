@@ -32,7 +32,8 @@ QString StorageReference::name() const { return path_.section(QLatin1Char('/'), 
 std::shared_ptr<UploadTask> StorageReference::putData(QByteArray data, SettableMetadata metadata) const {
     std::shared_ptr<UploadTask> task(new UploadTask(data.size()));
     if (metadata.contentType.trimmed().isEmpty()) {
-        task->fail(storageFailure(QStringLiteral("invalid-argument"), QStringLiteral("An upload needs a content type.")));
+        task->fail(
+            storageFailure(QStringLiteral("invalid-argument"), QStringLiteral("An upload needs a content type.")));
         return task;
     }
     // The service refuses a larger body before reading it and closes the connection, which would
@@ -48,7 +49,8 @@ std::shared_ptr<UploadTask> StorageReference::putData(QByteArray data, SettableM
         QJsonObject custom;
         for (auto it = metadata.customMetadata.cbegin(); it != metadata.customMetadata.cend(); ++it)
             custom.insert(it.key(), it.value());
-        query += "&metadata=" + QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(custom).toJson(QJsonDocument::Compact)));
+        query += "&metadata=" +
+                 QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(custom).toJson(QJsonDocument::Compact)));
     }
     // The task's own guard: nothing here outlives a task or client that has gone.
     [](QPointer<UploadTask> task, QPointer<StorageClient> client, QUrl url, QByteArray data,
@@ -67,7 +69,7 @@ std::shared_ptr<UploadTask> StorageReference::putData(QByteArray data, SettableM
             if (task) task->fail(storageFailure(QStringLiteral("unknown"), QString::fromUtf8(error.what())));
         }
     }(task.get(), client_, QUrl::fromEncoded(client_->objectsUrl().toEncoded() + '?' + query, QUrl::StrictMode),
-      std::move(data), metadata.contentType);
+                            std::move(data), metadata.contentType);
     return task;
 }
 
@@ -105,7 +107,8 @@ QUrl StorageClient::objectsUrl() const {
 
 QCoro::Task<QNetworkRequest> StorageClient::authorizedRequest(QUrl url) {
     if (!core_->isInitialized())
-        throw storageFailure(QStringLiteral("failed-precondition"), QStringLiteral("The cloud core is not initialised."));
+        throw storageFailure(QStringLiteral("failed-precondition"),
+                             QStringLiteral("The cloud core is not initialised."));
     QNetworkRequest request(url);
     request.setTransferTimeout(kStorageRequestTimeoutMs);
     if (!auth_->currentUser()) co_return request;  // the service answers "unauthenticated" where it matters
@@ -115,7 +118,8 @@ QCoro::Task<QNetworkRequest> StorageClient::authorizedRequest(QUrl url) {
         token = (co_await auth_->getIdTokenResult()).token;
     } catch (const CloudFailure& failure) {
         const bool offline = failure.code() == QLatin1String("network-request-failed");
-        throw storageFailure(offline ? QStringLiteral("unavailable") : QStringLiteral("unauthenticated"), failure.message());
+        throw storageFailure(offline ? QStringLiteral("unavailable") : QStringLiteral("unauthenticated"),
+                             failure.message());
     }
     if (!self) throw endedClient();
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());

@@ -49,7 +49,8 @@ FullMetadata metadataFromJson(const QJsonObject& json) {
     metadata.timeCreated = timeOf(json, "timeCreated");
     metadata.updated = timeOf(json, "updated");
     const QJsonObject custom = json.value(QLatin1String("metadata")).toObject();
-    for (auto it = custom.begin(); it != custom.end(); ++it) metadata.customMetadata.insert(it.key(), it.value().toString());
+    for (auto it = custom.begin(); it != custom.end(); ++it)
+        metadata.customMetadata.insert(it.key(), it.value().toString());
     return metadata;
 }
 
@@ -63,7 +64,8 @@ QJsonObject replyObject(QNetworkReply* reply, bool cancelled) {
     const QJsonObject error = answer.value(QLatin1String("error")).toObject();
     const int code = status.toInt();
     if (!error.isEmpty()) {
-        QString canonical = error.value(QLatin1String("status")).toString().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+        QString canonical =
+            error.value(QLatin1String("status")).toString().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
         if (canonical.isEmpty()) canonical = codeForHttpStatus(code);
         throw storageFailure(canonical, error.value(QLatin1String("message")).toString());
     }

@@ -76,17 +76,24 @@ StoreClient::~StoreClient() {
 }
 
 void StoreClient::setSettings(StoreSettings settings) {
-    if (settings.cacheSizeBytes != StoreSettings::unlimitedCacheSize && settings.cacheSizeBytes < StoreSettings::minimumCacheSizeBytes)
-        store_detail::invalidArgument(QStringLiteral("The cache size is at least %1 bytes, or unlimited.").arg(StoreSettings::minimumCacheSizeBytes));
+    if (settings.cacheSizeBytes != StoreSettings::unlimitedCacheSize &&
+        settings.cacheSizeBytes < StoreSettings::minimumCacheSizeBytes)
+        store_detail::invalidArgument(QStringLiteral("The cache size is at least %1 bytes, or unlimited.")
+                                          .arg(StoreSettings::minimumCacheSizeBytes));
     if (settings == d_->settings) return;
     if (d_->started)
-        throw CloudFailure(FailureOrigin::store, QStringLiteral("failed-precondition"),
-                           QStringLiteral("The store client is in use already; its settings can only be changed before its first use."));
+        throw CloudFailure(
+            FailureOrigin::store, QStringLiteral("failed-precondition"),
+            QStringLiteral(
+                "The store client is in use already; its settings can only be changed before its first use."));
     d_->settings = settings;
-    if (!settings.persistenceEnabled) d_->local.reset();
-    else if (d_->local) d_->local->setCacheBound(settings.cacheSizeBytes);
+    if (!settings.persistenceEnabled)
+        d_->local.reset();
+    else if (d_->local)
+        d_->local->setCacheBound(settings.cacheSizeBytes);
     // Opened now, so a file that cannot be opened fails here rather than at some later use.
-    else if (d_->core->isInitialized()) openLocalFile();
+    else if (d_->core->isInitialized())
+        openLocalFile();
 }
 
 StoreSettings StoreClient::settings() const { return d_->settings; }
@@ -141,33 +148,40 @@ QString StoreClient::currentUid() const {
 }
 
 QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body, std::optional<QString> asUid) {
-    if (!d_->core->isInitialized()) throw CloudFailure(FailureOrigin::store, QStringLiteral("failed-precondition"),
-                                                       QStringLiteral("The cloud core is not initialised."));
+    if (!d_->core->isInitialized())
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("failed-precondition"),
+                           QStringLiteral("The cloud core is not initialised."));
     QNetworkRequest request(QUrl(d_->core->serviceUrl().toString() + route));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     request.setTransferTimeout(kStoreRequestTimeoutMs);
     QPointer<StoreClient> self(this);
     if (d_->auth->currentUser()) {
         const IdTokenResult token = co_await d_->auth->getIdTokenResult();
-        if (!self) throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"), QStringLiteral("The store client has ended."));
+        if (!self)
+            throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"),
+                               QStringLiteral("The store client has ended."));
         request.setRawHeader("Authorization", "Bearer " + token.token.toUtf8());
     }
     if (asUid && *asUid != currentUid())
-        throw CloudFailure(FailureOrigin::store, QStringLiteral("unauthenticated"), QStringLiteral("Another user is signed in now."));
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("unauthenticated"),
+                           QStringLiteral("Another user is signed in now."));
     QPointer<QNetworkReply> reply = d_->network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     co_await qCoro(reply.data()).waitForFinished();
     if (!self || d_->ending || !reply)
-        throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"), QStringLiteral("The store client has ended."));
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"),
+                           QStringLiteral("The store client has ended."));
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) throw CloudFailure(FailureOrigin::store, QStringLiteral("unavailable"), reply->errorString());
+    if (!status.isValid())
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("unavailable"), reply->errorString());
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     const QJsonObject error = answer.value("error").toObject();
     if (!error.isEmpty())
-        throw CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString(),
-                           error.value("details"));
+        throw CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()),
+                           error.value("message").toString(), error.value("details"));
     if (status.toInt() < 200 || status.toInt() > 299)
-        throw CloudFailure(FailureOrigin::store, QStringLiteral("internal"), QStringLiteral("The service answered %1.").arg(status.toInt()));
+        throw CloudFailure(FailureOrigin::store, QStringLiteral("internal"),
+                           QStringLiteral("The service answered %1.").arg(status.toInt()));
     co_return answer;
 }
 

@@ -32,7 +32,9 @@ void StoreClient::seed(const std::shared_ptr<StoreListenerState>& state, bool ev
         } else {
             auto cached = d_->local ? d_->local->result(d_->uid, state->queryKey) : std::nullopt;
             if (!cached && !evenWhenNothingCached) return;
-            if (!cached) cached = d_->local ? d_->local->collection(d_->uid, state->query.collectionPath()) : QList<CachedDocument>{};
+            if (!cached)
+                cached =
+                    d_->local ? d_->local->collection(d_->uid, state->query.collectionPath()) : QList<CachedDocument>{};
             state->serverResult.clear();
             for (const auto& document : *cached) state->serverResult.append(toView(document));
         }
@@ -51,8 +53,9 @@ void StoreClient::keepInCache(const StoreListenerState& state, const QJsonObject
     try {
         if (!state.isQuery) {
             const QJsonObject document = snapshot.value("document").toObject();
-            d_->local->keepDocument(d_->uid, {state.documentPath, document.isEmpty() ? std::nullopt
-                                                                                      : std::optional(document.value("fields").toObject())});
+            d_->local->keepDocument(
+                d_->uid, {state.documentPath,
+                          document.isEmpty() ? std::nullopt : std::optional(document.value("fields").toObject())});
             return;
         }
         QList<CachedDocument> changed;
@@ -111,7 +114,8 @@ void StoreClient::refreshAll() {
 }
 
 // The document as this client shows it: the server's version with the signed-in user's pending writes on top.
-std::optional<QVariantMap> StoreClient::localVersion(const QString& path, const std::optional<QVariantMap>& server, bool& pending) const {
+std::optional<QVariantMap> StoreClient::localVersion(const QString& path, const std::optional<QVariantMap>& server,
+                                                     bool& pending) const {
     std::optional<QVariantMap> current = server;
     pending = false;
     for (const auto& batch : d_->pending) {
@@ -132,8 +136,11 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
         bool pending = false;
         const auto server = state->serverDocument ? std::optional(state->serverDocument->data) : std::nullopt;
         const auto local = localVersion(state->documentPath, server, pending);
-        DocumentSnapshot snapshot{lastSegment(state->documentPath), state->documentPath, local.has_value(),
-                                  local ? readable(*local) : QVariantMap{}, {pending, fromCache.fromCache}};
+        DocumentSnapshot snapshot{lastSegment(state->documentPath),
+                                  state->documentPath,
+                                  local.has_value(),
+                                  local ? readable(*local) : QVariantMap{},
+                                  {pending, fromCache.fromCache}};
         const auto& shown = state->shownDocument;
         const bool same = shown && shown->exists == snapshot.exists && shown->data == snapshot.data &&
                           shown->metadata == snapshot.metadata && state->delivered;
@@ -150,7 +157,8 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
     QList<LocalDocument> candidates;
     QSet<QString> seen;
     candidates.reserve(state->serverResult.size());
-    const bool anyLocal = std::any_of(d_->pending.begin(), d_->pending.end(), [&](const auto& batch) { return batch->uid == d_->uid; });
+    const bool anyLocal =
+        std::any_of(d_->pending.begin(), d_->pending.end(), [&](const auto& batch) { return batch->uid == d_->uid; });
     for (const auto& document : state->serverResult) {
         if (!anyLocal) {
             candidates.append({document.path, document.data, false});
@@ -158,7 +166,8 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
         }
         seen.insert(document.path);
         bool pending = false;
-        if (auto local = localVersion(document.path, document.data, pending)) candidates.append({document.path, std::move(*local), pending});
+        if (auto local = localVersion(document.path, document.data, pending))
+            candidates.append({document.path, std::move(*local), pending});
     }
     if (anyLocal) {
         for (const auto& batch : d_->pending) {
@@ -167,7 +176,8 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
                 if (!query.concerns(write.path) || seen.contains(write.path)) continue;
                 seen.insert(write.path);
                 bool pending = false;
-                if (auto local = localVersion(write.path, std::nullopt, pending)) candidates.append({write.path, std::move(*local), pending});
+                if (auto local = localVersion(write.path, std::nullopt, pending))
+                    candidates.append({write.path, std::move(*local), pending});
             }
         }
     }
@@ -178,7 +188,8 @@ void StoreClient::refresh(const std::shared_ptr<StoreListenerState>& state) {
     snapshot.documents.reserve(rows.size());
     for (const auto& row : rows) {
         anyPending = anyPending || row.pending;
-        snapshot.documents.append({lastSegment(row.path), row.path, true, readable(row.data), {row.pending, fromCache.fromCache}});
+        snapshot.documents.append(
+            {lastSegment(row.path), row.path, true, readable(row.data), {row.pending, fromCache.fromCache}});
     }
     snapshot.metadata = {anyPending, fromCache.fromCache};
     snapshot.changes = resultChanges(state->shown, snapshot.documents);

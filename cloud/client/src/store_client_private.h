@@ -28,15 +28,15 @@ struct StoreListenerState {
     bool isQuery = false;
     QString documentPath;
     Query query{nullptr, QString()};
-    QString queryKey;  // the query's wire form: its key in the cache
+    QString queryKey;                                            // the query's wire form: its key in the cache
     std::shared_ptr<const store_detail::LocalQuery> localQuery;  // made at the first refresh
     QPointer<QObject> context;
     DocumentSnapshotListener onDocument;
     QuerySnapshotListener onQuery;
     StoreErrorListener onError;
 
-    bool hasView = false;  // a result to show has come, from the server or the cache
-    bool current = false;  // it came from the server on the open connection
+    bool hasView = false;         // a result to show has come, from the server or the cache
+    bool current = false;         // it came from the server on the open connection
     bool awaitingAnswer = false;  // the target went to the server on the open connection, unanswered yet
     std::optional<ServerDocument> serverDocument;
     QList<ServerDocument> serverResult;
@@ -90,10 +90,10 @@ private:
 struct PendingBatch {
     QList<PendingWrite> writes;
     QJsonArray wire;
-    QString uid;          // who made it: it shows and is sent only while they are signed in
-    QString writeId;      // the key that makes the server apply it once
-    bool queued = false;  // sent by the queue (a transaction's commit is sent by its own call)
-    qint64 localId = 0;   // its row in the local file; 0 when not kept there
+    QString uid;            // who made it: it shows and is sent only while they are signed in
+    QString writeId;        // the key that makes the server apply it once
+    bool queued = false;    // sent by the queue (a transaction's commit is sent by its own call)
+    qint64 localId = 0;     // its row in the local file; 0 when not kept there
     int serviceFaults = 0;  // answers that were the service's own failure, this run and earlier ones
     QString setAside;       // why the queue gave up on it: its row stays in the local file
     bool sending = false;

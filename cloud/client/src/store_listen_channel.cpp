@@ -27,7 +27,8 @@ ListenerRegistration StoreClient::listen(QObject* context, std::shared_ptr<Store
     if (context) {
         connect(context, &QObject::destroyed, this, [this, id = state->targetId] { stopListening(id); });
     }
-    const bool idle = !d_->socket || (d_->socket->state() == QAbstractSocket::UnconnectedState && !d_->reconnectTimer.isActive());
+    const bool idle =
+        !d_->socket || (d_->socket->state() == QAbstractSocket::UnconnectedState && !d_->reconnectTimer.isActive());
     if (idle) {
         // Whether the service can be reached is asked again; until then only the cache answers.
         d_->offline = false;
@@ -36,10 +37,14 @@ ListenerRegistration StoreClient::listen(QObject* context, std::shared_ptr<Store
         sendTarget(*state);
     }
     // What this machine has comes first, on the next turn (the app has its registration by then).
-    QMetaObject::invokeMethod(this, [this, weak = std::weak_ptr(state)] {
-        const auto listening = weak.lock();
-        if (listening && !listening->hasView && d_->listeners.contains(listening->targetId)) seed(listening, d_->offline);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, weak = std::weak_ptr(state)] {
+            const auto listening = weak.lock();
+            if (listening && !listening->hasView && d_->listeners.contains(listening->targetId))
+                seed(listening, d_->offline);
+        },
+        Qt::QueuedConnection);
     ListenerRegistration registration;
     registration.remove_ = [self = QPointer<StoreClient>(this), id = state->targetId] {
         if (self) self->stopListening(id);
@@ -134,14 +139,17 @@ QCoro::Task<> StoreClient::sendAuth(bool thenTargets) {
 
 void StoreClient::sendTarget(StoreListenerState& state) {
     QJsonObject target{{"targetId", double(state.targetId)}};
-    if (state.isQuery) target["query"] = queryToWire(state.query);
-    else target["document"] = state.documentPath;
+    if (state.isQuery)
+        target["query"] = queryToWire(state.query);
+    else
+        target["document"] = state.documentPath;
     sendMessage({{"addTarget", target}});
     state.awaitingAnswer = d_->open;
 }
 
 void StoreClient::sendMessage(const QJsonObject& message) {
-    if (d_->socket && d_->open) d_->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    if (d_->socket && d_->open)
+        d_->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
 void StoreClient::onMessage(const QJsonObject& message) {
@@ -155,8 +163,10 @@ void StoreClient::onMessage(const QJsonObject& message) {
         const QJsonObject snapshot = message.value("snapshot").toObject();
         const auto targetId = qint64(snapshot.value("targetId").toDouble());
         std::shared_ptr<StoreListenerState> state;
-        if (const auto found = d_->listeners.find(targetId); found != d_->listeners.end()) state = found->second;
-        else if (const auto ended = d_->unanswered.find(targetId); ended != d_->unanswered.end()) state = ended->second;
+        if (const auto found = d_->listeners.find(targetId); found != d_->listeners.end())
+            state = found->second;
+        else if (const auto ended = d_->unanswered.find(targetId); ended != d_->unanswered.end())
+            state = ended->second;
         if (!state) return;
         d_->unanswered.erase(targetId);
         applySnapshot(*state, snapshot);
@@ -172,7 +182,8 @@ void StoreClient::onMessage(const QJsonObject& message) {
         d_->listeners.erase(found);
         const QJsonObject error = targetError.value("error").toObject();
         if (state->onError)
-            state->onError(CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()), error.value("message").toString()));
+            state->onError(CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()),
+                                        error.value("message").toString()));
     }
 }
 
@@ -183,7 +194,8 @@ void StoreClient::applySnapshot(StoreListenerState& state, const QJsonObject& sn
         const QJsonObject document = snapshot.value("document").toObject();
         state.serverDocument.reset();
         if (!document.isEmpty())
-            state.serverDocument = ServerDocument{state.documentPath, fieldsFromWire(document.value("fields").toObject())};
+            state.serverDocument =
+                ServerDocument{state.documentPath, fieldsFromWire(document.value("fields").toObject())};
     } else {
         // The first answer on this connection replaces whatever the cache showed.
         if (snapshot.value("reset").toBool() || !state.current) state.serverResult.clear();
@@ -195,8 +207,9 @@ void StoreClient::applySnapshot(StoreListenerState& state, const QJsonObject& sn
             const QJsonObject document = change.value("document").toObject();
             if (oldIndex >= 0 && oldIndex < state.serverResult.size()) state.serverResult.removeAt(oldIndex);
             if (type != QLatin1String("removed") && newIndex >= 0 && newIndex <= state.serverResult.size()) {
-                state.serverResult.insert(newIndex, ServerDocument{document.value("name").toString(),
-                                                                   fieldsFromWire(document.value("fields").toObject())});
+                state.serverResult.insert(newIndex,
+                                          ServerDocument{document.value("name").toString(),
+                                                         fieldsFromWire(document.value("fields").toObject())});
             }
         }
     }

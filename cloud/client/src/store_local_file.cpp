@@ -51,9 +51,12 @@ CREATE INDEX IF NOT EXISTS cached_results_by_use ON cached_results(used);
 std::string utf8(const QString& text) { return text.toStdString(); }
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
-QString compact(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
-QString compact(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
-
+QString compact(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+QString compact(const QJsonArray& array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 
 // The bytes an entry counts for against the bound.
 qint64 sizeOf(const std::string& key, const std::string& value) { return qint64(key.size() + value.size()); }
@@ -72,7 +75,8 @@ auto local(const char* what, F&& step) {
         return step();
     } catch (const SqliteError& error) {
         throw CloudFailure(FailureOrigin::store, QStringLiteral("unavailable"),
-                           QStringLiteral("The local store file could not %1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(error.what())));
+                           QStringLiteral("The local store file could not %1: %2")
+                               .arg(QString::fromLatin1(what), QString::fromUtf8(error.what())));
     }
 }
 
@@ -90,10 +94,11 @@ StoreLocalFile::StoreLocalFile(const QString& file, qint64 cacheBytes) : bound_(
         db_ = std::make_unique<SqliteDatabase>(file.toStdString());
         db_->exec(kSchema);
         addQueueColumns();
-        auto sizes = db_->prepare("SELECT (SELECT COALESCE(SUM(size), 0) FROM cached_documents) + "
-                                  "(SELECT COALESCE(SUM(size), 0) FROM cached_results), "
-                                  "MAX((SELECT COALESCE(MAX(used), 0) FROM cached_documents), "
-                                  "(SELECT COALESCE(MAX(used), 0) FROM cached_results))");
+        auto sizes = db_->prepare(
+            "SELECT (SELECT COALESCE(SUM(size), 0) FROM cached_documents) + "
+            "(SELECT COALESCE(SUM(size), 0) FROM cached_results), "
+            "MAX((SELECT COALESCE(MAX(used), 0) FROM cached_documents), "
+            "(SELECT COALESCE(MAX(used), 0) FROM cached_results))");
         sizes.step();
         cachedBytes_ = sizes.integer(0);
         lastUse_ = sizes.integer(1);
@@ -164,7 +169,10 @@ int StoreLocalFile::countServerFailure(qint64 id) {
 
 void StoreLocalFile::setAside(qint64 id, const QString& reason) {
     local("set a write aside", [&] {
-        db_->prepare("UPDATE queued_writes SET set_aside = ? WHERE id = ?").bind(1, utf8(reason)).bind(2, std::int64_t(id)).run();
+        db_->prepare("UPDATE queued_writes SET set_aside = ? WHERE id = ?")
+            .bind(1, utf8(reason))
+            .bind(2, std::int64_t(id))
+            .run();
         return 0;
     });
 }
@@ -186,12 +194,16 @@ QList<QueuedBatch> StoreLocalFile::queued() {
 void StoreLocalFile::putDocument(const QString& uid, const CachedDocument& document, qint64 use) {
     removeDocument(uid, document.path);
     const std::string path = utf8(document.path);
-    const std::optional<std::string> fields = document.fields ? std::optional(utf8(compact(*document.fields))) : std::nullopt;
+    const std::optional<std::string> fields =
+        document.fields ? std::optional(utf8(compact(*document.fields))) : std::nullopt;
     const qint64 size = sizeOf(path, fields.value_or(std::string()));
-    auto insert = db_->prepare("INSERT INTO cached_documents (uid, path, parent, fields, size, used) VALUES (?, ?, ?, ?, ?, ?)");
+    auto insert =
+        db_->prepare("INSERT INTO cached_documents (uid, path, parent, fields, size, used) VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, utf8(uid)).bind(2, path).bind(3, utf8(parentPath(document.path)));
-    if (fields) insert.bind(4, *fields);
-    else insert.bindNull(4);
+    if (fields)
+        insert.bind(4, *fields);
+    else
+        insert.bindNull(4);
     insert.bind(5, std::int64_t(size)).bind(6, std::int64_t(use)).run();
     cachedBytes_ += size;
 }
@@ -203,7 +215,10 @@ void StoreLocalFile::removeDocument(const QString& uid, const QString& path) {
         if (!old.step()) return;
         cachedBytes_ -= old.integer(0);
     }
-    db_->prepare("DELETE FROM cached_documents WHERE uid = ? AND path = ?").bind(1, utf8(uid)).bind(2, utf8(path)).run();
+    db_->prepare("DELETE FROM cached_documents WHERE uid = ? AND path = ?")
+        .bind(1, utf8(uid))
+        .bind(2, utf8(path))
+        .run();
 }
 
 void StoreLocalFile::removeResult(const QString& uid, const QString& queryKey) {
@@ -213,15 +228,24 @@ void StoreLocalFile::removeResult(const QString& uid, const QString& queryKey) {
         if (!old.step()) return;
         cachedBytes_ -= old.integer(0);
     }
-    db_->prepare("DELETE FROM cached_results WHERE uid = ? AND query = ?").bind(1, utf8(uid)).bind(2, utf8(queryKey)).run();
+    db_->prepare("DELETE FROM cached_results WHERE uid = ? AND query = ?")
+        .bind(1, utf8(uid))
+        .bind(2, utf8(queryKey))
+        .run();
 }
 
 // A result and its documents are used together, so a result never outlives a document it lists.
 void StoreLocalFile::touchResult(const QString& uid, const QString& queryKey, const QString& pathsJson, qint64 use) {
     db_->prepare("UPDATE cached_results SET used = ? WHERE uid = ? AND query = ?")
-        .bind(1, std::int64_t(use)).bind(2, utf8(uid)).bind(3, utf8(queryKey)).run();
+        .bind(1, std::int64_t(use))
+        .bind(2, utf8(uid))
+        .bind(3, utf8(queryKey))
+        .run();
     db_->prepare("UPDATE cached_documents SET used = ? WHERE uid = ? AND path IN (SELECT value FROM json_each(?))")
-        .bind(1, std::int64_t(use)).bind(2, utf8(uid)).bind(3, utf8(pathsJson)).run();
+        .bind(1, std::int64_t(use))
+        .bind(2, utf8(uid))
+        .bind(3, utf8(pathsJson))
+        .run();
 }
 
 void StoreLocalFile::keepDocument(const QString& uid, const CachedDocument& document) {
@@ -245,7 +269,12 @@ void StoreLocalFile::keepResult(const QString& uid, const QString& queryKey, con
         const std::string pathsJson = utf8(compact(QJsonArray::fromStringList(paths)));
         const qint64 size = sizeOf(key, pathsJson);
         db_->prepare("INSERT INTO cached_results (uid, query, paths, size, used) VALUES (?, ?, ?, ?, ?)")
-            .bind(1, utf8(uid)).bind(2, key).bind(3, pathsJson).bind(4, std::int64_t(size)).bind(5, std::int64_t(use)).run();
+            .bind(1, utf8(uid))
+            .bind(2, key)
+            .bind(3, pathsJson)
+            .bind(4, std::int64_t(size))
+            .bind(5, std::int64_t(use))
+            .run();
         cachedBytes_ += size;
         touchResult(uid, queryKey, QString::fromStdString(pathsJson), use);
         evict();
@@ -264,7 +293,10 @@ std::optional<CachedDocument> StoreLocalFile::document(const QString& uid, const
             found = readDocument(row, 0, 1);
         }
         db_->prepare("UPDATE cached_documents SET used = ? WHERE uid = ? AND path = ?")
-            .bind(1, std::int64_t(nextUse())).bind(2, utf8(uid)).bind(3, utf8(path)).run();
+            .bind(1, std::int64_t(nextUse()))
+            .bind(2, utf8(uid))
+            .bind(3, utf8(path))
+            .run();
         return found;
     });
 }
@@ -296,7 +328,8 @@ std::optional<QList<CachedDocument>> StoreLocalFile::result(const QString& uid, 
 QList<CachedDocument> StoreLocalFile::collection(const QString& uid, const QString& collectionPath) {
     return local("read a collection", [&] {
         QList<CachedDocument> documents;
-        auto rows = db_->prepare("SELECT path, fields FROM cached_documents WHERE uid = ? AND parent = ? AND fields IS NOT NULL");
+        auto rows = db_->prepare(
+            "SELECT path, fields FROM cached_documents WHERE uid = ? AND parent = ? AND fields IS NOT NULL");
         rows.bind(1, utf8(uid)).bind(2, utf8(collectionPath));
         while (rows.step()) documents.append(readDocument(rows, 0, 1));
         return documents;
@@ -308,8 +341,9 @@ void StoreLocalFile::forgetAllBut(const QString& uid) {
         SqliteTransaction transaction(*db_);
         db_->prepare("DELETE FROM cached_documents WHERE uid <> ?").bind(1, utf8(uid)).run();
         db_->prepare("DELETE FROM cached_results WHERE uid <> ?").bind(1, utf8(uid)).run();
-        auto sizes = db_->prepare("SELECT (SELECT COALESCE(SUM(size), 0) FROM cached_documents) + "
-                                  "(SELECT COALESCE(SUM(size), 0) FROM cached_results)");
+        auto sizes = db_->prepare(
+            "SELECT (SELECT COALESCE(SUM(size), 0) FROM cached_documents) + "
+            "(SELECT COALESCE(SUM(size), 0) FROM cached_results)");
         sizes.step();
         cachedBytes_ = sizes.integer(0);
         transaction.commit();
@@ -344,7 +378,8 @@ void StoreLocalFile::evict() {
         QStringList listing;
         {
             auto results = db_->prepare(
-                "SELECT query FROM cached_results WHERE uid = ? AND EXISTS (SELECT 1 FROM json_each(paths) WHERE value = ?)");
+                "SELECT query FROM cached_results WHERE uid = ? AND EXISTS (SELECT 1 FROM json_each(paths) WHERE value "
+                "= ?)");
             results.bind(1, utf8(document->uid)).bind(2, utf8(document->key));
             while (results.step()) listing.append(qtext(results.text(0)));
         }

@@ -21,9 +21,12 @@ namespace store_detail {
 // Non-empty segments; a document path has an even count, a collection path an odd one.
 void checkPath(const QString& path, bool document) {
     const QStringList segments = path.split('/');
-    const bool wellFormed = !path.isEmpty() && std::none_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
+    const bool wellFormed =
+        !path.isEmpty() && std::none_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
     if (!wellFormed || (segments.size() % 2 == 0) != document)
-        store_detail::invalidArgument(QStringLiteral("\"%1\" is not a %2 path.").arg(path, document ? QStringLiteral("document") : QStringLiteral("collection")));
+        store_detail::invalidArgument(
+            QStringLiteral("\"%1\" is not a %2 path.")
+                .arg(path, document ? QStringLiteral("document") : QStringLiteral("collection")));
 }
 
 QString newDocumentId() {
@@ -58,7 +61,8 @@ QCoro::Task<DocumentSnapshot> DocumentReference::get() const {
 }
 
 QCoro::Task<> DocumentReference::set(QVariantMap data, bool merge) const {
-    return client_->commitWrites({{path_, merge ? PendingWrite::Kind::merge : PendingWrite::Kind::set, std::move(data)}}, {});
+    return client_->commitWrites(
+        {{path_, merge ? PendingWrite::Kind::merge : PendingWrite::Kind::set, std::move(data)}}, {});
 }
 
 QCoro::Task<> DocumentReference::update(QVariantMap fields) const {
@@ -81,7 +85,8 @@ ListenerRegistration DocumentReference::onSnapshot(QObject* context, DocumentSna
 }
 
 Query Query::where(const QString& field, const QString& op, const QVariant& value) const {
-    if (!operatorNames().contains(op)) store_detail::invalidArgument(QStringLiteral("\"%1\" is not a query operator.").arg(op));
+    if (!operatorNames().contains(op))
+        store_detail::invalidArgument(QStringLiteral("\"%1\" is not a query operator.").arg(op));
     splitFieldPath(field);
     Query next = *this;
     next.filters_.append({field, op, value});
@@ -114,7 +119,8 @@ QCoro::Task<QuerySnapshot> Query::get() const {
     co_return snapshot;
 }
 
-ListenerRegistration Query::onSnapshot(QObject* context, QuerySnapshotListener listener, StoreErrorListener onError) const {
+ListenerRegistration Query::onSnapshot(QObject* context, QuerySnapshotListener listener,
+                                       StoreErrorListener onError) const {
     // Refuses values the store cannot take before anything is sent; also the result's cache key.
     const QJsonObject wire = queryToWire(*this);
     auto state = std::make_shared<StoreListenerState>();
@@ -159,9 +165,7 @@ WriteBatch& WriteBatch::remove(const DocumentReference& document) {
     return *this;
 }
 
-QCoro::Task<> WriteBatch::commit() {
-    return client_->commitWrites(*writes_, {});
-}
+QCoro::Task<> WriteBatch::commit() { return client_->commitWrites(*writes_, {}); }
 
 QCoro::Task<DocumentSnapshot> Transaction::get(DocumentReference document) {
     QJsonObject request;

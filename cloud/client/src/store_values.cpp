@@ -41,13 +41,9 @@ bool isInteger(const QVariant& value) {
     }
 }
 
-bool isReal(const QVariant& value) {
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
+bool isReal(const QVariant& value) { return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float; }
 
-bool isNull(const QVariant& value) {
-    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
-}
+bool isNull(const QVariant& value) { return !value.isValid() || value.typeId() == QMetaType::Nullptr; }
 
 QString formatTimestamp(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000Z");
@@ -78,7 +74,8 @@ bool isNumber(const QVariant& value) { return isInteger(value) || isReal(value);
 
 QJsonObject toWire(const QVariant& value) {
     if (isNull(value)) return {{"nullValue", QJsonValue()}};
-    if (isSentinel(value)) invalidArgument(QStringLiteral("A field value helper can only be a field of the written data."));
+    if (isSentinel(value))
+        invalidArgument(QStringLiteral("A field value helper can only be a field of the written data."));
     if (value.typeId() == QMetaType::Bool) return {{"booleanValue", value.toBool()}};
     if (isInteger(value)) {
         if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
@@ -106,7 +103,9 @@ QJsonObject toWire(const QVariant& value) {
         return {{"arrayValue", QJsonObject{{"values", values}}}};
     }
     case QMetaType::QVariantMap: return {{"mapValue", QJsonObject{{"fields", fieldsToWire(value.toMap())}}}};
-    default: invalidArgument(QStringLiteral("A value of type %1 cannot be stored.").arg(QString::fromLatin1(value.typeName())));
+    default:
+        invalidArgument(
+            QStringLiteral("A value of type %1 cannot be stored.").arg(QString::fromLatin1(value.typeName())));
     }
 }
 
@@ -142,7 +141,8 @@ QVariant fromWire(const QJsonObject& value) {
             list.append(fromWire(element.toObject()));
         return list;
     }
-    if (value.contains("mapValue")) return fieldsFromWire(value.value("mapValue").toObject().value("fields").toObject());
+    if (value.contains("mapValue"))
+        return fieldsFromWire(value.value("mapValue").toObject().value("fields").toObject());
     return {};
 }
 
@@ -156,9 +156,12 @@ QVariantMap readable(const QVariantMap& data) {
     QVariantMap out;
     for (auto it = data.begin(); it != data.end(); ++it) {
         const QVariant& v = it.value();
-        if (isPendingTimestamp(v)) out.insert(it.key(), QVariant::fromValue(nullptr));
-        else if (v.typeId() == QMetaType::QVariantMap) out.insert(it.key(), readable(v.toMap()));
-        else out.insert(it.key(), v);
+        if (isPendingTimestamp(v))
+            out.insert(it.key(), QVariant::fromValue(nullptr));
+        else if (v.typeId() == QMetaType::QVariantMap)
+            out.insert(it.key(), readable(v.toMap()));
+        else
+            out.insert(it.key(), v);
     }
     return out;
 }
@@ -217,7 +220,8 @@ void setField(QVariantMap& data, const QStringList& path, const QVariant& value)
         data.insert(path.first(), value);
         return;
     }
-    QVariantMap inner = data.value(path.first()).typeId() == QMetaType::QVariantMap ? data.value(path.first()).toMap() : QVariantMap{};
+    QVariantMap inner =
+        data.value(path.first()).typeId() == QMetaType::QVariantMap ? data.value(path.first()).toMap() : QVariantMap{};
     setField(inner, path.mid(1), value);
     data.insert(path.first(), inner);
 }

@@ -11,10 +11,10 @@ QString lastSegment(const QString& path) { return path.mid(path.lastIndexOf('/')
 QString canonicalCode(const QString& status) { return status.toLower().replace('_', '-'); }
 
 const QMap<QString, QString>& operatorNames() {
-    static const QMap<QString, QString> names{{"==", "EQUAL"},         {"!=", "NOT_EQUAL"},
-                                              {"<", "LESS_THAN"},      {"<=", "LESS_THAN_OR_EQUAL"},
-                                              {">", "GREATER_THAN"},   {">=", "GREATER_THAN_OR_EQUAL"},
-                                              {"in", "IN"},            {"array-contains", "ARRAY_CONTAINS"}};
+    static const QMap<QString, QString> names{{"==", "EQUAL"},       {"!=", "NOT_EQUAL"},
+                                              {"<", "LESS_THAN"},    {"<=", "LESS_THAN_OR_EQUAL"},
+                                              {">", "GREATER_THAN"}, {">=", "GREATER_THAN_OR_EQUAL"},
+                                              {"in", "IN"},          {"array-contains", "ARRAY_CONTAINS"}};
     return names;
 }
 
@@ -23,9 +23,11 @@ QJsonObject queryToWire(const Query& query) {
     QJsonObject structured{{"from", QJsonArray{QJsonObject{{"collectionId", lastSegment(collection)}}}}};
     QJsonArray filters;
     for (const auto& filter : query.filters()) {
-        filters.append(QJsonObject{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", joinFieldPath(splitFieldPath(filter.field))}}},
-                                                              {"op", operatorNames().value(filter.op)},
-                                                              {"value", toWire(filter.value)}}}});
+        filters.append(
+            QJsonObject{{"fieldFilter",
+                         QJsonObject{{"field", QJsonObject{{"fieldPath", joinFieldPath(splitFieldPath(filter.field))}}},
+                                     {"op", operatorNames().value(filter.op)},
+                                     {"value", toWire(filter.value)}}}});
     }
     if (!filters.isEmpty())
         structured["where"] = QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", filters}}}};

@@ -18,9 +18,9 @@ namespace {
 // back every later write of its user.
 bool worthRetrying(const CloudFailure& failure) {
     if (failure.origin() == FailureOrigin::authentication) return true;
-    static const QStringList codes{QStringLiteral("unavailable"),       QStringLiteral("internal"),
-                                   QStringLiteral("unauthenticated"),   QStringLiteral("deadline-exceeded"),
-                                   QStringLiteral("unknown"),           QStringLiteral("cancelled")};
+    static const QStringList codes{QStringLiteral("unavailable"),     QStringLiteral("internal"),
+                                   QStringLiteral("unauthenticated"), QStringLiteral("deadline-exceeded"),
+                                   QStringLiteral("unknown"),         QStringLiteral("cancelled")};
     return codes.contains(failure.code());
 }
 
@@ -167,7 +167,8 @@ QCoro::Task<> StoreClient::sendQueued() {
                 ++next->serviceFaults;
                 if (next->localId && d_->local) {
                     try {
-                        next->serviceFaults = std::max(next->serviceFaults, d_->local->countServerFailure(next->localId));
+                        next->serviceFaults =
+                            std::max(next->serviceFaults, d_->local->countServerFailure(next->localId));
                     } catch (const CloudFailure& error) {
                         qWarning("velmorant store: %s", error.what());
                     }
@@ -226,14 +227,17 @@ void StoreClient::committed(const std::shared_ptr<PendingBatch>& batch) {
 void StoreClient::refused(const std::shared_ptr<PendingBatch>& batch, std::exception_ptr failure) {
     if (batch->localId && d_->local) {
         try {
-            if (batch->setAside.isEmpty()) d_->local->dequeue(batch->localId);
-            else d_->local->setAside(batch->localId, batch->setAside);
+            if (batch->setAside.isEmpty())
+                d_->local->dequeue(batch->localId);
+            else
+                d_->local->setAside(batch->localId, batch->setAside);
         } catch (const CloudFailure& error) {
             qWarning("velmorant store: %s", error.what());
         }
     }
     if (!batch->setAside.isEmpty())
-        qWarning("velmorant store: a write the service kept failing on is set aside: %s", qUtf8Printable(batch->setAside));
+        qWarning("velmorant store: a write the service kept failing on is set aside: %s",
+                 qUtf8Printable(batch->setAside));
     d_->pending.removeOne(batch);
     refreshFor(*batch);
     batch->settlement->settle(std::move(failure));

@@ -21,8 +21,10 @@ void collectLeaves(const QVariantMap& data, const QStringList& prefix, QList<Lea
     for (auto it = data.begin(); it != data.end(); ++it) {
         if (it.key().isEmpty()) invalidArgument(QStringLiteral("A field name is empty."));
         const QStringList path = prefix + QStringList{it.key()};
-        if (it->typeId() == QMetaType::QVariantMap && !it->toMap().isEmpty()) collectLeaves(it->toMap(), path, out);
-        else out.append({path, *it});
+        if (it->typeId() == QMetaType::QVariantMap && !it->toMap().isEmpty())
+            collectLeaves(it->toMap(), path, out);
+        else
+            out.append({path, *it});
     }
 }
 
@@ -41,7 +43,8 @@ QJsonObject transformToWire(const QString& field, const FieldSentinel& sentinel)
     switch (sentinel.kind) {
     case Kind::serverTimestamp: transform["setToServerValue"] = QStringLiteral("REQUEST_TIME"); break;
     case Kind::increment:
-        if (!isNumber(sentinel.operand)) invalidArgument(QStringLiteral("An increment of \"%1\" needs a number.").arg(field));
+        if (!isNumber(sentinel.operand))
+            invalidArgument(QStringLiteral("An increment of \"%1\" needs a number.").arg(field));
         transform["increment"] = toWire(sentinel.operand);
         break;
     case Kind::arrayUnion:
@@ -62,12 +65,14 @@ QVariant applySentinel(const FieldSentinel& sentinel, const QVariant* current) {
     case Kind::serverTimestamp: return QVariant::fromValue(sentinel);  // pending until the server commits
     case Kind::increment: {
         if (!current || !isNumber(*current)) return sentinel.operand;
-        const bool integers = current->typeId() != QMetaType::Double && sentinel.operand.typeId() != QMetaType::Double &&
-                              current->typeId() != QMetaType::Float && sentinel.operand.typeId() != QMetaType::Float;
+        const bool integers = current->typeId() != QMetaType::Double &&
+                              sentinel.operand.typeId() != QMetaType::Double && current->typeId() != QMetaType::Float &&
+                              sentinel.operand.typeId() != QMetaType::Float;
         if (integers) {
             qint64 sum = 0;
             if (__builtin_add_overflow(current->toLongLong(), sentinel.operand.toLongLong(), &sum))
-                sum = sentinel.operand.toLongLong() > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+                sum = sentinel.operand.toLongLong() > 0 ? std::numeric_limits<qint64>::max()
+                                                        : std::numeric_limits<qint64>::min();
             return sum;
         }
         return current->toDouble() + sentinel.operand.toDouble();
@@ -77,7 +82,8 @@ QVariant applySentinel(const FieldSentinel& sentinel, const QVariant* current) {
         QVariantList result = current && kindRank(*current) == 7 ? current->toList() : QVariantList{};
         for (const auto& element : sentinel.operand.toList()) {
             if (sentinel.kind == Kind::arrayUnion) {
-                const bool present = std::any_of(result.begin(), result.end(), [&](const QVariant& v) { return compareValues(v, element) == 0; });
+                const bool present = std::any_of(result.begin(), result.end(),
+                                                 [&](const QVariant& v) { return compareValues(v, element) == 0; });
                 if (!present) result.append(element);
             } else {
                 result.removeIf([&](const QVariant& v) { return compareValues(v, element) == 0; });
@@ -118,7 +124,8 @@ template <typename K>
 K kindNamed(const QList<std::pair<K, QString>>& names, const QString& name) {
     for (const auto& [k, n] : names)
         if (n == name) return k;
-    throw CloudFailure(FailureOrigin::store, QStringLiteral("data-loss"), QStringLiteral("A queued write names \"%1\".").arg(name));
+    throw CloudFailure(FailureOrigin::store, QStringLiteral("data-loss"),
+                       QStringLiteral("A queued write names \"%1\".").arg(name));
 }
 
 // Wire values, where a field value helper is {"sentinel": kind, "operand": value}.
@@ -188,7 +195,8 @@ QJsonObject writeToWire(const PendingWrite& write) {
         if (isSentinel(leaf.value)) {
             const FieldSentinel sentinel = sentinelOf(leaf.value);
             if (sentinel.kind == Kind::deleteField) {
-                if (write.kind == PendingWrite::Kind::set) invalidArgument(QStringLiteral("A delete of \"%1\" needs merge or update.").arg(field));
+                if (write.kind == PendingWrite::Kind::set)
+                    invalidArgument(QStringLiteral("A delete of \"%1\" needs merge or update.").arg(field));
                 mask.append(field);
             } else {
                 transforms.append(transformToWire(field, sentinel));
@@ -216,8 +224,10 @@ std::optional<QVariantMap> applyLocally(const PendingWrite& write, const std::op
             continue;
         }
         const FieldSentinel sentinel = sentinelOf(leaf.value);
-        if (sentinel.kind == Kind::deleteField) removeField(result, leaf.path);
-        else setField(result, leaf.path, applySentinel(sentinel, findField(result, leaf.path)));
+        if (sentinel.kind == Kind::deleteField)
+            removeField(result, leaf.path);
+        else
+            setField(result, leaf.path, applySentinel(sentinel, findField(result, leaf.path)));
     }
     return result;
 }

@@ -31,9 +31,11 @@ void reportTlsFailures(QNetworkAccessManager* network) {
 }
 
 void reportTlsFailures(QWebSocket* socket) {
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket, [socket](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::SslHandshakeFailedError) noteFailure(socket->requestUrl(), socket->errorString());
-    });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
+                     [socket](QAbstractSocket::SocketError error) {
+                         if (error == QAbstractSocket::SslHandshakeFailedError)
+                             noteFailure(socket->requestUrl(), socket->errorString());
+                     });
 }
 
 }  // namespace velmorant::cloud

@@ -27,8 +27,10 @@ void UploadTask::attach(QNetworkReply* reply) {
 void UploadTask::cancel() {
     if (state_ != State::running) return;
     cancelRequested_ = true;
-    if (reply_) reply_->abort();  // finishes the reply, which ends the task as cancelled
-    else fail(storage_detail::storageFailure(QStringLiteral("cancelled"), QStringLiteral("The upload was cancelled.")));
+    if (reply_)
+        reply_->abort();  // finishes the reply, which ends the task as cancelled
+    else
+        fail(storage_detail::storageFailure(QStringLiteral("cancelled"), QStringLiteral("The upload was cancelled.")));
 }
 
 void UploadTask::onReplyFinished() {

@@ -35,7 +35,9 @@ std::optional<std::string> optionalText(const json& body, const char* name) {
 }
 
 json userJson(const Account& account) {
-    json user = {{"localId", account.uid}, {"email", account.email}, {"disabled", account.disabled},
+    json user = {{"localId", account.uid},
+                 {"email", account.email},
+                 {"disabled", account.disabled},
                  {"customAttributes", account.customClaims.dump()}};
     user["displayName"] = account.displayName ? json(*account.displayName) : json(nullptr);
     return user;
@@ -98,7 +100,8 @@ struct AuthRouteContext {
 
 // The password is hashed on the pool; the account is made back on the I/O thread.
 RouteHandler signUpRoute(const AuthRouteContext& c) {
-    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request, Responder respond) {
+    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request,
+                                                                              Responder respond) {
         guarded(respond, "sign-up", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
@@ -131,7 +134,8 @@ RouteHandler signUpRoute(const AuthRouteContext& c) {
 
 // The password is checked on the pool, against a decoy for an unknown e-mail.
 RouteHandler signInRoute(const AuthRouteContext& c) {
-    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request, Responder respond) {
+    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request,
+                                                                              Responder respond) {
         guarded(respond, "sign-in", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string email = AuthService::checkedEmail(bodyText(body, "email"));
@@ -148,7 +152,8 @@ RouteHandler signInRoute(const AuthRouteContext& c) {
                     matches = hasher.verify(known ? hash : hasher.decoyHash(), password) && known;
                 } catch (const std::exception& error) {
                     // answered as a wrong password
-                    refusalLog().write(address, "sign-in check failed", std::string("error: sign-in check failed: ") + error.what());
+                    refusalLog().write(address, "sign-in check failed",
+                                       std::string("error: sign-in check failed: ") + error.what());
                 }
                 ex.post([&auth, email, matches, respond, address] {
                     guarded(respond, "sign-in", address, [&] {
@@ -229,7 +234,8 @@ RouteHandler resetMailRoute(AuthService& auth) {
 
 // The code is checked before and after the new password is hashed on the pool.
 RouteHandler passwordResetRoute(const AuthRouteContext& c) {
-    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request, Responder respond) {
+    return [&auth = c.auth, &hasher = c.hasher, ex = c.ex, hashes = c.hashes](const HttpRequest& request,
+                                                                              Responder respond) {
         guarded(respond, "password reset", request.addressGroup, [&] {
             const json body = authRequestBody(request);
             const std::string code = bodyText(body, "oobCode");
@@ -261,9 +267,12 @@ RouteHandler passwordResetRoute(const AuthRouteContext& c) {
 RouteHandler keysRoute(AuthService& auth) {
     return [&auth](const HttpRequest&, Responder respond) {
         const SigningKey& key = auth.tokens().key();
-        respond(HttpResponse::json(200, {{"keys", json::array({{{"kty", "OKP"}, {"crv", "Ed25519"}, {"alg", "EdDSA"},
-                                                                 {"use", "sig"}, {"kid", key.keyId},
-                                                                 {"x", base64UrlEncode(key.publicKey)}}})}}));
+        respond(HttpResponse::json(200, {{"keys", json::array({{{"kty", "OKP"},
+                                                                {"crv", "Ed25519"},
+                                                                {"alg", "EdDSA"},
+                                                                {"use", "sig"},
+                                                                {"kid", key.keyId},
+                                                                {"x", base64UrlEncode(key.publicKey)}}})}}));
     };
 }
 
@@ -271,9 +280,10 @@ RouteHandler keysRoute(AuthService& auth) {
 
 HttpResponse authFailureResponse(const std::string& code, int httpStatus) {
     const std::string status = code == "too-many-requests" ? "RESOURCE_EXHAUSTED"
-                               : code == "unauthenticated"  ? "UNAUTHENTICATED"
-                                                            : "INVALID_ARGUMENT";
-    return HttpResponse::json(httpStatus, {{"error", {{"code", httpStatus}, {"status", status}, {"message", statusNameOf(code)}}}});
+                               : code == "unauthenticated" ? "UNAUTHENTICATED"
+                                                           : "INVALID_ARGUMENT";
+    return HttpResponse::json(httpStatus,
+                              {{"error", {{"code", httpStatus}, {"status", status}, {"message", statusNameOf(code)}}}});
 }
 
 void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,

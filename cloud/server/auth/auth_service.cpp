@@ -23,9 +23,8 @@ std::string trimmedInput(const std::string& text) {
 }
 
 std::size_t utf8Characters(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 Account readAccount(SqliteStatement& row) {
@@ -80,19 +79,20 @@ AuthService::AuthService(SqliteDatabase& db, IdTokens tokens, UserRecords& users
 std::string AuthService::checkedEmail(const std::string& email) {
     const std::string text = trimmedInput(email);
     const auto at = text.find('@');
-    const bool wellFormed = !text.empty() && text.size() <= kMaxEmailLength && at != std::string::npos && at > 0 &&
-                            text.find('@', at + 1) == std::string::npos &&
-                            text.find('.', at + 2) != std::string::npos && text.back() != '.' &&
-                            std::none_of(text.begin(), text.end(), [](char c) {
-                                return std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c));
-                            });
+    const bool wellFormed =
+        !text.empty() && text.size() <= kMaxEmailLength && at != std::string::npos && at > 0 &&
+        text.find('@', at + 1) == std::string::npos && text.find('.', at + 2) != std::string::npos &&
+        text.back() != '.' && std::none_of(text.begin(), text.end(), [](char c) {
+            return std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c));
+        });
     if (!wellFormed) throw AuthFailure("invalid-email");
     return text;
 }
 
 std::string AuthService::emailKey(const std::string& email) {
     std::string key = trimmedInput(email);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return key;
 }
 
@@ -128,7 +128,8 @@ void AuthService::clearFailedSignIns(const std::string& email, const std::string
 }
 
 std::optional<Account> AuthService::findByEmail(const std::string& email) {
-    SqliteStatement select = db_.prepare(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE email_key = ?1");
+    SqliteStatement select =
+        db_.prepare(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE email_key = ?1");
     select.bind(1, emailKey(email));
     if (!select.step()) return std::nullopt;
     return readAccount(select);
@@ -161,9 +162,13 @@ Account AuthService::createAccount(const std::string& email, const std::string& 
     SqliteTransaction transaction(db_);
     if (findByEmail(account.email)) throw AuthFailure("email-already-in-use");
     SqliteStatement insert = db_.prepare(
-        "INSERT INTO accounts (uid, email, email_key, password_hash, display_name, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        "INSERT INTO accounts (uid, email, email_key, password_hash, display_name, created_at) VALUES (?1, ?2, ?3, ?4, "
+        "?5, ?6)");
     insert.bind(1, account.uid).bind(2, account.email).bind(3, emailKey(account.email)).bind(4, passwordHash);
-    if (account.displayName) insert.bind(5, *account.displayName); else insert.bindNull(5);
+    if (account.displayName)
+        insert.bind(5, *account.displayName);
+    else
+        insert.bindNull(5);
     insert.bind(6, now()).run();
     transaction.commit();
     return account;
@@ -216,7 +221,10 @@ Account AuthService::updateDisplayName(const std::string& uid, const std::option
         if (name->empty()) name.reset();
     }
     SqliteStatement update = db_.prepare("UPDATE accounts SET display_name = ?1 WHERE uid = ?2");
-    if (name) update.bind(1, *name); else update.bindNull(1);
+    if (name)
+        update.bind(1, *name);
+    else
+        update.bindNull(1);
     update.bind(2, uid).run();
     return requireAccount(uid);
 }
@@ -248,7 +256,10 @@ void AuthService::completePasswordReset(const std::string& code, const std::stri
     SqliteTransaction transaction(db_);
     const Account account = accountForResetCode(code);
     db_.prepare("DELETE FROM reset_codes WHERE uid = ?1").bind(1, account.uid).run();
-    db_.prepare("UPDATE accounts SET password_hash = ?1 WHERE uid = ?2").bind(1, newPasswordHash).bind(2, account.uid).run();
+    db_.prepare("UPDATE accounts SET password_hash = ?1 WHERE uid = ?2")
+        .bind(1, newPasswordHash)
+        .bind(2, account.uid)
+        .run();
     db_.prepare("DELETE FROM refresh_tokens WHERE uid = ?1").bind(1, account.uid).run();
     transaction.commit();
     // The owner proved they read the account's mail: every lock on it ends.
@@ -272,7 +283,10 @@ void AuthService::setCustomClaims(const std::string& uid, const nlohmann::json& 
 void AuthService::setDisabled(const std::string& uid, bool disabled) {
     SqliteTransaction transaction(db_);
     requireAccount(uid);
-    db_.prepare("UPDATE accounts SET disabled = ?1 WHERE uid = ?2").bind(1, std::int64_t(disabled ? 1 : 0)).bind(2, uid).run();
+    db_.prepare("UPDATE accounts SET disabled = ?1 WHERE uid = ?2")
+        .bind(1, std::int64_t(disabled ? 1 : 0))
+        .bind(2, uid)
+        .run();
     if (disabled) db_.prepare("DELETE FROM refresh_tokens WHERE uid = ?1").bind(1, uid).run();
     transaction.commit();
 }

@@ -39,7 +39,7 @@ struct AuthLimits {
     std::size_t failedSignInsPerAccount = 10;
     std::size_t failedSignInsPerAccountAllAddresses = 100;
     std::int64_t accountWindowSeconds = 15 * 60;
-    std::size_t attemptsPerAddress = 60;       // sign-ups, sign-ins and reset requests from one address
+    std::size_t attemptsPerAddress = 60;  // sign-ups, sign-ins and reset requests from one address
     std::int64_t addressWindowSeconds = 60;
     std::int64_t resetCodeLifetimeSeconds = 3600;
 };
@@ -48,7 +48,8 @@ class AuthService {
 public:
     using Clock = std::function<std::int64_t()>;  // seconds since the epoch
 
-    AuthService(SqliteDatabase& db, IdTokens tokens, UserRecords& users, MailOutbox outbox, AuthLimits limits, Clock clock);
+    AuthService(SqliteDatabase& db, IdTokens tokens, UserRecords& users, MailOutbox outbox, AuthLimits limits,
+                Clock clock);
 
     // Input checks. The e-mail comes back trimmed; its key is compared case-insensitively.
     static std::string checkedEmail(const std::string& email);
@@ -101,7 +102,7 @@ private:
     MailOutbox outbox_;
     AuthLimits limits_;
     Clock clock_;
-    AttemptLimiter accountFailures_;         // by account and address
+    AttemptLimiter accountFailures_;          // by account and address
     AttemptLimiter accountFailuresAnywhere_;  // by account
     AttemptLimiter addressAttempts_;
 };

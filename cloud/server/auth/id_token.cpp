@@ -10,8 +10,8 @@
 namespace velmorant::server {
 namespace {
 
-constexpr std::array<std::string_view, 11> kReserved = {"iss", "aud", "sub", "iat", "exp", "nbf", "auth_time",
-                                                        "user_id", "uid", "email", "jti"};
+constexpr std::array<std::string_view, 11> kReserved = {"iss",       "aud",     "sub", "iat",   "exp", "nbf",
+                                                        "auth_time", "user_id", "uid", "email", "jti"};
 
 }  // namespace
 
@@ -44,14 +44,16 @@ std::string IdTokens::issue(std::string_view uid, std::string_view email, const 
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(signingInput.data()),
                          signingInput.size(), reinterpret_cast<const unsigned char*>(key_.secretKey.data()));
-    return signingInput + "." + base64UrlEncode(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
+    return signingInput + "." +
+           base64UrlEncode(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
 }
 
 std::optional<VerifiedToken> IdTokens::verify(std::string_view token, std::int64_t now) const {
     const size_t firstDot = token.find('.');
     if (firstDot == std::string_view::npos) return std::nullopt;
     const size_t secondDot = token.find('.', firstDot + 1);
-    if (secondDot == std::string_view::npos || token.find('.', secondDot + 1) != std::string_view::npos) return std::nullopt;
+    if (secondDot == std::string_view::npos || token.find('.', secondDot + 1) != std::string_view::npos)
+        return std::nullopt;
 
     std::string headerText, payloadText, signature;
     if (!base64UrlDecode(token.substr(0, firstDot), headerText) ||

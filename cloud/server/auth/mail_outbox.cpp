@@ -12,8 +12,9 @@ namespace velmorant::server {
 
 std::filesystem::path MailOutbox::deliver(const MailMessage& message) const {
     std::filesystem::create_directories(folder_);
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::filesystem::path file = folder_ / (std::to_string(now) + "-" + randomToken(6) + ".eml");
     const std::string text = "To: " + message.to + "\r\nSubject: " + message.subject +
                              "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + message.body;

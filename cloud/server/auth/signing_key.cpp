@@ -39,7 +39,8 @@ SigningKey SigningKey::generate() {
     ensureSodium();
     std::string publicKey(crypto_sign_PUBLICKEYBYTES, '\0');
     std::string secret(crypto_sign_SECRETKEYBYTES, '\0');
-    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()), reinterpret_cast<unsigned char*>(secret.data()));
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                        reinterpret_cast<unsigned char*>(secret.data()));
     return fromSecret(std::move(secret));
 }
 
@@ -70,8 +71,9 @@ SigningKey SigningKey::loadOrCreate(const std::filesystem::path& file) {
     fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) failWith("cannot create", partial);
     ::fchmod(fd, 0600);
-    const bool written = ::write(fd, key.secretKey.data(), key.secretKey.size()) == static_cast<ssize_t>(key.secretKey.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, key.secretKey.data(), key.secretKey.size()) == static_cast<ssize_t>(key.secretKey.size()) &&
+        ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(partial.c_str(), file.c_str()) != 0) {
         ::unlink(partial.c_str());

@@ -22,8 +22,9 @@ std::int64_t SqliteUserRecords::raiseClaimsVersion(const std::string& uid, const
     const std::int64_t version =
         (current != fields.end() && current->is_number() ? static_cast<std::int64_t>(current->get<double>()) : 0) + 1;
     fields["claimsVersion"] = version;
-    db_.prepare("INSERT INTO user_documents (uid, fields) VALUES (?1, ?2) "
-                "ON CONFLICT(uid) DO UPDATE SET fields = excluded.fields")
+    db_.prepare(
+           "INSERT INTO user_documents (uid, fields) VALUES (?1, ?2) "
+           "ON CONFLICT(uid) DO UPDATE SET fields = excluded.fields")
         .bind(1, uid)
         .bind(2, fields.dump())
         .run();

@@ -21,7 +21,8 @@ std::string_view pluralCategory(std::string_view language, std::int64_t count) {
 // (app/l10n/generate_texts.py) and choosing plural cases as the app does at run time.
 class MessageRenderer {
 public:
-    MessageRenderer(const LocalizedText& text, std::string_view language, std::initializer_list<AlertArgument> arguments)
+    MessageRenderer(const LocalizedText& text, std::string_view language,
+                    std::initializer_list<AlertArgument> arguments)
         : text_(text), source_(text.in(language)), language_(language), arguments_(arguments) {}
 
     std::string render() {
@@ -32,8 +33,8 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what) const {
-        throw std::invalid_argument("alert text '" + std::string(text_.key) + "' (" + std::string(language_) + "): " + what +
-                                    " at character " + std::to_string(at_ + 1));
+        throw std::invalid_argument("alert text '" + std::string(text_.key) + "' (" + std::string(language_) +
+                                    "): " + what + " at character " + std::to_string(at_ + 1));
     }
 
     char peek(std::size_t offset = 0) const { return at_ + offset < source_.size() ? source_[at_ + offset] : '\0'; }
@@ -93,7 +94,8 @@ private:
         skipBlanks();
         const std::size_t start = at_;
         while (std::isalnum(static_cast<unsigned char>(peek())) || peek() == '_') ++at_;
-        if (at_ == start || std::isdigit(static_cast<unsigned char>(source_[start]))) fail(std::string("expected ") + what);
+        if (at_ == start || std::isdigit(static_cast<unsigned char>(source_[start])))
+            fail(std::string("expected ") + what);
         return source_.substr(start, at_ - start);
     }
 
@@ -161,8 +163,9 @@ private:
         };
         if (!caseNamed("other")) fail("the plural argument '" + std::string(name) + "' has no 'other' case");
         const std::string exact = "=" + std::to_string(*count);
-        for (const std::string_view selector : {std::string_view(exact), *count == 0 ? std::string_view("zero") : std::string_view(),
-                                                 pluralCategory(language_, *count)}) {
+        for (const std::string_view selector :
+             {std::string_view(exact), *count == 0 ? std::string_view("zero") : std::string_view(),
+              pluralCategory(language_, *count)}) {
             if (selector.empty()) continue;
             if (const std::string* body = caseNamed(selector)) return *body;
         }

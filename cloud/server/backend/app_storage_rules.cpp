@@ -55,8 +55,8 @@ bool ownsVehicleThere(const StorageAccess& access) {
     store::Query owned;
     owned.collection = store::ResourcePath::parseCollection("vehicles");
     owned.filters.push_back({store::FieldPath({"ownerUid"}), store::FilterOp::equal, store::Value{access.auth->uid}});
-    owned.filters.push_back(
-        {store::FieldPath({"dealershipId"}), store::FilterOp::equal, store::Value{access.parameters.at("dealershipId")}});
+    owned.filters.push_back({store::FieldPath({"dealershipId"}), store::FilterOp::equal,
+                             store::Value{access.parameters.at("dealershipId")}});
     owned.limit = 1;
     return !access.reader.boundedQuery(owned).empty();
 }
@@ -64,7 +64,8 @@ bool ownsVehicleThere(const StorageAccess& access) {
 }  // namespace
 
 void installAppStorageRules(CloudServer& server) {
-    server.declareIndexes({{"vehicles", {{"ownerUid", store::IndexOrder::ascending}, {"dealershipId", store::IndexOrder::ascending}}}});
+    server.declareIndexes(
+        {{"vehicles", {{"ownerUid", store::IndexOrder::ascending}, {"dealershipId", store::IndexOrder::ascending}}}});
     StorageRules& rules = server.storageRules();
     rules.add({"dealerships/{dealershipId}/orders/{orderId}/{phase}/{file}",
                [](const StorageAccess& a) { return isStaff(a); },
@@ -77,14 +78,13 @@ void installAppStorageRules(CloudServer& server) {
                [](const StorageAccess& a) { return isStaff(a) || isChatParticipant(a); },
                [](const StorageAccess& a) { return isJpegUpload(a) && (isStaff(a) || isChatParticipant(a)); },
                isJpegPhoto});
-    rules.add({"dealerships/{dealershipId}/faults/{faultId}/{file}",
-               [](const StorageAccess& a) {
-                   return isStaff(a) || (a.auth && a.existing && a.existing->uploaderUid == a.auth->uid);
-               },
-               [](const StorageAccess& a) {
-                   return isJpegUpload(a) && (isStaff(a) || (!a.existing && ownsVehicleThere(a)));
-               },
-               isJpegPhoto});
+    rules.add(
+        {"dealerships/{dealershipId}/faults/{faultId}/{file}",
+         [](const StorageAccess& a) {
+             return isStaff(a) || (a.auth && a.existing && a.existing->uploaderUid == a.auth->uid);
+         },
+         [](const StorageAccess& a) { return isJpegUpload(a) && (isStaff(a) || (!a.existing && ownsVehicleThere(a))); },
+         isJpegPhoto});
 }
 
 }  // namespace velmorant::server

@@ -64,7 +64,8 @@ void alertFrontDesk(store::CommitRequest& request, const store::DutyContext& con
 void alertOwner(store::CommitRequest& request, store::DocumentReader& reader, const Document& appointment,
                 const AlertText& title, const AlertText& body) {
     addAlert(request, reader,
-             {textOf(appointment, "ownerUid"), "appointment", title, body, kOwnerRoute, textOf(appointment, "dealershipId")});
+             {textOf(appointment, "ownerUid"), "appointment", title, body, kOwnerRoute,
+              textOf(appointment, "dealershipId")});
 }
 
 // Reminder flags to set, with the alert they go with.
@@ -76,7 +77,8 @@ void remind(store::CommitRequest& request, store::DocumentReader& reader, const 
         mask.push_back(store::FieldPath({"remindersSent", "h2"}));
         flags.emplace("h2", Value{true});
     }
-    store::Write update = store::Write::update(appointment.path, {{"remindersSent", Value{std::move(flags)}}}, std::move(mask));
+    store::Write update =
+        store::Write::update(appointment.path, {{"remindersSent", Value{std::move(flags)}}}, std::move(mask));
     request.writes.push_back(std::move(update));
     alertOwner(request, reader, appointment, alertText(alert_texts::alertAppointmentReminderTitle),
                toOwnerAbout(appointment, twoHours ? alert_texts::alertAppointmentReminderTwoHours
@@ -135,7 +137,8 @@ store::CommitRequest appointmentReminders(const store::JobContext& context) {
     const store::Timestamp now = context.now;
     const store::Timestamp in2h{now.micros + 2 * kHourMicros};
     const store::Timestamp in24h{now.micros + 24 * kHourMicros};
-    for (const Document& appointment : dueFor(context.reader, "h2", now, in2h)) remind(request, context.reader, appointment, true);
+    for (const Document& appointment : dueFor(context.reader, "h2", now, in2h))
+        remind(request, context.reader, appointment, true);
     for (const Document& appointment : dueFor(context.reader, "h24", in2h, in24h)) {
         remind(request, context.reader, appointment, false);
     }

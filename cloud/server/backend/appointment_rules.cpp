@@ -22,14 +22,14 @@ using store::Document;
 using store::Value;
 using Kind = store::Value::Kind;
 
-const std::set<std::string, std::less<>> kCreateKeys{
-    "dealershipId", "vehicleId",     "ownerUid",      "ownerName", "vehicleLabel", "status",    "requestedStart", "confirmedStart",
-    "slotKey",      "notes",         "remindersSent", "statusHistory", "createdBy", "createdAt", "updatedAt"};
+const std::set<std::string, std::less<>> kCreateKeys{"dealershipId", "vehicleId", "ownerUid",       "ownerName",
+                                                     "vehicleLabel", "status",    "requestedStart", "confirmedStart",
+                                                     "slotKey",      "notes",     "remindersSent",  "statusHistory",
+                                                     "createdBy",    "createdAt", "updatedAt"};
 // What the front desk may change on an existing appointment.
 const std::set<std::string, std::less<>> kStaffUpdateKeys{"status",        "confirmedStart", "slotKey",
                                                           "remindersSent", "statusHistory",  "updatedAt"};
 const std::set<std::string, std::less<>> kOwnerCancelKeys{"status", "statusHistory", "updatedAt"};
-
 
 // Staff who book and move appointments: the dealership's active admin, asesor and recepcion.
 bool isFrontDesk(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId) {
@@ -97,8 +97,8 @@ bool allowCreate(const store::WriteRequest& r) {
     }
     const Value* status = fieldOf(a, "status");
     if (!textIs(fieldOf(a, "createdBy"), uid) || !isServerTime(fieldOf(a, "createdAt"), a) ||
-        !isServerTime(fieldOf(a, "updatedAt"), a) || !remindersCleared(fieldOf(a, "remindersSent")) || !isText(status) ||
-        !appendsOneEntry(nullptr, fieldOf(a, "statusHistory"), status->asString(), uid) ||
+        !isServerTime(fieldOf(a, "updatedAt"), a) || !remindersCleared(fieldOf(a, "remindersSent")) ||
+        !isText(status) || !appendsOneEntry(nullptr, fieldOf(a, "statusHistory"), status->asString(), uid) ||
         !isTimestamp(fieldOf(a, "requestedStart")) || !isTextOrNull(fieldOf(a, "slotKey")) ||
         !isTextOrNull(fieldOf(a, "notes")) || !isTextOrNull(fieldOf(a, "ownerName")) ||
         !isTextOrNull(fieldOf(a, "vehicleLabel")) || !isTextOrNull(fieldOf(a, "ownerUid"))) {
@@ -121,8 +121,8 @@ bool allowCreate(const store::WriteRequest& r) {
                store::identical(*confirmed, *fieldOf(a, "requestedStart"));
     }
     // A request of the vehicle's owner, to be confirmed by the workshop.
-    return status->asString() == "solicitada" && isStoredNull(fieldOf(a, "confirmedStart")) && textIs(vehicleOwner, uid) &&
-           textIs(owner, uid);
+    return status->asString() == "solicitada" && isStoredNull(fieldOf(a, "confirmedStart")) &&
+           textIs(vehicleOwner, uid) && textIs(owner, uid);
 }
 
 bool allowUpdate(const store::WriteRequest& r) {
@@ -260,14 +260,17 @@ std::vector<store::IndexDefinition> appointmentIndexes() {
         // An owner's list, newest first.
         index({{"ownerUid", IndexOrder::ascending}, {"requestedStart", IndexOrder::descending}}),
         // The requests waiting for the front desk, oldest first.
-        index({{"dealershipId", IndexOrder::ascending}, {"status", IndexOrder::ascending},
+        index({{"dealershipId", IndexOrder::ascending},
+               {"status", IndexOrder::ascending},
                {"requestedStart", IndexOrder::ascending}}),
         // The places taken in one slot (capacity).
         index({{"dealershipId", IndexOrder::ascending}, {"slotKey", IndexOrder::ascending}}),
         // The reminders due, one query per flag.
-        index({{"status", IndexOrder::ascending}, {"remindersSent.h2", IndexOrder::ascending},
+        index({{"status", IndexOrder::ascending},
+               {"remindersSent.h2", IndexOrder::ascending},
                {"confirmedStart", IndexOrder::ascending}}),
-        index({{"status", IndexOrder::ascending}, {"remindersSent.h24", IndexOrder::ascending},
+        index({{"status", IndexOrder::ascending},
+               {"remindersSent.h24", IndexOrder::ascending},
                {"confirmedStart", IndexOrder::ascending}}),
     };
 }

@@ -12,7 +12,9 @@ void installAppointmentsBackend(CloudServer& server) {
     server.declareIndexes(appointmentIndexes());
     server.onDocumentWrite(
         "appointmentAlerts", kAppointmentPattern, {store::DutyEvent::create, store::DutyEvent::update},
-        [&server](const store::DutyContext& context) { return appointmentAlerts(context, server.documents().store().engine()); },
+        [&server](const store::DutyContext& context) {
+            return appointmentAlerts(context, server.documents().store().engine());
+        },
         std::vector<std::string>{"status", "statusHistory", "ownerUid", "dealershipId", "vehicleLabel"});
     server.every("appointmentReminders", kReminderIntervalMicros, appointmentReminders);
 }

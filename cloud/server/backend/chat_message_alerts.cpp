@@ -34,7 +34,7 @@ store::CommitRequest chatMessageAlerts(const store::DutyContext& context) {
     const std::string sender = textOf(message, "senderUid");
     const AlertText title = chatTitle(*chat);
     const AlertText body = textOf(message, "type") == "image" ? alertText(alert_texts::alertChatPhoto)
-                                                               : AlertText::same(textOf(message, "text"));
+                                                              : AlertText::same(textOf(message, "text"));
     const std::string owner = textOf(*chat, "ownerUid");
     const std::string dealershipId = textOf(*chat, "dealershipId");
 

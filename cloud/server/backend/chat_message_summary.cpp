@@ -32,7 +32,8 @@ store::CommitRequest summariseChatMessage(const store::DutyContext& context) {
         for (const Value& uid : participants->asArray()) {
             if (uid.kind() != Value::Kind::string || uid.asString().empty() || uid.asString() == sender) continue;
             if (!counted.insert(uid.asString()).second) continue;
-            write.transforms.push_back({FieldPath({"unreadCount", uid.asString()}), store::TransformKind::increment, Value{1}});
+            write.transforms.push_back(
+                {FieldPath({"unreadCount", uid.asString()}), store::TransformKind::increment, Value{1}});
         }
     }
     // Counted for the participants read here: a change to the conversation in between retries the run.

@@ -14,7 +14,8 @@ namespace {
 using store::Document;
 using store::Value;
 
-const std::set<std::string, std::less<>> kMessageKeys{"senderUid", "type", "text", "imageUrl", "dealershipId", "createdAt"};
+const std::set<std::string, std::less<>> kMessageKeys{"senderUid", "type",         "text",
+                                                      "imageUrl",  "dealershipId", "createdAt"};
 
 bool isParticipant(const Document& chat, const store::Auth& auth) {
     if (!auth || auth->uid.empty()) return false;
@@ -103,7 +104,8 @@ bool allowMessageCreate(const DownloadAddresses& addresses, const store::WriteRe
     const Value* imageUrl = fieldOf(message, "imageUrl");
     if (!isText(sender) || sender->asString() != request.auth->uid) return false;
     if (!isServerTime(createdAt, message)) return false;
-    if (!isText(dealership) || !isText(chatDealership) || dealership->asString() != chatDealership->asString()) return false;
+    if (!isText(dealership) || !isText(chatDealership) || dealership->asString() != chatDealership->asString())
+        return false;
     if (!isText(type) || !isText(text)) return false;
     if (type->asString() == "text") {
         const std::size_t length = utf16Length(text->asString());
@@ -111,7 +113,8 @@ bool allowMessageCreate(const DownloadAddresses& addresses, const store::WriteRe
     }
     if (type->asString() == "image") {
         // A photo of this conversation stored here, so a message never points readers elsewhere.
-        const std::string folder = "dealerships/" + chatDealership->asString() + "/chats/" + request.parameters.at("chatId") + "/";
+        const std::string folder =
+            "dealerships/" + chatDealership->asString() + "/chats/" + request.parameters.at("chatId") + "/";
         return isText(imageUrl) && isDownloadAddressUnder(addresses, imageUrl->asString(), folder);
     }
     return false;
@@ -128,7 +131,8 @@ store::CollectionRules chatRules() {
     };
     rules.query = [](const store::QueryRequest& r) {
         const Value* uid = store::arrayContainsFilterValue(r.query, "participantUids");
-        return r.auth && !r.auth->uid.empty() && uid && uid->kind() == Value::Kind::string && uid->asString() == r.auth->uid;
+        return r.auth && !r.auth->uid.empty() && uid && uid->kind() == Value::Kind::string &&
+               uid->asString() == r.auth->uid;
     };
     rules.write = allowChatUpdate;
     return rules;
@@ -138,10 +142,13 @@ store::CollectionRules chatMessageRules(const DownloadAddresses& addresses) {
     store::CollectionRules rules;
     rules.pattern = "chats/{chatId}/messages/{messageId}";
     rules.get = [](const store::GetRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
-    rules.query = [](const store::QueryRequest& r) { return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId")); };
+    rules.query = [](const store::QueryRequest& r) {
+        return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId"));
+    };
     // An image message's text is bounded too: the summary and the alerts copy it.
     static const TextBounds messageTexts{{"text", maxChatMessageLength}};
-    rules.write = withTextBounds(messageTexts, [addresses](const store::WriteRequest& r) { return allowMessageCreate(addresses, r); });
+    rules.write = withTextBounds(
+        messageTexts, [addresses](const store::WriteRequest& r) { return allowMessageCreate(addresses, r); });
     return rules;
 }
 

@@ -34,18 +34,12 @@ constexpr int kCodeAttempts = 20;
     throw FunctionError(code, message, json{{"reason", reason}});
 }
 
-ResourcePath dealershipPath(const std::string& id) {
-    return ResourcePath::parse("dealerships").child(id);
-}
+ResourcePath dealershipPath(const std::string& id) { return ResourcePath::parse("dealerships").child(id); }
 ResourcePath memberPath(const std::string& dealershipId, const std::string& uid) {
     return dealershipPath(dealershipId).child("members").child(uid);
 }
-ResourcePath invitePath(const std::string& code) {
-    return ResourcePath::parse("staffInvites").child(code);
-}
-ResourcePath userPath(const std::string& uid) {
-    return ResourcePath::parse("users").child(uid);
-}
+ResourcePath invitePath(const std::string& code) { return ResourcePath::parse("staffInvites").child(code); }
+ResourcePath userPath(const std::string& uid) { return ResourcePath::parse("users").child(uid); }
 
 std::string trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -131,13 +125,15 @@ struct CallerMembership {
 // these functions), else the one their token names.
 std::optional<CallerMembership> currentMembership(StoreService& documents, const CallContext& caller, const Map& user) {
     std::vector<std::string> candidates;
-    if (const auto found = user.find("dealershipId"); found != user.end() && found->second.kind() == Value::Kind::string)
+    if (const auto found = user.find("dealershipId");
+        found != user.end() && found->second.kind() == Value::Kind::string)
         candidates.push_back(found->second.asString());
     if (caller.claims.contains("dealershipId") && caller.claims["dealershipId"].is_string())
         candidates.push_back(caller.claims["dealershipId"].get<std::string>());
     const store::Auth auth = store::AuthContext{caller.uid};
     for (const auto& id : candidates) {
-        if (const auto membership = activeMembership(documents.reader(), auth, id)) return CallerMembership{id, membership->role};
+        if (const auto membership = activeMembership(documents.reader(), auth, id))
+            return CallerMembership{id, membership->role};
     }
     return std::nullopt;
 }
@@ -154,7 +150,8 @@ Map memberProfile(AuthService& auth, const std::string& uid, const Map& user) {
     const auto account = auth.findByUid(uid);
     if (account && account->displayName && !trimmed(*account->displayName).empty()) {
         profile["displayName"] = *account->displayName;
-    } else if (const auto name = user.find("displayName"); name != user.end() && name->second.kind() == Value::Kind::string) {
+    } else if (const auto name = user.find("displayName");
+               name != user.end() && name->second.kind() == Value::Kind::string) {
         profile["displayName"] = name->second;
     }
     if (account && !account->email.empty()) profile["email"] = account->email;
@@ -173,7 +170,8 @@ Write staffUserFields(const std::string& uid, const std::string& dealershipId, c
 
 // Sets the staff claims unless the account already has exactly them; other claims are kept. Setting
 // them raises "claimsVersion" in the user document, which makes the app refresh its token.
-void ensureStaffClaims(AuthService& auth, const std::string& uid, const std::string& dealershipId, const std::string& role) {
+void ensureStaffClaims(AuthService& auth, const std::string& uid, const std::string& dealershipId,
+                       const std::string& role) {
     const auto account = auth.findByUid(uid);
     if (!account) throw std::runtime_error("the caller has no account");
     json claims = account->customClaims.is_object() ? account->customClaims : json::object();
@@ -266,10 +264,12 @@ json createStaffInvite(CloudServer& server, const CallContext& caller, const jso
         throw FunctionError("invalid-argument", "\"role\" is not a staff role.");
     std::int64_t days = 7;
     if (const auto found = data.find("expiresInDays"); found != data.end() && !found->is_null()) {
-        if (!found->is_number_integer()) throw FunctionError("invalid-argument", "\"expiresInDays\" must be a whole number.");
+        if (!found->is_number_integer())
+            throw FunctionError("invalid-argument", "\"expiresInDays\" must be a whole number.");
         days = found->get<std::int64_t>();
         if (days < 1 || days > kMaxInviteDays)
-            throw FunctionError("invalid-argument", "\"expiresInDays\" must be from 1 to " + std::to_string(kMaxInviteDays) + ".");
+            throw FunctionError("invalid-argument",
+                                "\"expiresInDays\" must be from 1 to " + std::to_string(kMaxInviteDays) + ".");
     }
 
     const auto membership = currentMembership(documents, caller, userFields(documents, caller.uid));
@@ -294,7 +294,8 @@ json redeemStaffInvite(CloudServer& server, const CallContext& caller, const jso
     if (!data.is_object() || !data.contains("code") || !data["code"].is_string())
         refuse("invalid-argument", "\"code\" must be a text.", "INVITE_INVALID");
     std::string code = trimmed(data["code"].get<std::string>());
-    std::transform(code.begin(), code.end(), code.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
     if (code.size() != records::kStaffInviteCodeLength || !onlyOf(code, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
         refuse("invalid-argument", "That is not an invite code.", "INVITE_INVALID");
 
@@ -317,7 +318,8 @@ json redeemStaffInvite(CloudServer& server, const CallContext& caller, const jso
     if (expiresAt == invite->fields.end() || expiresAt->second.kind() != Value::Kind::timestamp ||
         auth.now() * 1'000'000 >= expiresAt->second.asTimestamp().micros)
         refuse("failed-precondition", "That invite code has expired.", "INVITE_EXPIRED");
-    if (membership) refuse("failed-precondition", "The caller already belongs to a dealership.", "ALREADY_IN_DEALERSHIP");
+    if (membership)
+        refuse("failed-precondition", "The caller already belongs to a dealership.", "ALREADY_IN_DEALERSHIP");
     if (!documents.store().get(dealershipPath(*dealershipId)))
         refuse("invalid-argument", "The invite's dealership no longer exists.", "INVITE_INVALID");
 
@@ -347,9 +349,12 @@ json redeemStaffInvite(CloudServer& server, const CallContext& caller, const jso
 
 void installDealershipFunctions(CloudServer& server) {
     auto& functions = server.functions();
-    functions.add("createDealership", [&server](const CallContext& c, const json& d) { return createDealership(server, c, d); });
-    functions.add("createStaffInvite", [&server](const CallContext& c, const json& d) { return createStaffInvite(server, c, d); });
-    functions.add("redeemStaffInvite", [&server](const CallContext& c, const json& d) { return redeemStaffInvite(server, c, d); });
+    functions.add("createDealership",
+                  [&server](const CallContext& c, const json& d) { return createDealership(server, c, d); });
+    functions.add("createStaffInvite",
+                  [&server](const CallContext& c, const json& d) { return createStaffInvite(server, c, d); });
+    functions.add("redeemStaffInvite",
+                  [&server](const CallContext& c, const json& d) { return redeemStaffInvite(server, c, d); });
 }
 
 }  // namespace velmorant::server

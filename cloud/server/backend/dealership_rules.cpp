@@ -62,9 +62,7 @@ bool mapOf(const Value& v, const std::map<std::string, FieldCheck, std::less<>>&
     return true;
 }
 
-bool isTimeRange(const Value& v) {
-    return mapOf(v, {{"start", holdsText}, {"end", holdsText}}, true);
-}
+bool isTimeRange(const Value& v) { return mapOf(v, {{"start", holdsText}, {"end", holdsText}}, true); }
 
 bool isWorkingHours(const Value& v) {
     if (v.kind() != Kind::map) return false;
@@ -89,15 +87,18 @@ bool isSlotConfig(const Value& v) {
                                        [&](const records::SlotRule& candidate) { return candidate.field == key; });
         if (rule == records::kSlotRules.end() || !isWhole(value)) return false;
         if (!rule->accepts(value.asInteger()))
-            store::refuseWrite(store::ErrorCode::invalidArgument, "The slot rule " + store::quoted(key) +
-                                                                      " takes a whole number from " + std::to_string(rule->least) +
-                                                                      " to " + std::to_string(rule->most) + ".");
+            store::refuseWrite(store::ErrorCode::invalidArgument,
+                               "The slot rule " + store::quoted(key) + " takes a whole number from " +
+                                   std::to_string(rule->least) + " to " + std::to_string(rule->most) + ".");
     }
     return true;
 }
 
 bool isFeatures(const Value& v) {
-    return mapOf(v, {{"towing", isBool}, {"loyalty", isBool}, {"ratings", isBool}, {"inspections", isBool},
+    return mapOf(v, {{"towing", isBool},
+                     {"loyalty", isBool},
+                     {"ratings", isBool},
+                     {"inspections", isBool},
                      {"faultReports", isBool}});
 }
 
@@ -130,9 +131,11 @@ bool changesAllowed(const Document& before, const Document& after,
 
 bool allowDealershipUpdate(const WriteRequest& r) {
     static const std::map<std::string, FieldCheck, std::less<>> editable{
-        {"name", holdsNonBlankText},     {"phone", holdsTextOrNull},         {"email", holdsTextOrNull},
-        {"address", holdsTextOrNull},    {"workingHours", isWorkingHours}, {std::string(records::kSlotConfigField), isSlotConfig},
-        {"features", isFeatures},     {"towingConfig", isTowingConfig}, {"loyaltyConfig", isLoyaltyConfig}};
+        {"name", holdsNonBlankText},       {"phone", holdsTextOrNull},
+        {"email", holdsTextOrNull},        {"address", holdsTextOrNull},
+        {"workingHours", isWorkingHours},  {std::string(records::kSlotConfigField), isSlotConfig},
+        {"features", isFeatures},          {"towingConfig", isTowingConfig},
+        {"loyaltyConfig", isLoyaltyConfig}};
     return r.before && r.after && adminOfPath(r) && changesAllowed(*r.before, *r.after, editable);
 }
 
@@ -172,7 +175,9 @@ bool allowPlanWrite(const WriteRequest& r) {
     const Value* name = fieldOf(plan, "name");
     const Value* type = fieldOf(plan, "vehicleType");
     const Value* intervals = fieldOf(plan, "intervals");
-    if (!name || !holdsNonBlankText(*name) || !type || !holdsVehicleType(*type) || !intervals || !isIntervals(*intervals)) return false;
+    if (!name || !holdsNonBlankText(*name) || !type || !holdsVehicleType(*type) || !intervals ||
+        !isIntervals(*intervals))
+        return false;
     const Value* updatedAt = fieldOf(plan, "updatedAt");
     const Value* createdAt = fieldOf(plan, "createdAt");
     if (!isServerTime(updatedAt, plan)) return false;
@@ -186,7 +191,8 @@ bool isActiveValue(const Value* active) {
 
 // Members: an active administrator revokes another member ("active" false), and nothing else.
 bool allowMemberUpdate(const WriteRequest& r) {
-    if (!r.before || !r.after || !isSignedIn(r.auth) || r.auth->uid == r.parameters.at("uid") || !adminOfPath(r)) return false;
+    if (!r.before || !r.after || !isSignedIn(r.auth) || r.auth->uid == r.parameters.at("uid") || !adminOfPath(r))
+        return false;
     for (const auto& key : fieldNames(*r.before, *r.after)) {
         const Value* was = fieldOf(*r.before, key);
         const Value* now = fieldOf(*r.after, key);
@@ -203,25 +209,21 @@ const TextBounds kPlanTexts{{"name", kNameLength}, {"intervals", kNameLength}};
 
 }  // namespace
 
-bool memberIsActive(const store::Document& member) {
-    return isActiveValue(fieldOf(member, "active"));
-}
+bool memberIsActive(const store::Document& member) { return isActiveValue(fieldOf(member, "active")); }
 
 void addDealershipRules(store::AccessRules& rules) {
     // Any signed-in user may read one dealership by its id (owners see their workshop), but nobody
     // lists the collection, so customer codes cannot be collected. Only the server creates or
     // deletes one; its administrators change what the administration pages edit, of the right kind.
-    rules.add({"dealerships/{dealershipId}",
-               [](const GetRequest& r) { return isSignedIn(r.auth); },
-               nullptr,
+    rules.add({"dealerships/{dealershipId}", [](const GetRequest& r) { return isSignedIn(r.auth); }, nullptr,
                withTextBounds(kDealershipTexts, allowDealershipUpdate)});
     // Members: read by the dealership's active staff, and by each member their own document.
     rules.add({"dealerships/{dealershipId}/members/{uid}",
                [](const GetRequest& r) {
-                   return (isSignedIn(r.auth) && r.auth->uid == r.parameters.at("uid")) || staffOfPath(r.reader, r.auth, r.parameters);
+                   return (isSignedIn(r.auth) && r.auth->uid == r.parameters.at("uid")) ||
+                          staffOfPath(r.reader, r.auth, r.parameters);
                },
-               [](const QueryRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
-               allowMemberUpdate});
+               [](const QueryRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); }, allowMemberUpdate});
     rules.add({"dealerships/{dealershipId}/maintenancePlans/{planId}",
                [](const GetRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },
                [](const QueryRequest& r) { return staffOfPath(r.reader, r.auth, r.parameters); },

@@ -38,7 +38,8 @@ std::optional<std::int64_t> wholeNumber(const store::Value* value) {
     return static_cast<std::int64_t>(real);
 }
 
-std::optional<store::Document> documentIn(store::DocumentReader& reader, const char* collection, const std::string& id) {
+std::optional<store::Document> documentIn(store::DocumentReader& reader, const char* collection,
+                                          const std::string& id) {
     if (id.empty()) return std::nullopt;
     try {
         return reader.get(store::ResourcePath::parseCollection(collection).child(id));
@@ -112,8 +113,9 @@ WriteRule withTextBounds(const TextBounds& bounds, WriteRule allow) {
             const store::Value* now = fieldOf(*request.after, field);
             if (!now || (request.before && sameValue(fieldOf(*request.before, field), now))) continue;
             if (!textsWithin(*now, bound))
-                store::refuseWrite(store::ErrorCode::invalidArgument, "The field " + store::quoted(field) + " holds at most " +
-                                                                          std::to_string(bound) + " characters.");
+                store::refuseWrite(
+                    store::ErrorCode::invalidArgument,
+                    "The field " + store::quoted(field) + " holds at most " + std::to_string(bound) + " characters.");
         }
         return true;
     };

@@ -25,15 +25,18 @@ struct AddressParts {
 // Splits "scheme://authority/path?query"; none for another scheme, a fragment or an empty host.
 std::optional<AddressParts> splitAddress(std::string_view url) {
     std::size_t afterScheme = 0;
-    if (url.starts_with("https://")) afterScheme = 8;
-    else if (url.starts_with("http://")) afterScheme = 7;
-    else return std::nullopt;
+    if (url.starts_with("https://"))
+        afterScheme = 8;
+    else if (url.starts_with("http://"))
+        afterScheme = 7;
+    else
+        return std::nullopt;
     if (url.find('#') != std::string_view::npos) return std::nullopt;
     const std::size_t pathStart = url.find('/', afterScheme);
     const std::size_t queryStart = url.find('?', afterScheme);
     if (pathStart == std::string_view::npos || pathStart == afterScheme || queryStart < pathStart) return std::nullopt;
-    const std::string_view path = url.substr(pathStart, queryStart == std::string_view::npos ? std::string_view::npos
-                                                                                              : queryStart - pathStart);
+    const std::string_view path =
+        url.substr(pathStart, queryStart == std::string_view::npos ? std::string_view::npos : queryStart - pathStart);
     const std::string objects = std::string(kStoragePathPrefix) + "/";
     if (!path.starts_with(objects) || queryStart == std::string_view::npos) return std::nullopt;
     return AddressParts{path.substr(objects.size()), url.substr(queryStart + 1)};

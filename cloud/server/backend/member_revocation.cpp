@@ -9,9 +9,9 @@
 namespace velmorant::server {
 namespace {
 
+using store::DutyContext;
 using store::FieldPath;
 using store::ResourcePath;
-using store::DutyContext;
 using store::Value;
 using store::Write;
 
@@ -108,14 +108,16 @@ store::CommitRequest leaveConversations(CloudServer& server, const DutyContext& 
 void installDealershipDuties(CloudServer& server) {
     server.onDocumentWrite(
         "memberRevoked", kMemberPattern, {store::DutyEvent::update},
-        [&server](const DutyContext& context) { return revokeMember(server, context); }, std::vector<std::string>{"active"});
+        [&server](const DutyContext& context) { return revokeMember(server, context); },
+        std::vector<std::string>{"active"});
     server.onDocumentWrite(
         "memberRevokedConversations", kMemberPattern, {store::DutyEvent::update},
-        [&server](const DutyContext& context) { return leaveConversations(server, context); }, std::vector<std::string>{"active"});
+        [&server](const DutyContext& context) { return leaveConversations(server, context); },
+        std::vector<std::string>{"active"});
     // The conversations of one dealership that one person takes part in.
-    server.declareIndexes({{"chats",
-                            {{"dealershipId", store::IndexOrder::ascending},
-                             {"participantUids", store::IndexOrder::arrayContains}}}});
+    server.declareIndexes(
+        {{"chats",
+          {{"dealershipId", store::IndexOrder::ascending}, {"participantUids", store::IndexOrder::arrayContains}}}});
 }
 
 }  // namespace velmorant::server

@@ -120,7 +120,8 @@ Value computeNextService(const Map& vehicle, const Map* plan) {
     }
 
     const std::optional<std::int64_t> dueKm = everyKm ? checkedAdd(startKm, *everyKm) : std::nullopt;
-    const std::optional<Timestamp> dueDate = everyMonths && startDate ? addMonths(*startDate, *everyMonths) : std::nullopt;
+    const std::optional<Timestamp> dueDate =
+        everyMonths && startDate ? addMonths(*startDate, *everyMonths) : std::nullopt;
     const std::int64_t currentKm = wholeNumber(field(vehicle, "currentKm")).value_or(0);
     const std::optional<std::int64_t> kmRemaining = dueKm ? checkedSubtract(*dueKm, currentKm) : std::nullopt;
     return Map{{"dueKm", orNull(dueKm)},
@@ -132,7 +133,8 @@ Value computeNextService(const Map& vehicle, const Map* plan) {
 Value nextServiceOf(store::DocumentReader& reader, const Map& vehicle) {
     const Value* dealershipId = field(vehicle, "dealershipId");
     const Value* planId = field(vehicle, "maintenancePlanId");
-    if (!dealershipId || dealershipId->kind() != Value::Kind::string || !planId || planId->kind() != Value::Kind::string)
+    if (!dealershipId || dealershipId->kind() != Value::Kind::string || !planId ||
+        planId->kind() != Value::Kind::string)
         return computeNextService(vehicle, nullptr);
     std::optional<store::Document> plan;
     try {

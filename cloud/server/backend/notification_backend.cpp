@@ -13,7 +13,8 @@ void installNotificationBackend(CloudServer& server) {
     server.accessRules().add(notificationRules());
     server.declareIndexes({
         // The alert list: the recipient's alerts, newest first.
-        {"notifications", {IndexField{"recipientUid", IndexOrder::ascending}, IndexField{"createdAt", IndexOrder::descending}}},
+        {"notifications",
+         {IndexField{"recipientUid", IndexOrder::ascending}, IndexField{"createdAt", IndexOrder::descending}}},
         // Desktop alerts: the recipient's unread alerts, newest first.
         {"notifications",
          {IndexField{"recipientUid", IndexOrder::ascending}, IndexField{"read", IndexOrder::ascending},

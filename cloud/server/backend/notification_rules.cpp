@@ -33,7 +33,8 @@ store::CollectionRules notificationRules() {
     rules.get = [](const store::GetRequest& r) { return r.stored && isRecipient(*r.stored, r.auth); };
     rules.query = [](const store::QueryRequest& r) {
         const Value* uid = store::equalityFilterValue(r.query, "recipientUid");
-        return r.auth && !r.auth->uid.empty() && uid && uid->kind() == Value::Kind::string && uid->asString() == r.auth->uid;
+        return r.auth && !r.auth->uid.empty() && uid && uid->kind() == Value::Kind::string &&
+               uid->asString() == r.auth->uid;
     };
     rules.write = allowMarkRead;
     return rules;

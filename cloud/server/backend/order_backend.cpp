@@ -8,9 +8,9 @@
 
 namespace velmorant::server {
 
+using store::DutyEvent;
 using store::IndexDefinition;
 using store::IndexOrder;
-using store::DutyEvent;
 
 void installOrderBackend(CloudServer& server) {
     server.accessRules().add(serviceOrderRules(downloadAddressesOf(server)));
@@ -20,12 +20,14 @@ void installOrderBackend(CloudServer& server) {
     // Duties run on the I/O thread, where the document store may be read directly.
     server.onDocumentWrite(
         "serviceOrderNumber", "serviceOrders/{orderId}", {DutyEvent::create},
-        [&server](const store::DutyContext& context) { return numberNewOrder(context, server.documents().store().engine()); },
+        [&server](const store::DutyContext& context) {
+            return numberNewOrder(context, server.documents().store().engine());
+        },
         std::vector<std::string>{"number", "dealershipId", "ownerUid", "advisorUid", "mechanicUid", "vehicleId",
                                  "vehicleLabel", "ownerName"});
     server.onDocumentWrite("serviceOrderChange", "serviceOrders/{orderId}", {DutyEvent::update}, followOrderChange,
-                           std::vector<std::string>{"dealershipId", "mechanicUid", "chatId", "status", "approval", "number",
-                                                    "advisorUid", "ownerUid"});
+                           std::vector<std::string>{"dealershipId", "mechanicUid", "chatId", "status", "approval",
+                                                    "number", "advisorUid", "ownerUid"});
     server.onDocumentWrite("serviceOrderPaidTotal", "serviceOrders/{orderId}/payments/{paymentId}",
                            {DutyEvent::create, DutyEvent::update, DutyEvent::remove}, totalOrderPayments,
                            std::vector<std::string>{"amount"});

@@ -22,9 +22,12 @@ const std::set<std::string, std::less<>> kChatStaffRoles{"admin", "asesor", "rec
 
 bool isNonEmptyText(const Value* value) { return isText(value) && !value->asString().empty(); }
 
-double numberOr(const Value* value, double fallback) { return value && value->isNumber() ? value->asNumber() : fallback; }
+double numberOr(const Value* value, double fallback) {
+    return value && value->isNumber() ? value->asNumber() : fallback;
+}
 
-std::optional<Document> orderDutyDocument(store::DocumentReader& reader, const std::string& collection, const std::string& id) {
+std::optional<Document> orderDutyDocument(store::DocumentReader& reader, const std::string& collection,
+                                          const std::string& id) {
     if (id.empty() || id.find('/') != std::string::npos) return std::nullopt;
     return reader.get(ResourcePath::parseCollection(collection).child(id));
 }
@@ -110,8 +113,8 @@ void deliver(store::CommitRequest& commit, const store::DutyContext& context, co
     credit.transforms.push_back({FieldPath({"updatedAt"}), store::TransformKind::serverTimestamp, Value{}});
     commit.writes.push_back(std::move(credit));
     addAlert(commit, context.reader,
-             {ownerUid, "loyalty", alertText(alert_texts::moreYourPoints), alertText(alert_texts::morePoints, {{"count", points}}),
-              "/owner/more", dealershipId});
+             {ownerUid, "loyalty", alertText(alert_texts::moreYourPoints),
+              alertText(alert_texts::morePoints, {{"count", points}}), "/owner/more", dealershipId});
 }
 
 }  // namespace
@@ -184,11 +187,13 @@ store::CommitRequest followOrderChange(const store::DutyContext& context) {
     // A newly assigned mechanic joins the order's conversation.
     const std::string mechanic = textOf(order, "mechanicUid");
     const std::string chatId = textOf(order, "chatId");
-    if (!mechanic.empty() && mechanic != textOf(before, "mechanicUid") && !chatId.empty() && chatId.find('/') == std::string::npos) {
+    if (!mechanic.empty() && mechanic != textOf(before, "mechanicUid") && !chatId.empty() &&
+        chatId.find('/') == std::string::npos) {
         const ResourcePath chatPath = ResourcePath::parseCollection("chats").child(chatId);
         if (context.reader.get(chatPath)) {
             Write join = Write::update(chatPath, {}, {});
-            join.transforms.push_back({FieldPath({"participantUids"}), store::TransformKind::arrayUnion, Value{store::Array{Value{mechanic}}}});
+            join.transforms.push_back({FieldPath({"participantUids"}), store::TransformKind::arrayUnion,
+                                       Value{store::Array{Value{mechanic}}}});
             commit.writes.push_back(std::move(join));
         }
     }
@@ -198,14 +203,15 @@ store::CommitRequest followOrderChange(const store::DutyContext& context) {
     const std::string answer = approvalWord(order);
     const bool answered = answer != approvalWord(before) && (answer == "approved" || answer == "rejected");
     if (answered) {
-        addAlert(commit, context.reader,
-                 {textOf(order, "advisorUid"), "orders", orderTitle(order),
-                  alertText(answer == "approved" ? alert_texts::orderApprovalApproved : alert_texts::orderApprovalRejected),
-                  "/staff/orders/" + orderId, dealershipId});
+        addAlert(
+            commit, context.reader,
+            {textOf(order, "advisorUid"), "orders", orderTitle(order),
+             alertText(answer == "approved" ? alert_texts::orderApprovalApproved : alert_texts::orderApprovalRejected),
+             "/staff/orders/" + orderId, dealershipId});
     } else if (status != previousStatus) {
         addAlert(commit, context.reader,
-                 {textOf(order, "ownerUid"), "orders", orderTitle(order), alertText(orderStatusLabel(status)), "/owner/orders/" + orderId,
-                  dealershipId});
+                 {textOf(order, "ownerUid"), "orders", orderTitle(order), alertText(orderStatusLabel(status)),
+                  "/owner/orders/" + orderId, dealershipId});
     }
 
     // The change that made the order "entregada" delivers it, once: from the stored order, so an

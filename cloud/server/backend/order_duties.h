@@ -5,7 +5,6 @@
 
 #include <velmorant/store/duties.h>
 
-
 namespace velmorant::server {
 
 // A new order: its number from the dealership's counter ("orderCounters/{dealershipId}", read by

@@ -17,18 +17,19 @@ using store::Document;
 using store::Value;
 
 const std::set<std::string, std::less<>> kOrderKeys{
-    "dealershipId", "vehicleId", "ownerUid",   "ownerName",   "vehicleLabel", "status",       "advisorUid",
-    "mechanicUid",  "kmIn",      "kmOut",      "complaint",   "diagnosis",    "estimate",     "approval",
-    "photosBefore", "photosAfter", "statusHistory", "promisedAt", "createdBy", "createdAt",   "updatedAt",
-    "number",       "paidTotal", "deliveredAt", "chatId"};
+    "dealershipId", "vehicleId",   "ownerUid",      "ownerName",  "vehicleLabel", "status",    "advisorUid",
+    "mechanicUid",  "kmIn",        "kmOut",         "complaint",  "diagnosis",    "estimate",  "approval",
+    "photosBefore", "photosAfter", "statusHistory", "promisedAt", "createdBy",    "createdAt", "updatedAt",
+    "number",       "paidTotal",   "deliveredAt",   "chatId"};
 // Written once by their creator and never again by a client.
-const std::vector<std::string> kFixedOrderKeys{"dealershipId", "vehicleId", "ownerUid", "advisorUid", "createdBy",
-                                               "createdAt",    "approval",  "number",   "paidTotal",  "deliveredAt",
-                                               "chatId"};
+const std::vector<std::string> kFixedOrderKeys{"dealershipId", "vehicleId",   "ownerUid", "advisorUid",
+                                               "createdBy",    "createdAt",   "approval", "number",
+                                               "paidTotal",    "deliveredAt", "chatId"};
 const std::vector<std::string> kServerOrderKeys{"number", "paidTotal", "deliveredAt", "chatId"};
 const std::set<std::string, std::less<>> kItemKeys{"description", "quantity", "unitPrice", "kind",
                                                    "total",       "approved", "createdAt", "updatedAt"};
-const std::set<std::string, std::less<>> kPaymentKeys{"amount", "currency", "method", "receivedBy", "note", "createdAt"};
+const std::set<std::string, std::less<>> kPaymentKeys{"amount",     "currency", "method",
+                                                      "receivedBy", "note",     "createdAt"};
 const std::set<std::string, std::less<>> kPaymentMethods{"efectivo", "tarjeta", "transferencia", "otro"};
 
 bool isTime(const Value* value) { return value && value->kind() == Value::Kind::timestamp; }
@@ -96,7 +97,8 @@ bool historyGainsOneEntry(const Document& before, const Document& after, const s
 
 // The photo list holds texts only, and every address not there before is a stored file of this
 // order's `phase` folder.
-bool photosGainOnlyOwnAddresses(const DownloadAddresses& addresses, const Value* before, const Value* after, const std::string& prefix) {
+bool photosGainOnlyOwnAddresses(const DownloadAddresses& addresses, const Value* before, const Value* after,
+                                const std::string& prefix) {
     if (isAbsentOrNull(after)) return isAbsentOrNull(before);
     if (after->kind() != Value::Kind::array) return false;
     std::set<std::string> known;
@@ -105,16 +107,18 @@ bool photosGainOnlyOwnAddresses(const DownloadAddresses& addresses, const Value*
             if (entry.kind() == Value::Kind::string) known.insert(entry.asString());
     for (const Value& entry : after->asArray()) {
         if (entry.kind() != Value::Kind::string) return false;
-        if (!known.contains(entry.asString()) && !isDownloadAddressUnder(addresses, entry.asString(), prefix)) return false;
+        if (!known.contains(entry.asString()) && !isDownloadAddressUnder(addresses, entry.asString(), prefix))
+            return false;
     }
     return true;
 }
 
-bool photosValid(const DownloadAddresses& addresses, const std::optional<Document>& before, const Document& after, const std::string& dealershipId,
-                 const std::string& orderId) {
+bool photosValid(const DownloadAddresses& addresses, const std::optional<Document>& before, const Document& after,
+                 const std::string& dealershipId, const std::string& orderId) {
     const std::string folder = "dealerships/" + dealershipId + "/orders/" + orderId + "/";
     const auto old = [&](const char* key) { return before ? fieldOf(*before, key) : nullptr; };
-    return photosGainOnlyOwnAddresses(addresses, old("photosBefore"), fieldOf(after, "photosBefore"), folder + "before/") &&
+    return photosGainOnlyOwnAddresses(addresses, old("photosBefore"), fieldOf(after, "photosBefore"),
+                                      folder + "before/") &&
            photosGainOnlyOwnAddresses(addresses, old("photosAfter"), fieldOf(after, "photosAfter"), folder + "after/");
 }
 
@@ -171,8 +175,8 @@ bool allowStaffUpdate(const store::WriteRequest& request, const DownloadAddresse
     const std::string status = textOf(after, "status");
     const bool statusChanged = status != textOf(before, "status");
     // A delivered or cancelled order keeps its state (its photos and notes may still change).
-    if (isFinal(textOf(before, "status")) && (statusChanged || !sameValue(fieldOf(before, "statusHistory"),
-                                                                          fieldOf(after, "statusHistory"))))
+    if (isFinal(textOf(before, "status")) &&
+        (statusChanged || !sameValue(fieldOf(before, "statusHistory"), fieldOf(after, "statusHistory"))))
         return false;
     if (!historyGainsOneEntry(before, after, status, request.auth, !statusChanged)) return false;
     return photosValid(addresses, before, after, textOf(after, "dealershipId"), request.parameters.at("orderId"));
@@ -228,7 +232,8 @@ bool allowItemWrite(const store::WriteRequest& request) {
     const Value* kind = fieldOf(item, "kind");
     const Value* total = fieldOf(item, "total");
     const Value* approved = fieldOf(item, "approved");
-    if (!isText(description) || !quantity || !quantity->isNumber() || !unitPrice || !unitPrice->isNumber()) return false;
+    if (!isText(description) || !quantity || !quantity->isNumber() || !unitPrice || !unitPrice->isNumber())
+        return false;
     if (!isText(kind) || (kind->asString() != "labor" && kind->asString() != "part")) return false;
     if (total && !total->isNumber()) return false;
     if (!isAbsentOrNull(approved) && approved->kind() != Value::Kind::boolean) return false;
@@ -245,13 +250,15 @@ bool allowPaymentCreate(const store::WriteRequest& request) {
     const Value* method = fieldOf(payment, "method");
     const Value* createdAt = fieldOf(payment, "createdAt");
     if (!amount || !amount->isNumber() || amount->asNumber() == 0 || !std::isfinite(amount->asNumber())) return false;
-    if (!isText(fieldOf(payment, "currency")) || !isText(method) || !kPaymentMethods.contains(method->asString())) return false;
-    if (!isCaller(fieldOf(payment, "receivedBy"), request.auth) || !isTextOrNull(fieldOf(payment, "note"))) return false;
+    if (!isText(fieldOf(payment, "currency")) || !isText(method) || !kPaymentMethods.contains(method->asString()))
+        return false;
+    if (!isCaller(fieldOf(payment, "receivedBy"), request.auth) || !isTextOrNull(fieldOf(payment, "note")))
+        return false;
     return isServerTime(createdAt, payment);
 }
 
-const TextBounds kOrderTexts{{"ownerName", kNameLength},   {"vehicleLabel", kLabelLength}, {"mechanicUid", kNameLength},
-                             {"complaint", kNoteLength},   {"diagnosis", kNoteLength},     {"estimate", kNoteLength}};
+const TextBounds kOrderTexts{{"ownerName", kNameLength}, {"vehicleLabel", kLabelLength}, {"mechanicUid", kNameLength},
+                             {"complaint", kNoteLength}, {"diagnosis", kNoteLength},     {"estimate", kNoteLength}};
 const TextBounds kItemTexts{{"description", kNoteLength}, {"kind", kNameLength}};
 const TextBounds kPaymentTexts{{"currency", kNameLength}, {"note", kNoteLength}};
 
@@ -270,15 +277,20 @@ store::CollectionRules serviceOrderRules(const DownloadAddresses& addresses) {
         if (isText(owner) && owner->asString() == r.auth->uid) return true;
         return isStaffScopedQuery(r);
     };
-    rules.write = withTextBounds(kOrderTexts, [addresses](const store::WriteRequest& r) { return allowOrderWrite(r, addresses); });
+    rules.write = withTextBounds(kOrderTexts,
+                                 [addresses](const store::WriteRequest& r) { return allowOrderWrite(r, addresses); });
     return rules;
 }
 
 store::CollectionRules orderItemRules() {
     store::CollectionRules rules;
     rules.pattern = "serviceOrders/{orderId}/items/{itemId}";
-    rules.get = [](const store::GetRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
-    rules.query = [](const store::QueryRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
+    rules.get = [](const store::GetRequest& r) {
+        return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId"));
+    };
+    rules.query = [](const store::QueryRequest& r) {
+        return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId"));
+    };
     rules.write = withTextBounds(kItemTexts, allowItemWrite);
     return rules;
 }
@@ -286,8 +298,12 @@ store::CollectionRules orderItemRules() {
 store::CollectionRules orderPaymentRules() {
     store::CollectionRules rules;
     rules.pattern = "serviceOrders/{orderId}/payments/{paymentId}";
-    rules.get = [](const store::GetRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
-    rules.query = [](const store::QueryRequest& r) { return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId")); };
+    rules.get = [](const store::GetRequest& r) {
+        return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId"));
+    };
+    rules.query = [](const store::QueryRequest& r) {
+        return mayReadOrderPart(r.reader, r.auth, r.parameters.at("orderId"));
+    };
     rules.write = withTextBounds(kPaymentTexts, allowPaymentCreate);
     return rules;
 }

@@ -11,8 +11,8 @@ std::optional<Membership> activeMembership(store::DocumentReader& reader, const 
     if (!auth || auth->uid.empty() || dealershipId.empty()) return std::nullopt;
     std::optional<store::Document> member;
     try {
-        member = reader.get(
-            store::ResourcePath::parse("dealerships").child(dealershipId).child("members").child(auth->uid));
+        member =
+            reader.get(store::ResourcePath::parse("dealerships").child(dealershipId).child("members").child(auth->uid));
     } catch (const store::StoreError&) {
         return std::nullopt;  // an id that cannot name a document names no membership
     }

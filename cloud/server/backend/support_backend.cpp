@@ -8,9 +8,9 @@
 
 namespace velmorant::server {
 
+using store::DutyEvent;
 using store::IndexDefinition;
 using store::IndexOrder;
-using store::DutyEvent;
 
 std::vector<IndexDefinition> supportIndexes() {
     return {
@@ -32,7 +32,9 @@ void installSupportBackend(CloudServer& server) {
                            std::vector<std::string>{"score", "serviceOrderId"});
     server.onDocumentWrite(
         "assistanceAlerts", "assistanceRequests/{requestId}", {DutyEvent::create, DutyEvent::update},
-        [&server](const store::DutyContext& context) { return assistanceAlerts(context, server.documents().store().engine()); },
+        [&server](const store::DutyContext& context) {
+            return assistanceAlerts(context, server.documents().store().engine());
+        },
         std::vector<std::string>{"dealershipId", "vehicleLabel", "ownerName", "status", "vehicleId", "ownerUid"});
 
     server.declareIndexes(supportIndexes());

@@ -31,7 +31,8 @@ AlertText newRequestBody(const Document& request) {
     const std::string owner = textOf(request, "ownerName");
     AlertText named = vehicle.empty() ? alertText(alert_texts::alertAssistanceNewRequest) : AlertText::same(vehicle);
     if (owner.empty()) return named;
-    return alertText(alert_texts::alertAssistanceRequestBody, {{"vehicle", std::move(named)}, {"owner", AlertText::same(owner)}});
+    return alertText(alert_texts::alertAssistanceRequestBody,
+                     {{"vehicle", std::move(named)}, {"owner", AlertText::same(owner)}});
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ store::CommitRequest countRating(const store::DutyContext& context) {
     const auto dealership = documentIn(context.reader, "dealerships", textOf(*order, "dealershipId"));
     if (!dealership) return commit;
     store::Write totals = store::Write::update(dealership->path, {}, {});
-    totals.transforms.push_back({FieldPath({"ratingStats", "count"}), store::TransformKind::increment, Value{std::int64_t{1}}});
+    totals.transforms.push_back(
+        {FieldPath({"ratingStats", "count"}), store::TransformKind::increment, Value{std::int64_t{1}}});
     totals.transforms.push_back({FieldPath({"ratingStats", "sum"}), store::TransformKind::increment, *score});
     commit.writes.push_back(std::move(totals));
     return commit;
@@ -72,8 +74,8 @@ store::CommitRequest assistanceAlerts(const store::DutyContext& context, store::
     const std::string vehicleId = textOf(request, "vehicleId");
     addAlert(commit, context.reader,
              {textOf(request, "ownerUid"), "assistance", alertText(alert_texts::notificationCategoryAssistance),
-              alertText(assistanceStateLabel(status)),
-              vehicleId.empty() ? "" : "/owner/vehicles/" + vehicleId, dealershipId});
+              alertText(assistanceStateLabel(status)), vehicleId.empty() ? "" : "/owner/vehicles/" + vehicleId,
+              dealershipId});
     return commit;
 }
 

@@ -17,8 +17,8 @@ using store::Value;
 using Keys = std::set<std::string, std::less<>>;
 
 const Keys kRatingKeys{"dealershipId", "serviceOrderId", "ownerUid", "ownerName", "score", "comment", "createdAt"};
-const Keys kFaultKeys{"dealershipId", "vehicleId",  "ownerUid", "ownerName", "vehicleLabel", "description",
-                      "severity",     "status",     "photos",   "resolution", "createdAt",   "updatedAt"};
+const Keys kFaultKeys{"dealershipId", "vehicleId", "ownerUid", "ownerName",  "vehicleLabel", "description",
+                      "severity",     "status",    "photos",   "resolution", "createdAt",    "updatedAt"};
 const Keys kAssistanceKeys{"dealershipId", "vehicleId", "ownerUid", "ownerName", "ownerPhone", "vehicleLabel",
                            "status",       "location",  "notes",    "createdAt", "updatedAt"};
 const Keys kSeverities{"low", "medium", "high"};
@@ -89,23 +89,27 @@ bool allowRatingCreate(const store::WriteRequest& r) {
     if (!hasExactlyKeys(rating, kRatingKeys)) return false;
     if (!isCaller(fieldOf(rating, "ownerUid"), r.auth) || !isText(fieldOf(rating, "ownerName"))) return false;
     const Value* score = fieldOf(rating, "score");
-    if (!score || score->kind() != Value::Kind::integer || score->asInteger() < 1 || score->asInteger() > 5) return false;
+    if (!score || score->kind() != Value::Kind::integer || score->asInteger() < 1 || score->asInteger() > 5)
+        return false;
     if (!isTextOrStoredNull(fieldOf(rating, "comment")) || !isServerTimeField(rating, "createdAt")) return false;
     // The caller's own delivered order, and its dealership.
     const std::string orderId = textOf(rating, "serviceOrderId");
     const auto order = documentIn(r.reader, "serviceOrders", orderId);
-    if (!order || !isCaller(fieldOf(*order, "ownerUid"), r.auth) || textOf(*order, "status") != "entregada") return false;
+    if (!order || !isCaller(fieldOf(*order, "ownerUid"), r.auth) || textOf(*order, "status") != "entregada")
+        return false;
     const std::string dealershipId = textOf(*order, "dealershipId");
     if (dealershipId.empty() || textOf(rating, "dealershipId") != dealershipId) return false;
     return !ratedBefore(r, orderId);
 }
 
 // Every photo is a download address of a file stored under the report's own folder.
-bool photosInOwnFolder(const DownloadAddresses& addresses, const Value* photos, const std::string& dealershipId, const std::string& reportId) {
+bool photosInOwnFolder(const DownloadAddresses& addresses, const Value* photos, const std::string& dealershipId,
+                       const std::string& reportId) {
     if (!photos || photos->kind() != Value::Kind::array) return false;
     const std::string folder = "dealerships/" + dealershipId + "/faults/" + reportId + "/";
     for (const Value& photo : photos->asArray())
-        if (photo.kind() != Value::Kind::string || !isDownloadAddressUnder(addresses, photo.asString(), folder)) return false;
+        if (photo.kind() != Value::Kind::string || !isDownloadAddressUnder(addresses, photo.asString(), folder))
+            return false;
     return true;
 }
 
@@ -115,10 +119,12 @@ bool allowFaultWrite(const store::WriteRequest& r, const DownloadAddresses& addr
     const Document& report = *r.after;
     if (!hasExactlyKeys(report, kFaultKeys) || !isVehicleOwnersNew(r)) return false;
     if (textOf(report, "status") != "nuevo" || !isStoredNull(fieldOf(report, "resolution"))) return false;
-    if (!isWordOf(fieldOf(report, "severity"), kSeverities) || !isNonBlankText(fieldOf(report, "description"))) return false;
+    if (!isWordOf(fieldOf(report, "severity"), kSeverities) || !isNonBlankText(fieldOf(report, "description")))
+        return false;
     if (!isText(fieldOf(report, "ownerName")) || !isText(fieldOf(report, "vehicleLabel"))) return false;
     if (!isServerTimeField(report, "createdAt") || !isServerTimeField(report, "updatedAt")) return false;
-    return photosInOwnFolder(addresses, fieldOf(report, "photos"), textOf(report, "dealershipId"), r.parameters.at("reportId"));
+    return photosInOwnFolder(addresses, fieldOf(report, "photos"), textOf(report, "dealershipId"),
+                             r.parameters.at("reportId"));
 }
 
 // {"lat": -90..90, "lng": -180..180}, nothing else.
@@ -141,7 +147,8 @@ bool allowAssistanceWrite(const store::WriteRequest& r) {
     if (!hasExactlyKeys(request, kAssistanceKeys) || !isVehicleOwnersNew(r)) return false;
     if (textOf(request, "status") != "solicitada" || !isPosition(fieldOf(request, "location"))) return false;
     if (!isText(fieldOf(request, "ownerName")) || !isText(fieldOf(request, "vehicleLabel"))) return false;
-    if (!isTextOrStoredNull(fieldOf(request, "ownerPhone")) || !isTextOrStoredNull(fieldOf(request, "notes"))) return false;
+    if (!isTextOrStoredNull(fieldOf(request, "ownerPhone")) || !isTextOrStoredNull(fieldOf(request, "notes")))
+        return false;
     return isServerTimeField(request, "createdAt") && isServerTimeField(request, "updatedAt");
 }
 
@@ -170,7 +177,8 @@ store::CollectionRules faultReportRules(const DownloadAddresses& addresses) {
     rules.pattern = "faultReports/{reportId}";
     rules.get = staffMayGet;
     rules.query = staffMayQuery;
-    rules.write = withTextBounds(kFaultTexts, [addresses](const store::WriteRequest& r) { return allowFaultWrite(r, addresses); });
+    rules.write = withTextBounds(kFaultTexts,
+                                 [addresses](const store::WriteRequest& r) { return allowFaultWrite(r, addresses); });
     return rules;
 }
 

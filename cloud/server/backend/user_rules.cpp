@@ -42,7 +42,8 @@ const Value* fieldOfRead(const std::optional<Document>& document, const std::str
 bool same(const Value* a, const Value* b) { return (!a && !b) || (a && b && store::identical(*a, *b)); }
 
 // A map field whose changed entries must each pass: entries may be added, changed or removed.
-bool entriesChangeOnly(const Value* before, const Value* after, const std::function<bool(const std::string&, const Value&)>& entryAllowed) {
+bool entriesChangeOnly(const Value* before, const Value* after,
+                       const std::function<bool(const std::string&, const Value&)>& entryAllowed) {
     if (!after) return !before;  // dropping the whole map would drop other devices' entries
     if (after->kind() != Value::Kind::map) return false;
     static const Map empty;
@@ -57,7 +58,9 @@ bool entriesChangeOnly(const Value* before, const Value* after, const std::funct
 }
 
 bool allowedChange(const std::string& key, const Value* before, const Value* after) {
-    if (key == "role") return after && after->kind() == Value::Kind::string && (after->asString() == "owner" || after->asString() == "staff");
+    if (key == "role")
+        return after && after->kind() == Value::Kind::string &&
+               (after->asString() == "owner" || after->asString() == "staff");
     // The app reads the name as text; any other kind would send its owner back to the profile page.
     if (key == "displayName") return after && after->kind() == Value::Kind::string;
     if (plainKeys.contains(key)) return true;

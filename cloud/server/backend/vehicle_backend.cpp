@@ -7,9 +7,9 @@
 
 namespace velmorant::server {
 
+using store::DutyEvent;
 using store::IndexField;
 using store::IndexOrder;
-using store::DutyEvent;
 
 void installVehicleBackend(CloudServer& server) {
     server.accessRules().add(vehicleRules());
@@ -37,7 +37,9 @@ void installVehicleBackend(CloudServer& server) {
         {"vehicles", {{"dealershipId", IndexOrder::ascending}, {"maintenancePlanId", IndexOrder::ascending}}},
         // A dealership's pending link requests, newest first, and an owner's pending ones.
         {"vehicleLinkRequests",
-         {{"dealershipId", IndexOrder::ascending}, {"status", IndexOrder::ascending}, {"createdAt", IndexOrder::descending}}},
+         {{"dealershipId", IndexOrder::ascending},
+          {"status", IndexOrder::ascending},
+          {"createdAt", IndexOrder::descending}}},
         {"vehicleLinkRequests", {{"ownerUid", IndexOrder::ascending}, {"status", IndexOrder::ascending}}},
     });
 }

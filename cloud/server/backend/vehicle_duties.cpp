@@ -83,8 +83,10 @@ store::CommitRequest refreshPlanVehicles(StoreService& documents, const store::D
                                          std::size_t writesPerCommit) {
     store::Query query;
     query.collection = ResourcePath::parse("vehicles");
-    query.filters.push_back({FieldPath({"dealershipId"}), store::FilterOp::equal, Value(context.parameters.at("dealershipId"))});
-    query.filters.push_back({FieldPath({"maintenancePlanId"}), store::FilterOp::equal, Value(context.parameters.at("planId"))});
+    query.filters.push_back(
+        {FieldPath({"dealershipId"}), store::FilterOp::equal, Value(context.parameters.at("dealershipId"))});
+    query.filters.push_back(
+        {FieldPath({"maintenancePlanId"}), store::FilterOp::equal, Value(context.parameters.at("planId"))});
 
     std::vector<Write> batch;
     for (const store::Document& vehicle : documents.store().runQuery(query)) {

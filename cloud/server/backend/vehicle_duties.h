@@ -18,8 +18,8 @@ inline constexpr const char* kMaintenancePlanPattern = "dealerships/{dealershipI
 inline constexpr std::size_t kVehicleWritesPerCommit = 100;
 
 // The vehicle fields the next service is worked out from (what the vehicle duty reads).
-inline constexpr const char* kNextServiceInputs[] = {"maintenancePlanId", "currentKm", "lastServiceKm", "lastServiceAt",
-                                                     "purchaseDate", "dealershipId"};
+inline constexpr const char* kNextServiceInputs[] = {"maintenancePlanId", "currentKm",    "lastServiceKm",
+                                                     "lastServiceAt",     "purchaseDate", "dealershipId"};
 
 // A new vehicle adds 1 to its dealership's "vehicleCount".
 store::CommitRequest countNewVehicle(const store::DutyContext& context);

@@ -48,9 +48,11 @@ std::string normalisedCode(const json& data) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     code.erase(code.begin(), std::find_if_not(code.begin(), code.end(), blank));
     code.erase(std::find_if_not(code.rbegin(), code.rend(), blank).base(), code.end());
-    std::transform(code.begin(), code.end(), code.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    const bool wellFormed = code.size() >= 4 && code.size() <= 32 &&
-                            std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    const bool wellFormed = code.size() >= 4 && code.size() <= 32 && std::all_of(code.begin(), code.end(), [](char c) {
+                                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                            });
     return wellFormed ? code : std::string();
 }
 
@@ -76,7 +78,8 @@ json resolveDealershipCode(CloudServer& server, CodeLookupLimits& limits, const 
     }
     json result{{"dealershipId", dealership->path.lastSegment()}, {"name", textOf(*dealership, "name")}};
     for (const char* key : {"logoUrl", "phone", "address"}) {
-        if (const Value* value = fieldOf(*dealership, key); value && value->kind() == Value::Kind::string) result[key] = value->asString();
+        if (const Value* value = fieldOf(*dealership, key); value && value->kind() == Value::Kind::string)
+            result[key] = value->asString();
     }
     return result;
 }
@@ -112,8 +115,8 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
 
     const std::string status = textOf(*request, "status");
     if (status != "pending") {
-        const bool sameAnswer = status == answer &&
-                                (!vehiclePath || textOf(*request, "vehicleId") == vehiclePath->lastSegment());
+        const bool sameAnswer =
+            status == answer && (!vehiclePath || textOf(*request, "vehicleId") == vehiclePath->lastSegment());
         if (sameAnswer) return json::object();  // a repeated answer: already done
         refuseLink("failed-precondition", "The request has already been answered.", "REQUEST_NOT_PENDING");
     }
@@ -123,7 +126,8 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
     std::vector<Write> writes;
     if (vehiclePath) {
         const auto vehicle = documents.store().get(*vehiclePath);
-        if (!vehicle || textOf(*vehicle, "dealershipId") != dealershipId) refuseLink("not-found", "The dealership has no such vehicle.");
+        if (!vehicle || textOf(*vehicle, "dealershipId") != dealershipId)
+            refuseLink("not-found", "The dealership has no such vehicle.");
         const std::string ownerUid = textOf(*request, "ownerUid");
         const Value* linkedOwner = fieldOf(*vehicle, "ownerUid");
         if (linkedOwner && !linkedOwner->isNull() &&

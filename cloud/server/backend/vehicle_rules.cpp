@@ -21,13 +21,10 @@ using store::Document;
 using store::Value;
 using Kind = Value::Kind;
 
-
 bool isIntegerOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::integer; }
 bool isTimestampOrNull(const Value* v) { return !v || v->isNull() || v->kind() == Kind::timestamp; }
 
-bool isVehicleType(const Value* v) {
-    return isText(v) && records::kVehicleTypeWords.member(v->asString()).has_value();
-}
+bool isVehicleType(const Value* v) { return isText(v) && records::kVehicleTypeWords.member(v->asString()).has_value(); }
 
 // Null, or exactly {startDate, endDate, kmLimit, notes} with timestamps, an integer and a text
 // (each may be null).
@@ -45,7 +42,8 @@ bool isWarranty(const Value* v) {
 
 // The keys of the edit form, each with the kind it must have.
 bool editKeyHasItsKind(const std::string& key, const Value* v) {
-    if (key == "plate" || key == "brand" || key == "model" || key == "color" || key == "ownerName" || key == "ownerPhone")
+    if (key == "plate" || key == "brand" || key == "model" || key == "color" || key == "ownerName" ||
+        key == "ownerPhone")
         return isTextOrNull(v);
     if (key == "year") return isIntegerOrNull(v);
     if (key == "type") return isVehicleType(v);
@@ -54,13 +52,32 @@ bool editKeyHasItsKind(const std::string& key, const Value* v) {
     return false;
 }
 
-const std::set<std::string, std::less<>> kEditKeys{"plate", "brand", "model", "year", "color", "type",
-                                                   "ownerName", "ownerPhone", "purchaseDate", "warranty"};
-const std::set<std::string, std::less<>> kCreateKeys{
-    "dealershipId", "ownerUid", "ownerName", "ownerPhone", "linkStatus", "vin", "plate", "brand",
-    "model", "year", "color", "type", "currentKm", "currentKmAt", "purchaseDate", "warranty",
-    "maintenancePlanId", "nextService", "photos", "lastServiceAt", "lastServiceKm", "createdBy",
-    "createdAt", "updatedAt"};
+const std::set<std::string, std::less<>> kEditKeys{"plate", "brand",     "model",      "year",         "color",
+                                                   "type",  "ownerName", "ownerPhone", "purchaseDate", "warranty"};
+const std::set<std::string, std::less<>> kCreateKeys{"dealershipId",
+                                                     "ownerUid",
+                                                     "ownerName",
+                                                     "ownerPhone",
+                                                     "linkStatus",
+                                                     "vin",
+                                                     "plate",
+                                                     "brand",
+                                                     "model",
+                                                     "year",
+                                                     "color",
+                                                     "type",
+                                                     "currentKm",
+                                                     "currentKmAt",
+                                                     "purchaseDate",
+                                                     "warranty",
+                                                     "maintenancePlanId",
+                                                     "nextService",
+                                                     "photos",
+                                                     "lastServiceAt",
+                                                     "lastServiceKm",
+                                                     "createdBy",
+                                                     "createdAt",
+                                                     "updatedAt"};
 
 bool isPlanOf(store::DocumentReader& reader, const std::string& dealershipId, const std::string& planId) {
     try {
@@ -124,7 +141,8 @@ bool allowVehicleUpdate(const store::WriteRequest& r) {
         const Value* now = fieldOf(after, key);
         if (key == "updatedAt" || sameValue(was, now)) continue;
         if (key == "maintenancePlanId") {
-            if (!isAbsentOrNull(now) && !(isText(now) && isPlanOf(r.reader, textOf(before, "dealershipId"), now->asString())))
+            if (!isAbsentOrNull(now) &&
+                !(isText(now) && isPlanOf(r.reader, textOf(before, "dealershipId"), now->asString())))
                 return false;
             continue;
         }
@@ -172,15 +190,17 @@ bool allowOdometerLogCreate(const store::WriteRequest& r) {
 bool isValidPlate(const Value* v) {
     if (!isText(v)) return false;
     const std::string& plate = v->asString();
-    return plate.size() >= 4 && plate.size() <= 10 &&
-           std::all_of(plate.begin(), plate.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    return plate.size() >= 4 && plate.size() <= 10 && std::all_of(plate.begin(), plate.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
 }
 
 bool allowLinkRequestCreate(const store::WriteRequest& r) {
     if (!isSignedIn(r.auth) || r.before || !r.after) return false;
     const Document& request = *r.after;
-    static const std::set<std::string, std::less<>> keys{"dealershipId", "dealershipName", "ownerUid", "ownerName", "ownerPhone",
-                                                         "plate", "vin", "vehicleId", "status", "createdAt"};
+    static const std::set<std::string, std::less<>> keys{"dealershipId", "dealershipName", "ownerUid", "ownerName",
+                                                         "ownerPhone",   "plate",          "vin",      "vehicleId",
+                                                         "status",       "createdAt"};
     for (const auto& [key, unused] : request.fields) {
         if (!keys.contains(key)) return false;
     }
@@ -203,7 +223,8 @@ bool allowLinkRequestCreate(const store::WriteRequest& r) {
 const TextBounds kVehicleTexts{{"plate", kNameLength}, {"brand", kNameLength},     {"model", kNameLength},
                                {"color", kNameLength}, {"ownerName", kNameLength}, {"ownerPhone", kNameLength},
                                {"vin", kNameLength},   {"warranty", kNoteLength}};
-const TextBounds kLinkRequestTexts{{"dealershipName", kNameLength}, {"ownerName", kNameLength}, {"ownerPhone", kNameLength}};
+const TextBounds kLinkRequestTexts{
+    {"dealershipName", kNameLength}, {"ownerName", kNameLength}, {"ownerPhone", kNameLength}};
 
 }  // namespace
 
@@ -257,10 +278,12 @@ store::CollectionRules vehicleLinkRequestRules(CloudServer& server) {
     };
     // Counted once a request passes every other check, so a refused one costs nothing.
     const std::string refusal = "An account files at most " + std::to_string(config.linkRequestsPerAccount) +
-                                " link requests in " + std::to_string(config.linkRequestWindowSeconds / 3600) + " hours.";
+                                " link requests in " + std::to_string(config.linkRequestWindowSeconds / 3600) +
+                                " hours.";
     rules.write = [&server, filed, checked, refusal](const store::WriteRequest& r) {
         if (!checked(r)) return false;
-        if (!filed->admit(r.auth->uid, server.auth().now())) store::refuseWrite(store::ErrorCode::resourceExhausted, refusal);
+        if (!filed->admit(r.auth->uid, server.auth().now()))
+            store::refuseWrite(store::ErrorCode::resourceExhausted, refusal);
         return true;
     };
     return rules;

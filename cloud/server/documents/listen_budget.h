@@ -81,8 +81,8 @@ private:
     static ShapeOwner shapeOwnerOf(const ListenHolder& holder, const std::string& collection);
 
     ListenUse used_;
-    std::map<std::string, ListenShare> byAddress_;  // addresses holding targets
-    std::map<std::string, ListenShare> byAccount_;  // accounts holding targets
+    std::map<std::string, ListenShare> byAddress_;                     // addresses holding targets
+    std::map<std::string, ListenShare> byAccount_;                     // accounts holding targets
     std::map<ShapeOwner, std::map<std::string, std::size_t>> shapes_;  // targets per shape
 };
 

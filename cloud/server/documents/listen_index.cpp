@@ -16,7 +16,8 @@ namespace {
 std::map<store::FieldPath, const store::Value*> pinnedValues(const store::Query& query) {
     std::map<store::FieldPath, const store::Value*> pinned;
     for (const auto& filter : query.filters) {
-        if (filter.op == store::FilterOp::equal) pinned.emplace(filter.field, &filter.value);
+        if (filter.op == store::FilterOp::equal)
+            pinned.emplace(filter.field, &filter.value);
         else if (filter.op == store::FilterOp::in && filter.value.kind() == store::Value::Kind::array &&
                  filter.value.asArray().size() == 1)
             pinned.emplace(filter.field, &filter.value.asArray()[0]);
@@ -74,7 +75,8 @@ std::string queryShapeOf(const store::Query& query) {
     };
     for (const auto& filter : query.filters) append(filter.field, static_cast<char>('a' + static_cast<int>(filter.op)));
     shape += '|';
-    for (const auto& order : query.orderBy) append(order.field, order.direction == store::Direction::ascending ? '+' : '-');
+    for (const auto& order : query.orderBy)
+        append(order.field, order.direction == store::Direction::ascending ? '+' : '-');
     return shape;
 }
 

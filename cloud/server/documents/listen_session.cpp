@@ -21,13 +21,15 @@ json errorJson(const std::string& code, const std::string& message) {
 }
 
 std::int64_t targetIdOf(const json& value) {
-    if (!value.is_number_integer()) store::fail(store::ErrorCode::invalidArgument, "A target needs an integer \"targetId\".");
+    if (!value.is_number_integer())
+        store::fail(store::ErrorCode::invalidArgument, "A target needs an integer \"targetId\".");
     return value.get<std::int64_t>();
 }
 
 }  // namespace
 
-ListenSession::ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget, std::string address)
+ListenSession::ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget,
+                             std::string address)
     : store_(store), auth_(auth), budget_(std::move(budget)), address_(std::move(address)) {}
 
 void ListenSession::onOpen(std::shared_ptr<WebSocketChannel> channel) { channel_ = channel; }
@@ -51,7 +53,8 @@ void ListenSession::charge(std::int64_t targetId, std::size_t bytes) {
         store::fail(store::ErrorCode::resourceExhausted,
                     "A listen socket holds at most " + std::to_string(limits.targetsPerSocket) + " targets.");
     // Counted against the account that adds it, whoever the socket acts for later.
-    Charge& charge = charges_[targetId] = {budget_->hold(address_, caller_ ? caller_->uid : std::string()), {}, {}, std::nullopt};
+    Charge& charge =
+        charges_[targetId] = {budget_->hold(address_, caller_ ? caller_->uid : std::string()), {}, {}, std::nullopt};
     budget_->take(socketUse_, charge.holder, {bytes, 0});
     charge.use.queryBytes = bytes;
 }
@@ -65,7 +68,8 @@ void ListenSession::chargeShape(std::int64_t targetId, const store::Query& query
     charge.shape = std::move(shape);
 }
 
-void ListenSession::chargeResult(std::int64_t targetId, std::size_t resultBytes, std::optional<std::size_t> documentsHeld) {
+void ListenSession::chargeResult(std::int64_t targetId, std::size_t resultBytes,
+                                 std::optional<std::size_t> documentsHeld) {
     Charge& charge = charges_.at(targetId);
     if (resultBytes > charge.use.resultBytes) {
         budget_->take(socketUse_, charge.holder, {0, resultBytes - charge.use.resultBytes}, documentsHeld);
@@ -151,15 +155,18 @@ void ListenSession::decideAllAgain() {
 void ListenSession::addTarget(const json& spec) {
     if (!spec.is_object()) store::fail(store::ErrorCode::invalidArgument, "\"addTarget\" is an object.");
     const auto targetId = spec.find("targetId");
-    if (targetId == spec.end()) store::fail(store::ErrorCode::invalidArgument, "A target needs an integer \"targetId\".");
+    if (targetId == spec.end())
+        store::fail(store::ErrorCode::invalidArgument, "A target needs an integer \"targetId\".");
     const std::int64_t id = targetIdOf(*targetId);
     try {
         if (targets_.contains(id))
             store::fail(store::ErrorCode::invalidArgument, "Target " + std::to_string(id) + " is already listened to.");
         const auto document = spec.find("document");
         const auto query = spec.find("query");
-        if (document != spec.end() && document->is_string()) charge(id, document->get_ref<const std::string&>().size());
-        else if (query != spec.end()) charge(id, query->dump().size());
+        if (document != spec.end() && document->is_string())
+            charge(id, document->get_ref<const std::string&>().size());
+        else if (query != spec.end())
+            charge(id, query->dump().size());
         RecordingReader reader(store_.reader());
         if (document != spec.end() && document->is_string()) {
             const Target target = DocumentTarget{store::ResourcePath::parseDocument(document->get<std::string>())};
@@ -177,14 +184,16 @@ void ListenSession::addTarget(const json& spec) {
             store::checkQuery(view.query());
             chargeShape(id, view.query());
             if (!store_.rules().allowQuery(caller_, view.query(), reader))
-                store::fail(store::ErrorCode::permissionDenied,
-                            "Missing or insufficient permissions to query " + store::quoted(view.query().collection.toString()) + ".");
+                store::fail(store::ErrorCode::permissionDenied, "Missing or insufficient permissions to query " +
+                                                                    store::quoted(view.query().collection.toString()) +
+                                                                    ".");
             const store::ViewSnapshot snapshot = view.reset(store_.store().runQuery(view.query()));
             auto joined = store_.liveQueries().join(std::move(view));
             // Counted before it is encoded: a refused result costs no text.
             chargeResult(id, joined->resultBytes(), store_.liveQueries().pool()->heldBytes());
             const auto first = encodeChanges(snapshot.changes, store_.store().engine().lastCommitTime());
-            const auto& added = std::get<std::shared_ptr<LiveQuery>>(targets_.emplace(id, std::move(joined)).first->second);
+            const auto& added =
+                std::get<std::shared_ptr<LiveQuery>>(targets_.emplace(id, std::move(joined)).first->second);
             store_.listeners().addQuery(*this, id, added->query());
             store_.listeners().setDecisionReads(*this, id, reader.takePaths());
             sendSnapshot(id, first, true);
@@ -224,7 +233,8 @@ void ListenSession::endTarget(std::int64_t targetId, const std::string& code, co
     send({{"targetError", {{"targetId", targetId}, {"error", errorJson(code, message)}}}});
 }
 
-void ListenSession::onCommit(const store::CommitResult& result, const std::map<std::int64_t, TargetConcern>& concerned) {
+void ListenSession::onCommit(const store::CommitResult& result,
+                             const std::map<std::int64_t, TargetConcern>& concerned) {
     expireToken();
     for (const auto& [id, concern] : concerned) {
         if (!targets_.contains(id)) continue;  // ended meanwhile
@@ -254,7 +264,8 @@ void ListenSession::onCommit(const store::CommitResult& result, const std::map<s
     }
 }
 
-void ListenSession::sendSnapshot(std::int64_t targetId, const DocumentTarget&, const std::optional<store::Document>& document) {
+void ListenSession::sendSnapshot(std::int64_t targetId, const DocumentTarget&,
+                                 const std::optional<store::Document>& document) {
     send({{"snapshot",
            {{"targetId", targetId},
             {"readTime", store::formatTimestamp(store_.store().engine().lastCommitTime())},
@@ -275,7 +286,9 @@ void ListenSession::sendSnapshot(std::int64_t targetId, const EncodedChanges& ch
     sendText(std::move(text));
 }
 
-void ListenSession::send(const json& message) { sendText(message.dump(-1, ' ', false, json::error_handler_t::replace)); }
+void ListenSession::send(const json& message) {
+    sendText(message.dump(-1, ' ', false, json::error_handler_t::replace));
+}
 
 void ListenSession::sendText(std::string text) {
     if (const auto channel = channel_.lock()) channel->send(std::move(text), store_.fanOutHold());

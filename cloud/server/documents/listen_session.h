@@ -38,7 +38,9 @@ class StoreService;
 // Each target's access is decided when it is added, when the caller changes (a new token, or the
 // token expiring), and when a commit changes a document that decision read; a commit reaches
 // only the targets whose result it may change (see ListenIndex).
-class ListenSession final : public WebSocketHandler, public ListenSink, public std::enable_shared_from_this<ListenSession> {
+class ListenSession final : public WebSocketHandler,
+                            public ListenSink,
+                            public std::enable_shared_from_this<ListenSession> {
 public:
     // `address`: the peer's, whose sockets share one part of the budget.
     ListenSession(StoreService& store, AuthService& auth, std::shared_ptr<ListenBudget> budget, std::string address);
@@ -81,7 +83,8 @@ private:
     void decideAllAgain();
     void expireToken();
     void endTarget(std::int64_t targetId, const std::string& code, const std::string& message);
-    void sendSnapshot(std::int64_t targetId, const DocumentTarget& target, const std::optional<store::Document>& document);
+    void sendSnapshot(std::int64_t targetId, const DocumentTarget& target,
+                      const std::optional<store::Document>& document);
     // A query's snapshot from its encoded changes: the same text for every target but the id.
     void sendSnapshot(std::int64_t targetId, const EncodedChanges& changes, bool reset);
     void send(const nlohmann::json& message);

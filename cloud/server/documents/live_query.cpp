@@ -49,8 +49,9 @@ const EncodedChanges& LiveQuery::changesFor(std::uint64_t commit, const std::vec
     if (commit != 0 && commit == appliedCommit_) return applied_;
     auto update = view_.apply(changes);
     if (update.needsRequery) update.snapshot = view_.reset(store.runQuery(view_.query()));
-    applied_ = update.snapshot.changes.empty() ? EncodedChanges{}
-                                               : encodeChanges(update.snapshot.changes, store.engine().lastCommitTime());
+    applied_ = update.snapshot.changes.empty()
+                   ? EncodedChanges{}
+                   : encodeChanges(update.snapshot.changes, store.engine().lastCommitTime());
     appliedCommit_ = commit;
     return applied_;
 }

@@ -28,9 +28,7 @@ json storeRequestBody(const HttpRequest& request) {
     store::fail(store::ErrorCode::permissionDenied, "Missing or insufficient permissions to " + what + ".");
 }
 
-json readTimeOf(StoreService& service) {
-    return store::formatTimestamp(service.store().engine().lastCommitTime());
-}
+json readTimeOf(StoreService& service) { return store::formatTimestamp(service.store().engine().lastCommitTime()); }
 
 json getDocumentRoute(StoreService& service, const store::Auth& caller, const json& body) {
     const auto name = body.find("name");
@@ -38,7 +36,8 @@ json getDocumentRoute(StoreService& service, const store::Auth& caller, const js
         store::fail(store::ErrorCode::invalidArgument, "A get names its document in \"name\".");
     const auto path = store::ResourcePath::parseDocument(name->get<std::string>());
     const auto stored = service.store().get(path);
-    if (!service.rules().allowGet(caller, path, stored, service.reader())) denied("read " + store::quoted(path.toString()));
+    if (!service.rules().allowGet(caller, path, stored, service.reader()))
+        denied("read " + store::quoted(path.toString()));
     return {{"document", stored ? store::documentToJson(*stored) : json(nullptr)}, {"readTime", readTimeOf(service)}};
 }
 
@@ -69,7 +68,8 @@ RouteHandler storeRoute(StoreService& service, AuthService& auth, const char* na
             const json details = error.reason().empty() ? json(nullptr) : json{{"reason", error.reason()}};
             respond(errorResponse(std::string(error.codeName()), error.what(), details));
         } catch (const AuthFailure& failure) {
-            respond(errorResponse(failure.code(), "The ID token is missing, altered or expired.", nullptr, failure.httpStatus()));
+            respond(errorResponse(failure.code(), "The ID token is missing, altered or expired.", nullptr,
+                                  failure.httpStatus()));
         } catch (const std::exception& error) {
             const std::string reason = std::string(name) + " failed";
             refusalLog().write(request.addressGroup, reason, "error: " + reason + ": " + error.what());

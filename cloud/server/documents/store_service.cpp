@@ -14,7 +14,9 @@ namespace {
 // documents of no dealership it writes count toward that account).
 class WritingAccount {
 public:
-    WritingAccount(store::StorageEngine& engine, const std::string& uid) : engine_(engine) { engine_.setWritingAccount(uid); }
+    WritingAccount(store::StorageEngine& engine, const std::string& uid) : engine_(engine) {
+        engine_.setWritingAccount(uid);
+    }
     ~WritingAccount() { engine_.setWritingAccount({}); }
     WritingAccount(const WritingAccount&) = delete;
     WritingAccount& operator=(const WritingAccount&) = delete;
@@ -37,9 +39,11 @@ store::CommitResult StoreService::commitAs(const store::Auth& auth, const store:
             return true;
         });
     }
-    const store::WriteCheck check = [&checks](const store::ResourcePath& path, const std::optional<store::Document>& before,
-                                              const std::optional<store::Document>& after, store::DocumentReader& reader) {
-        return std::all_of(checks.begin(), checks.end(), [&](const store::WriteCheck& c) { return c(path, before, after, reader); });
+    const store::WriteCheck check = [&checks](
+                                        const store::ResourcePath& path, const std::optional<store::Document>& before,
+                                        const std::optional<store::Document>& after, store::DocumentReader& reader) {
+        return std::all_of(checks.begin(), checks.end(),
+                           [&](const store::WriteCheck& c) { return c(path, before, after, reader); });
     };
     store::CommitRequest scoped = request;
     // Server duties pace the caller's writes that start them (Duties); the stored bytes of
@@ -50,7 +54,8 @@ store::CommitResult StoreService::commitAs(const store::Auth& auth, const store:
     return commit(scoped, check);
 }
 
-void StoreService::limitStoredBytes(StoredBytesLimits limits, TenantUsage::FreeDisk freeDisk, TenantUsage::FileBytes fileBytes) {
+void StoreService::limitStoredBytes(StoredBytesLimits limits, TenantUsage::FreeDisk freeDisk,
+                                    TenantUsage::FileBytes fileBytes) {
     usage_ = std::make_unique<TenantUsage>(store_.engine(), limits, std::move(freeDisk), std::move(fileBytes));
 }
 

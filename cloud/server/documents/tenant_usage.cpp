@@ -27,7 +27,8 @@ std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-TenantUsage::TenantUsage(store::StorageEngine& documents, StoredBytesLimits limits, FreeDisk freeDisk, FileBytes fileBytes)
+TenantUsage::TenantUsage(store::StorageEngine& documents, StoredBytesLimits limits, FreeDisk freeDisk,
+                         FileBytes fileBytes)
     : documents_(documents), limits_(limits), freeDisk_(std::move(freeDisk)), fileBytes_(std::move(fileBytes)) {}
 
 std::int64_t TenantUsage::freeDiskBytes() {
@@ -60,14 +61,15 @@ void TenantUsage::checkGrowth(const std::string& tenant, std::int64_t addedBytes
     const std::int64_t allowance = dealership ? limits_.bytesPerDealership : limits_.bytesPerAccount;
     if (saturatingSum(storedBytes(tenant), addedBytes) > allowance) {
         store::refuseWrite(store::ErrorCode::resourceExhausted,
-                           std::string(dealership ? "A dealership" : "An account with no dealership") + " stores at most " +
-                               std::to_string(allowance) +
+                           std::string(dealership ? "A dealership" : "An account with no dealership") +
+                               " stores at most " + std::to_string(allowance) +
                                " bytes of documents and files; delete some to store more.");
     }
     if (freeDiskBytes() - addedBytes < limits_.minFreeDiskBytes) {
-        store::refuseWrite(store::ErrorCode::resourceExhausted,
-                           "The service keeps " + std::to_string(limits_.minFreeDiskBytes) +
-                               " bytes of its disk free and is short of space; writes that store more wait until it has more.");
+        store::refuseWrite(
+            store::ErrorCode::resourceExhausted,
+            "The service keeps " + std::to_string(limits_.minFreeDiskBytes) +
+                " bytes of its disk free and is short of space; writes that store more wait until it has more.");
     }
 }
 

@@ -26,7 +26,8 @@ store::DutyOptions dutyOptionsOf(const ServerConfig& config, store::Committer co
 
 }  // namespace
 
-DutyRunner::DutyRunner(asio::io_context& io, store::DocumentStore& store, store::Committer commit, const ServerConfig& config)
+DutyRunner::DutyRunner(asio::io_context& io, store::DocumentStore& store, store::Committer commit,
+                       const ServerConfig& config)
     : io_(io),
       config_(config),
       store_(store),
@@ -80,8 +81,8 @@ void DutyRunner::scheduleTurn() {
         log_.error(std::string("server duties failed: ") + error.what());
     }
     if (failures_ > 0) {
-        const std::int64_t pause =
-            std::min<std::int64_t>(config_.dutyRunnerPauseMicros << (failures_ - 1), config_.dutyRunnerLongestPauseMicros);
+        const std::int64_t pause = std::min<std::int64_t>(config_.dutyRunnerPauseMicros << (failures_ - 1),
+                                                          config_.dutyRunnerLongestPauseMicros);
         waitMicros = std::max(waitMicros, pause);
     }
     timer_.expires_after(std::chrono::microseconds(waitMicros));

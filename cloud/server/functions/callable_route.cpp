@@ -8,7 +8,8 @@ namespace velmorant::server {
 
 HttpResponse handleCallable(const HttpRequest& request, const FunctionRegistry& functions, AuthService& auth) {
     const std::string name = request.path.substr(std::string_view(kFunctionsPathPrefix).size());
-    if (request.method != "POST") return errorResponse("invalid-argument", "Server functions are called with POST.", nullptr, 405);
+    if (request.method != "POST")
+        return errorResponse("invalid-argument", "Server functions are called with POST.", nullptr, 405);
     const FunctionHandler* handler = functions.find(name);
     if (!handler) return errorResponse("not-found", "No server function is named \"" + name + "\".");
 

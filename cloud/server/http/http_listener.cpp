@@ -41,15 +41,17 @@ constexpr auto kSlowReaderGrace = std::chrono::seconds(30);
 
 // The moment by which a body (or socket message) that began at `start` must have brought more
 // than `received` bytes: the grace, then the minimum rate.
-std::chrono::steady_clock::time_point bodyDeadline(const ListenerLimits& limits, std::chrono::steady_clock::time_point start,
-                                                  std::size_t received) {
+std::chrono::steady_clock::time_point bodyDeadline(const ListenerLimits& limits,
+                                                   std::chrono::steady_clock::time_point start, std::size_t received) {
     const auto rate = std::max<std::size_t>(limits.bodyMinBytesPerSecond, 1);
     return start + std::chrono::seconds(limits.bodyGraceSeconds) +
-           std::chrono::microseconds(static_cast<std::int64_t>(received / rate * 1'000'000 + received % rate * 1'000'000 / rate));
+           std::chrono::microseconds(
+               static_cast<std::int64_t>(received / rate * 1'000'000 + received % rate * 1'000'000 / rate));
 }
 
 HttpResponse busyResponse() {
-    HttpResponse response = errorResponse("unavailable", "The service is receiving too much at once; try again shortly.");
+    HttpResponse response =
+        errorResponse("unavailable", "The service is receiving too much at once; try again shortly.");
     response.retryAfterSeconds = 5;
     return response;
 }
@@ -66,7 +68,8 @@ boost::asio::mutable_buffer discardBuffer() {
 
 // One open WebSocket over `Stream`.
 template <typename Stream>
-class WebSocketConnection final : public WebSocketChannel, public std::enable_shared_from_this<WebSocketConnection<Stream>> {
+class WebSocketConnection final : public WebSocketChannel,
+                                  public std::enable_shared_from_this<WebSocketConnection<Stream>> {
 public:
     WebSocketConnection(Stream stream, std::shared_ptr<WebSocketHandler> handler,
                         std::shared_ptr<const HttpListener::Shared> shared, std::unique_ptr<InFlightBudget::Hold> hold,
@@ -119,28 +122,29 @@ private:
     // A message is read piece by piece: each piece counts in the in-flight budget as it arrives,
     // and a message begun must go on arriving at the minimum rate.
     void read() {
-        socket_.async_read_some(buffer_, kReadPiece, [self = this->shared_from_this()](beast::error_code error, std::size_t bytes) {
-            // A message over the limit ends here: the stream has already closed with 1009.
-            if (error) return self->finish();
-            if (self->ended_) return;
-            if (!self->hold_->grow(bytes))
-                return self->close(static_cast<int>(websocket::close_code::try_again_later), "the service is busy");
-            if (!self->socket_.is_message_done()) return self->awaitRestOfMessage();
-            self->messageTimer_.cancel();
-            self->messageStarted_ = false;
-            const std::string text = beast::buffers_to_string(self->buffer_.data());
-            self->buffer_.consume(self->buffer_.size());
-            self->hold_->clear();
-            try {
-                self->handler_->onMessage(text);
-            } catch (const std::exception& failure) {
-                refusalLog().write(peerGroupOf(self->socket_), "WebSocket message failed",
-                                   std::string("error: WebSocket message failed: ") + failure.what());
-                self->close(1011, "internal error");
-                return;
-            }
-            self->read();
-        });
+        socket_.async_read_some(
+            buffer_, kReadPiece, [self = this->shared_from_this()](beast::error_code error, std::size_t bytes) {
+                // A message over the limit ends here: the stream has already closed with 1009.
+                if (error) return self->finish();
+                if (self->ended_) return;
+                if (!self->hold_->grow(bytes))
+                    return self->close(static_cast<int>(websocket::close_code::try_again_later), "the service is busy");
+                if (!self->socket_.is_message_done()) return self->awaitRestOfMessage();
+                self->messageTimer_.cancel();
+                self->messageStarted_ = false;
+                const std::string text = beast::buffers_to_string(self->buffer_.data());
+                self->buffer_.consume(self->buffer_.size());
+                self->hold_->clear();
+                try {
+                    self->handler_->onMessage(text);
+                } catch (const std::exception& failure) {
+                    refusalLog().write(peerGroupOf(self->socket_), "WebSocket message failed",
+                                       std::string("error: WebSocket message failed: ") + failure.what());
+                    self->close(1011, "internal error");
+                    return;
+                }
+                self->read();
+            });
     }
 
     void awaitRestOfMessage() {
@@ -151,9 +155,11 @@ private:
         messageTimer_.expires_at(bodyDeadline(shared_->limits, messageStart_, buffer_.size()));
         messageTimer_.async_wait([self = this->shared_from_this()](beast::error_code error) {
             // A wait that ran out as the message ended, or as its deadline moved, cuts nothing.
-            if (error || self->ended_ || !self->messageStarted_ || std::chrono::steady_clock::now() < self->messageTimer_.expiry())
+            if (error || self->ended_ || !self->messageStarted_ ||
+                std::chrono::steady_clock::now() < self->messageTimer_.expiry())
                 return;
-            refusalLog().write(peerGroupOf(self->socket_), "stalled WebSocket message", "closing a WebSocket whose message stalled");
+            refusalLog().write(peerGroupOf(self->socket_), "stalled WebSocket message",
+                               "closing a WebSocket whose message stalled");
             beast::get_lowest_layer(self->socket_).close();
         });
         read();
@@ -161,12 +167,13 @@ private:
 
     void writeNext() {
         socket_.text(true);
-        socket_.async_write(boost::asio::buffer(outbox_.front().text), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return self->finish();
-            self->queuedBytes_ -= self->outbox_.front().text.size();
-            self->outbox_.pop_front();
-            if (!self->outbox_.empty()) self->writeNext();
-        });
+        socket_.async_write(boost::asio::buffer(outbox_.front().text),
+                            [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                                if (error) return self->finish();
+                                self->queuedBytes_ -= self->outbox_.front().text.size();
+                                self->outbox_.pop_front();
+                                if (!self->outbox_.empty()) self->writeNext();
+                            });
     }
 
     // Drops what waits (the message being written stays until its write ends), says why, and
@@ -260,12 +267,14 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(limits_.idleSeconds));
         // The head first: what may follow depends on the target and, for uploads, on the route.
-        http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return self->onReadFailed(error);
-            if (!self->admitted_)
-                return self->send(errorResponse("unavailable", "Too many open connections; try again later."), false);
-            self->onHead();
-        });
+        http::async_read_header(
+            stream_, buffer_, *parser_, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                if (error) return self->onReadFailed(error);
+                if (!self->admitted_)
+                    return self->send(errorResponse("unavailable", "Too many open connections; try again later."),
+                                      false);
+                self->onHead();
+            });
     }
 
     void onHead() {
@@ -299,7 +308,8 @@ private:
         if (!parser_->is_done()) {
             hold_ = shared_->budget->hold(group_, admission.accountUid, declared.value_or(0));
             if (!hold_) {
-                refusalLog().write(group_, "bytes in flight", "refusing a request body from " + remote_ + ": too many bytes in flight");
+                refusalLog().write(group_, "bytes in flight",
+                                   "refusing a request body from " + remote_ + ": too many bytes in flight");
                 return refuse(busyResponse());
             }
         }
@@ -316,7 +326,8 @@ private:
         beast::error_code error;
         fileParser_->get().body().open(receiving_->path().c_str(), beast::file_mode::write_new, error);
         if (error) {
-            logError("cannot make a file to receive an upload in " + limits_.receiveFolder.string() + ": " + error.message());
+            logError("cannot make a file to receive an upload in " + limits_.receiveFolder.string() + ": " +
+                     error.message());
             return refuse(errorResponse("internal", "The upload could not be received."));
         }
         readBody(*fileParser_);
@@ -327,16 +338,18 @@ private:
     void readBody(Parser& parser) {
         if (parser.is_done()) return onBody();
         beast::get_lowest_layer(stream_).expires_at(bodyDeadline(limits_, bodyStart_, received_));
-        http::async_read_some(stream_, buffer_, parser, [self = this->shared_from_this(), &parser](beast::error_code error, std::size_t bytes) {
-            if (error) return self->onReadFailed(error);
-            self->received_ += bytes;
-            if (self->chunked_ && !self->hold_->grow(bytes)) {
-                refusalLog().write(self->group_, "bytes in flight",
-                                   "refusing a chunked request body from " + self->remote_ + ": too many bytes in flight");
-                return self->refuse(busyResponse());
-            }
-            self->readBody(parser);
-        });
+        http::async_read_some(stream_, buffer_, parser,
+                              [self = this->shared_from_this(), &parser](beast::error_code error, std::size_t bytes) {
+                                  if (error) return self->onReadFailed(error);
+                                  self->received_ += bytes;
+                                  if (self->chunked_ && !self->hold_->grow(bytes)) {
+                                      refusalLog().write(self->group_, "bytes in flight",
+                                                         "refusing a chunked request body from " + self->remote_ +
+                                                             ": too many bytes in flight");
+                                      return self->refuse(busyResponse());
+                                  }
+                                  self->readBody(parser);
+                              });
     }
 
     void onReadFailed(beast::error_code error) {
@@ -370,7 +383,8 @@ private:
         hold_.reset();  // received: no longer in flight
         if (!fileParser_ && websocket::is_upgrade(parser_->get())) return upgrade(request);
         auto self = this->shared_from_this();
-        shared_->dispatcher(request, [self](HttpResponse response) { self->send(std::move(response), self->keepAlive_); });
+        shared_->dispatcher(request,
+                            [self](HttpResponse response) { self->send(std::move(response), self->keepAlive_); });
     }
 
     void upgrade(const HttpRequest& request) {
@@ -401,38 +415,42 @@ private:
     }
 
     void send(HttpResponse response, bool keepAlive) {
-        auto reply = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.status), version_);
+        auto reply =
+            std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.status), version_);
         reply->set(http::field::server, "velmorant-cloud");
         reply->set(http::field::content_type, response.contentType);
         reply->set(http::field::cache_control, "no-store");
-        if (response.retryAfterSeconds > 0) reply->set(http::field::retry_after, std::to_string(response.retryAfterSeconds));
+        if (response.retryAfterSeconds > 0)
+            reply->set(http::field::retry_after, std::to_string(response.retryAfterSeconds));
         reply->keep_alive(keepAlive);
         reply->body() = std::move(response.body);
         reply->prepare_payload();
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(limits_.idleSeconds));
-        http::async_write(stream_, *reply, [self = this->shared_from_this(), reply, keepAlive](beast::error_code error, std::size_t) {
-            if (error) return self->close();
-            if (keepAlive) return self->read();
-            if (!self->draining_) return self->close();
-            if constexpr (!kTls) {
-                beast::error_code ignored;
-                self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-            }
-            self->hold_.reset();
-            self->bodyStart_ = std::chrono::steady_clock::now();
-            self->received_ = 0;
-            self->drain();
-        });
+        http::async_write(stream_, *reply,
+                          [self = this->shared_from_this(), reply, keepAlive](beast::error_code error, std::size_t) {
+                              if (error) return self->close();
+                              if (keepAlive) return self->read();
+                              if (!self->draining_) return self->close();
+                              if constexpr (!kTls) {
+                                  beast::error_code ignored;
+                                  self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                              }
+                              self->hold_.reset();
+                              self->bodyStart_ = std::chrono::steady_clock::now();
+                              self->received_ = 0;
+                              self->drain();
+                          });
     }
 
     void drain() {
         if (received_ >= kDrainBytes) return close();
         beast::get_lowest_layer(stream_).expires_at(bodyDeadline(limits_, bodyStart_, received_));
-        stream_.async_read_some(discardBuffer(), [self = this->shared_from_this()](beast::error_code error, std::size_t bytes) {
-            if (error) return self->close();
-            self->received_ += bytes;
-            self->drain();
-        });
+        stream_.async_read_some(discardBuffer(),
+                                [self = this->shared_from_this()](beast::error_code error, std::size_t bytes) {
+                                    if (error) return self->close();
+                                    self->received_ += bytes;
+                                    self->drain();
+                                });
     }
 
     void close() {
@@ -504,7 +522,8 @@ HttpListener::HttpListener(boost::asio::io_context& io, const tcp::endpoint& end
     : io_(io),
       acceptor_(io),
       tls_(std::move(tls)),
-      shared_(std::make_shared<const Shared>(Shared{limits, std::move(dispatcher), std::move(webSockets), std::move(admitUploads),
+      shared_(std::make_shared<const Shared>(Shared{limits, std::move(dispatcher), std::move(webSockets),
+                                                    std::move(admitUploads),
                                                     std::make_shared<InFlightBudget>(limits.inFlight)})),
       counts_(std::make_shared<ConnectionCounts>(limits.maxConnectionsPerAddress, limits.maxConnections)),
       refusals_(std::make_shared<ConnectionCounts>(kRefusalsPerAddress, kRefusals)) {
@@ -514,9 +533,7 @@ HttpListener::HttpListener(boost::asio::io_context& io, const tcp::endpoint& end
     acceptor_.listen(boost::asio::socket_base::max_listen_connections);
 }
 
-void HttpListener::start() {
-    accept();
-}
+void HttpListener::start() { accept(); }
 
 void HttpListener::stop() {
     beast::error_code ignored;
@@ -546,8 +563,8 @@ void HttpListener::accept() {
                     self->shared_, std::move(slot), admitted)
                     ->start();
             } else {
-                std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), address, self->shared_,
-                                                                std::move(slot), admitted)
+                std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), address,
+                                                                self->shared_, std::move(slot), admitted)
                     ->start();
             }
         }

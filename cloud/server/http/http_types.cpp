@@ -8,9 +8,8 @@ namespace velmorant::server {
 
 std::string statusNameOf(const std::string& code) {
     std::string name = code;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-        return c == '-' ? '_' : static_cast<char>(std::toupper(c));
-    });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return c == '-' ? '_' : static_cast<char>(std::toupper(c)); });
     return name;
 }
 
@@ -49,7 +48,8 @@ HttpResponse errorResponse(const std::string& code, const std::string& message, 
 bool isJsonContentType(const std::string& contentType) {
     std::string type = contentType.substr(0, contentType.find(';'));
     type.erase(std::remove_if(type.begin(), type.end(), [](unsigned char c) { return std::isspace(c); }), type.end());
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return type == "application/json";
 }
 
@@ -95,7 +95,8 @@ std::optional<std::string> queryParameter(std::string_view query, std::string_vi
 std::optional<std::string> originOf(std::string_view url) {
     const auto lower = [](std::string_view text) {
         std::string out(text);
-        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(out.begin(), out.end(), out.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return out;
     };
     const std::size_t schemeEnd = url.find("://");

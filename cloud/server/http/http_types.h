@@ -20,7 +20,7 @@ struct HttpRequest {
     std::string query;        // the text after "?", still percent-encoded
     std::string contentType;  // as sent
     std::string authorization;
-    std::string origin;       // the Origin header a browser adds; empty when absent
+    std::string origin;  // the Origin header a browser adds; empty when absent
     std::string body;
     // A body the listener streamed to disk (an accepted upload); `body` is then empty.
     std::shared_ptr<const ReceivedFile> bodyFile;
@@ -65,8 +65,8 @@ std::string statusNameOf(const std::string& code);  // "invalid-argument" -> "IN
 int httpStatusOf(const std::string& code);          // "invalid-argument" -> 400
 
 // The error body every route uses: {"error": {"code", "status", "message"[, "details"]}}.
-HttpResponse errorResponse(const std::string& code, const std::string& message,
-                           const nlohmann::json& details = nullptr, int httpStatus = 0);
+HttpResponse errorResponse(const std::string& code, const std::string& message, const nlohmann::json& details = nullptr,
+                           int httpStatus = 0);
 
 // Decodes %XX escapes (and "+" as a space when `plusIsSpace`); none for a malformed escape.
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace = false);

@@ -46,14 +46,16 @@ struct BoundOption {
 
 const std::vector<BoundOption>& boundOptions() {
     static const std::vector<BoundOption> options{
-        {"--listen-targets", "N", 1, "targets one listen socket holds", fieldOf(&ServerConfig::maxListenTargetsPerSocket)},
+        {"--listen-targets", "N", 1, "targets one listen socket holds",
+         fieldOf(&ServerConfig::maxListenTargetsPerSocket)},
         {"--listen-socket-kib", "KIB", 1024, "query text one listen socket holds",
          fieldOf(&ServerConfig::maxListenQueryBytesPerSocket)},
         {"--listen-address-mib", "MIB", 1 << 20, "query text the listen sockets of one address hold together",
          fieldOf(&ServerConfig::maxListenQueryBytesPerAddress)},
         {"--listen-total-mib", "MIB", 1 << 20, "query text all listen sockets hold together",
          fieldOf(&ServerConfig::maxListenQueryBytes)},
-        {"--uploads-per-day", "N", 1, "files one account uploads in a day", fieldOf(&ServerConfig::uploadsPerAccountPerDay)},
+        {"--uploads-per-day", "N", 1, "files one account uploads in a day",
+         fieldOf(&ServerConfig::uploadsPerAccountPerDay)},
         {"--upload-mib-per-day", "MIB", 1 << 20, "bytes one account uploads in a day",
          fieldOf(&ServerConfig::uploadBytesPerAccountPerDay)},
         {"--min-free-disk-mib", "MIB", 1 << 20, "free disk space below which uploads and growing commits are refused",
@@ -104,7 +106,8 @@ std::string usageText() {
     std::string text =
         "usage: velmorant-cloud [--data DIR] [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--project ID]\n"
         "                       [--public-origin URL]... [--retry-set-aside] [bounds]\n"
-        "  --data DIR                 data folder: database, signing key, mail outbox (default ./velmorant-cloud-data)\n"
+        "  --data DIR                 data folder: database, signing key, mail outbox (default "
+        "./velmorant-cloud-data)\n"
         "  --listen HOST:PORT         address to serve (default 127.0.0.1:8080; TLS is required off loopback)\n"
         "  --tls-cert FILE            PEM certificate chain\n"
         "  --tls-key FILE             PEM private key\n"

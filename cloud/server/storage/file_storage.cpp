@@ -21,12 +21,15 @@ FileStorage::FileStorage(SqliteDatabase& db, std::filesystem::path folder) : db_
 
 std::filesystem::path FileStorage::fileFor(const std::string& path) const { return folder_ / tokenDigest(path); }
 
-StoredFile FileStorage::put(const std::string& path, const std::string& contentType, const std::filesystem::path& received,
-                            std::int64_t size, const nlohmann::json& customMetadata, const std::string& uploaderUid,
+StoredFile FileStorage::put(const std::string& path, const std::string& contentType,
+                            const std::filesystem::path& received, std::int64_t size,
+                            const nlohmann::json& customMetadata, const std::string& uploaderUid,
                             std::int64_t nowMicros) {
     StoredFile file;
-    if (auto existing = find(path)) file = std::move(*existing);
-    else file = {path, {}, 0, {}, {}, nowMicros, nowMicros, {}};
+    if (auto existing = find(path))
+        file = std::move(*existing);
+    else
+        file = {path, {}, 0, {}, {}, nowMicros, nowMicros, {}};
     file.contentType = contentType;
     file.size = size;
     file.downloadToken = randomToken();
@@ -76,8 +79,8 @@ std::optional<StoredFile> FileStorage::find(const std::string& path) {
 }
 
 FileStorage::Tally FileStorage::uploadedSince(const std::string& uploaderUid, std::int64_t sinceMicros) {
-    auto statement = db_.prepare(
-        "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM storage_files WHERE uploader = ?1 AND updated > ?2");
+    auto statement =
+        db_.prepare("SELECT COUNT(*), COALESCE(SUM(size), 0) FROM storage_files WHERE uploader = ?1 AND updated > ?2");
     statement.bind(1, uploaderUid).bind(2, sinceMicros);
     if (!statement.step()) return {};
     return {statement.integer(0), statement.integer(1)};
@@ -93,7 +96,8 @@ std::int64_t FileStorage::bytesUnder(const std::string& prefix) {
     return statement.step() ? statement.integer(0) : 0;
 }
 
-std::optional<std::string> FileStorage::readWithToken(const std::string& path, const std::string& token, StoredFile& file) {
+std::optional<std::string> FileStorage::readWithToken(const std::string& path, const std::string& token,
+                                                      StoredFile& file) {
     auto found = find(path);
     // The comparison runs also for a missing file, so timing tells nothing about which paths exist.
     const bool matches = constantTimeEquals(found ? found->downloadToken : std::string(43, '-'), token);

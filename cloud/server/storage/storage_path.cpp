@@ -10,7 +10,11 @@ bool isValidUtf8Path(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || i + length > text.size()) return false;
         std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -25,7 +29,9 @@ bool isValidUtf8Path(std::string_view text) {
     return true;
 }
 
-[[noreturn]] void refusePath(const std::string& why) { store::fail(store::ErrorCode::invalidArgument, "The file path " + why + "."); }
+[[noreturn]] void refusePath(const std::string& why) {
+    store::fail(store::ErrorCode::invalidArgument, "The file path " + why + ".");
+}
 
 }  // namespace
 

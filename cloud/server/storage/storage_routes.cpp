@@ -39,7 +39,8 @@ std::string mediaType(const std::string& contentType) {
 // The types a web page may post anywhere without asking first; no client of this service sends
 // files of these types, and refusing them keeps pages from uploading through a user's loopback service.
 bool isFormType(std::string type) {
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const auto begin = type.find_first_not_of(" \t");
     type.erase(0, begin == std::string::npos ? type.size() : begin);
     return type == "text/plain" || type == "application/x-www-form-urlencoded" || type == "multipart/form-data";
@@ -67,10 +68,11 @@ void checkAllowance(StorageService& service, const std::string& uid, std::int64_
         store::fail(store::ErrorCode::resourceExhausted,
                     "An account uploads at most " + std::to_string(limits.filesPerAccountPerDay) + " files a day.");
     if (today.bytes + bytes > limits.bytesPerAccountPerDay)
-        store::fail(store::ErrorCode::resourceExhausted, "An account uploads at most " +
-                                                             std::to_string(limits.bytesPerAccountPerDay) + " bytes a day.");
+        store::fail(store::ErrorCode::resourceExhausted,
+                    "An account uploads at most " + std::to_string(limits.bytesPerAccountPerDay) + " bytes a day.");
     if (service.freeDiskBytes() - bytes < limits.minFreeDiskBytes)
-        store::fail(store::ErrorCode::resourceExhausted, "The service is short of disk space; uploads wait until it has more.");
+        store::fail(store::ErrorCode::resourceExhausted,
+                    "The service is short of disk space; uploads wait until it has more.");
 }
 
 // What an upload stores, once decided.
@@ -92,7 +94,8 @@ UploadDecision decideUpload(const HttpRequest& request, StorageService& service,
     const std::string& path = decision.path;
     if (decision.contentType.empty()) store::fail(store::ErrorCode::invalidArgument, "The upload has no content type.");
     if (isFormType(decision.contentType))
-        store::fail(store::ErrorCode::invalidArgument, "Files of type " + store::quoted(decision.contentType) + " are not accepted.");
+        store::fail(store::ErrorCode::invalidArgument,
+                    "Files of type " + store::quoted(decision.contentType) + " are not accepted.");
     decision.metadata = checkedMetadata(queryParameter(request.query, "metadata"));
     const store::Auth auth = callerOf(request, service.auth);
     const std::string refusal = "Missing or insufficient permissions to upload " + store::quoted(path) + ".";
@@ -105,8 +108,9 @@ UploadDecision decideUpload(const HttpRequest& request, StorageService& service,
     // them (a retry after a lost reply still succeeds); another account would change what every
     // record pointing at the file shows.
     if (existing && existing->uploaderUid != auth->uid)
-        store::fail(store::ErrorCode::permissionDenied,
-                    "The file " + store::quoted(path) + " was uploaded by another account; only that account replaces it.");
+        store::fail(
+            store::ErrorCode::permissionDenied,
+            "The file " + store::quoted(path) + " was uploaded by another account; only that account replaces it.");
     checkAllowance(service, auth->uid, size.value_or(0));
     // The dealership's stored bytes grow by what the file adds over the one it replaces.
     decision.addedBytes = size.value_or(0) - (existing ? existing->size : 0);
@@ -172,9 +176,11 @@ nlohmann::json storedFileJson(const StoredFile& file) {
             {"metadata", file.customMetadata}};
 }
 
-BodyAdmission admitStorageBody(const HttpRequest& head, std::optional<std::uint64_t> declaredLength, StorageService& service) {
+BodyAdmission admitStorageBody(const HttpRequest& head, std::optional<std::uint64_t> declaredLength,
+                               StorageService& service) {
     if (!isUpload(head)) return {};  // the route answers it; any body is an ordinary small one
-    const auto declared = declaredLength ? std::optional<std::int64_t>(static_cast<std::int64_t>(*declaredLength)) : std::nullopt;
+    const auto declared =
+        declaredLength ? std::optional<std::int64_t>(static_cast<std::int64_t>(*declaredLength)) : std::nullopt;
     try {
         return {std::nullopt, true, decideUpload(head, service, declared, nullptr).uid};
     } catch (const store::StoreError& error) {
@@ -186,7 +192,8 @@ HttpResponse handleStorage(const HttpRequest& request, StorageService& service) 
     try {
         const std::string prefix = kStoragePathPrefix;
         if (request.path == prefix) {
-            if (!isUpload(request)) return errorResponse("invalid-argument", "Files are uploaded with POST.", nullptr, 405);
+            if (!isUpload(request))
+                return errorResponse("invalid-argument", "Files are uploaded with POST.", nullptr, 405);
             return upload(request, service);
         }
         if (request.path.compare(0, prefix.size() + 1, prefix + "/") != 0 || request.method != "GET")

@@ -43,7 +43,8 @@ struct StorageService {
 // Decides an upload on its head, before the listener reads its body: the caller, the path's rule
 // (without the bytes), the declared length, the allowance and the disk floor. An accepted upload's
 // body is streamed to a file; any other request under the prefix is left to handleStorage.
-BodyAdmission admitStorageBody(const HttpRequest& head, std::optional<std::uint64_t> declaredLength, StorageService& service);
+BodyAdmission admitStorageBody(const HttpRequest& head, std::optional<std::uint64_t> declaredLength,
+                               StorageService& service);
 
 // Answers a request under the prefix; an upload's bytes are in `request.bodyFile`, and are decided
 // again, with the bytes, before they are stored.

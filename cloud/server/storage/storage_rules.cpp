@@ -14,7 +14,7 @@ bool StorageRules::decide(const StorageAccess& access, bool write, const Uploade
     for (const auto& [pattern, rule] : rules_) {
         const auto parameters = store::matchPathPattern(pattern, segments);
         if (!parameters) continue;
-        const StorageAccess matched{access.auth,     *parameters,  access.path, access.existing,
+        const StorageAccess matched{access.auth,        *parameters, access.path,  access.existing,
                                     access.contentType, access.size, access.reader};
         const auto& decision = write ? rule.write : rule.read;
         if (!decision || !decision(matched)) return false;

@@ -57,7 +57,8 @@ void AttemptLimiter::clearWhere(const std::function<bool(const std::string& key)
 void AttemptLimiter::forgetIdleKeys(std::int64_t now) {
     while (!byLatest_.empty()) {
         const auto oldest = keys_.find(byLatest_.front());
-        if (oldest != keys_.end() && !oldest->second.times.empty() && oldest->second.times.back() > now - window_) return;
+        if (oldest != keys_.end() && !oldest->second.times.empty() && oldest->second.times.back() > now - window_)
+            return;
         if (oldest != keys_.end()) keys_.erase(oldest);
         byLatest_.pop_front();
     }

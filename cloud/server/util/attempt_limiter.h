@@ -30,7 +30,7 @@ public:
 
 private:
     struct Attempts {
-        std::deque<std::int64_t> times;       // the latest `limit` at most, oldest first
+        std::deque<std::int64_t> times;        // the latest `limit` at most, oldest first
         std::list<std::string>::iterator age;  // the key's place in byLatest_
     };
     void forgetOld(std::deque<std::int64_t>& times, std::int64_t now) const;

@@ -48,13 +48,9 @@ std::string cutText(std::string text, std::size_t maxBytes) {
     return maxBytes >= marker.size() ? text + marker : text;
 }
 
-void logInfo(const std::string& line) {
-    write("velmorant-cloud: " + line);
-}
+void logInfo(const std::string& line) { write("velmorant-cloud: " + line); }
 
-void logError(const std::string& line) {
-    write("velmorant-cloud: error: " + line);
-}
+void logError(const std::string& line) { write("velmorant-cloud: error: " + line); }
 
 void setLogSink(std::function<void(const std::string&)> newSink) {
     std::lock_guard lock(guard());

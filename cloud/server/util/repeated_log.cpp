@@ -11,9 +11,11 @@ void RepeatedLog::error(const std::string& line) {
             ++heldBack_;
             return;
         }
-        logError(heldBack_ > 0 ? line + " (" + std::to_string(heldBack_) + " more times since it was last written)" : line);
+        logError(heldBack_ > 0 ? line + " (" + std::to_string(heldBack_) + " more times since it was last written)"
+                               : line);
     } else {
-        if (heldBack_ > 0) logError(last_ + " (" + std::to_string(heldBack_) + " more times since it was last written)");
+        if (heldBack_ > 0)
+            logError(last_ + " (" + std::to_string(heldBack_) + " more times since it was last written)");
         logError(line);
     }
     last_ = line;

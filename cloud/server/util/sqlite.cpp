@@ -16,9 +16,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
         failSqlite(db, "prepare");
 }
 
-SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(statement_);
-}
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
     if (sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
@@ -44,14 +42,14 @@ bool SqliteStatement::step() {
 }
 
 void SqliteStatement::run() {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 std::string SqliteStatement::text(int column) const {
     const auto* bytes = sqlite3_column_text(statement_, column);
     if (!bytes) return {};
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+    return std::string(reinterpret_cast<const char*>(bytes),
+                       static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 std::optional<std::string> SqliteStatement::optionalText(int column) const {
@@ -59,9 +57,7 @@ std::optional<std::string> SqliteStatement::optionalText(int column) const {
     return text(column);
 }
 
-std::int64_t SqliteStatement::integer(int column) const {
-    return sqlite3_column_int64(statement_, column);
-}
+std::int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -75,9 +71,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
     exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
-SqliteDatabase::~SqliteDatabase() {
-    sqlite3_close(db_);
-}
+SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 
 void SqliteDatabase::exec(std::string_view sql) {
     const std::string text(sql);
@@ -89,13 +83,9 @@ void SqliteDatabase::exec(std::string_view sql) {
     }
 }
 
-std::int64_t SqliteDatabase::changes() const {
-    return sqlite3_changes64(db_);
-}
+std::int64_t SqliteDatabase::changes() const { return sqlite3_changes64(db_); }
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db) {
-    db_.exec("BEGIN IMMEDIATE");
-}
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 SqliteTransaction::~SqliteTransaction() {
     if (!done_) {

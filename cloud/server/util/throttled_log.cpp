@@ -52,8 +52,7 @@ void ThrottledLog::sweep(std::chrono::steady_clock::time_point now) {
             ++it;
             continue;
         }
-        if (it->second.heldBack > 0)
-            logInfo("refusals (" + it->first + "):" + heldBackNote(it->second.heldBack));
+        if (it->second.heldBack > 0) logInfo("refusals (" + it->first + "):" + heldBackNote(it->second.heldBack));
         it = sources_.erase(it);
     }
     if (unsourced_ > 0) {

@@ -17,8 +17,9 @@ class ThrottledLog {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit ThrottledLog(std::chrono::steady_clock::duration interval, std::size_t maxSources = 1024,
-                          Clock clock = [] { return std::chrono::steady_clock::now(); });
+    explicit ThrottledLog(
+        std::chrono::steady_clock::duration interval, std::size_t maxSources = 1024,
+        Clock clock = [] { return std::chrono::steady_clock::now(); });
 
     // Writes `line` unless a line of the same address group and reason was written within the
     // interval (then it is counted). `reason` is a fixed phrase of the caller, never client text.

@@ -154,9 +154,8 @@ public:
 
         RegisterViewClass();
         // A child of the message-only parent until the host adopts it.
-        HWND window = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                      size.width, size.height, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                      nullptr);
+        HWND window = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, size.width,
+                                      size.height, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window) {
             std::fprintf(stderr, "Failed to create view controller.\nNo view window\n");
             return;

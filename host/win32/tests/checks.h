@@ -38,19 +38,19 @@ std::string show(const T& value) {
 
 }  // namespace velmorant::win32::checks
 
-#define CHECK(condition)                                                              \
-    do {                                                                              \
+#define CHECK(condition)                                                                    \
+    do {                                                                                    \
         if (!(condition)) ::velmorant::win32::checks::fail(__FILE__, __LINE__, #condition); \
     } while (false)
 
-#define CHECK_EQ(actual, expected)                                                                    \
-    do {                                                                                              \
-        const auto& actual_ = (actual);                                                               \
-        const auto& expected_ = (expected);                                                           \
-        if (!(actual_ == expected_)) {                                                                \
-            ::velmorant::win32::checks::fail(__FILE__, __LINE__,                                      \
-                                             std::string(#actual " == " #expected ": got ") +         \
-                                                 ::velmorant::win32::checks::show(actual_) +          \
-                                                 ", expected " + ::velmorant::win32::checks::show(expected_)); \
-        }                                                                                             \
+#define CHECK_EQ(actual, expected)                                                                           \
+    do {                                                                                                     \
+        const auto& actual_ = (actual);                                                                      \
+        const auto& expected_ = (expected);                                                                  \
+        if (!(actual_ == expected_)) {                                                                       \
+            ::velmorant::win32::checks::fail(__FILE__, __LINE__,                                             \
+                                             std::string(#actual " == " #expected ": got ") +                \
+                                                 ::velmorant::win32::checks::show(actual_) + ", expected " + \
+                                                 ::velmorant::win32::checks::show(expected_));               \
+        }                                                                                                    \
     } while (false)

@@ -14,9 +14,7 @@ namespace {
 constexpr wchar_t kChildWithoutDebugger[] = L"--child-without-debugger";
 constexpr wchar_t kChildOpensConsole[] = L"--child-opens-console";
 
-bool hasConsole() {
-    return GetConsoleWindow() != nullptr;
-}
+bool hasConsole() { return GetConsoleWindow() != nullptr; }
 
 int childWithoutDebugger() {
     if (IsDebuggerPresent()) return 2;
@@ -44,9 +42,7 @@ void noConsoleFromTheDesktopWithoutADebugger() {
     CHECK_EQ(win32::checks::runSelf(kChildWithoutDebugger, DETACHED_PROCESS), 0);
 }
 
-void theDebugConsoleTakesBothStreams() {
-    CHECK_EQ(win32::checks::runSelf(kChildOpensConsole, DETACHED_PROCESS), 0);
-}
+void theDebugConsoleTakesBothStreams() { CHECK_EQ(win32::checks::runSelf(kChildOpensConsole, DETACHED_PROCESS), 0); }
 
 }  // namespace
 

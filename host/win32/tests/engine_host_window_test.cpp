@@ -218,7 +218,6 @@ int main() {
         {"a font change reloads the engine's fonts", fontChangesReloadTheEngineFonts},
         {"closing releases the view controller and posts the quit", closingReleasesTheEngineAndPostsQuit},
         {"an engine that cannot start leaves the window hidden", aFailedEngineLeavesTheWindowHidden},
-        {"destroying the window object releases the controller and the window",
-         destroyingTheObjectReleasesEverything},
+        {"destroying the window object releases the controller and the window", destroyingTheObjectReleasesEverything},
     });
 }

@@ -50,7 +50,8 @@ std::string_view resourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type) {
 }
 
 void iconGroupAndManifest() {
-    HMODULE module = LoadLibraryExW(program().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module =
+        LoadLibraryExW(program().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     CHECK(module != nullptr);
     if (!module) return;
 
@@ -61,7 +62,8 @@ void iconGroupAndManifest() {
         CHECK_EQ(header->count, WORD{7});
         std::set<int> sizes;
         const auto* entries = reinterpret_cast<const IconGroupEntry*>(group.data() + sizeof(IconGroupHeader));
-        for (WORD i = 0; i < header->count && sizeof(IconGroupHeader) + (i + 1) * sizeof(IconGroupEntry) <= group.size(); ++i) {
+        for (WORD i = 0;
+             i < header->count && sizeof(IconGroupHeader) + (i + 1) * sizeof(IconGroupEntry) <= group.size(); ++i) {
             sizes.insert(entries[i].width == 0 ? 256 : entries[i].width);
             CHECK(!resourceBytes(module, MAKEINTRESOURCEW(entries[i].id), RT_ICON).empty());
         }
@@ -119,8 +121,8 @@ struct ProgramCopy {
         std::wstring commandLine = L"\"" + (folder / "velmorant.exe").wstring() + L"\" --argument";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              folder.c_str(), &startup, &process) != 0;
+        return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                              &startup, &process) != 0;
     }
 
     // The exit code, or -1 when the program is still running after a generous wait (then it is ended).

@@ -31,8 +31,8 @@ constexpr std::array<host::NativePlugin, sizeof...(Index)> standinTable(std::ind
 namespace velmorant::host {
 
 std::span<const NativePlugin> nativePlugins() {
-    static constexpr auto table = win32::checks::standinTable(
-        std::make_index_sequence<engine::plugins::kRegistrationOrder.size()>());
+    static constexpr auto table =
+        win32::checks::standinTable(std::make_index_sequence<engine::plugins::kRegistrationOrder.size()>());
     return table;
 }
 

@@ -22,9 +22,7 @@ void setLightThemeText(const wchar_t* text) {
                     static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
 }
 
-void removeLightTheme() {
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kValue);
-}
+void removeLightTheme() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kValue); }
 
 // The user's setting as found, put back when the test ends (the prefix is shared by the test programs).
 struct SavedSetting {

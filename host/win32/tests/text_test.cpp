@@ -18,9 +18,14 @@ void wideToUtf8() {
     const std::wstring pair = L"\xD83D\xDE97";  // a car, one character in two units
     const std::vector<Row> rows = {
         {"ascii", L"Velmorant", "Velmorant"},
-        {"accents and a pair", L"Peña \x20AC " + pair, "Pe\xC3\xB1" "a \xE2\x82\xAC \xF0\x9F\x9A\x97"},
+        {"accents and a pair", L"Peña \x20AC " + pair,
+         "Pe\xC3\xB1"
+         "a \xE2\x82\xAC \xF0\x9F\x9A\x97"},
         {"empty", L"", ""},
-        {"lone high surrogate", L"ab\xD83D" L"cd", ""},
+        {"lone high surrogate",
+         L"ab\xD83D"
+         L"cd",
+         ""},
         {"lone low surrogate", L"\xDE97", ""},
         {"stops at the terminating zero", std::wstring(L"ab\0cd", 5), "ab"},
         {"cut at 32767 units", std::wstring(40000, L'x'), std::string(32767, 'x')},
@@ -47,8 +52,7 @@ void commandLineArguments() {
     };
     const std::vector<Row> rows = {
         {"program only", L"C:\\Apps\\velmorant.exe", {}},
-        {"quoted program and plain words", L"\"C:\\Program Files\\velmorant.exe\" --one two",
-         {"--one", "two"}},
+        {"quoted program and plain words", L"\"C:\\Program Files\\velmorant.exe\" --one two", {"--one", "two"}},
         {"quotes group, backslashes escape", L"velmorant.exe \"a b\" c\\\"d \"\"", {"a b", "c\"d", ""}},
         {"UTF-8 out", L"velmorant.exe Jo\x00E3o \x00C1vila", {"Jo\xC3\xA3o", "\xC3\x81vila"}},
         {"unpaired surrogate gives an empty argument", L"velmorant.exe ok \xD800 end", {"ok", "", "end"}},
@@ -66,9 +70,7 @@ void commandLineArguments() {
 // The child's own command line, as the system gave it.
 constexpr wchar_t kChildArguments[] = L"--child-arguments Jo\x00E3o \"a b\" \xD800";
 
-void theProcessCommandLine() {
-    CHECK_EQ(win32::checks::runSelf(kChildArguments), 0);
-}
+void theProcessCommandLine() { CHECK_EQ(win32::checks::runSelf(kChildArguments), 0); }
 
 int childChecksItsArguments() {
     const std::vector<std::string> expected = {"--child-arguments", "Jo\xC3\xA3o", "a b", ""};

@@ -43,7 +43,9 @@ private slots:
         QTest::addColumn<std::optional<QVariantMap>>("doc");
         QTest::addColumn<QString>("session");
         using Doc = std::optional<QVariantMap>;
-        QTest::newRow("claims only") << QVariantMap{{"role", "staff"}, {"dealershipId", "d1"}, {"staffRole", "mecanico"}}
+        QTest::newRow("claims only") << QVariantMap{{"role", "staff"},
+                                                    {"dealershipId", "d1"},
+                                                    {"staffRole", "mecanico"}}
                                      << Doc() << "SessionStaff u1 d1 mecanico";
         QTest::newRow("document only, unknown staff role")
             << QVariantMap() << Doc(QVariantMap{{"role", "staff"}, {"dealershipId", "d1"}, {"staffRole", "jefe"}})
@@ -57,24 +59,26 @@ private slots:
         QTest::newRow("claim wins over the document")
             << QVariantMap{{"role", "staff"}} << Doc(QVariantMap{{"role", "owner"}, {"displayName", "Ana"}})
             << "SessionNeedsProfile u1 staff";
-        QTest::newRow("blank display name") << QVariantMap{{"role", "owner"}} << Doc(QVariantMap{{"displayName", "   "}})
-                                            << "SessionNeedsProfile u1 owner";
+        QTest::newRow("blank display name")
+            << QVariantMap{{"role", "owner"}} << Doc(QVariantMap{{"displayName", "   "}})
+            << "SessionNeedsProfile u1 owner";
         QTest::newRow("display name") << QVariantMap{{"role", "owner"}} << Doc(QVariantMap{{"displayName", " Ana "}})
-                                       << "SessionOwner u1";
+                                      << "SessionOwner u1";
         QTest::newRow("display name only from the document")
             << QVariantMap{{"role", "owner"}, {"displayName", "Ana"}} << Doc() << "SessionNeedsProfile u1 owner";
-        QTest::newRow("unexpected role word is an owner") << QVariantMap{{"role", "visitor"}}
-                                                          << Doc(QVariantMap{{"displayName", "Ana"}}) << "SessionOwner u1";
-        QTest::newRow("role word is case-sensitive") << QVariantMap{{"role", "Staff"}} << Doc()
-                                                     << "SessionNeedsProfile u1 owner";
+        QTest::newRow("unexpected role word is an owner")
+            << QVariantMap{{"role", "visitor"}} << Doc(QVariantMap{{"displayName", "Ana"}}) << "SessionOwner u1";
+        QTest::newRow("role word is case-sensitive")
+            << QVariantMap{{"role", "Staff"}} << Doc() << "SessionNeedsProfile u1 owner";
         QTest::newRow("staff role is case-sensitive")
             << QVariantMap{{"role", "staff"}, {"dealershipId", "d1"}, {"staffRole", "Admin"}} << Doc()
             << "SessionNeedsProfile u1 staff";
         QTest::newRow("no role") << QVariantMap() << Doc() << "SessionNeedsRoleSelection u1";
-        QTest::newRow("no role, document without one") << QVariantMap() << Doc(QVariantMap{{"displayName", "Ana"}})
-                                                       << "SessionNeedsRoleSelection u1";
+        QTest::newRow("no role, document without one")
+            << QVariantMap() << Doc(QVariantMap{{"displayName", "Ana"}}) << "SessionNeedsRoleSelection u1";
         QTest::newRow("a role that is not text counts as absent")
-            << QVariantMap{{"role", 7}} << Doc(QVariantMap{{"role", "owner"}, {"displayName", "Ana"}}) << "SessionOwner u1";
+            << QVariantMap{{"role", 7}} << Doc(QVariantMap{{"role", "owner"}, {"displayName", "Ana"}})
+            << "SessionOwner u1";
     }
     void derivation() {
         QFETCH(QVariantMap, claims);
@@ -115,16 +119,16 @@ private slots:
     // One user's document changes in order; each row says whether a refresh is forced.
     void claimsRefresh() {
         ClaimsRefreshPolicy policy;
-        const auto doc = [](const QVariant& version) { return std::optional<QVariantMap>(QVariantMap{{"claimsVersion", version}}); };
+        const auto doc = [](const QVariant& version) {
+            return std::optional<QVariantMap>(QVariantMap{{"claimsVersion", version}});
+        };
         const QList<std::tuple<QString, std::optional<QVariantMap>, bool>> steps = {
-            {"u1", std::nullopt, false},   // no document: version 0
-            {"u1", doc(3), true},          // first rise
-            {"u1", doc(3), false},         // same again
-            {"u1", doc(4), true},
-            {"u1", doc(4.9), false},       // truncated to 4
-            {"u1", doc("9"), false},       // not a number: 0
-            {"u1", doc(5.2), true},
-            {"u2", doc(3), true},          // another user starts again from 0
+            {"u1", std::nullopt, false},                           // no document: version 0
+            {"u1", doc(3), true},                                  // first rise
+            {"u1", doc(3), false},                                 // same again
+            {"u1", doc(4), true},        {"u1", doc(4.9), false},  // truncated to 4
+            {"u1", doc("9"), false},                               // not a number: 0
+            {"u1", doc(5.2), true},      {"u2", doc(3), true},     // another user starts again from 0
             {"u2", doc(2.9), false},
         };
         int step = 0;
@@ -152,9 +156,12 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, editor);
         SessionState session = SessionSignedOut{};
-        if (kind >= 0) session = SessionStaff{"u1", "d1", StaffRole(kind)};
-        else if (kind == -1) session = SessionOwner{"u1"};
-        else if (kind == -3) session = SessionNeedsProfile{"u1", true};
+        if (kind >= 0)
+            session = SessionStaff{"u1", "d1", StaffRole(kind)};
+        else if (kind == -1)
+            session = SessionOwner{"u1"};
+        else if (kind == -3)
+            session = SessionNeedsProfile{"u1", true};
         QCOMPARE(isStaffEditor(session), editor);
     }
 };

@@ -36,7 +36,8 @@ QString describe(const SessionState& session) {
     QString text = sessionKindName(session);
     if (const auto* staff = std::get_if<SessionStaff>(&session))
         text += " " + staff->dealershipId + " " + staffRoleValue(staff->staffRole);
-    if (const auto* profile = std::get_if<SessionNeedsProfile>(&session)) text += profile->isStaff ? " staff" : " owner";
+    if (const auto* profile = std::get_if<SessionNeedsProfile>(&session))
+        text += profile->isStaff ? " staff" : " owner";
     return text;
 }
 
@@ -62,27 +63,30 @@ private slots:
 
         const DocValue noDoc = DocValue::data(std::nullopt);
         const ClaimsValue staffClaims = ClaimsValue::data(staffClaimsOf("uA"));
-        QTest::newRow("sign-in state failed first") << UserValue::error(failure()) << staffClaims << noDoc
-                                                    << "SessionLoading";
+        QTest::newRow("sign-in state failed first")
+            << UserValue::error(failure()) << staffClaims << noDoc << "SessionLoading";
         QTest::newRow("sign-in state failed after a user")
-            << UserValue::error(failure()).withPrevious(UserValue::data(ana)) << staffClaims << noDoc << "SessionStaff d1 admin";
-        QTest::newRow("claims failed first") << UserValue::data(ana) << ClaimsValue::error(failure()) << noDoc
-                                             << "SessionLoading";
+            << UserValue::error(failure()).withPrevious(UserValue::data(ana)) << staffClaims << noDoc
+            << "SessionStaff d1 admin";
+        QTest::newRow("claims failed first")
+            << UserValue::data(ana) << ClaimsValue::error(failure()) << noDoc << "SessionLoading";
         QTest::newRow("claims failed after claims")
             << UserValue::data(ana) << ClaimsValue::error(failure()).withPrevious(staffClaims) << noDoc
             << "SessionStaff d1 admin";
-        QTest::newRow("document failed first") << UserValue::data(ana) << staffClaims << DocValue::error(failure())
-                                               << "SessionLoading";
+        QTest::newRow("document failed first")
+            << UserValue::data(ana) << staffClaims << DocValue::error(failure()) << "SessionLoading";
         QTest::newRow("document failed after a document")
             << UserValue::data(ana) << ClaimsValue::data(QVariantMap{{"sub", "uA"}})
-            << DocValue::error(failure()).withPrevious(DocValue::data(QVariantMap{{"role", "owner"}, {"displayName", "Ana"}}))
+            << DocValue::error(failure()).withPrevious(
+                   DocValue::data(QVariantMap{{"role", "owner"}, {"displayName", "Ana"}}))
             << "SessionOwner";
-        QTest::newRow("claims of the previous user") << UserValue::data(ana) << ClaimsValue::data(staffClaimsOf("uB"))
-                                                     << noDoc << "SessionLoading";
-        QTest::newRow("empty claims of a sign-out") << UserValue::data(ana) << ClaimsValue::data(QVariantMap()) << noDoc
-                                                    << "SessionLoading";
+        QTest::newRow("claims of the previous user")
+            << UserValue::data(ana) << ClaimsValue::data(staffClaimsOf("uB")) << noDoc << "SessionLoading";
+        QTest::newRow("empty claims of a sign-out")
+            << UserValue::data(ana) << ClaimsValue::data(QVariantMap()) << noDoc << "SessionLoading";
         QTest::newRow("signed in, no custom claims, no document")
-            << UserValue::data(ana) << ClaimsValue::data(QVariantMap{{"sub", "uA"}}) << noDoc << "SessionNeedsRoleSelection";
+            << UserValue::data(ana) << ClaimsValue::data(QVariantMap{{"sub", "uA"}}) << noDoc
+            << "SessionNeedsRoleSelection";
     }
 
     void failedAndStaleSources() {
@@ -116,12 +120,12 @@ private slots:
         core->initialize({QStringLiteral("velmorant"), QUrl(service.baseUrl())});
         auto auth = std::make_shared<cloud::AuthClient>(core, folders_.applicationFolder());
         auto documents = std::make_shared<testing::FakeUserDocuments>();
-        ProviderContainer container({firebaseAuthProvider.overrideWithValue(auth),
-                                     userDocumentsProvider.overrideWithValue(documents)});
+        ProviderContainer container(
+            {firebaseAuthProvider.overrideWithValue(auth), userDocumentsProvider.overrideWithValue(documents)});
         QStringList seen;
-        auto following = container.listen(sessionProvider, [&seen](const std::optional<SessionState>&, const SessionState& next) {
-            seen << describe(next);
-        });
+        auto following = container.listen(
+            sessionProvider,
+            [&seen](const std::optional<SessionState>&, const SessionState& next) { seen << describe(next); });
         auto current = [&container] { return describe(container.read(sessionProvider)); };
 
         QTRY_COMPARE(current(), "SessionSignedOut");
@@ -162,7 +166,8 @@ private slots:
         auto store = std::make_shared<cloud::StoreClient>(core, auth);
         ProviderContainer container(
             {firebaseAuthProvider.overrideWithValue(auth), firestoreProvider.overrideWithValue(store)});
-        auto following = container.listen(sessionProvider, [](const std::optional<SessionState>&, const SessionState&) {});
+        auto following =
+            container.listen(sessionProvider, [](const std::optional<SessionState>&, const SessionState&) {});
         auto current = [&container] { return describe(container.read(sessionProvider)); };
 
         const QString uid = testing::waitTask(auth->createUserWithEmailAndPassword("eva@example.com", "secret1")).uid;

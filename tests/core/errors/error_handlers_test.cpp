@@ -48,9 +48,7 @@ Task<> failAfterATurn(Raise raise, bool* reached) {
     raise();
 }
 
-int entriesIn(const QString& log) {
-    return testing::readText(log).count(QStringLiteral("--- "));
-}
+int entriesIn(const QString& log) { return testing::readText(log).count(QStringLiteral("--- ")); }
 
 }  // namespace
 
@@ -94,7 +92,8 @@ private slots:
             {"permission", [] { throw PermissionDeniedException(QStringLiteral("NOT_ADMIN")); }, false},
             {"not found", [] { throw NotFoundException(); }, true},
             {"unknown", [] { throw UnknownException(QStringLiteral("x")); }, true},
-            {"cloud failure", [] { throw cloud::CloudFailure(cloud::FailureOrigin::store, QStringLiteral("unavailable")); }, true},
+            {"cloud failure",
+             [] { throw cloud::CloudFailure(cloud::FailureOrigin::store, QStringLiteral("unavailable")); }, true},
             {"std exception", [] { throw std::runtime_error("broken"); }, true},
             {"not an exception", [] { throw 42; }, true},
         };
@@ -164,9 +163,7 @@ private slots:
         QCOMPARE(isUiBuildError(error), isError);
     }
 
-    void cleanupTestCase() {
-        uninstallErrorHandlers();
-    }
+    void cleanupTestCase() { uninstallErrorHandlers(); }
 };
 
 QTEST_MAIN(ErrorHandlersTest)

@@ -27,16 +27,15 @@ class FileLogReporterTest : public QObject {
     QString folder() const { return dir_.filePath(QStringLiteral("app/nested")); }
 
 private slots:
-    void init() {
-        QFile::remove(folder() + QStringLiteral("/velmorant.log"));
-    }
+    void init() { QFile::remove(folder() + QStringLiteral("/velmorant.log")); }
 
     void entryWithAndWithoutStackTrace() {
         FileLogReporter reporter(QStringLiteral("velmorant.log"), [this] { return folder(); });
         enable(reporter);
         reporter.recordError(QStringLiteral("first failure"), std::nullopt);
         reporter.recordError(QStringLiteral("second failure"), QStringLiteral("#0 frame"));
-        reporter.recordUiError({QStringLiteral("e"), QStringLiteral("ui description"), QStringLiteral("qrc:/A.qml:3:1")});
+        reporter.recordUiError(
+            {QStringLiteral("e"), QStringLiteral("ui description"), QStringLiteral("qrc:/A.qml:3:1")});
         reporter.flush();
 
         const QStringList lines = readText(reporter.filePath()).split(u'\n');
@@ -78,7 +77,8 @@ private slots:
         const qint64 kept = emptied ? 0 : existing;
         QVERIFY(written.size() > kept);
         QVERIFY(written.left(kept) == QByteArray(kept, 'x'));
-        const QRegularExpression oneEntry(QStringLiteral(R"(^--- \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?\nnext\n$)"));
+        const QRegularExpression oneEntry(
+            QStringLiteral(R"(^--- \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?\nnext\n$)"));
         const QString appended = QString::fromUtf8(written.mid(kept));
         QVERIFY2(oneEntry.match(appended).hasMatch(), qPrintable(appended));
     }
@@ -117,7 +117,8 @@ private slots:
         blocker.close();
         const QString impossible = blocker.fileName() + QStringLiteral("/sub");
         FileLogReporter reporter(QStringLiteral("velmorant.log"), [impossible] { return impossible; });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se pudo abrir el registro de fallos: .+")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^No se pudo abrir el registro de fallos: .+")));
         enable(reporter);
         reporter.recordError(QStringLiteral("lost"), std::nullopt);
         reporter.flush();
@@ -129,7 +130,8 @@ private slots:
         FileLogReporter reporter(QStringLiteral("velmorant.log"), [this] { return folder(); });
         enable(reporter);
         QVERIFY(QDir().mkpath(reporter.filePath()));  // a folder where the file should be
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No se pudo escribir el registro de fallos: ")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^No se pudo escribir el registro de fallos: ")));
         reporter.recordError(QStringLiteral("lost"), std::nullopt);
         reporter.flush();
         QVERIFY(QDir().rmdir(reporter.filePath()));

@@ -16,9 +16,7 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
 
-const AppLocalizations& texts(const char* language) {
-    return lookupAppLocalizations(QString::fromLatin1(language));
-}
+const AppLocalizations& texts(const char* language) { return lookupAppLocalizations(QString::fromLatin1(language)); }
 
 std::exception_ptr functionFailure(const char* code, const char* reason) {
     return mapFailure(std::make_exception_ptr(CloudFailure(FailureOrigin::functions, QString::fromLatin1(code), {},
@@ -38,28 +36,38 @@ private slots:
         QTest::addColumn<QString>("es");
         QTest::addColumn<QString>("pt");
         QTest::newRow("errorInvalidVin")
-            << "errorInvalidVin" << "The VIN must be 17 characters and cannot contain the letters I, O or Q."
+            << "errorInvalidVin"
+            << "The VIN must be 17 characters and cannot contain the letters I, O or Q."
             << "El serial (VIN) debe tener 17 caracteres y no incluye las letras I, O ni Q."
             << "O chassi (VIN) deve ter 17 caracteres e não pode conter as letras I, O ou Q.";
-        QTest::newRow("errorRequiredField") << "errorRequiredField" << "This field is required."
-                                            << "Este campo es obligatorio." << "Este campo é obrigatório.";
-        QTest::newRow("errorOdometerLowerThanCurrent")
-            << "errorOdometerLowerThanCurrent" << "The odometer cannot be lower than the last reading."
-            << "El kilometraje no puede ser menor al último registrado."
-            << "A quilometragem não pode ser menor que a última registrada.";
+        QTest::newRow("errorRequiredField") << "errorRequiredField"
+                                            << "This field is required."
+                                            << "Este campo es obligatorio."
+                                            << "Este campo é obrigatório.";
+        QTest::newRow("errorOdometerLowerThanCurrent") << "errorOdometerLowerThanCurrent"
+                                                       << "The odometer cannot be lower than the last reading."
+                                                       << "El kilometraje no puede ser menor al último registrado."
+                                                       << "A quilometragem não pode ser menor que a última registrada.";
         for (const char* key : {"INVITE_INVALID", "INVALID_CODE", "INVALID_INVITE"}) {
-            QTest::newRow(key) << key << "That invite code isn't valid." << "El código de invitación no es válido."
+            QTest::newRow(key) << key << "That invite code isn't valid."
+                               << "El código de invitación no es válido."
                                << "Este código de convite não é válido.";
         }
-        QTest::newRow("INVITE_EXPIRED") << "INVITE_EXPIRED" << "This invite code has expired."
-                                        << "Este código de invitación ya venció." << "Este código de convite expirou.";
-        QTest::newRow("NOT_ADMIN") << "NOT_ADMIN" << "You don't have permission to do this."
-                                   << "No tienes permiso para hacer esto." << "Você não tem permissão para fazer isso.";
-        QTest::newRow("SLOT_FULL") << "SLOT_FULL" << "That time slot is no longer available. Pick another one."
+        QTest::newRow("INVITE_EXPIRED") << "INVITE_EXPIRED"
+                                        << "This invite code has expired."
+                                        << "Este código de invitación ya venció."
+                                        << "Este código de convite expirou.";
+        QTest::newRow("NOT_ADMIN") << "NOT_ADMIN"
+                                   << "You don't have permission to do this."
+                                   << "No tienes permiso para hacer esto."
+                                   << "Você não tem permissão para fazer isso.";
+        QTest::newRow("SLOT_FULL") << "SLOT_FULL"
+                                   << "That time slot is no longer available. Pick another one."
                                    << "Ese horario ya no está disponible. Elige otro."
                                    << "Esse horário não está mais disponível. Escolha outro.";
         for (const char* key : {"invalid-credential", "wrong-password", "user-not-found"}) {
-            QTest::newRow(key) << key << "Wrong email or password." << "Correo o contraseña incorrectos."
+            QTest::newRow(key) << key << "Wrong email or password."
+                               << "Correo o contraseña incorrectos."
                                << "E-mail ou senha incorretos.";
         }
         for (const char* key : {"operation-not-allowed", "user-disabled"}) {
@@ -68,7 +76,8 @@ private slots:
                                << "Esse método de acesso ainda não está habilitado.";
         }
         for (const char* key : {"invalid-verification-code", "session-expired"}) {
-            QTest::newRow(key) << key << "That code is not correct." << "El código que ingresaste no es correcto."
+            QTest::newRow(key) << key << "That code is not correct."
+                               << "El código que ingresaste no es correcto."
                                << "O código digitado não está correto.";
         }
         for (const char* key : {"invalid-phone-number", "errorInvalidPhone"}) {
@@ -77,7 +86,8 @@ private slots:
                                << "Digite um telefone válido com o código do país.";
         }
         for (const char* key : {"invalid-email", "errorInvalidEmail"}) {
-            QTest::newRow(key) << key << "Enter a valid email address." << "Ingresa un correo electrónico válido."
+            QTest::newRow(key) << key << "Enter a valid email address."
+                               << "Ingresa un correo electrónico válido."
                                << "Digite um e-mail válido.";
         }
         QTest::newRow("sign-in-no-id-token")
@@ -111,15 +121,17 @@ private slots:
         const auto conflict = [](const char* reason) {
             return std::make_exception_ptr(ConflictException(QString::fromLatin1(reason)));
         };
-        QTest::newRow("own sentence") << conflict("INVITE_EXPIRED") << "en" << "This invite code has expired.";
+        QTest::newRow("own sentence") << conflict("INVITE_EXPIRED") << "en"
+                                      << "This invite code has expired.";
         QTest::newRow("reason without sentence: kind")
             << std::make_exception_ptr(ValidationException(QStringLiteral("errorMessageTooLong"))) << "en"
             << "Check the information and try again.";
         QTest::newRow("auth code without sentence: kind")
             << std::make_exception_ptr(ValidationException(QStringLiteral("invalid-verification-id"))) << "pt"
             << "Confira os dados e tente de novo.";
-        QTest::newRow("unknown with unknown reason") << std::make_exception_ptr(UnknownException(QStringLiteral("BOOM")))
-                                                     << "es" << "Algo salió mal. Inténtalo de nuevo.";
+        QTest::newRow("unknown with unknown reason")
+            << std::make_exception_ptr(UnknownException(QStringLiteral("BOOM"))) << "es"
+            << "Algo salió mal. Inténtalo de nuevo.";
         QTest::newRow("reason of another kind's sentence")
             << std::make_exception_ptr(ValidationException(QStringLiteral("NOT_ADMIN"))) << "en"
             << "You don't have permission to do this.";
@@ -133,21 +145,27 @@ private slots:
                                             << "Algo deu errado. Tente novamente.";
         // From the cloud's answers, through the failure mapping.
         QTest::newRow("NOT_ADMIN is dropped for permission-denied")
-            << functionFailure("permission-denied", "NOT_ADMIN") << "en" << "You don't have permission to do this.";
+            << functionFailure("permission-denied", "NOT_ADMIN") << "en"
+            << "You don't have permission to do this.";
         QTest::newRow("INVITE_EXPIRED kept for failed-precondition")
-            << functionFailure("failed-precondition", "INVITE_EXPIRED") << "en" << "This invite code has expired.";
+            << functionFailure("failed-precondition", "INVITE_EXPIRED") << "en"
+            << "This invite code has expired.";
         QTest::newRow("DEALERSHIP_NOT_FOUND dropped for not-found")
             << functionFailure("not-found", "DEALERSHIP_NOT_FOUND") << "en"
             << "We couldn't find what you were looking for.";
-        QTest::newRow("wrong-password")
-            << mapFailure(std::make_exception_ptr(CloudFailure(FailureOrigin::authentication, "wrong-password")))
-            << "en" << "Wrong email or password.";
-        QTest::newRow("user-disabled")
-            << mapFailure(std::make_exception_ptr(CloudFailure(FailureOrigin::authentication, "user-disabled")))
-            << "es" << "Ese método de acceso no está habilitado todavía.";
+        QTest::newRow("wrong-password") << mapFailure(std::make_exception_ptr(
+                                               CloudFailure(FailureOrigin::authentication, "wrong-password")))
+                                        << "en"
+                                        << "Wrong email or password.";
+        QTest::newRow("user-disabled") << mapFailure(std::make_exception_ptr(
+                                              CloudFailure(FailureOrigin::authentication, "user-disabled")))
+                                       << "es"
+                                       << "Ese método de acceso no está habilitado todavía.";
         QTest::newRow("network-request-failed")
-            << mapFailure(std::make_exception_ptr(CloudFailure(FailureOrigin::authentication, "network-request-failed")))
-            << "pt" << "Você está sem conexão. Verifique a internet e tente de novo.";
+            << mapFailure(
+                   std::make_exception_ptr(CloudFailure(FailureOrigin::authentication, "network-request-failed")))
+            << "pt"
+            << "Você está sem conexão. Verifique a internet e tente de novo.";
         QTest::newRow("store permission-denied")
             << mapFailure(std::make_exception_ptr(CloudFailure(FailureOrigin::store, "permission-denied"))) << "es"
             << "No tienes permiso para hacer esto.";

@@ -18,9 +18,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-QJsonObject reasonDetails(const QString& reason) {
-    return QJsonObject{{QStringLiteral("reason"), reason}};
-}
+QJsonObject reasonDetails(const QString& reason) { return QJsonObject{{QStringLiteral("reason"), reason}}; }
 
 // The kind, reason and cause of what mapFailure made.
 struct Mapped {
@@ -53,8 +51,8 @@ private slots:
         QTest::newRow("none") << std::optional<QString>() << "unknown";
         QTest::newRow("empty") << std::optional<QString>(QString()) << "unknown";
         QTest::newRow("upper with underscores") << std::optional<QString>("NOT_FOUND") << "not-found";
-        QTest::newRow("blanks, capitals, underscores") << std::optional<QString>("  Failed_PRECONDITION ")
-                                                       << "failed-precondition";
+        QTest::newRow("blanks, capitals, underscores")
+            << std::optional<QString>("  Failed_PRECONDITION ") << "failed-precondition";
         QTest::newRow("blanks only") << std::optional<QString>("   ") << "";
     }
     void codeFromStatus() {
@@ -64,7 +62,8 @@ private slots:
     }
 
     void callableTextForm() {
-        QCOMPARE(CallableException("not-found", QStringLiteral("gone")).toString(), "CallableException(not-found, gone)");
+        QCOMPARE(CallableException("not-found", QStringLiteral("gone")).toString(),
+                 "CallableException(not-found, gone)");
     }
 
     // Server functions: by code, the reason from details["reason"] kept only for some codes.
@@ -76,11 +75,11 @@ private slots:
         const auto none = std::optional<QString>();
         QTest::newRow("unavailable") << "unavailable" << QJsonValue(reasonDetails("X")) << Kind::network << none;
         QTest::newRow("deadline") << "deadline-exceeded" << QJsonValue() << Kind::network << none;
-        QTest::newRow("NOT_ADMIN dropped") << "permission-denied" << QJsonValue(reasonDetails("NOT_ADMIN"))
-                                           << Kind::permissionDenied << none;
+        QTest::newRow("NOT_ADMIN dropped")
+            << "permission-denied" << QJsonValue(reasonDetails("NOT_ADMIN")) << Kind::permissionDenied << none;
         QTest::newRow("unauthenticated") << "unauthenticated" << QJsonValue() << Kind::permissionDenied << none;
-        QTest::newRow("DEALERSHIP_NOT_FOUND dropped") << "not-found" << QJsonValue(reasonDetails("DEALERSHIP_NOT_FOUND"))
-                                                      << Kind::notFound << none;
+        QTest::newRow("DEALERSHIP_NOT_FOUND dropped")
+            << "not-found" << QJsonValue(reasonDetails("DEALERSHIP_NOT_FOUND")) << Kind::notFound << none;
         QTest::newRow("invalid kept") << "invalid-argument" << QJsonValue(reasonDetails("INVALID_DEALERSHIP_DATA"))
                                       << Kind::validation << std::optional<QString>("INVALID_DEALERSHIP_DATA");
         QTest::newRow("already-exists kept") << "already-exists" << QJsonValue(reasonDetails("ALREADY_IN_DEALERSHIP"))
@@ -89,13 +88,13 @@ private slots:
                                              << Kind::conflict << std::optional<QString>("INVITE_EXPIRED");
         QTest::newRow("aborted kept") << "aborted" << QJsonValue(reasonDetails("SLOT_FULL")) << Kind::conflict
                                       << std::optional<QString>("SLOT_FULL");
-        QTest::newRow("other code keeps reason") << "internal" << QJsonValue(reasonDetails("BOOM")) << Kind::unknown
-                                                 << std::optional<QString>("BOOM");
+        QTest::newRow("other code keeps reason")
+            << "internal" << QJsonValue(reasonDetails("BOOM")) << Kind::unknown << std::optional<QString>("BOOM");
         QTest::newRow("details a list") << "invalid-argument" << QJsonValue(QJsonArray{"reason"}) << Kind::validation
                                         << none;
         QTest::newRow("details a text") << "invalid-argument" << QJsonValue("SLOT_FULL") << Kind::validation << none;
-        QTest::newRow("reason not a text") << "aborted" << QJsonValue(QJsonObject{{"reason", 3}}) << Kind::conflict
-                                           << none;
+        QTest::newRow("reason not a text")
+            << "aborted" << QJsonValue(QJsonObject{{"reason", 3}}) << Kind::conflict << none;
         QTest::newRow("codes are case-sensitive") << "NOT-FOUND" << QJsonValue() << Kind::unknown << none;
     }
     void functionFailures() {
@@ -121,9 +120,9 @@ private slots:
         QTest::addColumn<bool>("keepsCode");
         QTest::newRow("offline") << "network-request-failed" << Kind::network << false;
         QTest::newRow("email in use") << "email-already-in-use" << Kind::conflict << true;
-        for (const char* code : {"weak-password", "invalid-email", "invalid-phone-number", "invalid-verification-code",
-                                 "invalid-verification-id", "session-expired", "invalid-credential", "wrong-password",
-                                 "user-not-found"}) {
+        for (const char* code :
+             {"weak-password", "invalid-email", "invalid-phone-number", "invalid-verification-code",
+              "invalid-verification-id", "session-expired", "invalid-credential", "wrong-password", "user-not-found"}) {
             QTest::newRow(code) << QString(code) << Kind::validation << true;
         }
         for (const char* code : {"operation-not-allowed", "user-disabled", "too-many-requests"}) {
@@ -147,18 +146,29 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<bool>("reasonKept");
-        const struct { const char* code; Kind kind; bool storeKeeps; } table[] = {
-            {"unavailable", Kind::network, false},          {"deadline-exceeded", Kind::network, false},
-            {"network-request-failed", Kind::network, false}, {"permission-denied", Kind::permissionDenied, false},
-            {"unauthorized", Kind::permissionDenied, false}, {"not-found", Kind::notFound, false},
-            {"object-not-found", Kind::notFound, false},    {"already-exists", Kind::conflict, true},
-            {"aborted", Kind::conflict, true},              {"failed-precondition", Kind::conflict, true},
-            {"invalid-argument", Kind::validation, true},   {"resource-exhausted", Kind::unknown, true},
+        const struct {
+            const char* code;
+            Kind kind;
+            bool storeKeeps;
+        } table[] = {
+            {"unavailable", Kind::network, false},
+            {"deadline-exceeded", Kind::network, false},
+            {"network-request-failed", Kind::network, false},
+            {"permission-denied", Kind::permissionDenied, false},
+            {"unauthorized", Kind::permissionDenied, false},
+            {"not-found", Kind::notFound, false},
+            {"object-not-found", Kind::notFound, false},
+            {"already-exists", Kind::conflict, true},
+            {"aborted", Kind::conflict, true},
+            {"failed-precondition", Kind::conflict, true},
+            {"invalid-argument", Kind::validation, true},
+            {"resource-exhausted", Kind::unknown, true},
         };
         for (FailureOrigin origin : {FailureOrigin::store, FailureOrigin::storage, FailureOrigin::core}) {
             for (const auto& row : table) {
                 QTest::addRow("%s %s", qPrintable(cloud::originName(origin)), row.code)
-                    << int(origin) << QString(row.code) << row.kind << (origin == FailureOrigin::store && row.storeKeeps);
+                    << int(origin) << QString(row.code) << row.kind
+                    << (origin == FailureOrigin::store && row.storeKeeps);
             }
         }
     }
@@ -176,7 +186,8 @@ private slots:
     }
 
     void appExceptionReturnedUnchanged() {
-        const std::exception_ptr error = std::make_exception_ptr(ValidationException(QStringLiteral("errorMessageTooLong")));
+        const std::exception_ptr error =
+            std::make_exception_ptr(ValidationException(QStringLiteral("errorMessageTooLong")));
         QCOMPARE(mapFailure(error), error);
     }
 
@@ -192,9 +203,7 @@ private slots:
         QVERIFY(taken.stackTrace.has_value());
     }
 
-    void nullErrorIsUnknown() {
-        QCOMPARE(mapped(std::exception_ptr()).kind, Kind::unknown);
-    }
+    void nullErrorIsUnknown() { QCOMPARE(mapped(std::exception_ptr()).kind, Kind::unknown); }
 
     void quietErrorsAreExactlyNetworkAndPermission() {
         QVERIFY(isQuietError(std::make_exception_ptr(NetworkException())));

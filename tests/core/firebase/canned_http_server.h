@@ -25,7 +25,8 @@ struct ReceivedRequest {
     QByteArray header(const QByteArray& name) const {
         for (const QByteArray& line : head.split('\n')) {
             const int colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower()) return line.mid(colon + 1).trimmed();
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
         }
         return {};
     }
@@ -67,7 +68,8 @@ private:
         if (!answers) return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Canned\r\n";
         if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+        out +=
+            "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
         socket->write(out);
         socket->disconnectFromHost();
     }

@@ -44,10 +44,11 @@ class HttpFunctionsClientTest : public QObject {
     std::shared_ptr<cloud::AuthClient> auth_;
     CannedHttpServer canned_;
 
-    std::unique_ptr<HttpFunctionsClient> clientFor(const QUrl& address,
-                                                   std::chrono::milliseconds timeout = HttpFunctionsClient::kDefaultTimeout) {
+    std::unique_ptr<HttpFunctionsClient> clientFor(
+        const QUrl& address, std::chrono::milliseconds timeout = HttpFunctionsClient::kDefaultTimeout) {
         return std::make_unique<HttpFunctionsClient>(
-            auth_, QStringLiteral("proj"), [address](const QString&) -> std::optional<QUrl> { return address; }, timeout);
+            auth_, QStringLiteral("proj"), [address](const QString&) -> std::optional<QUrl> { return address; },
+            timeout);
     }
 
 private slots:
@@ -65,7 +66,8 @@ private slots:
         core_ = std::make_shared<cloud::CloudCore>();
         core_->initialize({QStringLiteral("velmorant"), QUrl(service_->baseUrl())});
         auth_ = std::make_shared<cloud::AuthClient>(core_, folders_.applicationFolder());
-        testing::waitTask(auth_->createUserWithEmailAndPassword(QStringLiteral("ana@example.com"), QStringLiteral("secret1")));
+        testing::waitTask(
+            auth_->createUserWithEmailAndPassword(QStringLiteral("ana@example.com"), QStringLiteral("secret1")));
     }
 
     void init() {
@@ -103,36 +105,42 @@ private slots:
         const QByteArray json = "application/json; charset=utf-8";
         QTest::newRow("2xx result object") << 200 << json << QByteArray(R"({"result": {"id": "d1", "n": 3}})") << ""
                                            << "" << QVariantMap{{"id", "d1"}, {"n", 3}};
-        QTest::newRow("2xx empty body") << 204 << QByteArray() << QByteArray() << "" << "" << QVariantMap();
-        QTest::newRow("2xx result a number") << 200 << json << QByteArray(R"({"result": 5})") << "" << "" << QVariantMap();
-        QTest::newRow("2xx body not JSON") << 200 << json << QByteArray("<html>") << "" << "" << QVariantMap();
+        QTest::newRow("2xx empty body") << 204 << QByteArray() << QByteArray() << ""
+                                        << "" << QVariantMap();
+        QTest::newRow("2xx result a number") << 200 << json << QByteArray(R"({"result": 5})") << ""
+                                             << "" << QVariantMap();
+        QTest::newRow("2xx body not JSON") << 200 << json << QByteArray("<html>") << ""
+                                           << "" << QVariantMap();
         QTest::newRow("no charset is UTF-8")
             << 200 << QByteArray("application/json") << QString(R"({"result": {"name": "José Núñez"}})").toUtf8() << ""
             << "" << QVariantMap{{"name", QStringLiteral("José Núñez")}};
-        QTest::newRow("charset named")
-            << 200 << QByteArray("application/json; charset=ISO-8859-1")
-            << QString(R"({"result": {"name": "José"}})").toLatin1() << "" << "" << QVariantMap{{"name", QStringLiteral("José")}};
+        QTest::newRow("charset named") << 200 << QByteArray("application/json; charset=ISO-8859-1")
+                                       << QString(R"({"result": {"name": "José"}})").toLatin1() << ""
+                                       << "" << QVariantMap{{"name", QStringLiteral("José")}};
         QTest::newRow("error object with 2xx, default message")
             << 200 << json
             << QByteArray(R"({"error": {"status": "FAILED_PRECONDITION", "details": {"reason": "INVITE_EXPIRED"}}})")
-            << "failed-precondition" << "Fallo la llamada a fn." << QVariantMap();
+            << "failed-precondition"
+            << "Fallo la llamada a fn." << QVariantMap();
         QTest::newRow("error object wins over status")
             << 500 << json << QByteArray(R"({"error": {"status": "NOT_FOUND", "message": "Sin datos"}})") << "not-found"
             << "Sin datos" << QVariantMap();
         QTest::newRow("error status not text") << 400 << json << QByteArray(R"({"error": {"status": 7}})") << "unknown"
                                                << "Fallo la llamada a fn." << QVariantMap();
         QTest::newRow("error not an object falls to the status")
-            << 409 << json << QByteArray(R"({"error": "boom"})") << "aborted" << "La llamada a fn devolvio 409."
-            << QVariantMap();
-        QTest::newRow("403 not JSON") << 403 << QByteArray("text/plain") << QByteArray("Forbidden") << "permission-denied"
+            << 409 << json << QByteArray(R"({"error": "boom"})") << "aborted"
+            << "La llamada a fn devolvio 409." << QVariantMap();
+        QTest::newRow("403 not JSON") << 403 << QByteArray("text/plain") << QByteArray("Forbidden")
+                                      << "permission-denied"
                                       << "La llamada a fn devolvio 403." << QVariantMap();
         const QList<std::pair<int, QString>> statuses = {
             {400, "invalid-argument"}, {401, "unauthenticated"}, {404, "not-found"},   {429, "resource-exhausted"},
             {499, "cancelled"},        {500, "internal"},        {503, "unavailable"}, {504, "deadline-exceeded"},
             {418, "unknown"},          {302, "unknown"}};
         for (const auto& [status, code] : statuses) {
-            QTest::addRow("status %d", status) << status << QByteArray() << QByteArray() << code
-                                               << QStringLiteral("La llamada a fn devolvio %1.").arg(status) << QVariantMap();
+            QTest::addRow("status %d", status)
+                << status << QByteArray() << QByteArray() << code
+                << QStringLiteral("La llamada a fn devolvio %1.").arg(status) << QVariantMap();
         }
     }
 
@@ -177,7 +185,8 @@ private slots:
         const Outcome outcome = callOnce(*client, QStringLiteral("slowFn"));
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->code(), QStringLiteral("deadline-exceeded"));
-        QCOMPARE(outcome.failure->message().value_or(QString()), QStringLiteral("La llamada a slowFn tardo demasiado."));
+        QCOMPARE(outcome.failure->message().value_or(QString()),
+                 QStringLiteral("La llamada a slowFn tardo demasiado."));
     }
 
     void failsToReachTheServer_data() {
@@ -189,8 +198,7 @@ private slots:
         probe.close();
         QTest::newRow("nothing listens") << closed << QVariantMap();
         QTest::newRow("address does not parse") << QUrl(QStringLiteral("http://")) << QVariantMap();
-        QTest::newRow("data not JSON") << canned_.url()
-                                       << QVariantMap{{"when", QDateTime::currentDateTimeUtc()}};
+        QTest::newRow("data not JSON") << canned_.url() << QVariantMap{{"when", QDateTime::currentDateTimeUtc()}};
         QTest::newRow("number not finite") << canned_.url() << QVariantMap{{"n", qInf()}};
     }
 

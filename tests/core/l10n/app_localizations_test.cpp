@@ -54,12 +54,24 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("localeName");
         QTest::addColumn<QString>("retry");
-        QTest::newRow("es") << "es" << "es" << "Reintentar";
-        QTest::newRow("Spanish of Mexico") << "es_MX" << "es" << "Reintentar";
-        QTest::newRow("en") << "en" << "en" << "Retry";
-        QTest::newRow("English tag with script and region") << "en-Latn-US" << "en" << "Retry";
-        QTest::newRow("Portuguese of Brazil") << "pt_BR" << "pt" << "Tentar novamente";
-        QTest::newRow("Portuguese of Portugal, as a tag") << "pt-PT" << "pt" << "Tentar novamente";
+        QTest::newRow("es") << "es"
+                            << "es"
+                            << "Reintentar";
+        QTest::newRow("Spanish of Mexico") << "es_MX"
+                                           << "es"
+                                           << "Reintentar";
+        QTest::newRow("en") << "en"
+                            << "en"
+                            << "Retry";
+        QTest::newRow("English tag with script and region") << "en-Latn-US"
+                                                            << "en"
+                                                            << "Retry";
+        QTest::newRow("Portuguese of Brazil") << "pt_BR"
+                                              << "pt"
+                                              << "Tentar novamente";
+        QTest::newRow("Portuguese of Portugal, as a tag") << "pt-PT"
+                                                          << "pt"
+                                                          << "Tentar novamente";
     }
     void lookupByCanonicalLanguage() {
         QFETCH(QString, locale);
@@ -119,9 +131,9 @@ private slots:
                 for (qsizetype l = 0; l < languages.size(); ++l)
                     if (texts[l].value(ids[i]) == texts[l].value(ids[j])) same << languages[l];
                 if (same.isEmpty() || same.size() == languages.size()) continue;
-                const bool intended = std::any_of(sharedOnPurpose.begin(), sharedOnPurpose.end(), [&](const QStringList& group) {
-                    return group.contains(ids[i]) && group.contains(ids[j]);
-                });
+                const bool intended = std::any_of(
+                    sharedOnPurpose.begin(), sharedOnPurpose.end(),
+                    [&](const QStringList& group) { return group.contains(ids[i]) && group.contains(ids[j]); });
                 if (!intended) slips << QStringLiteral("%1 and %2 (same in %3)").arg(ids[i], ids[j], same.join(", "));
             }
         }
@@ -174,12 +186,12 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, chosen);
         QFETCH(bool, withMany);
-        const int index = withMany
-                              ? l10n::selectPluralCase(language, count,
-                                                       {PluralCase::one(), PluralCase::many(), PluralCase::other()})
-                              : l10n::selectPluralCase(language, count,
-                                                       {PluralCase::zero(), PluralCase::exactly(2), PluralCase::one(),
-                                                        PluralCase::other()});
+        const int index =
+            withMany
+                ? l10n::selectPluralCase(language, count, {PluralCase::one(), PluralCase::many(), PluralCase::other()})
+                : l10n::selectPluralCase(
+                      language, count,
+                      {PluralCase::zero(), PluralCase::exactly(2), PluralCase::one(), PluralCase::other()});
         QCOMPARE(index, chosen);
     }
 
@@ -208,11 +220,16 @@ private slots:
     void canonicalLanguageCodes_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("language");
-        QTest::newRow("deprecated Hebrew") << "iw_IL" << "he";
-        QTest::newRow("deprecated Indonesian") << "in" << "id";
-        QTest::newRow("region dropped") << "pt_BR" << "pt";
-        QTest::newRow("tag form") << "es-419" << "es";
-        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("deprecated Hebrew") << "iw_IL"
+                                           << "he";
+        QTest::newRow("deprecated Indonesian") << "in"
+                                               << "id";
+        QTest::newRow("region dropped") << "pt_BR"
+                                        << "pt";
+        QTest::newRow("tag form") << "es-419"
+                                  << "es";
+        QTest::newRow("blank") << "  "
+                               << "";
     }
     void canonicalLanguageCodes() {
         QFETCH(QString, locale);
@@ -228,11 +245,12 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
-        component.setData("import QtQml\nimport Velmorant\nQtObject {\n"
-                          "  property string retry: Localization.texts.retry\n"
-                          "  property string counted: Localization.texts.vehicleCount(2)\n"
-                          "  property string language: Localization.localeName\n}\n",
-                          QUrl());
+        component.setData(
+            "import QtQml\nimport Velmorant\nQtObject {\n"
+            "  property string retry: Localization.texts.retry\n"
+            "  property string counted: Localization.texts.vehicleCount(2)\n"
+            "  property string language: Localization.localeName\n}\n",
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("retry").toString(), "Retry");

@@ -67,9 +67,7 @@ Task<QString> failureOf(Task<> task) {
 }
 
 // Lets the event loop run one turn: restores start reading on the turn after the first build.
-void nextTurn() {
-    QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(0)));
-}
+void nextTurn() { QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(0))); }
 
 // A scope whose preference store is `store`.
 std::unique_ptr<ProviderContainer> scopeWith(std::shared_ptr<PreferenceStore> store) {
@@ -86,11 +84,16 @@ private slots:
     void storedThemeModeIsRestored_data() {
         QTest::addColumn<QString>("stored");  // "-" for no key
         QTest::addColumn<QString>("mode");
-        QTest::newRow("light") << "light" << "light";
-        QTest::newRow("dark") << "dark" << "dark";
-        QTest::newRow("another word") << "Dark" << "system";
-        QTest::newRow("the word system") << "system" << "system";
-        QTest::newRow("no key") << "-" << "system";
+        QTest::newRow("light") << "light"
+                               << "light";
+        QTest::newRow("dark") << "dark"
+                              << "dark";
+        QTest::newRow("another word") << "Dark"
+                                      << "system";
+        QTest::newRow("the word system") << "system"
+                                         << "system";
+        QTest::newRow("no key") << "-"
+                                << "system";
     }
     void storedThemeModeIsRestored() {
         QFETCH(QString, stored);
@@ -135,10 +138,14 @@ private slots:
     void storedLanguageIsRestored_data() {
         QTest::addColumn<QString>("stored");  // "-" for no key
         QTest::addColumn<QString>("language");
-        QTest::newRow("pt") << "pt" << "pt";
-        QTest::newRow("with a region, only the language") << "es_MX" << "es";
-        QTest::newRow("a language the app does not offer") << "fr" << "fr";
-        QTest::newRow("no key") << "-" << "";
+        QTest::newRow("pt") << "pt"
+                            << "pt";
+        QTest::newRow("with a region, only the language") << "es_MX"
+                                                          << "es";
+        QTest::newRow("a language the app does not offer") << "fr"
+                                                           << "fr";
+        QTest::newRow("no key") << "-"
+                                << "";
     }
     void storedLanguageIsRestored() {
         QFETCH(QString, stored);

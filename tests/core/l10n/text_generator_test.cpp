@@ -59,9 +59,10 @@ class TextGeneratorTest : public QObject {
 
 private slots:
     void agreeingSourcesGenerateTheClasses() {
-        const QJsonObject en{{"greeting", "Hello, {name}. You're in '{'{place}'}'"},
-                             {"@greeting", QJsonObject{{"placeholders", QJsonObject{{"name", QJsonObject{{"type", "String"}}}}}}},
-                             {"points", "{count, plural, one{# point} other{# points}}"}};
+        const QJsonObject en{
+            {"greeting", "Hello, {name}. You're in '{'{place}'}'"},
+            {"@greeting", QJsonObject{{"placeholders", QJsonObject{{"name", QJsonObject{{"type", "String"}}}}}}},
+            {"points", "{count, plural, one{# point} other{# points}}"}};
         const QJsonObject es{{"greeting", "Hola, {name}. Estás en {place}"},
                              {"points", "{count, plural, one{# punto} other{# puntos}}"}};
         const QJsonObject pt{{"greeting", "Olá, {name}. Você está em {place}"},
@@ -88,12 +89,10 @@ private slots:
         QTest::newRow("missing in a language") << one << one << QJsonObject() << "app_pt.json: missing text 'title'";
         QTest::newRow("only in a translation") << one << QJsonObject{{"title", "Título"}, {"extra", "x"}} << one
                                                << "app_es.json: text 'extra' is not in the en source";
-        QTest::newRow("placeholder renamed")
-            << QJsonObject{{"hi", "Hi {name}"}} << QJsonObject{{"hi", "Hola {nombre}"}} << QJsonObject{{"hi", "Oi {name}"}}
-            << "app_es.json: 'hi': placeholders";
-        QTest::newRow("placeholder dropped")
-            << QJsonObject{{"hi", "Hi {name}"}} << QJsonObject{{"hi", "Hi {name}"}} << QJsonObject{{"hi", "Oi"}}
-            << "app_pt.json: 'hi': placeholders";
+        QTest::newRow("placeholder renamed") << QJsonObject{{"hi", "Hi {name}"}} << QJsonObject{{"hi", "Hola {nombre}"}}
+                                             << QJsonObject{{"hi", "Oi {name}"}} << "app_es.json: 'hi': placeholders";
+        QTest::newRow("placeholder dropped") << QJsonObject{{"hi", "Hi {name}"}} << QJsonObject{{"hi", "Hi {name}"}}
+                                             << QJsonObject{{"hi", "Oi"}} << "app_pt.json: 'hi': placeholders";
         QTest::newRow("counted in one language only")
             << QJsonObject{{"n", "{count, plural, one{# car} other{# cars}}"}} << QJsonObject{{"n", "{count} autos"}}
             << QJsonObject{{"n", "{count, plural, one{# carro} other{# carros}}"}} << "app_es.json: 'n': placeholders";
@@ -132,8 +131,9 @@ private slots:
     // A feature keeps its texts in <feature>_<language>.json beside the shared files; they join into one class,
     // and an identifier used by two files stops the build instead of one text hiding the other.
     void featureFilesJoinTheSharedOnes() {
-        const Run split = generateWithArea({{"en", R"({"a": "A"})"}, {"es", R"({"a": "A"})"}, {"pt", R"({"a": "A"})"}},
-                                           {{"en", R"({"b": "B"})"}, {"es", R"({"b": "Be"})"}, {"pt", R"({"b": "Bê"})"}});
+        const Run split =
+            generateWithArea({{"en", R"({"a": "A"})"}, {"es", R"({"a": "A"})"}, {"pt", R"({"a": "A"})"}},
+                             {{"en", R"({"b": "B"})"}, {"es", R"({"b": "Be"})"}, {"pt", R"({"b": "Bê"})"}});
         QVERIFY2(split.exitCode == 0, qPrintable(split.errors));
         QFile header(split.outputFolder + "/app_localizations.h");
         QVERIFY(header.open(QIODevice::ReadOnly));

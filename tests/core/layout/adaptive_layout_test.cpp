@@ -111,8 +111,10 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("hidden");
-        QTest::newRow("599: floating") << 599 << QStringLiteral("primaryActionFab") << QStringLiteral("primaryActionButton");
-        QTest::newRow("600: toolbar") << 600 << QStringLiteral("primaryActionButton") << QStringLiteral("primaryActionFab");
+        QTest::newRow("599: floating") << 599 << QStringLiteral("primaryActionFab")
+                                       << QStringLiteral("primaryActionButton");
+        QTest::newRow("600: toolbar") << 600 << QStringLiteral("primaryActionButton")
+                                      << QStringLiteral("primaryActionFab");
     }
     void exactlyOneFormOfTheMainActionShows() {
         QFETCH(int, width);
@@ -128,7 +130,8 @@ private slots:
 
     void toolbarButtonShowsTheLabelAsTooltipWithoutOne() {
         UiDriver ui(window_);
-        QCOMPARE(ui.find(QStringLiteral("primaryActionToolTip"))->property("text").toString(), QStringLiteral("New order"));
+        QCOMPARE(ui.find(QStringLiteral("primaryActionToolTip"))->property("text").toString(),
+                 QStringLiteral("New order"));
     }
 
     // The toolbar actions hold one button, made once: reading them again adds none.

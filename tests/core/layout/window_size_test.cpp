@@ -76,9 +76,7 @@ private slots:
         QCOMPARE(readablePadding(windowWidth, EdgeInsets{16, 8, 12, 4}, maxWidth), expected);
     }
 
-    void readablePaddingDefaultsTo720() {
-        QCOMPARE(readablePadding(1000, EdgeInsets{}), (EdgeInsets{140, 0, 140, 0}));
-    }
+    void readablePaddingDefaultsTo720() { QCOMPARE(readablePadding(1000, EdgeInsets{}), (EdgeInsets{140, 0, 140, 0})); }
 
     void adaptiveSurfacesKeepTheirBounds() {
         QCOMPARE(adaptiveDialogBounds({1000, 800}, 520), QSizeF(520, 680));

@@ -126,7 +126,8 @@ signals:
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("could not write %s", qPrintable(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("could not write %s", qPrintable(name));
     return file.fileName();
 }
 
@@ -143,7 +144,8 @@ private slots:
     // every other web address loads nothing.
     void photoAddressesGoToTheService() {
         const QUrl service(QStringLiteral("http://127.0.0.1:41234"));
-        const QString photo = QStringLiteral("/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa.jpg?alt=media&token=t%2B1");
+        const QString photo =
+            QStringLiteral("/v0/b/default/o/dealerships%2Fd1%2Fchats%2Fc1%2Fa.jpg?alt=media&token=t%2B1");
         const struct {
             const char* name;
             QString address;
@@ -151,7 +153,8 @@ private slots:
         } cases[] = {
             {"an earlier embedded run's port", "http://127.0.0.1:39001" + photo, "http://127.0.0.1:41234" + photo},
             {"the service itself", "http://127.0.0.1:41234" + photo, "http://127.0.0.1:41234" + photo},
-            {"a foreign host naming a photo path", "http://tracker.invalid:9" + photo, "http://127.0.0.1:41234" + photo},
+            {"a foreign host naming a photo path", "http://tracker.invalid:9" + photo,
+             "http://127.0.0.1:41234" + photo},
             {"a foreign host's own address", "http://tracker.invalid:9/pixel.gif", ""},
             {"a photo path without its token", "http://tracker.invalid/v0/b/default/o/a.jpg?alt=media", ""},
             {"a photo path with a parameter more", "http://tracker.invalid" + photo + "&who=me", ""},
@@ -164,16 +167,19 @@ private slots:
         }
         QVERIFY(photoAddressOnService(QUrl("http://127.0.0.1:41234" + photo), QUrl()).isEmpty());
         // Behind a path of its own, the service keeps it.
-        QCOMPARE(photoAddressOnService(QUrl("http://h" + photo), QUrl(QStringLiteral("https://cloud.example.com/base"))),
-                 QUrl("https://cloud.example.com/base" + photo));
+        QCOMPARE(
+            photoAddressOnService(QUrl("http://h" + photo), QUrl(QStringLiteral("https://cloud.example.com/base"))),
+            QUrl("https://cloud.example.com/base" + photo));
 
         // The engine's network access goes through it: a foreign address fails at once.
         QQmlEngine engine;
         installImageDiskCache(engine, [service] { return service; });
-        std::unique_ptr<QNetworkReply> foreign(engine.networkAccessManager()->get(QNetworkRequest(QUrl("http://tracker.invalid:9/pixel.gif"))));
+        std::unique_ptr<QNetworkReply> foreign(
+            engine.networkAccessManager()->get(QNetworkRequest(QUrl("http://tracker.invalid:9/pixel.gif"))));
         QVERIFY(QTest::qWaitFor([&] { return foreign->isFinished(); }, 10000));
         QCOMPARE(foreign->error(), QNetworkReply::ProtocolUnknownError);
-        std::unique_ptr<QNetworkReply> earlier(engine.networkAccessManager()->get(QNetworkRequest(QUrl("http://127.0.0.1:39001" + photo))));
+        std::unique_ptr<QNetworkReply> earlier(
+            engine.networkAccessManager()->get(QNetworkRequest(QUrl("http://127.0.0.1:39001" + photo))));
         QCOMPARE(earlier->request().url(), QUrl("http://127.0.0.1:41234" + photo));
         earlier->abort();
     }
@@ -219,14 +225,16 @@ private slots:
         const QByteArray stored = reencodeAsJpeg(source);
         const QImage output = decoded(stored).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(output.size(), QSize(1600, 1200));
-        const QImage reference = decoded(source).scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        const QImage reference = decoded(source)
+                                     .scaled(1600, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                      .convertToFormat(QImage::Format_RGB32);
         qint64 difference = 0;
         for (int y = 0; y < output.height(); ++y) {
             const auto* shown = reinterpret_cast<const QRgb*>(output.constScanLine(y));
             const auto* expected = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
             for (int x = 0; x < output.width(); ++x)
-                difference += std::abs(qRed(shown[x]) - qRed(expected[x])) + std::abs(qGreen(shown[x]) - qGreen(expected[x])) +
+                difference += std::abs(qRed(shown[x]) - qRed(expected[x])) +
+                              std::abs(qGreen(shown[x]) - qGreen(expected[x])) +
                               std::abs(qBlue(shown[x]) - qBlue(expected[x]));
         }
         const double meanDifference = double(difference) / (3.0 * output.width() * output.height());
@@ -247,7 +255,8 @@ private slots:
 
     void orientationIsApplied() {
         // The bright half is on the left as stored; turned a quarter clockwise it is on top.
-        const QImage output = decoded(reencodeAsJpeg(encoded({400, 200}, "jpeg", 90, QImageIOHandler::TransformationRotate90)));
+        const QImage output =
+            decoded(reencodeAsJpeg(encoded({400, 200}, "jpeg", 90, QImageIOHandler::TransformationRotate90)));
         QVERIFY(qGray(output.pixel(100, 50)) > 200);
         QVERIFY(qGray(output.pixel(100, 350)) < 150);
     }
@@ -284,8 +293,10 @@ private slots:
         QTest::addColumn<bool>("isMarker");
         QTest::newRow("marker") << R"({"kind":"order","dealershipId":"d1","orderId":"o1","isBefore":false})" << true;
         QTest::newRow("empty object") << "{}" << false;
-        QTest::newRow("other kind") << R"({"kind":"fault","dealershipId":"d1","orderId":"o1","isBefore":true})" << false;
-        QTest::newRow("flag as text") << R"({"kind":"order","dealershipId":"d1","orderId":"o1","isBefore":"true"})" << false;
+        QTest::newRow("other kind") << R"({"kind":"fault","dealershipId":"d1","orderId":"o1","isBefore":true})"
+                                    << false;
+        QTest::newRow("flag as text") << R"({"kind":"order","dealershipId":"d1","orderId":"o1","isBefore":"true"})"
+                                      << false;
         QTest::newRow("id as number") << R"({"kind":"order","dealershipId":"d1","orderId":7,"isBefore":true})" << false;
         QTest::newRow("not JSON") << "{kind: order" << false;
         QTest::newRow("a list") << "[1, 2]" << false;
@@ -347,15 +358,17 @@ private slots:
         LocalizationScope::instance().apply(QStringLiteral("en"));
         auto preferences = std::make_shared<MemoryPreferences>();
         auto picker = std::make_shared<StandInPicker>();
-        ProviderContainer container({preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences)),
-                                     platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker))});
+        ProviderContainer container(
+            {preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences)),
+             platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker))});
         testing::QmlHarness harness;
         ProviderScope::install(harness.engine(), container);
         QQuickWindow* window = harness.showQml(R"(
             import QtQuick
             import Velmorant
             Item { PhotoStrip { objectName: "strip"; width: 600 } }
-        )", {640, 200});
+        )",
+                                               {640, 200});
         QVERIFY2(window, qPrintable(harness.warningText()));
         testing::UiDriver driver(window);
         QVERIFY(driver.waitForObject("photoStripEmpty"));
@@ -384,7 +397,8 @@ private slots:
         QVERIFY(driver.click("photoStripAdd"));
         QVERIFY(driver.waitUntil([&] { return picker->picks == 1; }, "the picker opened"));
         QVERIFY(markedWhileOpen);
-        QVERIFY(driver.waitUntil([&] { return !preferences->values.contains("pending_photo"); }, "the marker is cleared"));
+        QVERIFY(
+            driver.waitUntil([&] { return !preferences->values.contains("pending_photo"); }, "the marker is cleared"));
         QVERIFY(!model->busy());
 
         picker->picked = writeFile(files_, "picked.png", encoded({400, 300}, "png"));
@@ -396,7 +410,8 @@ private slots:
         gate.release();
         QVERIFY(driver.waitForProperty("photoStripAddLabel", "text", "Add photo"));
         QVERIFY(driver.waitForObject("photoThumbnail0"));
-        QVERIFY(driver.waitUntil([&] { return driver.findItem("photoThumbnail0")->property("ready").toBool(); }, "the thumbnail loads"));
+        QVERIFY(driver.waitUntil([&] { return driver.findItem("photoThumbnail0")->property("ready").toBool(); },
+                                 "the thumbnail loads"));
         QVERIFY(!driver.findItem("photoRemove0")->isVisible());  // no remove action given
         model->setActions(nullptr);
     }

@@ -113,7 +113,8 @@ class DesktopPushTest : public QObject {
         if (!bus.isConnected()) qFatal("the test cannot reach its bus");
         bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), fake.get(),
                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
-        if (!bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) qFatal("the fake service has no name");
+        if (!bus.registerService(QStringLiteral("org.freedesktop.Notifications")))
+            qFatal("the fake service has no name");
         return fake;
     }
     void unpublish(const QString& connection) {
@@ -126,14 +127,17 @@ class DesktopPushTest : public QObject {
     // An unread alert as the service writes it, created `days` from now by the device's clock.
     QString seedAlert(const QString& uid, int days, const QString& title, const QString& route = {}) {
         const QString id = QStringLiteral("a%1").arg(++alerts_);
-        store::Map fields{{"recipientUid", store::Value{uid.toStdString()}},
-                          {"body", "Texto <b>grueso</b> & más"},
-                          {"category", "chat"},
-                          {"read", false},
-                          {"createdAt", store::Value{store::Timestamp{
-                                            (QDateTime::currentMSecsSinceEpoch() + qint64(days) * 86'400'000 + alerts_) * 1000}}}};
+        store::Map fields{
+            {"recipientUid", store::Value{uid.toStdString()}},
+            {"body", "Texto <b>grueso</b> & más"},
+            {"category", "chat"},
+            {"read", false},
+            {"createdAt", store::Value{store::Timestamp{
+                              (QDateTime::currentMSecsSinceEpoch() + qint64(days) * 86'400'000 + alerts_) * 1000}}}};
         if (!title.isEmpty()) fields.emplace("title", store::Value{title.toStdString()});
-        fields.emplace("data", route.isEmpty() ? store::Value{store::Map{}} : store::Value{store::Map{{"route", store::Value{route.toStdString()}}}});
+        fields.emplace("data", route.isEmpty()
+                                   ? store::Value{store::Map{}}
+                                   : store::Value{store::Map{{"route", store::Value{route.toStdString()}}}});
         commit(store::Write::set(store::ResourcePath::parseDocument("notifications/" + id.toStdString()), fields));
         return id;
     }
@@ -260,10 +264,11 @@ private slots:
         QFETCH(bool, library);
         if (!busAddress.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
         LocalNotifications::Loader loader = LocalNotifications::loadDesktopNotifier;
-        if (!library) loader = [](QString& error) -> std::unique_ptr<DesktopNotifier> {
-            error = QStringLiteral("desktop_notifications.so: cannot open shared object file");
-            return nullptr;
-        };
+        if (!library)
+            loader = [](QString& error) -> std::unique_ptr<DesktopNotifier> {
+                error = QStringLiteral("desktop_notifications.so: cannot open shared object file");
+                return nullptr;
+            };
         LocalNotifications notifications(loader);
         notifications.initialize("Velmorant", [](const QString&) {});
         notifications.show({"Uno", "", ""});

@@ -68,10 +68,14 @@ private slots:
     void redirectLimit_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("shown");  // empty: the error page
-        QTest::newRow("no redirect") << "/r0" << "/r0";
-        QTest::newRow("five in a row") << "/r5" << "/r0";
-        QTest::newRow("six in a row") << "/r6" << "";
-        QTest::newRow("a loop ends") << "/a" << "";
+        QTest::newRow("no redirect") << "/r0"
+                                     << "/r0";
+        QTest::newRow("five in a row") << "/r5"
+                                       << "/r0";
+        QTest::newRow("six in a row") << "/r6"
+                                      << "";
+        QTest::newRow("a loop ends") << "/a"
+                                     << "";
     }
     void redirectLimit() {
         QFETCH(QString, location);
@@ -89,9 +93,12 @@ private slots:
 
     void redirectAppliesToPushAndRefresh() {
         QString allowed = "/r0";
-        AppRouter router(redirectFixture(), [&](const QString& path) -> std::optional<QString> {
-            return path == allowed ? std::nullopt : std::optional(allowed);
-        }, "/r0");
+        AppRouter router(
+            redirectFixture(),
+            [&](const QString& path) -> std::optional<QString> {
+                return path == allowed ? std::nullopt : std::optional(allowed);
+            },
+            "/r0");
         router.push("/r3");  // pushes where the redirect leads
         QCOMPARE(router.location(), "/r0");
         QCOMPARE(router.pages().size(), 2u);
@@ -147,7 +154,8 @@ private slots:
         router.goBranch(2);  // first visit: its first page
         QCOMPARE(router.location(), "/owner/appointments");
         router.push("/owner/appointments/new");
-        QCOMPARE(screensOf(router.branchPages(2)), QStringList({"OwnerAppointmentsScreen", "OwnerAppointmentFormScreen"}));
+        QCOMPARE(screensOf(router.branchPages(2)),
+                 QStringList({"OwnerAppointmentsScreen", "OwnerAppointmentFormScreen"}));
 
         router.goBranch(1);  // where it was left
         QCOMPARE(router.location(), "/owner/vehicles/v1");
@@ -260,20 +268,26 @@ private slots:
         QTest::addColumn<int>("listWidth");
         QTest::addColumn<QVariantMap>("listInputs");
         QTest::addColumn<QString>("rootScreenTwoPane");
-        QTest::newRow("agenda") << "/staff" << "StaffAgendaScreen" << 360 << QVariantMap{} << "EmptyDetailPane";
-        QTest::newRow("appointment") << "/staff/appointments/a1" << "StaffAgendaScreen" << 360 << QVariantMap{}
-                                     << "EmptyDetailPane";
-        QTest::newRow("orders have no pane") << "/staff/orders/o1" << "" << 0 << QVariantMap{} << "StaffOrdersScreen";
-        QTest::newRow("customers mark no vehicle") << "/staff/customers" << "StaffCustomersScreen" << 360
-                                                   << QVariantMap{{"vehicleId", QVariant()}} << "EmptyDetailPane";
-        QTest::newRow("vehicle page marks its vehicle") << "/staff/vehicles/v1/edit" << "StaffCustomersScreen" << 360
-                                                        << QVariantMap{{"vehicleId", "v1"}} << "StaffVehicleScreen";
+        QTest::newRow("agenda") << "/staff"
+                                << "StaffAgendaScreen" << 360 << QVariantMap{} << "EmptyDetailPane";
+        QTest::newRow("appointment") << "/staff/appointments/a1"
+                                     << "StaffAgendaScreen" << 360 << QVariantMap{} << "EmptyDetailPane";
+        QTest::newRow("orders have no pane") << "/staff/orders/o1"
+                                             << "" << 0 << QVariantMap{} << "StaffOrdersScreen";
+        QTest::newRow("customers mark no vehicle")
+            << "/staff/customers"
+            << "StaffCustomersScreen" << 360 << QVariantMap{{"vehicleId", QVariant()}} << "EmptyDetailPane";
+        QTest::newRow("vehicle page marks its vehicle")
+            << "/staff/vehicles/v1/edit"
+            << "StaffCustomersScreen" << 360 << QVariantMap{{"vehicleId", "v1"}} << "StaffVehicleScreen";
         QTest::newRow("inbox root has no open chat")
-            << "/staff/inbox" << "InboxScreen" << 320 << QVariantMap{{"chatId", QVariant()}} << "EmptyDetailPane";
+            << "/staff/inbox"
+            << "InboxScreen" << 320 << QVariantMap{{"chatId", QVariant()}} << "EmptyDetailPane";
         QTest::newRow("thread marks its chat")
-            << "/staff/chat/c1" << "InboxScreen" << 320 << QVariantMap{{"chatId", "c1"}} << "ChatThreadScreen";
-        QTest::newRow("more beside admin") << "/staff/admin/team" << "StaffMoreScreen" << 360 << QVariantMap{}
-                                           << "AdminScreen";
+            << "/staff/chat/c1"
+            << "InboxScreen" << 320 << QVariantMap{{"chatId", "c1"}} << "ChatThreadScreen";
+        QTest::newRow("more beside admin") << "/staff/admin/team"
+                                           << "StaffMoreScreen" << 360 << QVariantMap{} << "AdminScreen";
     }
     void paneShells() {
         QFETCH(QString, location);
@@ -353,16 +367,20 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("afterBack");  // empty: back does nothing
-        QTest::newRow("branch root") << "go:/owner/vehicles" << "/owner" << int(BackTarget::none) << "";
-        QTest::newRow("below the branch root") << "go:/owner/vehicles/v1" << "/owner" << int(BackTarget::pop)
-                                               << "/owner/vehicles";
-        QTest::newRow("beside the list, alone on its stack") << "go:/staff/support" << "/staff" << int(BackTarget::go)
-                                                             << "/staff/more";
-        QTest::newRow("covering the shell") << "push:/notifications" << "/owner" << int(BackTarget::pop) << "/owner";
-        QTest::newRow("alone outside the shells") << "go:/owner/orders/o1" << "/owner" << int(BackTarget::go)
-                                                  << "/owner";
-        QTest::newRow("not found, alone") << "go:/nowhere" << "/staff" << int(BackTarget::go) << "/staff";
-        QTest::newRow("the splash page") << "go:/splash" << "/splash" << int(BackTarget::none) << "";
+        QTest::newRow("branch root") << "go:/owner/vehicles"
+                                     << "/owner" << int(BackTarget::none) << "";
+        QTest::newRow("below the branch root") << "go:/owner/vehicles/v1"
+                                               << "/owner" << int(BackTarget::pop) << "/owner/vehicles";
+        QTest::newRow("beside the list, alone on its stack") << "go:/staff/support"
+                                                             << "/staff" << int(BackTarget::go) << "/staff/more";
+        QTest::newRow("covering the shell") << "push:/notifications"
+                                            << "/owner" << int(BackTarget::pop) << "/owner";
+        QTest::newRow("alone outside the shells") << "go:/owner/orders/o1"
+                                                  << "/owner" << int(BackTarget::go) << "/owner";
+        QTest::newRow("not found, alone") << "go:/nowhere"
+                                          << "/staff" << int(BackTarget::go) << "/staff";
+        QTest::newRow("the splash page") << "go:/splash"
+                                         << "/splash" << int(BackTarget::none) << "";
     }
     void backArrowTargets() {
         QFETCH(QString, opened);
@@ -371,10 +389,13 @@ private slots:
         QFETCH(QString, afterBack);
         // From the splash page, every location leads back to it, as during the splash period.
         const bool splash = start == "/splash";
-        AppRouter router(appRouteTable(), [splash](const QString& path) -> std::optional<QString> {
-            if (!splash || path == "/splash") return std::nullopt;
-            return QStringLiteral("/splash");
-        }, start);
+        AppRouter router(
+            appRouteTable(),
+            [splash](const QString& path) -> std::optional<QString> {
+                if (!splash || path == "/splash") return std::nullopt;
+                return QStringLiteral("/splash");
+            },
+            start);
         const QString location = opened.section(':', 1);
         opened.startsWith("go:") ? router.go(location) : router.push(location);
         QCOMPARE(int(router.backTarget()), target);

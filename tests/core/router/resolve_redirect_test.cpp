@@ -36,9 +36,11 @@ private slots:
         QTest::newRow("5 owner on role") << false << "/role" << owner << "/owner";
         QTest::newRow("5 owner on splash") << false << "/splash" << owner << "/owner";
         QTest::newRow("6 owner on notifications") << false << "/notifications" << owner << "";
-        QTest::newRow("7 staff profile on the owner profile page") << false << "/onboarding/owner-profile" << staffProfile << "";
+        QTest::newRow("7 staff profile on the owner profile page")
+            << false << "/onboarding/owner-profile" << staffProfile << "";
         QTest::newRow("7 staff profile on create") << false << "/onboarding/dealership/create" << staffProfile << "";
-        QTest::newRow("8 staff profile elsewhere") << false << "/staff" << staffProfile << "/onboarding/dealership/join";
+        QTest::newRow("8 staff profile elsewhere")
+            << false << "/staff" << staffProfile << "/onboarding/dealership/join";
         QTest::newRow("9 owner profile elsewhere") << false << "/owner" << ownerProfile << "/onboarding/owner-profile";
         QTest::newRow("10 role choice on role") << false << "/role" << role << "";
         QTest::newRow("11 role choice elsewhere") << false << "/login" << role << "/role";

@@ -38,9 +38,10 @@ private slots:
         QTest::addColumn<int>("notifications");
         QTest::newRow("staff to other staff") << SessionState(SessionStaff{"u", "d1", StaffRole::admin})
                                               << SessionState(SessionStaff{"u", "d2", StaffRole::grua}) << 0;
-        QTest::newRow("loading to signed out") << SessionState(SessionLoading{}) << SessionState(SessionSignedOut{}) << 1;
-        QTest::newRow("profile flag only") << SessionState(SessionNeedsProfile{"u", false})
-                                           << SessionState(SessionNeedsProfile{"u", true}) << 0;
+        QTest::newRow("loading to signed out")
+            << SessionState(SessionLoading{}) << SessionState(SessionSignedOut{}) << 1;
+        QTest::newRow("profile flag only")
+            << SessionState(SessionNeedsProfile{"u", false}) << SessionState(SessionNeedsProfile{"u", true}) << 0;
         QTest::newRow("owner to staff") << SessionState(SessionOwner{"u"})
                                         << SessionState(SessionStaff{"u", "d", StaffRole::admin}) << 1;
     }

@@ -18,8 +18,10 @@ using namespace velmorant;
 namespace {
 
 QVariantMap page(const QString& key, const QString& location) {
-    return {{"key", key}, {"source", QUrl("qrc:/Velmorant/PlaceholderPage.qml")},
-            {"properties", QVariantMap{{"screen", key}, {"location", location}}}, {"location", location}};
+    return {{"key", key},
+            {"source", QUrl("qrc:/Velmorant/PlaceholderPage.qml")},
+            {"properties", QVariantMap{{"screen", key}, {"location", location}}},
+            {"location", location}};
 }
 
 // Every item below `root` in the visual tree (delegates have no object parent to search).
@@ -105,7 +107,8 @@ Item {
     TapHandler { onTapped: parent.reachedBehind++ }
     RouterPageStack { id: stack; anchors.fill: parent }
 }
-)qml", {800, 600});
+)qml",
+                                               {800, 600});
         QVERIFY2(window, qPrintable(harness.warningText()));
         QQuickItem* root = window->contentItem()->childItems().value(0);
         root->setProperty("pages", QVariantList{page("a", "/a")});

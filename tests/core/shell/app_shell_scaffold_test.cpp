@@ -29,8 +29,8 @@ QList<QQuickItem*> itemsBelow(QQuickItem* root) {
 // A router outlet (with its shell frame) for one session, at one window width.
 struct ShellFixture {
     ShellFixture(SessionState session, const QString& location, int width, int unreadTotal = 0)
-        : container({sessionSeamProvider.overrideWithValue(session),
-                     unreadTotalSeamProvider.overrideWithValue(unreadTotal)}),
+        : container(
+              {sessionSeamProvider.overrideWithValue(session), unreadTotalSeamProvider.overrideWithValue(unreadTotal)}),
           router(appRouteTable(), {}, location) {
         ProviderScope::install(harness.engine(), container);
         window = harness.show(QUrl("qrc:/Velmorant/RouterOutlet.qml"), {width, 700},
@@ -197,8 +197,9 @@ private slots:
         QFETCH(bool, owner);
         LocalizationScope::instance().apply(language);
         const auto english = qScopeGuard([] { LocalizationScope::instance().apply(QStringLiteral("en")); });
-        ShellFixture shell(owner ? SessionState(SessionOwner{"o1"}) : SessionState(SessionStaff{"r1", "d1", StaffRole::recepcion}),
-                           owner ? "/owner" : "/staff", 900);
+        ShellFixture shell(
+            owner ? SessionState(SessionOwner{"o1"}) : SessionState(SessionStaff{"r1", "d1", StaffRole::recepcion}),
+            owner ? "/owner" : "/staff", 900);
         QVERIFY2(shell.window, qPrintable(shell.harness.warningText()));
         QVERIFY(shell.railShown());
         QVERIFY(!shell.rail()->property("extended").toBool());
@@ -211,7 +212,9 @@ private slots:
             for (const QString& word : text.split(u' '))
                 QVERIFY2(metrics.horizontalAdvance(word) <= label->width(),
                          qPrintable(QStringLiteral("\"%1\" is %2 wide in a label %3 wide")
-                                        .arg(word).arg(metrics.horizontalAdvance(word)).arg(label->width())));
+                                        .arg(word)
+                                        .arg(metrics.horizontalAdvance(word))
+                                        .arg(label->width())));
             const QRectF drawn = label->mapRectToItem(shell.rail(), QRectF(0, 0, label->width(), label->height()));
             QVERIFY2(drawn.left() >= 0 && drawn.right() <= shell.rail()->width(), qPrintable(text));
             QVERIFY2(!label->property("truncated").toBool(), qPrintable(text));

@@ -18,9 +18,7 @@ namespace {
 // A Wednesday the workshop is open; the agenda shows it when it opens.
 const QDate kDay(2027, 3, 3);
 
-store::Timestamp at(int hour) {
-    return store::Timestamp{QDateTime(kDay, QTime(hour, 0)).toMSecsSinceEpoch() * 1000};
-}
+store::Timestamp at(int hour) { return store::Timestamp{QDateTime(kDay, QTime(hour, 0)).toMSecsSinceEpoch() * 1000}; }
 
 }  // namespace
 
@@ -63,19 +61,30 @@ private slots:
         const std::string dealership = dealershipId_.toStdString();
         const std::string ownerUid = owner_->uid.toStdString();
         journey_->write({
-            store::Write::set(store::ResourcePath::parse("vehicles/v1"),
-                              {{"dealershipId", dealership}, {"plate", "ABC123"}, {"brand", "Nissan"},
-                               {"model", "Versa"}, {"currentKm", std::int64_t{40'000}}, {"ownerUid", ownerUid},
-                               {"ownerName", "Ana Ruiz"}, {"linkStatus", "linked"},
-                               {"updatedAt", store::Value{at(7)}}}),
-            store::Write::set(store::ResourcePath::parse("appointments/a1"),
-                              {{"dealershipId", dealership}, {"vehicleId", "v1"}, {"vehicleLabel", "Nissan Versa ABC123"},
-                               {"ownerUid", ownerUid}, {"ownerName", "Ana Ruiz"}, {"status", "confirmada"},
-                               {"requestedStart", store::Value{at(10)}}, {"confirmedStart", store::Value{at(10)}},
-                               {"createdAt", store::Value{at(7)}}}),
+            store::Write::set(store::ResourcePath::parse("vehicles/v1"), {{"dealershipId", dealership},
+                                                                          {"plate", "ABC123"},
+                                                                          {"brand", "Nissan"},
+                                                                          {"model", "Versa"},
+                                                                          {"currentKm", std::int64_t{40'000}},
+                                                                          {"ownerUid", ownerUid},
+                                                                          {"ownerName", "Ana Ruiz"},
+                                                                          {"linkStatus", "linked"},
+                                                                          {"updatedAt", store::Value{at(7)}}}),
+            store::Write::set(store::ResourcePath::parse("appointments/a1"), {{"dealershipId", dealership},
+                                                                              {"vehicleId", "v1"},
+                                                                              {"vehicleLabel", "Nissan Versa ABC123"},
+                                                                              {"ownerUid", ownerUid},
+                                                                              {"ownerName", "Ana Ruiz"},
+                                                                              {"status", "confirmada"},
+                                                                              {"requestedStart", store::Value{at(10)}},
+                                                                              {"confirmedStart", store::Value{at(10)}},
+                                                                              {"createdAt", store::Value{at(7)}}}),
             store::Write::set(store::ResourcePath::parse("notifications/n1"),
-                              {{"recipientUid", ownerUid}, {"title", "Your car"}, {"body", "Ready"},
-                               {"category", "orders"}, {"read", false},
+                              {{"recipientUid", ownerUid},
+                               {"title", "Your car"},
+                               {"body", "Ready"},
+                               {"category", "orders"},
+                               {"read", false},
                                {"data", store::Value{store::Map{{"route", "/owner/vehicles"}}}},
                                {"createdAt", store::Value{at(7)}}}),
         });
@@ -88,7 +97,8 @@ private slots:
     void ownerSettingsAndAlertsLeadBackOnAWideWindow() {
         QVERIFY(owner_->activate());
         testing::UiDriver& ui = *owner_->ui;
-        for (const auto& [tile, page] : {std::pair{"settingsTile", "/settings"}, {"notificationsTile", "/notifications"}}) {
+        for (const auto& [tile, page] :
+             {std::pair{"settingsTile", "/settings"}, {"notificationsTile", "/notifications"}}) {
             owner_->go("/owner/more");
             QVERIFY2(tap(*owner_, tile, page), qPrintable(ui.lastError()));
             QVERIFY(ui.waitForVisible("shellRail", false));

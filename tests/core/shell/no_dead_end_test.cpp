@@ -58,8 +58,9 @@ QString homeOf(const QString& role) {
 struct ShellUnderTest {
     explicit ShellUnderTest(const SessionState& session)
         : container({sessionSeamProvider.overrideWithValue(session), unreadTotalSeamProvider.overrideWithValue(0)}),
-          router(appRouteTable(), [session](const QString& path) { return resolveRedirect(false, path, session); },
-                 QStringLiteral("/")) {
+          router(
+              appRouteTable(), [session](const QString& path) { return resolveRedirect(false, path, session); },
+              QStringLiteral("/")) {
         frame.setRouter(&router);
         frame.attach(container);
     }
@@ -117,9 +118,10 @@ private slots:
     void everyRouteHasAWayBack() {
         QFETCH(QString, role);
         QFETCH(QString, how);
-        const Open open = how == QLatin1String("push")         ? Open([](AppRouter& r, const QString& l) { r.push(l); })
-                          : how == QLatin1String("openDetail") ? Open([](AppRouter& r, const QString& l) { r.openDetail(l); })
-                                                               : Open([](AppRouter& r, const QString& l) { r.go(l); });
+        const Open open = how == QLatin1String("push") ? Open([](AppRouter& r, const QString& l) { r.push(l); })
+                          : how == QLatin1String("openDetail")
+                              ? Open([](AppRouter& r, const QString& l) { r.openDetail(l); })
+                              : Open([](AppRouter& r, const QString& l) { r.go(l); });
         const SessionState session = sessionOf(role);
         const QList<int> widths{500, 900, 1280};
 
@@ -158,12 +160,18 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("bar");
-        QTest::newRow("owner home") << "owner" << "/owner" << true;
-        QTest::newRow("owner vehicles") << "owner" << "/owner/vehicles" << true;
-        QTest::newRow("owner vehicle page") << "owner" << "/owner/vehicles/v1" << false;
-        QTest::newRow("staff agenda") << "front desk" << "/staff" << true;
-        QTest::newRow("staff vehicle page") << "front desk" << "/staff/vehicles/v1" << false;
-        QTest::newRow("mechanic customers") << "mechanic" << "/staff/customers" << true;
+        QTest::newRow("owner home") << "owner"
+                                    << "/owner" << true;
+        QTest::newRow("owner vehicles") << "owner"
+                                        << "/owner/vehicles" << true;
+        QTest::newRow("owner vehicle page") << "owner"
+                                            << "/owner/vehicles/v1" << false;
+        QTest::newRow("staff agenda") << "front desk"
+                                      << "/staff" << true;
+        QTest::newRow("staff vehicle page") << "front desk"
+                                            << "/staff/vehicles/v1" << false;
+        QTest::newRow("mechanic customers") << "mechanic"
+                                            << "/staff/customers" << true;
     }
     void bottomBarOnBranchFirstPages() {
         QFETCH(QString, role);

@@ -10,9 +10,7 @@ using namespace velmorant;
 
 namespace {
 
-const AppLocalizations& english() {
-    return lookupAppLocalizations("en");
-}
+const AppLocalizations& english() { return lookupAppLocalizations("en"); }
 
 QStringList labels(const ShellDestinations& destinations) {
     QStringList result;
@@ -26,9 +24,7 @@ QList<int> branches(const ShellDestinations& destinations) {
     return result;
 }
 
-SessionState staffAs(StaffRole role) {
-    return SessionStaff{"u1", "d1", role};
-}
+SessionState staffAs(StaffRole role) { return SessionStaff{"u1", "d1", role}; }
 
 // "owner", "loading" or a staff role's stored word.
 SessionState sessionFor(const QString& kind) {
@@ -62,8 +58,8 @@ private slots:
         QTest::newRow("mecanico") << true << QString("mecanico") << floor << QList<int>{0, 1, 3, 4};
         QTest::newRow("grua") << true << QString("grua") << floor << QList<int>{0, 1, 3, 4};
         // Only a staff session limits the rights; a session that is still settling keeps them.
-        QTest::newRow("staff shell, loading session") << true << QString("loading") << frontDesk
-                                                      << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("staff shell, loading session")
+            << true << QString("loading") << frontDesk << QList<int>{0, 1, 2, 3, 4};
     }
     void destinationsPerRole() {
         QFETCH(bool, staff);
@@ -82,7 +78,8 @@ private slots:
             paths << entry.second.path;
             QCOMPARE(entry.second.badge, 0);  // owners never see the staff inbox count
         }
-        QCOMPARE(paths, QStringList({"/owner", "/owner/vehicles", "/owner/appointments", "/owner/chat", "/owner/more"}));
+        QCOMPARE(paths,
+                 QStringList({"/owner", "/owner/vehicles", "/owner/appointments", "/owner/chat", "/owner/more"}));
 
         const ShellDestinations staff = shellDestinations(true, staffAs(StaffRole::admin), 0, english());
         QCOMPARE(staff[0].second.path, "/staff");

@@ -56,7 +56,8 @@ private slots:
         QTest::newRow("stale index: found by id") << abcd << QList{removed("c", 0)} << QStringList{"a", "b", "d"};
         QTest::newRow("removal of an unknown document") << abcd << QList{removed("zz", 1)} << abcd;
         QTest::newRow("addition of a known document updates it") << abcd << QList{added("b", 1, 5)} << abcd;
-        QTest::newRow("index past the end is clamped") << abcd << QList{added("z", 99)} << QStringList{"a", "b", "c", "d", "z"};
+        QTest::newRow("index past the end is clamped")
+            << abcd << QList{added("z", 99)} << QStringList{"a", "b", "c", "d", "z"};
     }
 
     void appliesSnapshotChanges() {

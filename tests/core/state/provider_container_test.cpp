@@ -20,9 +20,7 @@ namespace {
 using Scenario = std::function<void()>;
 
 // One event-loop turn: pending rebuilds, then pending disposals.
-void turn() {
-    QCoreApplication::processEvents();
-}
+void turn() { QCoreApplication::processEvents(); }
 
 // Lets awaited signals resume their coroutines (queued) and everything that follows settle.
 void settle() {
@@ -41,7 +39,8 @@ struct Page {
     std::vector<S> seen;
     std::unique_ptr<Watcher> watcher;
     Page(ProviderContainer& container, const ProviderOf<S>& provider) {
-        watcher = std::make_unique<Watcher>(container, [this, provider](Ref& ref) { seen.push_back(ref.watch(provider)); });
+        watcher =
+            std::make_unique<Watcher>(container, [this, provider](Ref& ref) { seen.push_back(ref.watch(provider)); });
         watcher->start();
     }
     const S& last() const { return seen.back(); }
@@ -70,8 +69,8 @@ void familyDisposedWhenUnwatchedAndFreshOnNextWatch() {
 
 void rewatchInTheSameTurnKeepsTheSource() {
     FakeSource<int> source;
-    const auto orders = StreamProvider<int>::family<QString>([&source](Ref&, const QString&) { return source.stream(); },
-                                                             AutoDispose::yes);
+    const auto orders = StreamProvider<int>::family<QString>(
+        [&source](Ref&, const QString&) { return source.stream(); }, AutoDispose::yes);
     ProviderContainer container;
     auto first = std::make_unique<Page<AsyncValue<int>>>(container, orders(QStringLiteral("d1")));
     source.emitValue(7);
@@ -140,9 +139,8 @@ void listenSilentForTheValueItFinds() {
     ProviderContainer container;
     container.notifier(counter).set(5);
     std::vector<std::pair<std::optional<int>, int>> calls;
-    auto subscription = container.listen(counter, [&](const std::optional<int>& previous, const int& next) {
-        calls.emplace_back(previous, next);
-    });
+    auto subscription = container.listen(
+        counter, [&](const std::optional<int>& previous, const int& next) { calls.emplace_back(previous, next); });
     turn();
     QVERIFY(calls.empty());
     container.notifier(counter).set(6);
@@ -160,10 +158,10 @@ void listenReportsBecomingAnErrorOncePerError() {
     const StreamProvider<int> doc([&source](Ref&) { return source.stream(); });
     ProviderContainer container;
     int errors = 0;
-    auto subscription = container.listen(doc, [&](const std::optional<AsyncValue<int>>& previous,
-                                                   const AsyncValue<int>& next) {
-        if (becameError(previous, next)) ++errors;
-    });
+    auto subscription =
+        container.listen(doc, [&](const std::optional<AsyncValue<int>>& previous, const AsyncValue<int>& next) {
+            if (becameError(previous, next)) ++errors;
+        });
     source.emitValue(1);
     const auto failure = std::make_exception_ptr(std::runtime_error("offline"));
     source.emitError(failure);
@@ -324,7 +322,8 @@ public:
         return run([gate]() -> Task<> { co_await testing::passAfter(gate); });
     }
     Task<std::optional<QString>> invite(Gate* gate) {
-        return runFor([gate]() -> Task<QString> { co_return co_await testing::valueAfter(gate, QStringLiteral("ABC")); });
+        return runFor(
+            [gate]() -> Task<QString> { co_return co_await testing::valueAfter(gate, QStringLiteral("ABC")); });
     }
     void refuse() { fail(std::make_exception_ptr(std::runtime_error("not staff"))); }
 };
@@ -335,7 +334,8 @@ void controllerEndsInTheOutcomeOfTheLastAction(bool firstFails, bool secondFails
     Gate first;
     Gate second;
     std::vector<AsyncVoid::Status> states;
-    auto subscription = container.listen(saver, [&](const auto&, const AsyncVoid& next) { states.push_back(next.status()); });
+    auto subscription =
+        container.listen(saver, [&](const auto&, const AsyncVoid& next) { states.push_back(next.status()); });
     auto firstSave = container.notifier(saver).save(&first);
     auto secondSave = container.notifier(saver).save(&second);  // neither queued nor refused
     QVERIFY(container.read(saver).isLoading());
@@ -356,7 +356,8 @@ void controllerRefusalAndResult() {
     const NotifierProvider<Saver> saver;
     ProviderContainer container;
     std::vector<AsyncVoid::Status> states;
-    auto subscription = container.listen(saver, [&](const auto&, const AsyncVoid& next) { states.push_back(next.status()); });
+    auto subscription =
+        container.listen(saver, [&](const auto&, const AsyncVoid& next) { states.push_back(next.status()); });
     container.notifier(saver).refuse();
     QCOMPARE(states, std::vector<AsyncVoid::Status>{AsyncVoid::Status::error});  // no loading before a refusal
 
@@ -379,10 +380,13 @@ class ProviderContainerTest : public QObject {
 private slots:
     void scenarios_data() {
         QTest::addColumn<Scenario>("scenario");
-        QTest::newRow("family disposed when unwatched, fresh on the next watch") << Scenario(familyDisposedWhenUnwatchedAndFreshOnNextWatch);
+        QTest::newRow("family disposed when unwatched, fresh on the next watch")
+            << Scenario(familyDisposedWhenUnwatchedAndFreshOnNextWatch);
         QTest::newRow("re-watch in the same turn keeps the source") << Scenario(rewatchInTheSameTurnKeepsTheSource);
-        QTest::newRow("diamond rebuilt once with consistent inputs") << Scenario(diamondRebuiltOnceWithConsistentInputs);
-        QTest::newRow("previous data kept while reloading and failed") << Scenario(previousDataKeptWhileReloadingAndFailed);
+        QTest::newRow("diamond rebuilt once with consistent inputs")
+            << Scenario(diamondRebuiltOnceWithConsistentInputs);
+        QTest::newRow("previous data kept while reloading and failed")
+            << Scenario(previousDataKeptWhileReloadingAndFailed);
         QTest::newRow("listen silent for the value it finds") << Scenario(listenSilentForTheValueItFinds);
         QTest::newRow("listen: became an error once per error") << Scenario(listenReportsBecomingAnErrorOncePerError);
         QTest::newRow("a provider listening inside its build") << Scenario(providerListeningInsideItsBuild);
@@ -392,8 +396,10 @@ private slots:
         QTest::newRow("overrides of a provider and a family") << Scenario(overridesReplaceProvidersAndFamilies);
         QTest::newRow("build failure rethrown to readers") << Scenario(buildFailureRethrownToReaders);
         QTest::newRow("a provider watching itself fails") << Scenario(aProviderWatchingItselfFails);
-        QTest::newRow("controller: first fails, finishes last") << Scenario([] { controllerEndsInTheOutcomeOfTheLastAction(true, false); });
-        QTest::newRow("controller: second fails, first finishes last") << Scenario([] { controllerEndsInTheOutcomeOfTheLastAction(false, true); });
+        QTest::newRow("controller: first fails, finishes last")
+            << Scenario([] { controllerEndsInTheOutcomeOfTheLastAction(true, false); });
+        QTest::newRow("controller: second fails, first finishes last")
+            << Scenario([] { controllerEndsInTheOutcomeOfTheLastAction(false, true); });
         QTest::newRow("controller: refusal without loading, result of runFor") << Scenario(controllerRefusalAndResult);
     }
 

@@ -96,7 +96,8 @@ class ScreenModelTest : public QObject {
 
     std::unique_ptr<OrderModel> createPage(const QString& orderId) {
         QQmlComponent component(&engine_);
-        component.setData(QStringLiteral("import StateTest\nOrderModel { orderId: \"%1\" }").arg(orderId).toUtf8(), QUrl());
+        component.setData(QStringLiteral("import StateTest\nOrderModel { orderId: \"%1\" }").arg(orderId).toUtf8(),
+                          QUrl());
         std::unique_ptr<OrderModel> model(qobject_cast<OrderModel*>(component.create()));
         if (!model) qWarning() << component.errors();
         return model;

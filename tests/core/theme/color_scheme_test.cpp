@@ -143,11 +143,11 @@ private slots:
         };
         for (const ColorScheme* scheme : {&AppTheme::lightScheme(), &AppTheme::darkScheme()}) {
             for (const auto& [content, container] : pairs) {
-                const double ratio = contrastRatioOfTones(lstarFromRgb(content(*scheme).rgb()),
-                                                          lstarFromRgb(container(*scheme).rgb()));
-                QVERIFY2(ratio >= 4.5, qPrintable(content(*scheme).name() + QLatin1String(" on ") +
-                                                  container(*scheme).name() + QLatin1String(": ") +
-                                                  QString::number(ratio)));
+                const double ratio =
+                    contrastRatioOfTones(lstarFromRgb(content(*scheme).rgb()), lstarFromRgb(container(*scheme).rgb()));
+                QVERIFY2(ratio >= 4.5,
+                         qPrintable(content(*scheme).name() + QLatin1String(" on ") + container(*scheme).name() +
+                                    QLatin1String(": ") + QString::number(ratio)));
             }
         }
     }

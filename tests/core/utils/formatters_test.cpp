@@ -22,10 +22,18 @@ private slots:
         QTest::addColumn<QString>("dateShort");
         QTest::addColumn<QString>("timeOnly");
         QTest::addColumn<QString>("dateTime");
-        QTest::newRow("en") << "en" << "Sun, Dec 14, 2025" << "3:05" + nnbsp + "PM"
+        QTest::newRow("en") << "en"
+                            << "Sun, Dec 14, 2025"
+                            << "3:05" + nnbsp + "PM"
                             << "Dec 14, 2025, 3:05" + nnbsp + "PM";
-        QTest::newRow("es") << "es" << "dom, 14 dic 2025" << "15:05" << "14 dic 2025, 15:05";
-        QTest::newRow("pt") << "pt" << "dom., 14 de dez. de 2025" << "15:05" << "14 de dez. de 2025, 15:05";
+        QTest::newRow("es") << "es"
+                            << "dom, 14 dic 2025"
+                            << "15:05"
+                            << "14 dic 2025, 15:05";
+        QTest::newRow("pt") << "pt"
+                            << "dom., 14 de dez. de 2025"
+                            << "15:05"
+                            << "14 de dez. de 2025, 15:05";
     }
     void dates() {
         QFETCH(QString, language);
@@ -65,20 +73,34 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("MXN en") << "en" << 1234.5 << "MXN" << "MX$1,234.50";
-        QTest::newRow("mxn compared in capitals") << "en" << 1234.5 << "mxn" << "MX$1,234.50";
-        QTest::newRow("USD en") << "en" << 1234.5 << "USD" << "US$1,234.50";
-        QTest::newRow("COP en") << "en" << 1234.5 << "COP" << "COL$1,234.50";
-        QTest::newRow("ARS en") << "en" << 99.0 << "ARS" << "AR$99.00";
-        QTest::newRow("CLP has no decimals") << "en" << 98765.4 << "CLP" << "CL$98,765";
-        QTest::newRow("JPY: no decimals, code as symbol") << "en" << 98765.4 << "JPY" << "JPY 98,765";
-        QTest::newRow("PEN: code and a space") << "en" << 1234.5 << "PEN" << "PEN 1,234.50";
-        QTest::newRow("unknown code kept as given") << "en" << 1234.5 << "pen" << "pen 1,234.50";
-        QTest::newRow("code that is no currency") << "en" << 1234.5 << "EURO" << "EURO 1,234.50";
-        QTest::newRow("MXN es") << "es" << 1234.5 << "MXN" << "1.234,50" + nbsp + "MX$";
-        QTest::newRow("BRL pt") << "pt" << 1234.5 << "BRL" << "R$" + nbsp + "1.234,50";
-        QTest::newRow("CLP pt") << "pt" << 98765.4 << "CLP" << "CL$" + nbsp + "98.765";
-        QTest::newRow("negative") << "en" << -5.0 << "USD" << "-US$5.00";
+        QTest::newRow("MXN en") << "en" << 1234.5 << "MXN"
+                                << "MX$1,234.50";
+        QTest::newRow("mxn compared in capitals") << "en" << 1234.5 << "mxn"
+                                                  << "MX$1,234.50";
+        QTest::newRow("USD en") << "en" << 1234.5 << "USD"
+                                << "US$1,234.50";
+        QTest::newRow("COP en") << "en" << 1234.5 << "COP"
+                                << "COL$1,234.50";
+        QTest::newRow("ARS en") << "en" << 99.0 << "ARS"
+                                << "AR$99.00";
+        QTest::newRow("CLP has no decimals") << "en" << 98765.4 << "CLP"
+                                             << "CL$98,765";
+        QTest::newRow("JPY: no decimals, code as symbol") << "en" << 98765.4 << "JPY"
+                                                          << "JPY 98,765";
+        QTest::newRow("PEN: code and a space") << "en" << 1234.5 << "PEN"
+                                               << "PEN 1,234.50";
+        QTest::newRow("unknown code kept as given") << "en" << 1234.5 << "pen"
+                                                    << "pen 1,234.50";
+        QTest::newRow("code that is no currency") << "en" << 1234.5 << "EURO"
+                                                  << "EURO 1,234.50";
+        QTest::newRow("MXN es") << "es" << 1234.5 << "MXN"
+                                << "1.234,50" + nbsp + "MX$";
+        QTest::newRow("BRL pt") << "pt" << 1234.5 << "BRL"
+                                << "R$" + nbsp + "1.234,50";
+        QTest::newRow("CLP pt") << "pt" << 98765.4 << "CLP"
+                                << "CL$" + nbsp + "98.765";
+        QTest::newRow("negative") << "en" << -5.0 << "USD"
+                                  << "-US$5.00";
     }
     void money() {
         QFETCH(QString, language);

@@ -11,12 +11,8 @@ namespace {
 
 using Check = std::optional<QString> (*)(const std::optional<QString>&);
 
-std::optional<QString> vinStrict(const std::optional<QString>& value) {
-    return Validators::vin(value, true);
-}
-std::optional<QString> vinLenient(const std::optional<QString>& value) {
-    return Validators::vin(value, false);
-}
+std::optional<QString> vinStrict(const std::optional<QString>& value) { return Validators::vin(value, true); }
+std::optional<QString> vinLenient(const std::optional<QString>& value) { return Validators::vin(value, false); }
 
 const std::optional<QString> passes;
 
@@ -30,7 +26,8 @@ private slots:
         QTest::addColumn<quintptr>("check");
         QTest::addColumn<std::optional<QString>>("value");
         QTest::addColumn<std::optional<QString>>("result");
-        const auto row = [](const char* name, Check check, std::optional<QString> value, std::optional<QString> result) {
+        const auto row = [](const char* name, Check check, std::optional<QString> value,
+                            std::optional<QString> result) {
             QTest::newRow(name) << quintptr(check) << value << result;
         };
         const std::optional<QString> none;

@@ -133,7 +133,8 @@ private slots:
     void textFieldTakesTypedTextWithAccents() {
         UiDriver ui(window_);
         QVERIFY2(ui.typeText(QStringLiteral("name"), QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("José Ñúñez 12")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty(QStringLiteral("name"), "text", QStringLiteral("José Ñúñez 12")),
+                 qPrintable(ui.lastError()));
     }
 
     // A field not being edited shows its text from the start, however its text came (set or typed):
@@ -151,7 +152,8 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(window_));
         QVERIFY2(firstCharacterX() >= 0, qPrintable(QString::number(firstCharacterX())));
 
-        QVERIFY2(ui.typeText(QStringLiteral("longName"), QStringLiteral(" de Guadalajara")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText(QStringLiteral("longName"), QStringLiteral(" de Guadalajara")),
+                 qPrintable(ui.lastError()));
         const int cursor = field->property("cursorPosition").toInt();
         QCOMPARE(cursor, field->property("text").toString().size());
         QVERIFY2(ui.waitUntil([&] { return firstCharacterX() < 0; }, QStringLiteral("the field follows the cursor")),
@@ -178,7 +180,8 @@ private slots:
         QVERIFY2(ui.waitUntil([&] { return ui.findAll(QStringLiteral("dropDownChoice")).size() == 2; },
                               QStringLiteral("the choices")),
                  qPrintable(ui.lastError()));
-        QCOMPARE(ui.findAll(QStringLiteral("dropDownChoice")).last()->property("text").toString(), QStringLiteral("Front desk"));
+        QCOMPARE(ui.findAll(QStringLiteral("dropDownChoice")).last()->property("text").toString(),
+                 QStringLiteral("Front desk"));
         QVERIFY2(ui.click(qobject_cast<QQuickItem*>(ui.findAll(QStringLiteral("dropDownChoice")).last())),
                  qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForProperty(QStringLiteral("role"), "currentValue", QStringLiteral("recepcion")),
@@ -203,11 +206,11 @@ private slots:
         for (int index = 0; index < 3; ++index) {
             QQuickItem* label = ui.findItem(QStringLiteral("navigationLabel_%1").arg(index));
             QVERIFY(label);
-            const QRectF drawn = label->mapRectToItem(
-                rail, QRectF(label->property("contentWidth").toReal() < label->width()
-                                 ? (label->width() - label->property("contentWidth").toReal()) / 2
-                                 : 0,
-                             0, label->property("contentWidth").toReal(), label->height()));
+            const QRectF drawn =
+                label->mapRectToItem(rail, QRectF(label->property("contentWidth").toReal() < label->width()
+                                                      ? (label->width() - label->property("contentWidth").toReal()) / 2
+                                                      : 0,
+                                                  0, label->property("contentWidth").toReal(), label->height()));
             QVERIFY2(drawn.left() >= 0 && drawn.right() <= rail->width(),
                      qPrintable(QStringLiteral("%1 drawn from %2 to %3 in a rail %4 wide")
                                     .arg(label->property("text").toString())
@@ -236,8 +239,10 @@ private slots:
     void toolTipsGoOnAPressAndWithTheirControl_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("icon button") << "tipIconButton" << "iconButtonToolTip";
-        QTest::newRow("primary action") << "primaryActionButton" << "primaryActionToolTip";
+        QTest::newRow("icon button") << "tipIconButton"
+                                     << "iconButtonToolTip";
+        QTest::newRow("primary action") << "primaryActionButton"
+                                        << "primaryActionToolTip";
     }
     void toolTipsGoOnAPressAndWithTheirControl() {
         QFETCH(QString, button);
@@ -281,9 +286,12 @@ private slots:
     void sheetsAndDialogsKeepTheirTapsFromThePageBehind_data() {
         QTest::addColumn<QString>("open");
         QTest::addColumn<QString>("popup");
-        QTest::newRow("bottom sheet") << "openSheet" << "sheet";
-        QTest::newRow("dialog") << "openDialog" << "dialog";
-        QTest::newRow("adaptive dialog") << "openAdaptive" << "adaptiveDialog";
+        QTest::newRow("bottom sheet") << "openSheet"
+                                      << "sheet";
+        QTest::newRow("dialog") << "openDialog"
+                                << "dialog";
+        QTest::newRow("adaptive dialog") << "openAdaptive"
+                                         << "adaptiveDialog";
     }
     void sheetsAndDialogsKeepTheirTapsFromThePageBehind() {
         QFETCH(QString, open);
@@ -317,7 +325,8 @@ Item {
     AppBottomSheet { id: sheet; objectName: "sheet"; Loader { sourceComponent: tile } }
     AppDialog { id: dialog; objectName: "dialog"; Loader { sourceComponent: tile } }
 }
-)qml", {800, 800});
+)qml",
+                                               {800, 800});
         QVERIFY2(window, qPrintable(harness.warningText()));
         QQuickItem* root = window->contentItem()->childItems().value(0);
         UiDriver ui(window);
@@ -368,14 +377,17 @@ Item {
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, outer.toPoint());
         // Typing replaces the minute; the dial afterwards still shows in the box.
         QVERIFY2(ui.click(QStringLiteral("timePickerMinute")), qPrintable(ui.lastError()));
-        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")), qPrintable(ui.lastError()));
+        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")),
+                 qPrintable(ui.lastError()));
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, outer.toPoint());
         QVERIFY2(ui.waitForProperty(QStringLiteral("timePickerMinuteInput"), "text", QStringLiteral("15")),
                  qPrintable(ui.lastError()));
-        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")), qPrintable(ui.lastError()));
-        QVERIFY2(ui.click(QStringLiteral("timePickerOk")), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitUntil([&] { return !root_->property("chosenTime").toString().isEmpty(); }, QStringLiteral("a time")),
+        QVERIFY2(ui.typeText(QStringLiteral("timePickerMinuteInput"), QStringLiteral("42")),
                  qPrintable(ui.lastError()));
+        QVERIFY2(ui.click(QStringLiteral("timePickerOk")), qPrintable(ui.lastError()));
+        QVERIFY2(
+            ui.waitUntil([&] { return !root_->property("chosenTime").toString().isEmpty(); }, QStringLiteral("a time")),
+            qPrintable(ui.lastError()));
         QCOMPARE(root_->property("chosenTime").toString(), QStringLiteral("15:42"));
     }
 };

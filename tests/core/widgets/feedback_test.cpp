@@ -187,9 +187,12 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("retry");
         QTest::addColumn<QString>("generic");
-        QTest::newRow("es") << QStringLiteral("es") << QStringLiteral("Reintentar") << QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
-        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Retry") << QStringLiteral("Something went wrong. Please try again.");
-        QTest::newRow("pt") << QStringLiteral("pt") << QStringLiteral("Tentar novamente") << QStringLiteral("Algo deu errado. Tente novamente.");
+        QTest::newRow("es") << QStringLiteral("es") << QStringLiteral("Reintentar")
+                            << QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Retry")
+                            << QStringLiteral("Something went wrong. Please try again.");
+        QTest::newRow("pt") << QStringLiteral("pt") << QStringLiteral("Tentar novamente")
+                            << QStringLiteral("Algo deu errado. Tente novamente.");
     }
     void componentTextsFollowTheLanguage() {
         QFETCH(QString, language);
@@ -231,7 +234,8 @@ Item {
     Item { objectName: "page"; anchors.fill: parent }
     AppSnackBarHost { objectName: "snackBarHost"; anchors.fill: parent; displayDuration: 60000 }
 }
-)", {400, 400});
+)",
+                                                   {400, 400});
             QVERIFY2(window, qPrintable(harness.warningText()));
             UiDriver ui(window);
             QQuickItem* page = ui.findItem(QStringLiteral("page"));
@@ -244,7 +248,8 @@ Item {
             emit model->errorRaised(QStringLiteral("You don't have permission to do this."));
             QVERIFY2(host->currentText().isEmpty() == !c.shown, c.name);
             QVERIFY2(notes.size() == (c.shown ? 0 : 1), c.name);
-            if (!c.shown) QVERIFY2(notes.value(0).contains(QStringLiteral("You don't have permission to do this.")), c.name);
+            if (!c.shown)
+                QVERIFY2(notes.value(0).contains(QStringLiteral("You don't have permission to do this.")), c.name);
             delete page;
         }
     }
@@ -283,7 +288,8 @@ Item {
         QCOMPARE(root->property("retries").toInt(), 1);
         root->setProperty("status", 2);
         QVERIFY2(ui.waitForVisible(QStringLiteral("asyncData")), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitUntil([&] { return !ui.find(QStringLiteral("asyncViewError")); }, QStringLiteral("the error view to go")),
+        QVERIFY2(ui.waitUntil([&] { return !ui.find(QStringLiteral("asyncViewError")); },
+                              QStringLiteral("the error view to go")),
                  qPrintable(ui.lastError()));
 
         // EmptyState: a label without a callback shows no button and keeps no room for one.
@@ -309,7 +315,7 @@ Item {
 
         QVERIFY2(ui.click(QStringLiteral("snackBarClose")), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitUntil([&] { return ui.findAll(QStringLiteral("snackBar")).isEmpty(); },
-                                  QStringLiteral("the snack bar to close")),
+                              QStringLiteral("the snack bar to close")),
                  qPrintable(ui.lastError()));
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
@@ -340,7 +346,8 @@ Item {
     }
     AppSnackBarHost { anchors.fill: parent; displayDuration: 60000 }
 }
-)qml", {500, 800});
+)qml",
+                                               {500, 800});
         QVERIFY2(window, qPrintable(harness.warningText()));
         QQuickItem* root = window->contentItem()->childItems().value(0);
         UiDriver ui(window);

@@ -8,15 +8,14 @@ using namespace velmorant;
 
 namespace {
 
-QDate d(int year, int month, int day) {
-    return QDate(year, month, day);
-}
+QDate d(int year, int month, int day) { return QDate(year, month, day); }
 
 // The cells of the shown month, by day number.
 QVariantMap cellOf(const DatePickerModel& model, int day) {
     for (const QVariant& cell : model.cells()) {
         const QVariantMap map = cell.toMap();
-        if (map.value(QStringLiteral("inMonth")).toBool() && map.value(QStringLiteral("day")).toInt() == day) return map;
+        if (map.value(QStringLiteral("inMonth")).toBool() && map.value(QStringLiteral("day")).toInt() == day)
+            return map;
     }
     return {};
 }

@@ -48,10 +48,16 @@ class AppointmentJourneyTest : public QObject {
     std::vector<store::Document> appointments() { return journey_->storedIn("appointments"); }
     // A vehicle of the dealership, stored as the service has it and read as the app reads it.
     Vehicle seedVehicle(const QString& id, const QString& plate, const std::optional<QString>& ownerUid) {
-        store::Map fields{{"dealershipId", dealershipId_.toStdString()}, {"plate", plate.toStdString()}, {"brand", "Nissan"},
-                          {"model", "Versa"}, {"currentKm", 40'000},
+        store::Map fields{{"dealershipId", dealershipId_.toStdString()},
+                          {"plate", plate.toStdString()},
+                          {"brand", "Nissan"},
+                          {"model", "Versa"},
+                          {"currentKm", 40'000},
                           {"updatedAt", store::Timestamp{1'780'000'000'000'000LL}}};
-        QVariantMap data{{"dealershipId", dealershipId_}, {"plate", plate}, {"brand", "Nissan"}, {"model", "Versa"},
+        QVariantMap data{{"dealershipId", dealershipId_},
+                         {"plate", plate},
+                         {"brand", "Nissan"},
+                         {"model", "Versa"},
                          {"currentKm", 40'000}};
         if (ownerUid) {
             fields.emplace("ownerUid", ownerUid->toStdString());
@@ -68,15 +74,18 @@ class AppointmentJourneyTest : public QObject {
     void takePlace(int hour, const QString& vehicleId) {
         const QDateTime start(kDay, QTime(hour, 0));
         const store::Value at{store::Timestamp{start.toMSecsSinceEpoch() * 1000}};
-        journey_->write({store::Write::set(store::ResourcePath::parse("appointments").child(QUuid::createUuid().toString(QUuid::Id128).toStdString()),
-                                           {{"dealershipId", dealershipId_.toStdString()},
-                                            {"vehicleId", vehicleId.toStdString()},
-                                            {"status", "confirmada"},
-                                            {"requestedStart", at},
-                                            {"confirmedStart", at},
-                                            {"slotKey", slotKey(hour).toStdString()}})});
+        journey_->write({store::Write::set(
+            store::ResourcePath::parse("appointments").child(QUuid::createUuid().toString(QUuid::Id128).toStdString()),
+            {{"dealershipId", dealershipId_.toStdString()},
+             {"vehicleId", vehicleId.toStdString()},
+             {"status", "confirmada"},
+             {"requestedStart", at},
+             {"confirmedStart", at},
+             {"slotKey", slotKey(hour).toStdString()}})});
     }
-    QString slotKey(int hour) const { return kDay.toString(Qt::ISODate) + QStringLiteral("T%1:00").arg(hour, 2, 10, QLatin1Char('0')); }
+    QString slotKey(int hour) const {
+        return kDay.toString(Qt::ISODate) + QStringLiteral("T%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+    }
 
 private slots:
     void initTestCase() {
@@ -93,7 +102,8 @@ private slots:
         serverWrite({store::Write::update(
             store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
             {{"workingHours", hours},
-             {"slotConfig", store::Map{{"slotMinutes", 60}, {"capacityPerSlot", 2}, {"leadTimeHours", 2}, {"maxDaysAhead", 30}}}},
+             {"slotConfig",
+              store::Map{{"slotMinutes", 60}, {"capacityPerSlot", 2}, {"leadTimeHours", 2}, {"maxDaysAhead", 30}}}},
             {store::FieldPath({"workingHours"}), store::FieldPath({"slotConfig"})})});
 
         // The owner's app without pages; its session is given rather than read from the service.
@@ -141,13 +151,16 @@ private slots:
 
     void anOwnersRequestIsCountedAndConfirmedOntoTheDay() {
         const QDateTime start(kDay, QTime(11, 0));
-        const std::optional<QString> id = testing::waitTask(
-            owner_->container->notifier(appointmentControllerProvider).request("Ruido al frenar", slotKey(11), start, owned_));
+        const std::optional<QString> id =
+            testing::waitTask(owner_->container->notifier(appointmentControllerProvider)
+                                  .request("Ruido al frenar", slotKey(11), start, owned_));
         QVERIFY(id);
         requestId_ = *id;
 
-        QVERIFY2(ui_->waitForProperty("agendaBannerText", "text", "1 request to confirm", 10000), qPrintable(ui_->lastError()));
-        QVERIFY(ui_->findItem("agendaRow_" + requestId_) == nullptr || !ui_->findItem("agendaRow_" + requestId_)->isVisible());
+        QVERIFY2(ui_->waitForProperty("agendaBannerText", "text", "1 request to confirm", 10000),
+                 qPrintable(ui_->lastError()));
+        QVERIFY(ui_->findItem("agendaRow_" + requestId_) == nullptr ||
+                !ui_->findItem("agendaRow_" + requestId_)->isVisible());
         QVERIFY(ui_->click("agendaBanner"));
         QVERIFY2(ui_->waitForVisible("appointmentConfirm", true, 10000), qPrintable(ui_->lastError()));
         QVERIFY(ui_->waitForProperty("appointmentStatusChip", "status", "solicitada"));
@@ -164,14 +177,18 @@ private slots:
         SnackBarHost host;
         auto* list = new OwnerAppointmentsScreenModel(&host);
         list->attach(*owner_->container);
-        QVERIFY(ui_->waitUntil([&] {
-            for (const QVariant& card : list->cards()) {
-                const QVariantMap fields = card.toMap();
-                if (fields.value("id").toString() == requestId_) return fields.value("status").toString() == "confirmada";
-            }
-            return false;
-        }, "the owner's card confirmed", 10000));
-        QCOMPARE(appointmentStatusLabel(LocalizationScope::instance().texts(), AppointmentStatus::confirmada), "Confirmed");
+        QVERIFY(ui_->waitUntil(
+            [&] {
+                for (const QVariant& card : list->cards()) {
+                    const QVariantMap fields = card.toMap();
+                    if (fields.value("id").toString() == requestId_)
+                        return fields.value("status").toString() == "confirmada";
+                }
+                return false;
+            },
+            "the owner's card confirmed", 10000));
+        QCOMPARE(appointmentStatusLabel(LocalizationScope::instance().texts(), AppointmentStatus::confirmada),
+                 "Confirmed");
     }
 
     // A slot whose places the service finds all taken: the owner's request form, "Book" and
@@ -204,12 +221,14 @@ private slots:
         };
         QString waitingRequest;
         const QList<Case> cases{
-            {"the owner's request", owner_, 12, [&](testing::UiDriver& ui) {
+            {"the owner's request", owner_, 12,
+             [&](testing::UiDriver& ui) {
                  owner_->go("/owner/appointments/new");
                  return ui.waitForVisible("slot_" + slotKey(12), true, 10000) && ui.click("slot_" + slotKey(12)) &&
                         ui.waitForProperty("ownerFormSubmit", "enabled", true) && ui.click("ownerFormSubmit");
              }},
-            {"Book", &lateDesk, 12, [&](testing::UiDriver& ui) {
+            {"Book", &lateDesk, 12,
+             [&](testing::UiDriver& ui) {
                  lateDesk.go("/staff");
                  return ui.waitForVisible("agendaBookButton", true, 10000) && ui.click("agendaBookButton") &&
                         ui.waitForVisible("formWhichVehicle", true, 10000) && ui.click("formWhichVehicle") &&
@@ -217,15 +236,18 @@ private slots:
                         ui.waitForVisible("slot_" + slotKey(12)) && ui.click("slot_" + slotKey(12)) &&
                         ui.waitForProperty("formBook", "enabled", true) && ui.click("formBook");
              }},
-            {"Confirm the appointment", desk_, 13, [&](testing::UiDriver& ui) {
+            {"Confirm the appointment", desk_, 13,
+             [&](testing::UiDriver& ui) {
                  desk_->go("/staff/appointments/" + waitingRequest);
                  return ui.waitForVisible("appointmentConfirm", true, 10000) &&
-                        ui.waitForProperty("appointmentStatusChip", "status", "solicitada") && ui.click("appointmentConfirm");
+                        ui.waitForProperty("appointmentStatusChip", "status", "solicitada") &&
+                        ui.click("appointmentConfirm");
              }},
         };
         // The owner asked for 13:00 while it had room; the slot filled up before the desk confirmed.
-        const std::optional<QString> request = testing::waitTask(owner_->container->notifier(appointmentControllerProvider)
-                                                                     .request("", slotKey(13), QDateTime(kDay, QTime(13, 0)), owned_));
+        const std::optional<QString> request =
+            testing::waitTask(owner_->container->notifier(appointmentControllerProvider)
+                                  .request("", slotKey(13), QDateTime(kDay, QTime(13, 0)), owned_));
         QVERIFY(request);
         waitingRequest = *request;
         for (int hour : {12, 13}) {
@@ -236,8 +258,10 @@ private slots:
         for (const Case& c : cases) {
             const std::size_t stored = appointments().size();
             QVERIFY2(c.client->activate(), c.name);
-            QVERIFY2(c.submit(*c.client->ui), qPrintable(QStringLiteral("%1: %2").arg(c.name, c.client->ui->lastError())));
-            QVERIFY2(c.client->snackBarSays(fullSlot), qPrintable(QStringLiteral("%1: %2").arg(c.name, c.client->snackTexts())));
+            QVERIFY2(c.submit(*c.client->ui),
+                     qPrintable(QStringLiteral("%1: %2").arg(c.name, c.client->ui->lastError())));
+            QVERIFY2(c.client->snackBarSays(fullSlot),
+                     qPrintable(QStringLiteral("%1: %2").arg(c.name, c.client->snackTexts())));
             QCOMPARE(appointments().size(), stored);
         }
         QCOMPARE(journey_->stored("appointments/" + waitingRequest)->fields.at("status").asString(), "solicitada");

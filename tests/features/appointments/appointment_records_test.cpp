@@ -14,7 +14,8 @@ namespace {
 // Sets the process time zone for one test and restores the one before.
 class ZoneScope {
 public:
-    explicit ZoneScope(const QByteArray& zone) : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
+    explicit ZoneScope(const QByteArray& zone)
+        : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
         qputenv("TZ", zone);
         tzset();
     }
@@ -75,21 +76,22 @@ class AppointmentRecordsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { Clock::setForTesting([] { return QDateTime(QDate(2027, 2, 20), QTime(12, 0)); }); }
+    void init() {
+        Clock::setForTesting([] { return QDateTime(QDate(2027, 2, 20), QTime(12, 0)); });
+    }
     void cleanup() { Clock::setForTesting({}); }
 
     void readsADocument() {
         const QDateTime at = QDateTime::fromString("2027-03-05T09:30:00Z", Qt::ISODate);
-        const Appointment a = Appointment::fromDoc(
-            "a1", QVariantMap{{"dealershipId", "d1"},
-                              {"vehicleId", "v1"},
-                              {"status", "en_taller"},
-                              {"requestedStart", at},
-                              {"confirmedStart", QVariant::fromValue(nullptr)},
-                              {"slotKey", "2027-03-05T09:30"},
-                              {"ownerName", "  Ana "},
-                              {"notes", QVariant::fromValue(nullptr)},
-                              {"remindersSent", QVariantMap{{"h24", true}}}});
+        const Appointment a = Appointment::fromDoc("a1", QVariantMap{{"dealershipId", "d1"},
+                                                                     {"vehicleId", "v1"},
+                                                                     {"status", "en_taller"},
+                                                                     {"requestedStart", at},
+                                                                     {"confirmedStart", QVariant::fromValue(nullptr)},
+                                                                     {"slotKey", "2027-03-05T09:30"},
+                                                                     {"ownerName", "  Ana "},
+                                                                     {"notes", QVariant::fromValue(nullptr)},
+                                                                     {"remindersSent", QVariantMap{{"h24", true}}}});
         QCOMPARE(a.status, AppointmentStatus::enTaller);
         QCOMPARE(a.requestedStart, at);
         QCOMPARE(a.requestedStart.timeSpec(), Qt::LocalTime);
@@ -144,14 +146,14 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<QList<int>>("options");
         QTest::newRow("solicitada") << int(S::solicitada)
-                                    << QList<int>{int(S::confirmada), int(S::enTaller), int(S::lista), int(S::entregada),
-                                                  int(S::cancelada)};
+                                    << QList<int>{int(S::confirmada), int(S::enTaller), int(S::lista),
+                                                  int(S::entregada), int(S::cancelada)};
         QTest::newRow("confirmada") << int(S::confirmada)
-                                    << QList<int>{int(S::solicitada), int(S::enTaller), int(S::lista), int(S::entregada),
-                                                  int(S::cancelada)};
+                                    << QList<int>{int(S::solicitada), int(S::enTaller), int(S::lista),
+                                                  int(S::entregada), int(S::cancelada)};
         QTest::newRow("lista") << int(S::lista)
-                               << QList<int>{int(S::solicitada), int(S::confirmada), int(S::enTaller), int(S::entregada),
-                                             int(S::cancelada)};
+                               << QList<int>{int(S::solicitada), int(S::confirmada), int(S::enTaller),
+                                             int(S::entregada), int(S::cancelada)};
         QTest::newRow("entregada is final") << int(S::entregada) << QList<int>{};
         QTest::newRow("cancelada is final") << int(S::cancelada) << QList<int>{};
     }
@@ -211,9 +213,9 @@ private slots:
         QTest::newRow("unparsable range skipped")
             << QList<TimeRange>{{"9h", "12:00"}, {"14:00", "15:00"}} << qint64{30} << qint64{2} << QStringList{}
             << QStringList{"14:00", "14:30"} << QStringList{"14:00", "14:30"};
-        QTest::newRow("25:00 gives 24:xx slots") << QList<TimeRange>{{"23:00", "25:00"}} << qint64{30} << qint64{2}
-                                                 << QStringList{} << QStringList{"23:00", "23:30", "24:00", "24:30"}
-                                                 << QStringList{"23:00", "23:30", "24:00", "24:30"};
+        QTest::newRow("25:00 gives 24:xx slots")
+            << QList<TimeRange>{{"23:00", "25:00"}} << qint64{30} << qint64{2} << QStringList{}
+            << QStringList{"23:00", "23:30", "24:00", "24:30"} << QStringList{"23:00", "23:30", "24:00", "24:30"};
         QTest::newRow("capacity 2: twice taken is full")
             << QList<TimeRange>{{"09:00", "10:00"}} << qint64{30} << qint64{2} << QStringList{"09:00", "09:00", "09:30"}
             << QStringList{"09:00", "09:30"} << QStringList{"09:30"};
@@ -236,8 +238,8 @@ private slots:
         QFETCH(QStringList, available);
         QList<Appointment> appointments;
         for (const QString& label : taken) appointments << booked("2027-03-01T" + label);
-        const QList<Slot> got =
-            computeDaySlots(kMonday, dealershipWith("mon", ranges, slotMinutes, capacity), countTakenSlots(appointments));
+        const QList<Slot> got = computeDaySlots(kMonday, dealershipWith("mon", ranges, slotMinutes, capacity),
+                                                countTakenSlots(appointments));
         QCOMPARE(labels(got), all);
         QCOMPARE(labels(got, true), available);
         for (const Slot& slot : got) QCOMPARE(slot.key, "2027-03-01T" + slot.label);
@@ -262,8 +264,10 @@ private slots:
         QTest::newRow("10:15 + 2 h, 15 min slots") << QDateTime(kMonday, QTime(10, 15)) << qint64{15} << "12:15";
         QTest::newRow("seconds are ignored") << QDateTime(kMonday, QTime(10, 30, 59)) << qint64{30} << "12:30";
         QTest::newRow("23:00 + 2 h: nothing today") << QDateTime(kMonday, QTime(23, 0)) << qint64{30} << "";
-        QTest::newRow("the day before: no cut-off") << QDateTime(kMonday.addDays(-1), QTime(23, 0)) << qint64{30} << "00:30";
-        QTest::newRow("a past day: capacity only") << QDateTime(kMonday.addDays(3), QTime(9, 0)) << qint64{30} << "00:30";
+        QTest::newRow("the day before: no cut-off")
+            << QDateTime(kMonday.addDays(-1), QTime(23, 0)) << qint64{30} << "00:30";
+        QTest::newRow("a past day: capacity only")
+            << QDateTime(kMonday.addDays(3), QTime(9, 0)) << qint64{30} << "00:30";
     }
     void leadTimeCutoff() {
         QFETCH(QDateTime, now);
@@ -277,8 +281,8 @@ private slots:
 
     void takenCounts() {
         const QList<Appointment> appointments{booked("k1"), booked("k1", AppointmentStatus::cancelada),
-                                              booked("k1", AppointmentStatus::solicitada), booked("k2", AppointmentStatus::entregada),
-                                              Appointment{}};
+                                              booked("k1", AppointmentStatus::solicitada),
+                                              booked("k2", AppointmentStatus::entregada), Appointment{}};
         const TakenCounts taken = countTakenSlots(appointments);
         QCOMPARE(taken.value("k1"), 2);
         QCOMPARE(taken.value("k2"), 1);
@@ -291,11 +295,13 @@ private slots:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QString>("start");  // local wall time
         QTest::addColumn<qint64>("hours");
-        QTest::newRow("Madrid, spring forward") << QByteArray("Europe/Madrid") << QDate(2027, 3, 28) << "00:00" << qint64{23};
-        QTest::newRow("Madrid, fall back") << QByteArray("Europe/Madrid") << QDate(2027, 10, 31) << "00:00" << qint64{25};
+        QTest::newRow("Madrid, spring forward")
+            << QByteArray("Europe/Madrid") << QDate(2027, 3, 28) << "00:00" << qint64{23};
+        QTest::newRow("Madrid, fall back")
+            << QByteArray("Europe/Madrid") << QDate(2027, 10, 31) << "00:00" << qint64{25};
         QTest::newRow("Madrid, plain day") << QByteArray("Europe/Madrid") << QDate(2027, 3, 5) << "00:00" << qint64{24};
-        QTest::newRow("Santiago, midnight skipped") << QByteArray("America/Santiago") << QDate(2026, 9, 6) << "01:00"
-                                                    << qint64{23};
+        QTest::newRow("Santiago, midnight skipped")
+            << QByteArray("America/Santiago") << QDate(2026, 9, 6) << "01:00" << qint64{23};
     }
     void dayWindows() {
         QFETCH(QByteArray, zone);
@@ -329,7 +335,8 @@ private slots:
                                                           << "2027-03-06 00:00";
         QTest::newRow("skipped midnight in Santiago") << QByteArray("America/Santiago") << QDate(2026, 9, 6) << "00:30"
                                                       << "2026-09-06 01:30";
-        QTest::newRow("not a label") << QByteArray("Europe/Madrid") << QDate(2027, 3, 5) << "9h" << "";
+        QTest::newRow("not a label") << QByteArray("Europe/Madrid") << QDate(2027, 3, 5) << "9h"
+                                     << "";
     }
     void slotStarts() {
         QFETCH(QByteArray, zone);

@@ -102,12 +102,16 @@ private slots:
         QTest::addColumn<QString>("banner");
         QTest::addColumn<QString>("emptyTitle");
         QTest::addColumn<QString>("emptyMessage");
-        QTest::newRow("front desk, open day, none waiting")
-            << true << 0 << kToday << "" << "No appointments for this day." << "Book one with the button below.";
+        QTest::newRow("front desk, open day, none waiting") << true << 0 << kToday << ""
+                                                            << "No appointments for this day."
+                                                            << "Book one with the button below.";
         QTest::newRow("mechanic, one waiting") << false << 1 << kToday << "1 request to confirm"
-                                               << "No appointments for this day." << "";
+                                               << "No appointments for this day."
+                                               << "";
         QTest::newRow("front desk, Sunday closed, three waiting")
-            << true << 3 << kToday.addDays(6) << "3 requests to confirm" << "The workshop is closed on this day." << "";
+            << true << 3 << kToday.addDays(6) << "3 requests to confirm"
+            << "The workshop is closed on this day."
+            << "";
     }
     void agenda() {
         QFETCH(bool, frontDesk);
@@ -119,11 +123,12 @@ private slots:
         QList<Appointment> pending;
         // Listed oldest first, as the query gives them.
         for (int i = 0; i < requests; ++i)
-            pending << appointment(QString("r%1").arg(i), AppointmentStatus::solicitada, QDateTime(kToday.addDays(i), QTime(16, 0)));
-        Fixture<StaffAgendaScreenModel> f(frontDesk ? kDesk : kMechanic,
-                                          {streamOf(pendingRequestsProvider, pending),
-                                           streamOf(dayAppointmentsProvider, QList<Appointment>()),
-                                           streamOf(currentDealershipProvider, std::optional(openOnWeekdays()))});
+            pending << appointment(QString("r%1").arg(i), AppointmentStatus::solicitada,
+                                   QDateTime(kToday.addDays(i), QTime(16, 0)));
+        Fixture<StaffAgendaScreenModel> f(
+            frontDesk ? kDesk : kMechanic,
+            {streamOf(pendingRequestsProvider, pending), streamOf(dayAppointmentsProvider, QList<Appointment>()),
+             streamOf(currentDealershipProvider, std::optional(openOnWeekdays()))});
         f.model->selectDay(day);
         QTRY_COMPARE(f.model->selectedDay(), day);
         QTRY_COMPARE(f.model->bannerText(), banner);
@@ -174,11 +179,10 @@ private slots:
         QFETCH(bool, changeStatus);
         QFETCH(bool, openOrder);
         const Appointment shown = appointment("a1", AppointmentStatus(status), QDateTime(kToday, QTime(9, 0)));
-        Fixture<StaffAppointmentScreenModel> f(
-            frontDesk ? kDesk : kMechanic,
-            {appointmentProvider.overrideWith([shown](Ref&, const QString&) {
-                return Stream<std::optional<Appointment>>::just(shown);
-            })});
+        Fixture<StaffAppointmentScreenModel> f(frontDesk ? kDesk : kMechanic,
+                                               {appointmentProvider.overrideWith([shown](Ref&, const QString&) {
+                                                   return Stream<std::optional<Appointment>>::just(shown);
+                                               })});
         f.model->setAppointmentId("a1");
         QTRY_VERIFY(f.model->exists());
         QCOMPARE(f.model->showRequestCard(), requestCard);
@@ -208,19 +212,20 @@ private slots:
         QFETCH(QString, label);
         Appointment shown = appointment("a1", AppointmentStatus::confirmada, QDateTime(kToday, QTime(9, 0)));
         shown.vehicleLabel = "Mercedes-Benz Sprinter 515 CDI Chasis Cabina Largo ABC1234";
-        Fixture<StaffAgendaScreenModel> f(
-            kDesk, {streamOf(pendingRequestsProvider, QList<Appointment>()),
-                    streamOf(dayAppointmentsProvider, QList<Appointment>{shown}),
-                    streamOf(currentDealershipProvider, std::optional(openOnWeekdays())),
-                    appointmentProvider.overrideWith(
-                        [shown](Ref&, const QString&) { return Stream<std::optional<Appointment>>::just(shown); })});
+        Fixture<StaffAgendaScreenModel> f(kDesk, {streamOf(pendingRequestsProvider, QList<Appointment>()),
+                                                  streamOf(dayAppointmentsProvider, QList<Appointment>{shown}),
+                                                  streamOf(currentDealershipProvider, std::optional(openOnWeekdays())),
+                                                  appointmentProvider.overrideWith([shown](Ref&, const QString&) {
+                                                      return Stream<std::optional<Appointment>>::just(shown);
+                                                  })});
         testing::QmlHarness harness;
         ProviderScope::install(harness.engine(), f.container);
-        const QByteArray qml = QStringLiteral("import QtQuick\nimport Velmorant\nItem { %1 { width: %2; height: parent.height; %3 } }")
-                                   .arg(page)
-                                   .arg(pageWidth)
-                                   .arg(page == "StaffAppointmentScreen" ? "appointmentId: \"a1\"" : "")
-                                   .toUtf8();
+        const QByteArray qml =
+            QStringLiteral("import QtQuick\nimport Velmorant\nItem { %1 { width: %2; height: parent.height; %3 } }")
+                .arg(page)
+                .arg(pageWidth)
+                .arg(page == "StaffAppointmentScreen" ? "appointmentId: \"a1\"" : "")
+                .toUtf8();
         QQuickWindow* window = harness.showQml(qml, QSize(windowWidth, 800));
         QVERIFY2(window, qPrintable(harness.warningText()));
         testing::UiDriver ui(window);
@@ -234,8 +239,8 @@ private slots:
     void statusSheetOfAConfirmedAppointment() {
         const Appointment shown = appointment("a1", AppointmentStatus::confirmada, QDateTime(kToday, QTime(9, 0)));
         Fixture<StaffAppointmentScreenModel> f(kDesk, {appointmentProvider.overrideWith([shown](Ref&, const QString&) {
-            return Stream<std::optional<Appointment>>::just(shown);
-        })});
+                                                   return Stream<std::optional<Appointment>>::just(shown);
+                                               })});
         f.model->setAppointmentId("a1");
         QTRY_VERIFY(f.model->exists());
         QCOMPARE(f.model->statusOptions(), (QStringList{"solicitada", "en_taller", "lista", "entregada", "cancelada"}));
@@ -243,8 +248,8 @@ private slots:
 
     void goneAppointment() {
         Fixture<StaffAppointmentScreenModel> f(kDesk, {appointmentProvider.overrideWith([](Ref&, const QString&) {
-            return Stream<std::optional<Appointment>>::just(std::nullopt);
-        })});
+                                                   return Stream<std::optional<Appointment>>::just(std::nullopt);
+                                               })});
         f.model->setAppointmentId("a%2Fb");
         QTRY_VERIFY(!f.model->loading());
         QVERIFY(!f.model->exists());
@@ -256,7 +261,7 @@ private slots:
                                       appointment("b", AppointmentStatus::confirmada, QDateTime(kToday, QTime(10, 0))),
                                       appointment("c", AppointmentStatus::enTaller, QDateTime(kToday, QTime(11, 0)))};
         Fixture<OwnerAppointmentsScreenModel> f(SessionOwner{"o1"}, {streamOf(myAppointmentsProvider, mine),
-                                                                    streamOf(myVehiclesProvider, QList<Vehicle>())});
+                                                                     streamOf(myVehiclesProvider, QList<Vehicle>())});
         QTRY_COMPARE(f.model->cards().size(), qsizetype{3});
         QList<bool> cancellable;
         for (const QVariant& card : f.model->cards()) cancellable << card.toMap().value("canCancel").toBool();
@@ -267,15 +272,17 @@ private slots:
 
     // The staff form: a slot belongs to its day; "Book" needs a vehicle and a slot; the picker's range.
     void staffForm() {
-        Fixture<AppointmentFormScreenModel> f(kDesk, {streamOf(currentDealershipProvider, std::optional(openOnWeekdays())),
-                                                      streamOf(dayAppointmentsProvider, QList<Appointment>())});
+        Fixture<AppointmentFormScreenModel> f(kDesk,
+                                              {streamOf(currentDealershipProvider, std::optional(openOnWeekdays())),
+                                               streamOf(dayAppointmentsProvider, QList<Appointment>())});
         f.model->pickDay(kToday.addDays(1));
         QTRY_COMPARE(f.model->pickerInitial(), kToday.addDays(1));
         QCOMPARE(f.model->slotChips().size(), qsizetype{4});
         f.model->chooseSlot("2027-03-02T10:30");
         QVERIFY(!f.model->canSubmit());  // no vehicle yet
         QVERIFY(f.model->slotChips()[3].toMap().value("selected").toBool());
-        f.model->pickVehicle(QVariant::fromValue(Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", "d1"}, {"plate", "ABC123"}})));
+        f.model->pickVehicle(
+            QVariant::fromValue(Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", "d1"}, {"plate", "ABC123"}})));
         QVERIFY(f.model->canSubmit());
         QVERIFY(f.model->canEditVehicle());
         // Another day, from this form or the agenda beside it, clears the slot.
@@ -290,7 +297,8 @@ private slots:
     void bothFormsOfferShortSlotsAndLongHorizons() {
         Dealership stored = Dealership::fromDoc(
             "d1", QVariantMap{{"name", "Taller Sur"},
-                              {"workingHours", QVariantMap{{"tue", QVariantList{QVariantMap{{"start", "09:00"}, {"end", "09:12"}}}}}},
+                              {"workingHours",
+                               QVariantMap{{"tue", QVariantList{QVariantMap{{"start", "09:00"}, {"end", "09:12"}}}}}},
                               {"slotConfig", QVariantMap{{"slotMinutes", 3}, {"maxDaysAhead", 400}}}});
         const QStringList everyThreeMinutes{"09:00", "09:03", "09:06", "09:09"};
         const auto labels = [](const QVariantList& chips) {
@@ -305,12 +313,14 @@ private slots:
         QTRY_COMPARE(labels(staff.model->slotChips()), everyThreeMinutes);
         QCOMPARE(staff.model->pickerLast(), kToday.addDays(400));
 
-        Vehicle linked = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", "d1"}, {"plate", "ABC123"}, {"ownerUid", "o1"}});
+        Vehicle linked =
+            Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", "d1"}, {"plate", "ABC123"}, {"ownerUid", "o1"}});
         Fixture<OwnerAppointmentFormScreenModel> owner(
-            SessionOwner{"o1"},
-            {streamOf(myVehiclesProvider, QList<Vehicle>{linked}), streamOf(myAppointmentsProvider, QList<Appointment>()),
-             dealershipByIdProvider.overrideWith(
-                 [stored](Ref&, const QString&) { return Stream<std::optional<Dealership>>::just(stored); })});
+            SessionOwner{"o1"}, {streamOf(myVehiclesProvider, QList<Vehicle>{linked}),
+                                 streamOf(myAppointmentsProvider, QList<Appointment>()),
+                                 dealershipByIdProvider.overrideWith([stored](Ref&, const QString&) {
+                                     return Stream<std::optional<Dealership>>::just(stored);
+                                 })});
         owner.model->pickVehicle("v1");
         owner.model->pickDay(kToday.addDays(1));
         QTRY_COMPARE(labels(owner.model->slotChips()), everyThreeMinutes);

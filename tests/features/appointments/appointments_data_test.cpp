@@ -40,10 +40,10 @@ struct User : testing::SignedInClients {
     // A provider scope on this user's clients with `session`.
     void enter(SessionState session) {
         const std::optional<QString> signedIn = sessionUid(session);
-        std::vector<ProviderOverride> overrides{firestoreProvider.overrideWithValue(store),
-                                                sessionProvider.overrideWithValue(session),
-                                                currentUidProvider.overrideWithValue(signedIn),
-                                                currentUserDocProvider.overrideWithValue(AsyncValue<std::optional<QVariantMap>>::data(std::nullopt))};
+        std::vector<ProviderOverride> overrides{
+            firestoreProvider.overrideWithValue(store), sessionProvider.overrideWithValue(session),
+            currentUidProvider.overrideWithValue(signedIn),
+            currentUserDocProvider.overrideWithValue(AsyncValue<std::optional<QVariantMap>>::data(std::nullopt))};
         if (const auto* staff = std::get_if<SessionStaff>(&session))
             overrides.push_back(currentDealershipIdProvider.overrideWithValue(staff->dealershipId));
         container = std::make_unique<ProviderContainer>(overrides);
@@ -99,7 +99,8 @@ class AppointmentsDataTest : public QObject {
 
     std::optional<store::Document> stored(const QString& id) {
         return service_->server().onIoThread([&] {
-            return service_->server().documents().store().get(store::ResourcePath::parseDocument("appointments/" + id.toStdString()));
+            return service_->server().documents().store().get(
+                store::ResourcePath::parseDocument("appointments/" + id.toStdString()));
         });
     }
 
@@ -117,10 +118,14 @@ class AppointmentsDataTest : public QObject {
                             std::optional<QDateTime> confirmed = std::nullopt) {
         const std::string id = "s" + std::to_string(++seeded_);
         commit({store::Write::set(store::ResourcePath::parseDocument("appointments/" + id),
-                                  {{"dealershipId", "d1"}, {"vehicleId", "v1"}, {"ownerUid", store::Value{ownerUid}},
-                                   {"status", store::Value{status}}, {"requestedStart", at(requested)},
+                                  {{"dealershipId", "d1"},
+                                   {"vehicleId", "v1"},
+                                   {"ownerUid", store::Value{ownerUid}},
+                                   {"status", store::Value{status}},
+                                   {"requestedStart", at(requested)},
                                    {"confirmedStart", confirmed ? at(*confirmed) : store::Value{nullptr}},
-                                   {"slotKey", "k"}, {"remindersSent", store::Value{store::Map{{"h24", false}, {"h2", false}}}}})});
+                                   {"slotKey", "k"},
+                                   {"remindersSent", store::Value{store::Map{{"h24", false}, {"h2", false}}}}})});
         return QString::fromStdString(id);
     }
 
@@ -138,8 +143,9 @@ private slots:
             return store::Write::set(store::ResourcePath::parseDocument("dealerships/d1/members/" + uid.toStdString()),
                                      {{"role", role}, {"active", true}});
         };
-        commit({store::Write::set(store::ResourcePath::parseDocument("dealerships/d1"),
-                                  {{"name", "Taller Sur"}, {"slotConfig", store::Value{store::Map{{"capacityPerSlot", 1}}}}}),
+        commit({store::Write::set(
+                    store::ResourcePath::parseDocument("dealerships/d1"),
+                    {{"name", "Taller Sur"}, {"slotConfig", store::Value{store::Map{{"capacityPerSlot", 1}}}}}),
                 member(desk_->uid, "recepcion"), member(desk2_->uid, "admin"), member(mechanic_->uid, "mecanico"),
                 store::Write::set(store::ResourcePath::parseDocument("vehicles/v1"),
                                   {{"dealershipId", "d1"}, {"ownerUid", store::Value{owner_->uid.toStdString()}}}),
@@ -162,7 +168,8 @@ private slots:
     // The booking of a vehicle without owner, and the owner's request, as stored.
     void writesStoreTheirDocuments() {
         const QDateTime start(QDate(2027, 3, 5), QTime(9, 30));
-        const auto booked = waitTask(desk_->controller().create("   ", "2027-03-05T09:30", start, vehicle("v2", std::nullopt)));
+        const auto booked =
+            waitTask(desk_->controller().create("   ", "2027-03-05T09:30", start, vehicle("v2", std::nullopt)));
         QVERIFY(booked);
         const store::Document booking = *stored(*booked);
         const auto field = [](const store::Document& d, const char* key) { return d.fields.at(key); };
@@ -177,8 +184,8 @@ private slots:
         QCOMPARE(field(booking, "statusHistory").asArray().size(), std::size_t{1});
         QCOMPARE(field(booking, "remindersSent").asMap().at("h2").asBool(), false);
 
-        const auto requested =
-            waitTask(owner_->controller().request(" Cambio de aceite ", "2027-03-05T10:00", start.addSecs(1800), vehicle("v1", owner_->uid)));
+        const auto requested = waitTask(owner_->controller().request(" Cambio de aceite ", "2027-03-05T10:00",
+                                                                     start.addSecs(1800), vehicle("v1", owner_->uid)));
         QVERIFY(requested);
         const store::Document request = *stored(*requested);
         QVERIFY(request.fields.contains("confirmedStart") && field(request, "confirmedStart").isNull());
@@ -229,7 +236,8 @@ private slots:
     void aFullSlotAsksForAnotherOne() {
         const QDate day(2027, 3, 10);
         const QDateTime nine(day, QTime(9, 0)), ten(day, QTime(10, 0));
-        const auto earlier = waitTask(owner_->controller().request("", "2027-03-10T10:00", ten, vehicle("v1", owner_->uid)));
+        const auto earlier =
+            waitTask(owner_->controller().request("", "2027-03-10T10:00", ten, vehicle("v1", owner_->uid)));
         QVERIFY(earlier);
         QVERIFY(waitTask(desk_->controller().create("", "2027-03-10T09:00", nine, vehicle("v2", std::nullopt))));
         QVERIFY(waitTask(desk_->controller().create("", "2027-03-10T10:00", ten, vehicle("v2", std::nullopt))));
@@ -250,7 +258,8 @@ private slots:
     void aRequestMovedIntoTheShopShowsOnItsDay() {
         const QDate day(2027, 3, 9);
         const QDateTime start(day, QTime(8, 0));
-        const auto id = waitTask(owner_->controller().request("", "2027-03-09T08:00", start, vehicle("v1", owner_->uid)));
+        const auto id =
+            waitTask(owner_->controller().request("", "2027-03-09T08:00", start, vehicle("v1", owner_->uid)));
         QVERIFY(id);
         desk_->container->notifier(selectedDayProvider).select(day);
         auto keepDay = desk_->container->listen(dayAppointmentsProvider, [](const auto&, const auto&) {});
@@ -271,11 +280,15 @@ private slots:
     void openingAnOrderReadsTheVehicleFromTheService() {
         const QString folder = folders_.applicationFolder() + "/cached";
         const QDateTime start(QDate(2027, 3, 12), QTime(9, 0));
-        commit({store::Write::set(store::ResourcePath::parseDocument("vehicles/v9"),
-                                  {{"dealershipId", "d1"}, {"plate", "GONE99"}, {"brand", "Nissan"}, {"model", "Tsuru"}}),
-                store::Write::set(store::ResourcePath::parseDocument("appointments/a9"),
-                                  {{"dealershipId", "d1"}, {"vehicleId", "v9"}, {"status", "confirmada"},
-                                   {"requestedStart", at(start)}, {"confirmedStart", at(start)}, {"slotKey", "k9"}})});
+        commit(
+            {store::Write::set(store::ResourcePath::parseDocument("vehicles/v9"),
+                               {{"dealershipId", "d1"}, {"plate", "GONE99"}, {"brand", "Nissan"}, {"model", "Tsuru"}}),
+             store::Write::set(store::ResourcePath::parseDocument("appointments/a9"), {{"dealershipId", "d1"},
+                                                                                       {"vehicleId", "v9"},
+                                                                                       {"status", "confirmada"},
+                                                                                       {"requestedStart", at(start)},
+                                                                                       {"confirmedStart", at(start)},
+                                                                                       {"slotKey", "k9"}})});
         QString uid;
         {
             // An earlier run showed the vehicle, so its cache keeps it.
@@ -322,7 +335,8 @@ private slots:
     void queries() {
         const QDate day(2027, 4, 5);
         seedAppointment("confirmada", "x", QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(0, 0)));
-        seedAppointment("confirmada", "x", QDateTime(day.addDays(1), QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+        seedAppointment("confirmada", "x", QDateTime(day.addDays(1), QTime(0, 0)),
+                        QDateTime(day.addDays(1), QTime(0, 0)));
         desk_->container->notifier(selectedDayProvider).select(QDateTime(day, QTime(17, 45)));
         QCOMPARE(desk_->container->read(selectedDayProvider), day);
         auto keepDay = desk_->container->listen(dayAppointmentsProvider, [](const auto&, const auto&) {});

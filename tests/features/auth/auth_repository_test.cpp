@@ -103,8 +103,10 @@ private slots:
     void signUpSetsTheTrimmedDisplayName_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("name with blanks around") << "  Ana María " << "Ana María";
-        QTest::newRow("blanks only") << "   " << "";
+        QTest::newRow("name with blanks around") << "  Ana María "
+                                                 << "Ana María";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
     }
 
     void signUpSetsTheTrimmedDisplayName() {
@@ -115,8 +117,13 @@ private slots:
         QCOMPARE(auth_->currentUser()->email, "ana@example.com");
         QCOMPARE(auth_->currentUser()->displayName, stored);
         const QJsonObject lookedUp =
-            service_->postJson("/v1/accounts:lookup", {{"idToken", testing::waitTask(auth_->getIdTokenResult(false)).token}})
-                .body["users"].toArray().first().toObject();
+            service_
+                ->postJson("/v1/accounts:lookup",
+                           {{"idToken", testing::waitTask(auth_->getIdTokenResult(false)).token}})
+                .body["users"]
+                .toArray()
+                .first()
+                .toObject();
         QCOMPARE(lookedUp["displayName"].toString(), stored);  // stored by the service, not only held here
     }
 
@@ -125,7 +132,8 @@ private slots:
         testing::waitTask(repository()->signInWithEmail("  " + email + " ", " pass word "));
         QCOMPARE(auth_->currentUser()->email, email);
         auth_->signOut();
-        QCOMPARE(reasonOf<ValidationException>(repository()->signInWithEmail(email, "pass word")), "invalid-credential");
+        QCOMPARE(reasonOf<ValidationException>(repository()->signInWithEmail(email, "pass word")),
+                 "invalid-credential");
         QCOMPARE(reasonOf<ValidationException>(repository()->signInWithEmail(email, "wrong")), "invalid-credential");
         QVERIFY(!auth_->currentUser());
     }
@@ -138,7 +146,8 @@ private slots:
         while (outbox.hasNext()) mails << testing::readText(outbox.next());
         QCOMPARE(mails.size(), 1);
         QVERIFY(mails.first().contains(email));
-        QCOMPARE(reasonOf<ValidationException>(repository()->sendPasswordReset("nobody@example.com")), "user-not-found");
+        QCOMPARE(reasonOf<ValidationException>(repository()->sendPasswordReset("nobody@example.com")),
+                 "user-not-found");
     }
 
     void signInWritesThePendingRole_data() {
@@ -177,8 +186,7 @@ private slots:
         QVERIFY(controller().state().hasError());
         try {
             std::rethrow_exception(controller().state().error());
-        } catch (const PermissionDeniedException&) {
-        }
+        } catch (const PermissionDeniedException&) {}
     }
 
     void chooseRoleWritesAtOnce() {
@@ -224,7 +232,8 @@ private slots:
         QVERIFY(!phone.state().isLoading() && !phone.state().hasError());
         QVERIFY(!testing::waitTask(phone.sendCode("+34600000000")));
         QVERIFY(phone.state().hasError());
-        QCOMPARE(reasonOf<PermissionDeniedException>(repository()->confirmPhoneCode("1", "v")), "operation-not-allowed");
+        QCOMPARE(reasonOf<PermissionDeniedException>(repository()->confirmPhoneCode("1", "v")),
+                 "operation-not-allowed");
         phone.reset();
         QVERIFY(!phone.state().hasError());
     }

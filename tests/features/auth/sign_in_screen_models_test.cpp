@@ -84,16 +84,30 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("errors");  // name|e-mail|password
         const QString shortPassword = "The password must be at least 6 characters long.";
-        QTest::newRow("sign-in, five characters") << false << "" << "known@example.com" << "12345"
+        QTest::newRow("sign-in, five characters") << false << ""
+                                                  << "known@example.com"
+                                                  << "12345"
                                                   << "||" + shortPassword;
-        QTest::newRow("sign-up, five characters") << true << "Ana" << "new@example.com" << "12345"
+        QTest::newRow("sign-up, five characters") << true << "Ana"
+                                                  << "new@example.com"
+                                                  << "12345"
                                                   << "||" + shortPassword;
-        QTest::newRow("sign-in, spaces count in the password") << false << "" << "known@example.com" << "     1"
+        QTest::newRow("sign-in, spaces count in the password") << false << ""
+                                                               << "known@example.com"
+                                                               << "     1"
                                                                << "||";
-        QTest::newRow("sign-in needs no name") << false << "" << "known@example.com" << "secret1" << "||";
-        QTest::newRow("sign-up, name of spaces") << true << "  " << "new@example.com" << "secret1"
+        QTest::newRow("sign-in needs no name") << false << ""
+                                               << "known@example.com"
+                                               << "secret1"
+                                               << "||";
+        QTest::newRow("sign-up, name of spaces") << true << "  "
+                                                 << "new@example.com"
+                                                 << "secret1"
                                                  << "This field is required.||";
-        QTest::newRow("bad e-mail") << false << "" << "known@" << "secret1" << "|Enter a valid email address.|";
+        QTest::newRow("bad e-mail") << false << ""
+                                    << "known@"
+                                    << "secret1"
+                                    << "|Enter a valid email address.|";
     }
     void submitChecksTheFieldsOfItsMode() {
         QFETCH(bool, signUp);
@@ -105,8 +119,9 @@ private slots:
         if (signUp) page.model->toggleMode();
         const bool passes = errors == "||";
         QCOMPARE(page.model->submit(name, email, password), passes);
-        QCOMPARE(QStringList({page.model->nameError(), page.model->emailError(), page.model->passwordError()}).join('|'),
-                 errors);
+        QCOMPARE(
+            QStringList({page.model->nameError(), page.model->emailError(), page.model->passwordError()}).join('|'),
+            errors);
         QVERIFY(page.settled());
         QCOMPARE(page.requests, passes ? 1 : 0);
     }

@@ -76,8 +76,8 @@ class ChatAlertsJourneyTest : public QObject {
         for (const store::Document& message : storedIn("chats/" + chatId_ + "/messages")) {
             const store::Value* type = field(message, "type");
             const store::Value* url = field(message, "imageUrl");
-            if (field(message, "senderUid")->asString() == uid.toStdString() && type && type->asString() == "image" && url &&
-                !url->asString().empty())
+            if (field(message, "senderUid")->asString() == uid.toStdString() && type && type->asString() == "image" &&
+                url && !url->asString().empty())
                 ++count;
         }
         return count;
@@ -86,8 +86,9 @@ class ChatAlertsJourneyTest : public QObject {
     QString unreadChatAlert() {
         for (const store::Document& alert : storedIn("notifications")) {
             const store::Value* data = field(alert, "data");
-            if (field(alert, "recipientUid")->asString() == adminUid_.toStdString() && field(alert, "category")->asString() == "chat" &&
-                !field(alert, "read")->asBool() && data && data->asMap().at("route").asString() == ("/staff/chat/" + chatId_).toStdString())
+            if (field(alert, "recipientUid")->asString() == adminUid_.toStdString() &&
+                field(alert, "category")->asString() == "chat" && !field(alert, "read")->asBool() && data &&
+                data->asMap().at("route").asString() == ("/staff/chat/" + chatId_).toStdString())
                 return QString::fromStdString(alert.path.lastSegment());
         }
         return {};
@@ -95,30 +96,37 @@ class ChatAlertsJourneyTest : public QObject {
     // An order alert for the administrator, written as the service writes one.
     void orderAlertArrives(int round) {
         const std::string id = "order-alert-" + std::to_string(round);
-        journey_->write({store::Write::set(
-            store::ResourcePath::parseDocument("notifications/" + id),
-            {{"recipientUid", adminUid_.toStdString()}, {"title", "Ordem pronta"}, {"body", "O veículo está pronto."},
-             {"category", "orders"}, {"read", false}, {"data", store::Value{store::Map{{"route", "/staff/orders"}}}},
-             {"createdAt", store::Value{store::Timestamp{1'800'000'000'000'000 + round}}}})});
+        journey_->write(
+            {store::Write::set(store::ResourcePath::parseDocument("notifications/" + id),
+                               {{"recipientUid", adminUid_.toStdString()},
+                                {"title", "Ordem pronta"},
+                                {"body", "O veículo está pronto."},
+                                {"category", "orders"},
+                                {"read", false},
+                                {"data", store::Value{store::Map{{"route", "/staff/orders"}}}},
+                                {"createdAt", store::Value{store::Timestamp{1'800'000'000'000'000 + round}}}})});
     }
     // The owner's text and photo, sent while the test goes on; awaited at the round's end.
     std::vector<Task<>> ownerWrites(int round) {
         std::vector<Task<>> writes;
         const auto chats = owner_->container->read(chatRepositoryProvider);
-        writes.push_back(chats->sendMessage(chatId_, dealershipId_, ownerUid_, QStringLiteral("Mais uma dúvida, %1").arg(round)));
-        writes.push_back([](std::shared_ptr<MediaRepository> media, std::shared_ptr<ChatRepository> chats, QByteArray bytes,
-                            QString chatId, QString dealershipId, QString uid) -> Task<> {
+        writes.push_back(
+            chats->sendMessage(chatId_, dealershipId_, ownerUid_, QStringLiteral("Mais uma dúvida, %1").arg(round)));
+        writes.push_back([](std::shared_ptr<MediaRepository> media, std::shared_ptr<ChatRepository> chats,
+                            QByteArray bytes, QString chatId, QString dealershipId, QString uid) -> Task<> {
             const QString url = co_await media->uploadChatPhoto(std::move(bytes), chatId, dealershipId);
             co_await chats->sendImage(chatId, dealershipId, url, uid);
         }(owner_->container->read(mediaRepositoryProvider), chats, jpeg(picture(round + 10, {640, 480})), chatId_,
-          dealershipId_, ownerUid_));
+                                                                                                 dealershipId_,
+                                                                                                 ownerUid_));
         return writes;
     }
 
     // More's hub, as a person reaches it: tapped again when the branch still shows a page of its own.
     bool openMore() {
         if (!ui_->click(kMoreDestination)) return false;
-        if (!ui_->waitUntil([&] { return admin_->router().location().startsWith("/staff/more"); }, "More", 30000)) return false;
+        if (!ui_->waitUntil([&] { return admin_->router().location().startsWith("/staff/more"); }, "More", 30000))
+            return false;
         if (admin_->router().location() != "/staff/more" && !ui_->click(kMoreDestination)) return false;
         return ui_->waitForRoute("/staff/more", 30000);
     }
@@ -163,7 +171,8 @@ private slots:
             QVERIFY(ui_->click("chatPhotoButton"));
             std::vector<Task<>> writes = ownerWrites(round);
             orderAlertArrives(round);
-            QVERIFY2(ui_->waitUntil([&] { return photosFrom(adminUid_) == round + 1; }, "the administrator's photo is stored", 60000),
+            QVERIFY2(ui_->waitUntil([&] { return photosFrom(adminUid_) == round + 1; },
+                                    "the administrator's photo is stored", 60000),
                      qPrintable(ui_->lastError()));
 
             // More → Alerts → the chat alert, which opens the conversation beside the inbox.
@@ -182,8 +191,9 @@ private slots:
 
             // Back, then More → Workshop.
             admin_->router().back();
-            QVERIFY2(ui_->waitUntil([&] { return !admin_->router().location().startsWith("/staff/chat/"); }, "back", 30000),
-                     qPrintable(ui_->lastError()));
+            QVERIFY2(
+                ui_->waitUntil([&] { return !admin_->router().location().startsWith("/staff/chat/"); }, "back", 30000),
+                qPrintable(ui_->lastError()));
             QVERIFY2(openMore(), qPrintable(ui_->lastError()));
             QVERIFY(ui_->click(kWorkshopDestination));
             QVERIFY2(ui_->waitForRoute("/staff/orders", 30000), qPrintable(ui_->lastError()));

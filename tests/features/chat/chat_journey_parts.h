@@ -42,14 +42,20 @@ inline const store::Value* field(const store::Document& document, const std::str
 // conversation's id, empty when none came.
 inline QString orderConversation(JourneyService& journey, JourneyClient& staff, const QString& dealershipId,
                                  const QString& ownerUid, const QString& problem) {
-    const store::Map vehicle{{"dealershipId", dealershipId.toStdString()}, {"plate", "ABC123"}, {"brand", "Toyota"},
-                             {"model", "Corolla"}, {"currentKm", std::int64_t{40'000}},
-                             {"ownerUid", ownerUid.toStdString()}, {"ownerName", "Ana Ruiz"}};
+    const store::Map vehicle{{"dealershipId", dealershipId.toStdString()},
+                             {"plate", "ABC123"},
+                             {"brand", "Toyota"},
+                             {"model", "Corolla"},
+                             {"currentKm", std::int64_t{40'000}},
+                             {"ownerUid", ownerUid.toStdString()},
+                             {"ownerName", "Ana Ruiz"}};
     journey.write({store::Write::set(store::ResourcePath::parseDocument("vehicles/v1"), vehicle)});
-    const QVariantMap data{{"dealershipId", dealershipId}, {"plate", "ABC123"}, {"brand", "Toyota"}, {"model", "Corolla"},
-                           {"currentKm", 40'000}, {"ownerUid", ownerUid}, {"ownerName", "Ana Ruiz"}};
-    const std::optional<QString> order = waitTask(staff.container->notifier(serviceOrderControllerProvider)
-                                                      .create(problem, 40'100, std::nullopt, std::nullopt, Vehicle::fromDoc("v1", data)));
+    const QVariantMap data{{"dealershipId", dealershipId}, {"plate", "ABC123"},   {"brand", "Toyota"},
+                           {"model", "Corolla"},           {"currentKm", 40'000}, {"ownerUid", ownerUid},
+                           {"ownerName", "Ana Ruiz"}};
+    const std::optional<QString> order =
+        waitTask(staff.container->notifier(serviceOrderControllerProvider)
+                     .create(problem, 40'100, std::nullopt, std::nullopt, Vehicle::fromDoc("v1", data)));
     if (!order) return {};
     const QString path = "serviceOrders/" + *order;
     const auto hasChat = [&] {

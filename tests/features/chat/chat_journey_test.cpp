@@ -58,7 +58,8 @@ class ChatJourneyTest : public QObject {
     QString messageWith(const QString& text) {
         for (const store::Document& message : storedIn("chats/" + chatId_ + "/messages")) {
             const store::Value* stored = field(message, "text");
-            if (stored && stored->asString() == text.toStdString()) return QString::fromStdString(message.path.lastSegment());
+            if (stored && stored->asString() == text.toStdString())
+                return QString::fromStdString(message.path.lastSegment());
         }
         return {};
     }
@@ -136,8 +137,8 @@ private slots:
         QVERIFY(ui_->click("chatPhotoButton"));
 
         QList<ChatMessage> ownerSees;
-        const Subscription messages = owner_->container->listen(
-            chatMessagesProvider(chatId_), [&](const auto&, const auto& next) {
+        const Subscription messages =
+            owner_->container->listen(chatMessagesProvider(chatId_), [&](const auto&, const auto& next) {
                 if (const auto* list = next.valueOrNull()) ownerSees = *list;
             });
         QVERIFY2(ui_->waitUntil([&] { return ownerSees.size() == 3; }, "the owner has both messages", 15000),
@@ -146,8 +147,11 @@ private slots:
         QCOMPARE(ownerSees.at(0).type, MessageType::image);
         const QString photo = ownerSees.at(0).id;
         QVERIFY2(ui_->waitForVisible("chatPhoto_" + photo), qPrintable(ui_->lastError()));
-        QVERIFY(ui_->waitUntil([&] { return ui_->findItem("chatPhotoImage") && ui_->findItem("chatPhotoImage")->property("ready").toBool(); },
-                               "the photo loads", 10000));
+        QVERIFY(ui_->waitUntil(
+            [&] {
+                return ui_->findItem("chatPhotoImage") && ui_->findItem("chatPhotoImage")->property("ready").toBool();
+            },
+            "the photo loads", 10000));
         QVERIFY(!showsInside(ui_->findItem("chatBubble_" + photo), "chatCustomerLabel"));
 
         ownerSends("Perfecto, gracias.");

@@ -13,12 +13,13 @@ private slots:
     void conversation() {
         const QDateTime at = QDateTime::fromString("2026-12-14T10:00:00Z", Qt::ISODate);
         const Chat chat = Chat::fromDoc(
-            "c1", QVariantMap{{"dealershipId", "d1"},
-                              {"participantUids", QVariantList{"u1", 7, "u2"}},
-                              {"unreadCount", QVariantMap{{"u1", 3}, {"u2", 1.9}, {"u3", QVariant::fromValue(nullptr)}}},
-                              {"lastMessage", QVariantMap{{"text", "Hola"}, {"type", "image"}, {"at", at}}},
-                              {"orderNumber", 1042.7},
-                              {"updatedAt", at}});
+            "c1",
+            QVariantMap{{"dealershipId", "d1"},
+                        {"participantUids", QVariantList{"u1", 7, "u2"}},
+                        {"unreadCount", QVariantMap{{"u1", 3}, {"u2", 1.9}, {"u3", QVariant::fromValue(nullptr)}}},
+                        {"lastMessage", QVariantMap{{"text", "Hola"}, {"type", "image"}, {"at", at}}},
+                        {"orderNumber", 1042.7},
+                        {"updatedAt", at}});
         QCOMPARE(chat.participantUids, (QStringList{"u1", "u2"}));
         QCOMPARE(chat.unreadFor("u1"), 3);
         QCOMPARE(chat.unreadFor("u2"), 1);
@@ -61,11 +62,13 @@ private slots:
     }
 
     void message() {
-        const ChatMessage pending = ChatMessage::fromDoc("m1", QVariantMap{{"senderUid", "u1"}, {"text", "Hola"}, {"type", "video"}});
+        const ChatMessage pending =
+            ChatMessage::fromDoc("m1", QVariantMap{{"senderUid", "u1"}, {"text", "Hola"}, {"type", "video"}});
         QCOMPARE(pending.type, MessageType::text);
         QCOMPARE(pending.createdAt, std::nullopt);
         QCOMPARE(pending.imageUrl, std::nullopt);
-        const ChatMessage photo = ChatMessage::fromDoc("m2", QVariantMap{{"type", "image"}, {"imageUrl", "https://x/y.jpg"}});
+        const ChatMessage photo =
+            ChatMessage::fromDoc("m2", QVariantMap{{"type", "image"}, {"imageUrl", "https://x/y.jpg"}});
         QCOMPARE(photo.type, MessageType::image);
         QCOMPARE(photo.text, "");
         QVERIFY(photo.toString().startsWith("ChatMessage(id: m2, senderUid: , type: MessageType.image"));

@@ -37,8 +37,9 @@ struct Participant {
         store = std::make_shared<cloud::StoreClient>(core, auth);
         if (!QTest::qWaitFor([&] { return auth->isRestored(); }, 5000)) qFatal("the stored sign-in was never tried");
         uid = waitTask(auth->createUserWithEmailAndPassword(email, QStringLiteral("secret1"))).uid;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            firestoreProvider.overrideWithValue(store), currentUidProvider.overrideWithValue(std::optional<QString>(uid))});
+        container = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{firestoreProvider.overrideWithValue(store),
+                                          currentUidProvider.overrideWithValue(std::optional<QString>(uid))});
         keepChats = container->listen(unreadTotalProvider, [](const std::optional<int>&, const int&) {});
     }
 
@@ -92,13 +93,14 @@ class ChatRepositoryTest : public QObject {
     QString seedChat(QString id = {}) {
         if (id.isEmpty()) id = QStringLiteral("chat%1").arg(++chats_);
         const std::string path = "chats/" + id.toStdString();
-        const store::Map fields{{"dealershipId", "d1"},
-                                {"ownerUid", owner_->uid.toStdString()},
-                                {"participantUids", store::Value{store::Array{store::Value{owner_->uid.toStdString()},
-                                                                              store::Value{staff_->uid.toStdString()}}}},
-                                {"vehicleLabel", "Corolla ABC123"},
-                                {"orderNumber", 1042},
-                                {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}};
+        const store::Map fields{
+            {"dealershipId", "d1"},
+            {"ownerUid", owner_->uid.toStdString()},
+            {"participantUids", store::Value{store::Array{store::Value{owner_->uid.toStdString()},
+                                                          store::Value{staff_->uid.toStdString()}}}},
+            {"vehicleLabel", "Corolla ABC123"},
+            {"orderNumber", 1042},
+            {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}};
         service_->server().onIoThread([&] {
             service_->server().documents().commitAsServer(
                 {{store::Write::set(store::ResourcePath::parseDocument(path), fields)}, {}});
@@ -128,8 +130,10 @@ class ChatRepositoryTest : public QObject {
     }
 
     store::Document storedChat(const QString& chatId) {
-        return *service_->server().onIoThread(
-            [&] { return service_->server().documents().store().get(store::ResourcePath::parseDocument("chats/" + chatId.toStdString())); });
+        return *service_->server().onIoThread([&] {
+            return service_->server().documents().store().get(
+                store::ResourcePath::parseDocument("chats/" + chatId.toStdString()));
+        });
     }
 
 private slots:
@@ -138,12 +142,15 @@ private slots:
         service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
         owner_ = std::make_unique<Participant>(*service_, folders_.applicationFolder() + "/owner", "owner@example.com");
         staff_ = std::make_unique<Participant>(*service_, folders_.applicationFolder() + "/staff", "staff@example.com");
-        outsider_ = std::make_unique<Participant>(*service_, folders_.applicationFolder() + "/other", "other@example.com");
+        outsider_ =
+            std::make_unique<Participant>(*service_, folders_.applicationFolder() + "/other", "other@example.com");
         // Staff take part in a dealership's conversations while they are its active members.
         const std::string member = "dealerships/d1/members/" + staff_->uid.toStdString();
         service_->server().onIoThread([&] {
             service_->server().documents().commitAsServer(
-                {{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})}, {}});
+                {{store::Write::set(store::ResourcePath::parseDocument(member),
+                                    {{"role", "asesor"}, {"active", true}})},
+                 {}});
         });
     }
 
@@ -175,8 +182,9 @@ private slots:
         QCOMPARE(*seen.updatedAt, *seen.lastMessage->at);
 
         auto messages = owner_->container->listen(chatMessagesProvider(id), [](const auto&, const auto&) {});
-        QTRY_COMPARE(owner_->container->read(chatMessagesProvider(id)).valueOrNull() ?
-                         owner_->container->read(chatMessagesProvider(id)).valueOrNull()->size() : 0,
+        QTRY_COMPARE(owner_->container->read(chatMessagesProvider(id)).valueOrNull()
+                         ? owner_->container->read(chatMessagesProvider(id)).valueOrNull()->size()
+                         : 0,
                      qsizetype{2});
         const QList<ChatMessage> newestFirst = *owner_->container->read(chatMessagesProvider(id)).valueOrNull();
         QCOMPARE(newestFirst[0].imageUrl, std::optional<QString>(photo));
@@ -187,24 +195,30 @@ private slots:
         QTRY_COMPARE(staff_->unreadTotal(), 1);
         waitTask(owner_->chats()->markRead(id, owner_->uid));
         QTRY_COMPARE(owner_->unreadTotal(), 0);
-        QCOMPARE(storedChat(id).fields.at("unreadCount").asMap().at(staff_->uid.toStdString()).asInteger(), std::int64_t{1});
+        QCOMPARE(storedChat(id).fields.at("unreadCount").asMap().at(staff_->uid.toStdString()).asInteger(),
+                 std::int64_t{1});
         const store::Document stored = storedChat(id);
-        QCOMPARE(stored.fields.at("lastReadAt").asMap().at(owner_->uid.toStdString()).kind(), store::Value::Kind::timestamp);
+        QCOMPARE(stored.fields.at("lastReadAt").asMap().at(owner_->uid.toStdString()).kind(),
+                 store::Value::Kind::timestamp);
     }
 
     void textsAreTrimmedAndLimitedTo2000Utf16Units_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");  // "ok" or the failure
         QTest::addColumn<int>("stored");        // messages added
-        QTest::newRow("2000 letters, blanks around") << "\n " + QString(2000, u'a') + " \t" << "ok" << 1;
+        QTest::newRow("2000 letters, blanks around") << "\n " + QString(2000, u'a') + " \t"
+                                                     << "ok" << 1;
         QTest::newRow("2001 letters") << QString(2001, u'a') << "ValidationException errorMessageTooLong" << 0;
         QTest::newRow("1000 emoji are 2000 units") << repeated("🚗", 1000) << "ok" << 1;
-        QTest::newRow("1000 emoji and a letter") << repeated("🚗", 1000) + "a" << "ValidationException errorMessageTooLong" << 0;
+        QTest::newRow("1000 emoji and a letter") << repeated("🚗", 1000) + "a"
+                                                 << "ValidationException errorMessageTooLong" << 0;
         // Long texts of characters beyond one byte, at each alignment: they reach the other
         // participant's live list whole.
         for (int letters = 0; letters < 3; ++letters)
-            QTest::addRow("999 emoji after %d letters", letters) << QString(letters, u'x') + repeated("🚗", 999) << "ok" << 1;
-        QTest::newRow("only blanks") << " \n\t  " << "ok" << 0;
+            QTest::addRow("999 emoji after %d letters", letters)
+                << QString(letters, u'x') + repeated("🚗", 999) << "ok" << 1;
+        QTest::newRow("only blanks") << " \n\t  "
+                                     << "ok" << 0;
     }
 
     void textsAreTrimmedAndLimitedTo2000Utf16Units() {
@@ -228,12 +242,17 @@ private slots:
         const QString staffUid = staff_->uid;
         const QString ownerUid = owner_->uid;
         auto message = [&](QVariantMap changes) {
-            QVariantMap fields{{"senderUid", ownerUid}, {"type", "text"}, {"text", "hola"}, {"dealershipId", "d1"},
+            QVariantMap fields{{"senderUid", ownerUid},
+                               {"type", "text"},
+                               {"text", "hola"},
+                               {"dealershipId", "d1"},
                                {"createdAt", cloud::FieldValue::serverTimestamp()}};
             for (auto it = changes.begin(); it != changes.end(); ++it) fields[it.key()] = *it;
             return readOutcome(FirestoreRefs::messagesRef(own, id).add(fields));
         };
-        auto chatUpdate = [&](QVariantMap fields) { return outcome(FirestoreRefs::chatsRef(own).doc(id).update(fields)); };
+        auto chatUpdate = [&](QVariantMap fields) {
+            return outcome(FirestoreRefs::chatsRef(own).doc(id).update(fields));
+        };
         const QDateTime deviceTime = QDateTime::currentDateTimeUtc();
         const QString ownPhoto = storedPhoto(id, "own.jpg");
         const QString otherChatPhoto = storedPhoto(seedChat(), "other.jpg");
@@ -243,7 +262,8 @@ private slots:
             {"an outsider lists its messages", readOutcome(FirestoreRefs::messagesRef(other, id).get())},
             {"an outsider lists the owner's conversations",
              readOutcome(FirestoreRefs::chatsRef(other).where("participantUids", "array-contains", ownerUid).get())},
-            {"an outsider writes a message", outcome(outsider_->chats()->sendMessage(id, "d1", outsider_->uid, "hola"))},
+            {"an outsider writes a message",
+             outcome(outsider_->chats()->sendMessage(id, "d1", outsider_->uid, "hola"))},
             {"a message as someone else", message({{"senderUid", staffUid}})},
             {"a message at the device's time", message({{"createdAt", deviceTime}})},
             {"a message for another dealership", message({{"dealershipId", "d2"}})},
@@ -254,7 +274,8 @@ private slots:
              message({{"type", "image"}, {"imageUrl", ownPhoto.section("token=", 0, 0) + "token=made-up"}})},
             {"another's unread counter", chatUpdate({{"unreadCount." + staffUid, qint64{0}}})},
             {"raising one's own counter", chatUpdate({{"unreadCount." + ownerUid, qint64{5}}})},
-            {"another's last-read time", chatUpdate({{"lastReadAt." + staffUid, cloud::FieldValue::serverTimestamp()}})},
+            {"another's last-read time",
+             chatUpdate({{"lastReadAt." + staffUid, cloud::FieldValue::serverTimestamp()}})},
             {"one's last-read time from the device", chatUpdate({{"lastReadAt." + ownerUid, deviceTime}})},
             {"the summary", chatUpdate({{"lastMessage.text", "falso"}})},
             {"the participants", chatUpdate({{"participantUids", QVariantList{ownerUid}}})},

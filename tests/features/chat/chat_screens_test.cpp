@@ -61,14 +61,16 @@ public:
 struct User : testing::SignedInClients {
     std::shared_ptr<StandInPicker> picker = std::make_shared<StandInPicker>();
     std::vector<ProviderOverride> overrides;
-    std::shared_ptr<AppRouter> router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff/inbox");
+    std::shared_ptr<AppRouter> router =
+        std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff/inbox");
     std::unique_ptr<ProviderContainer> container;
     SnackBarHost host;
 
     // Owners here have a camera (the source sheet asks first); staff pick from files at once.
     User(testing::CloudTestServer& service, const QString& folder, const QString& email, bool staff)
         : SignedInClients(service, folder, email) {
-        const SessionState session = staff ? SessionState(SessionStaff{uid, "d1", StaffRole::asesor}) : SessionState(SessionOwner{uid});
+        const SessionState session =
+            staff ? SessionState(SessionStaff{uid, "d1", StaffRole::asesor}) : SessionState(SessionOwner{uid});
         PlatformCapabilities capabilities;
         capabilities.hasCamera = !staff;
         overrides = {firestoreProvider.overrideWithValue(store),
@@ -90,9 +92,7 @@ struct User : testing::SignedInClients {
     }
 };
 
-QVariantMap itemAt(QAbstractListModel* rows, int row) {
-    return rows->index(row).data(LiveListModel::ItemRole).toMap();
-}
+QVariantMap itemAt(QAbstractListModel* rows, int row) { return rows->index(row).data(LiveListModel::ItemRole).toMap(); }
 
 QString writeImage(const QTemporaryDir& dir, const QString& name) {
     QImage image(320, 240, QImage::Format_RGB32);
@@ -101,7 +101,6 @@ QString writeImage(const QTemporaryDir& dir, const QString& name) {
     if (!image.save(path, "PNG")) qFatal("could not write %s", qPrintable(name));
     return path;
 }
-
 
 }  // namespace
 
@@ -126,7 +125,9 @@ class ChatScreensTest : public QObject {
         const std::string member = "dealerships/d1/members/" + staff_->uid.toStdString();
         service_->server().onIoThread([&] {
             service_->server().documents().commitAsServer(
-                {{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})}, {}});
+                {{store::Write::set(store::ResourcePath::parseDocument(member),
+                                    {{"role", "asesor"}, {"active", true}})},
+                 {}});
             service_->server().documents().commitAsServer(
                 {{store::Write::set(store::ResourcePath::parseDocument("chats/" + id.toStdString()), fields)}, {}});
         });
@@ -135,9 +136,11 @@ class ChatScreensTest : public QObject {
 
     qint64 storedUnread(const QString& chatId, const QString& uid) {
         const auto chat = service_->server().onIoThread([&] {
-            return service_->server().documents().store().get(store::ResourcePath::parseDocument("chats/" + chatId.toStdString()));
+            return service_->server().documents().store().get(
+                store::ResourcePath::parseDocument("chats/" + chatId.toStdString()));
         });
-        const store::Value* count = store::findField(chat->fields, store::FieldPath({"unreadCount", uid.toStdString()}));
+        const store::Value* count =
+            store::findField(chat->fields, store::FieldPath({"unreadCount", uid.toStdString()}));
         return count ? count->asInteger() : 0;
     }
 
@@ -149,7 +152,8 @@ private slots:
         service_ = std::make_unique<testing::CloudTestServer>(server::AuthLimits{}, QString(), true);
         owner_ = std::make_unique<User>(*service_, folders_.applicationFolder() + "/owner", "owner@example.com", false);
         staff_ = std::make_unique<User>(*service_, folders_.applicationFolder() + "/staff", "staff@example.com", true);
-        outsider_ = std::make_unique<User>(*service_, folders_.applicationFolder() + "/other", "other@example.com", true);
+        outsider_ =
+            std::make_unique<User>(*service_, folders_.applicationFolder() + "/other", "other@example.com", true);
     }
     void cleanupTestCase() {
         owner_.reset();
@@ -168,16 +172,23 @@ private slots:
         QTest::addColumn<bool>("isSelected");
         QTest::addColumn<bool>("timed");
         const QVariantMap last{{"text", "¿Está listo?"}, {"type", "text"}};
-        QTest::newRow("unread text") << QVariantMap{{"lastMessage", last}, {"unreadCount", QVariantMap{{"u1", 3}}}, {"updatedAt", kAt}}
-                                     << std::optional<QString>("u1") << "" << "¿Está listo?" << 3 << false << true;
-        QTest::newRow("another's counter") << QVariantMap{{"lastMessage", last}, {"unreadCount", QVariantMap{{"u2", 3}}}}
-                                           << std::optional<QString>("u1") << "c1" << "¿Está listo?" << 0 << true << false;
-        QTest::newRow("photo: empty subtitle") << QVariantMap{{"lastMessage", QVariantMap{{"type", "image"}}}}
-                                               << std::optional<QString>("u1") << "c2" << "" << 0 << false << false;
+        QTest::newRow("unread text") << QVariantMap{{"lastMessage", last},
+                                                    {"unreadCount", QVariantMap{{"u1", 3}}},
+                                                    {"updatedAt", kAt}}
+                                     << std::optional<QString>("u1") << ""
+                                     << "¿Está listo?" << 3 << false << true;
+        QTest::newRow("another's counter")
+            << QVariantMap{{"lastMessage", last}, {"unreadCount", QVariantMap{{"u2", 3}}}}
+            << std::optional<QString>("u1") << "c1"
+            << "¿Está listo?" << 0 << true << false;
+        QTest::newRow("photo: empty subtitle")
+            << QVariantMap{{"lastMessage", QVariantMap{{"type", "image"}}}} << std::optional<QString>("u1") << "c2"
+            << "" << 0 << false << false;
         QTest::newRow("no message yet") << QVariantMap{} << std::optional<QString>("u1") << ""
                                         << "No messages yet. Write the first one." << 0 << false << false;
-        QTest::newRow("nobody signed in") << QVariantMap{{"unreadCount", QVariantMap{{"u1", 3}}}} << std::optional<QString>() << ""
-                                          << "No messages yet. Write the first one." << 0 << false << false;
+        QTest::newRow("nobody signed in")
+            << QVariantMap{{"unreadCount", QVariantMap{{"u1", 3}}}} << std::optional<QString>() << ""
+            << "No messages yet. Write the first one." << 0 << false << false;
     }
     void inboxRows() {
         QFETCH(QVariantMap, data);
@@ -187,8 +198,8 @@ private slots:
         QFETCH(int, unread);
         QFETCH(bool, isSelected);
         QFETCH(bool, timed);
-        const QVariantMap row = InboxScreenModel::rowFor(Chat::fromDoc("c1", data), uid, selected, "en",
-                                                         lookupAppLocalizations("en"));
+        const QVariantMap row =
+            InboxScreenModel::rowFor(Chat::fromDoc("c1", data), uid, selected, "en", lookupAppLocalizations("en"));
         QCOMPARE(row.value("subtitle").toString(), subtitle);
         QCOMPARE(row.value("unread").toInt(), unread);
         QCOMPARE(row.value("selected").toBool(), isSelected);
@@ -201,11 +212,16 @@ private slots:
         QTest::addColumn<QString>("sender");
         QTest::addColumn<bool>("own");
         QTest::addColumn<bool>("customerLabel");
-        QTest::newRow("staff reads the owner") << "staff" << "owner" << false << true;
-        QTest::newRow("staff reads other staff") << "staff" << "advisor" << false << false;
-        QTest::newRow("staff reads self") << "staff" << "staff" << true << false;
-        QTest::newRow("owner reads self") << "owner" << "owner" << true << false;
-        QTest::newRow("owner reads staff") << "owner" << "staff" << false << false;
+        QTest::newRow("staff reads the owner") << "staff"
+                                               << "owner" << false << true;
+        QTest::newRow("staff reads other staff") << "staff"
+                                                 << "advisor" << false << false;
+        QTest::newRow("staff reads self") << "staff"
+                                          << "staff" << true << false;
+        QTest::newRow("owner reads self") << "owner"
+                                          << "owner" << true << false;
+        QTest::newRow("owner reads staff") << "owner"
+                                           << "staff" << false << false;
     }
     void bubbles() {
         QFETCH(QString, viewer);
@@ -239,17 +255,28 @@ private slots:
         QTest::addColumn<qsizetype>("end");
         const QString car = QStringLiteral("🚗");
         const QString taxi = QStringLiteral("🚕");
-        QTest::newRow("fits") << "abc" << "abcd" << qsizetype(0) << qsizetype(0);
-        QTest::newRow("typed at the end") << "aaaaa" << "aaaaaQ" << qsizetype(5) << qsizetype(6);
-        QTest::newRow("typed at the start") << "aaaaa" << "Qaaaaa" << qsizetype(0) << qsizetype(1);
-        QTest::newRow("typed in the middle") << "abcde" << "abQcde" << qsizetype(2) << qsizetype(3);
-        QTest::newRow("a paste keeps what fits") << "ab" << "abXYZVW" << qsizetype(5) << qsizetype(7);
-        QTest::newRow("a paste in the middle") << "ab" << "aXYZWb" << qsizetype(4) << qsizetype(5);
-        QTest::newRow("a selection replaced") << "abcde" << "aXYZWe" << qsizetype(4) << qsizetype(5);
-        QTest::newRow("a pair across the limit goes whole") << "aaaa" << "aaaa" + car << qsizetype(4) << qsizetype(6);
-        QTest::newRow("a pair before the same pair") << "aaa" + car << "aaa" + taxi + car << qsizetype(3) << qsizetype(5);
-        QTest::newRow("past the limit, typing adds nothing") << "aaaaaaa" << "aaaaaaaQ" << qsizetype(7) << qsizetype(8);
-        QTest::newRow("past the limit, deleting is fine") << "aaaaaaa" << "aaaaaa" << qsizetype(0) << qsizetype(0);
+        QTest::newRow("fits") << "abc"
+                              << "abcd" << qsizetype(0) << qsizetype(0);
+        QTest::newRow("typed at the end") << "aaaaa"
+                                          << "aaaaaQ" << qsizetype(5) << qsizetype(6);
+        QTest::newRow("typed at the start") << "aaaaa"
+                                            << "Qaaaaa" << qsizetype(0) << qsizetype(1);
+        QTest::newRow("typed in the middle") << "abcde"
+                                             << "abQcde" << qsizetype(2) << qsizetype(3);
+        QTest::newRow("a paste keeps what fits") << "ab"
+                                                 << "abXYZVW" << qsizetype(5) << qsizetype(7);
+        QTest::newRow("a paste in the middle") << "ab"
+                                               << "aXYZWb" << qsizetype(4) << qsizetype(5);
+        QTest::newRow("a selection replaced") << "abcde"
+                                              << "aXYZWe" << qsizetype(4) << qsizetype(5);
+        QTest::newRow("a pair across the limit goes whole") << "aaaa"
+                                                            << "aaaa" + car << qsizetype(4) << qsizetype(6);
+        QTest::newRow("a pair before the same pair")
+            << "aaa" + car << "aaa" + taxi + car << qsizetype(3) << qsizetype(5);
+        QTest::newRow("past the limit, typing adds nothing") << "aaaaaaa"
+                                                             << "aaaaaaaQ" << qsizetype(7) << qsizetype(8);
+        QTest::newRow("past the limit, deleting is fine") << "aaaaaaa"
+                                                          << "aaaaaa" << qsizetype(0) << qsizetype(0);
     }
     void theComposerStopsAtItsLimit() {
         QFETCH(QString, before);
@@ -405,7 +432,8 @@ private slots:
         auto unreachable = std::make_shared<cloud::CloudCore>();
         unreachable->initialize({QStringLiteral("velmorant"), QUrl(QStringLiteral("http://127.0.0.1:1"))});
         std::vector<ProviderOverride> overrides = staff_->overrides;
-        overrides.push_back(firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(unreachable, staff_->auth)));
+        overrides.push_back(firebaseStorageProvider.overrideWithValue(
+            std::make_shared<cloud::StorageClient>(unreachable, staff_->auth)));
         ProviderContainer scope(overrides);
         auto* thread = new ChatThreadScreenModel(&staff_->host);
         thread->setChatId(id);
@@ -520,10 +548,11 @@ private slots:
         // cannot hear it, and the service goes: the texts wait in the queue with the old one.
         staff_->store->dropListenConnection();
         const std::string member = "dealerships/d9/members/" + staff_->uid.toStdString();
-        std::vector<store::Write> moves{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})};
+        std::vector<store::Write> moves{
+            store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})};
         for (const QString& chat : chats)
             moves.push_back(store::Write::update(store::ResourcePath::parseDocument("chats/" + chat.toStdString()),
-                                                {{"dealershipId", "d9"}}, {store::FieldPath({"dealershipId"})}));
+                                                 {{"dealershipId", "d9"}}, {store::FieldPath({"dealershipId"})}));
         service_->server().onIoThread([&] { service_->server().documents().commitAsServer({moves, {}}); });
         service_->stop();
         QTRY_VERIFY(!staff_->store->isListening());
@@ -560,19 +589,23 @@ private slots:
         reader.store->setSettings(cached);
         // The reader, a member of the dealership, takes part in both conversations.
         const auto uidValue = [](const QString& uid) { return store::Value{uid.toStdString()}; };
-        const store::Value participants{store::Array{uidValue(owner_->uid), uidValue(staff_->uid), uidValue(reader.uid)}};
+        const store::Value participants{
+            store::Array{uidValue(owner_->uid), uidValue(staff_->uid), uidValue(reader.uid)}};
         const std::string member = "dealerships/d1/members/" + reader.uid.toStdString();
         std::vector<store::Write> joins{
             store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}})};
         for (const QString& id : {withMessages, empty})
             joins.push_back(store::Write::update(store::ResourcePath::parseDocument("chats/" + id.toStdString()),
-                                                 {{"participantUids", participants}}, {store::FieldPath({"participantUids"})}));
+                                                 {{"participantUids", participants}},
+                                                 {store::FieldPath({"participantUids"})}));
         service_->server().onIoThread([&] { service_->server().documents().commitAsServer({joins, {}}); });
         // The conversations were read here (so they are cached), never their messages.
         for (const QString& id : {withMessages, empty}) {
             bool read = false;
-            Subscription reading = reader.container->read(chatRepositoryProvider)->watchChat(id).listen(
-                [&read](const std::optional<Chat>& chat) { read = read || chat.has_value(); });
+            Subscription reading =
+                reader.container->read(chatRepositoryProvider)
+                    ->watchChat(id)
+                    .listen([&read](const std::optional<Chat>& chat) { read = read || chat.has_value(); });
             QTRY_VERIFY(read);
         }
 

@@ -73,9 +73,12 @@ private slots:
         QVERIFY(ui_->click("adminEntry_features"));
         QVERIFY2(ui_->waitForVisible("featureSwitch_towing"), qPrintable(ui_->lastError()));
         // A switch's field comes right after it, before the next switch, while the switch is on.
-        const struct { const char* feature; const char* field; const char* next; } fields[] = {
-            {"featureSwitch_towing", "towingPhoneField", "featureSwitch_ratings"},
-            {"featureSwitch_loyalty", "pointsPerServiceField", "featureSwitch_inspections"}};
+        const struct {
+            const char* feature;
+            const char* field;
+            const char* next;
+        } fields[] = {{"featureSwitch_towing", "towingPhoneField", "featureSwitch_ratings"},
+                      {"featureSwitch_loyalty", "pointsPerServiceField", "featureSwitch_inspections"}};
         auto top = [&](const char* name) { return ui_->findItem(name)->mapToScene({0, 0}).y(); };
         for (const auto& f : fields) {
             QVERIFY(ui_->click(f.feature));
@@ -83,7 +86,12 @@ private slots:
             QVERIFY(QQuickTest::qWaitForPolish(ui_->window()));
             QVERIFY2(top(f.feature) < top(f.field) && top(f.field) < top(f.next),
                      qPrintable(QString("%1 at %2, %3 at %4, %5 at %6")
-                                    .arg(f.feature).arg(top(f.feature)).arg(f.field).arg(top(f.field)).arg(f.next).arg(top(f.next))));
+                                    .arg(f.feature)
+                                    .arg(top(f.feature))
+                                    .arg(f.field)
+                                    .arg(top(f.field))
+                                    .arg(f.next)
+                                    .arg(top(f.next))));
         }
         QVERIFY(ui_->click("featureSwitch_loyalty"));  // only towing is saved
         QVERIFY(ui_->waitForVisible("pointsPerServiceField", false));
@@ -101,7 +109,8 @@ private slots:
         QVERIFY2(ui_->waitForProperty("workshopNameField", "text", "Taller Mora", 10000), qPrintable(ui_->lastError()));
         QVERIFY(ui_->typeText("workshopPhoneField", "555"));
         QVERIFY(ui_->click("workshopSaveButton"));
-        QVERIFY(ui_->waitForProperty("workshopPhoneField", "errorText", "Enter a valid phone number including the country code."));
+        QVERIFY(ui_->waitForProperty("workshopPhoneField", "errorText",
+                                     "Enter a valid phone number including the country code."));
         ui_->find("workshopPhoneField")->setProperty("text", QString());
         QVERIFY(ui_->typeText("workshopPhoneField", "+52 55 1234 5678"));
         QVERIFY(ui_->click("workshopSaveButton"));
@@ -116,7 +125,10 @@ private slots:
     void slotRulesOfAnySafeSizeAreSaved() {
         go("/staff/admin/workshop");
         QVERIFY2(ui_->waitForVisible("slotRule_3", true, 10000), qPrintable(ui_->lastError()));
-        const struct { const char* field; const char* typed; } edits[] = {{"slotRule_0", "3"}, {"slotRule_3", "400"}};
+        const struct {
+            const char* field;
+            const char* typed;
+        } edits[] = {{"slotRule_0", "3"}, {"slotRule_3", "400"}};
         for (const auto& edit : edits) {
             ui_->find(edit.field)->setProperty("text", QString());
             QVERIFY(ui_->typeText(edit.field, edit.typed));
@@ -168,20 +180,25 @@ private slots:
         // Opened again, no branch adds targets: what was measured is what the pages hold.
         QVERIFY(QTest::qWaitFor([&] { return targets() > 0; }, 10000));
         std::size_t held = 0;
-        QVERIFY(QTest::qWaitFor([&] {
-            const std::size_t before = targets();
-            for (const QString branch : {"/staff", "/staff/orders", "/staff/customers", "/staff/inbox", "/staff/more"}) {
-                go(branch);
-                if (!ui_->waitForRoute(branch, 10000)) return false;
-            }
-            held = targets();
-            return held == before;
-        }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const std::size_t before = targets();
+                for (const QString branch :
+                     {"/staff", "/staff/orders", "/staff/customers", "/staff/inbox", "/staff/more"}) {
+                    go(branch);
+                    if (!ui_->waitForRoute(branch, 10000)) return false;
+                }
+                held = targets();
+                return held == before;
+            },
+            30000));
         // What every socket of the service holds: the staff shell's and at most a little more.
         const server::ListenUse bytes = journey_->service().server().onIoThread(
             [&server = journey_->service().server()] { return server.listenBudget().used(); });
-        qInfo("listen targets held by the staff shell with every branch open: %zu, %zu bytes of query text, %zu bytes of "
-              "results", held, bytes.queryBytes, bytes.resultBytes);
+        qInfo(
+            "listen targets held by the staff shell with every branch open: %zu, %zu bytes of query text, %zu bytes of "
+            "results",
+            held, bytes.queryBytes, bytes.resultBytes);
         const server::ServerConfig bounds;
         QVERIFY(held * 4 <= bounds.maxListenTargetsPerSocket);
         QVERIFY(bytes.queryBytes * 4 <= bounds.maxListenQueryBytesPerSocket);

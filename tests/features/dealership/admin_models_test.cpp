@@ -25,9 +25,7 @@ using namespace velmorant;
 
 namespace {
 
-const AppLocalizations& texts(const char* language) {
-    return lookupAppLocalizations(QString::fromLatin1(language));
-}
+const AppLocalizations& texts(const char* language) { return lookupAppLocalizations(QString::fromLatin1(language)); }
 
 Dealership dealershipWith(bool faultReports, bool towing) {
     Dealership dealership;
@@ -79,7 +77,8 @@ private slots:
             routes << entry.route;
             lines << entry.lines;
         }
-        QCOMPARE(routes, (QStringList{"/staff/admin/features", "/staff/admin/team", "/staff/admin/workshop", "/staff/admin/plans"}));
+        QCOMPARE(routes, (QStringList{"/staff/admin/features", "/staff/admin/team", "/staff/admin/workshop",
+                                      "/staff/admin/plans"}));
         QCOMPARE(lines, (QList<int>{3, 3, 2, 3}));  // "Opening hours" is 13 characters
         for (const SessionState& other : std::vector<SessionState>{SessionStaff{"u1", "d1", StaffRole::asesor},
                                                                    SessionStaff{"u1", "d1", StaffRole::mecanico},
@@ -97,10 +96,14 @@ private slots:
             bool faultReports;
         };
         const QList<Case> cases{
-            {"mechanic", SessionStaff{"u1", "d1", StaffRole::mecanico}, dealershipWith(true, false), "Mechanic", false, true},
-            {"admin", SessionStaff{"u1", "d1", StaffRole::admin}, dealershipWith(true, false), "Administrator", true, true},
-            {"both off", SessionStaff{"u1", "d1", StaffRole::admin}, dealershipWith(false, false), "Administrator", true, false},
-            {"towing only", SessionStaff{"u1", "d1", StaffRole::asesor}, dealershipWith(false, true), "Service advisor", false, true},
+            {"mechanic", SessionStaff{"u1", "d1", StaffRole::mecanico}, dealershipWith(true, false), "Mechanic", false,
+             true},
+            {"admin", SessionStaff{"u1", "d1", StaffRole::admin}, dealershipWith(true, false), "Administrator", true,
+             true},
+            {"both off", SessionStaff{"u1", "d1", StaffRole::admin}, dealershipWith(false, false), "Administrator",
+             true, false},
+            {"towing only", SessionStaff{"u1", "d1", StaffRole::asesor}, dealershipWith(false, true), "Service advisor",
+             false, true},
             {"not loaded", SessionStaff{"u1", "d1", StaffRole::asesor}, std::nullopt, "Service advisor", false, true},
             {"not staff", SessionNeedsProfile{"u1", true}, std::nullopt, QString(), false, true},
         };
@@ -147,8 +150,11 @@ private slots:
             std::optional<QString> stored;
             QString label;
         };
-        for (const Case& c : QList<Case>{{std::nullopt, "System language"}, {"es", "Español"}, {"pt_BR", "Português"},
-                                         {"en", "English"}, {"fr", "System language"}})
+        for (const Case& c : QList<Case>{{std::nullopt, "System language"},
+                                         {"es", "Español"},
+                                         {"pt_BR", "Português"},
+                                         {"en", "English"},
+                                         {"fr", "System language"}})
             QCOMPARE(LanguageTileModel::labelOf(texts("en"), LanguageTileModel::choiceOf(c.stored)), c.label);
         QCOMPARE(LanguageTileModel::labelOf(texts("pt"), QString()), "Idioma do sistema");
         QCOMPARE(LanguageTileModel::labelOf(texts("pt"), "en"), "English");
@@ -162,8 +168,8 @@ private slots:
             Task<> setString(QString, QString) override { co_return; }
             Task<> remove(QString) override { co_return; }
         };
-        ProviderContainer container(
-            {preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(std::make_shared<EmptyStore>()))});
+        ProviderContainer container({preferenceStoreProvider.overrideWithValue(
+            std::shared_ptr<PreferenceStore>(std::make_shared<EmptyStore>()))});
         SnackBarHost host;
         auto* model = new LanguageTileModel(&host);
         model->attach(container);
@@ -184,7 +190,8 @@ private slots:
         QCOMPARE(FeaturesScreenModel::wholeNumber("12x"), 0);
 
         const TowingConfig working{true, QStringLiteral("+52 1"), 30};
-        QCOMPARE(FeaturesScreenModel::towingToSave(working, "  +52 55 1234 5678 ").phone, QStringLiteral("+52 55 1234 5678"));
+        QCOMPARE(FeaturesScreenModel::towingToSave(working, "  +52 55 1234 5678 ").phone,
+                 QStringLiteral("+52 55 1234 5678"));
         QCOMPARE(FeaturesScreenModel::towingToSave(working, "   ").phone, std::nullopt);
         QCOMPARE(FeaturesScreenModel::towingToSave(working, "").radiusKm, 30);
     }
@@ -213,7 +220,7 @@ private slots:
         ModelFixture<WorkshopScreenModel> page(dealership);
         QTRY_VERIFY(page.model->loaded());
         WorkshopScreenModel& model = *page.model;
-        QCOMPARE(model.workingHours().size(), 7);  // every day, closed ones empty
+        QCOMPARE(model.workingHours().size(), 7);                                        // every day, closed ones empty
         QCOMPARE(model.days().at(1).toMap().value("text").toString(), "09:00 – 13:00");  // the first range shown
         QCOMPARE(model.days().at(0).toMap().value("text").toString(), "Closed");
         // A closed day's pickers start at 09:00 and 18:00.
@@ -289,7 +296,8 @@ private slots:
         sheet->setMonths(2, " 12 ");
         QVERIFY(sheet->canRemove());
         sheet->removeInterval(0);
-        QCOMPARE(sheet->workingIntervals(), (QList<MaintenanceInterval>{{10000, 0, std::nullopt}, {0, 12, std::nullopt}}));
+        QCOMPARE(sheet->workingIntervals(),
+                 (QList<MaintenanceInterval>{{10000, 0, std::nullopt}, {0, 12, std::nullopt}}));
         QCOMPARE(sheet->intervals().at(0).toMap().value("km").toString(), "10000");
         QCOMPARE(sheet->intervals().at(1).toMap().value("months").toString(), "12");
         // A blank name stops the save; so does having no usable interval.

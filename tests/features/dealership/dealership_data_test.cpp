@@ -106,16 +106,20 @@ class DealershipDataTest : public QObject {
         service_->server().onIoThread([&] { return service_->server().documents().commitAsServer({{write}, {}}); });
     }
     void putMember(const QString& dealershipId, const QString& uid, const store::Map& fields) {
-        serverWrite(store::Write::set(
-            store::ResourcePath::parse("dealerships").child(dealershipId.toStdString()).child("members").child(uid.toStdString()),
-            fields));
+        serverWrite(store::Write::set(store::ResourcePath::parse("dealerships")
+                                          .child(dealershipId.toStdString())
+                                          .child("members")
+                                          .child(uid.toStdString()),
+                                      fields));
     }
     QString call(ProviderContainer& container, const QString& name, const QVariantMap& data, const QString& key) {
         return testing::waitTask(container.read(functionsClientProvider)->call(name, data)).value(key).toString();
     }
 
 private slots:
-    void initTestCase() { server::setLogSink([](const std::string&) {}); }
+    void initTestCase() {
+        server::setLogSink([](const std::string&) {});
+    }
     void cleanupTestCase() { server::setLogSink(nullptr); }
 
     void init() {
@@ -138,14 +142,21 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QVariantMap>("sent");
-        const QVariantMap base{{"name", "Taller Sur"}, {"currency", "MXN"}, {"timezone", " America/Lima"}, {"locale", "pt"}};
+        const QVariantMap base{
+            {"name", "Taller Sur"}, {"currency", "MXN"}, {"timezone", " America/Lima"}, {"locale", "pt"}};
         QVariantMap withEmail = base;
         withEmail["email"] = "taller@example.com";
         QVariantMap withBoth = withEmail;
         withBoth["phone"] = "+52 55 1234 5678";
-        QTest::newRow("blank phone, padded e-mail") << "  Taller Sur " << "   " << " taller@example.com  " << withEmail;
-        QTest::newRow("both blank") << "Taller Sur" << "" << " " << base;
-        QTest::newRow("both given") << "Taller Sur" << " +52 55 1234 5678" << "taller@example.com" << withBoth;
+        QTest::newRow("blank phone, padded e-mail") << "  Taller Sur "
+                                                    << "   "
+                                                    << " taller@example.com  " << withEmail;
+        QTest::newRow("both blank") << "Taller Sur"
+                                    << ""
+                                    << " " << base;
+        QTest::newRow("both given") << "Taller Sur"
+                                    << " +52 55 1234 5678"
+                                    << "taller@example.com" << withBoth;
     }
     void createRequestTrimsAndLeavesOutBlanks() {
         QFETCH(QString, name);
@@ -153,7 +164,8 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QVariantMap, sent);
         // Currency, time zone and language go as given, even untrimmed.
-        QCOMPARE(CloudDealershipRepository::createDealershipRequest("MXN", email, "pt", name, phone, " America/Lima"), sent);
+        QCOMPARE(CloudDealershipRepository::createDealershipRequest("MXN", email, "pt", name, phone, " America/Lima"),
+                 sent);
     }
 
     // The journey of a new administrator: the repository's refresh makes the session staff, and the
@@ -164,8 +176,9 @@ private slots:
         const QString uid = signUp("ana@example.com");
         testing::waitTask(auth_->updateDisplayName("Ana"));
 
-        const QString id = testing::waitTask(
-            container.read(dealershipRepositoryProvider)->createDealership("MXN", "", "es", " Taller Sur ", "", "America/Mexico_City"));
+        const QString id =
+            testing::waitTask(container.read(dealershipRepositoryProvider)
+                                  ->createDealership("MXN", "", "es", " Taller Sur ", "", "America/Mexico_City"));
         QVERIFY(!id.isEmpty());
         // The refresh ran before the answer: the token already carries the claims.
         QCOMPARE(claims().value("dealershipId").toString(), id);
@@ -173,7 +186,8 @@ private slots:
 
         QTRY_VERIFY(std::holds_alternative<SessionStaff>(container.read(sessionProvider)));
         auto dealership = container.listen(currentDealershipProvider, [](const auto&, const auto&) {});
-        QTRY_VERIFY(container.read(currentDealershipProvider).valueOrNull() && *container.read(currentDealershipProvider).valueOrNull());
+        QTRY_VERIFY(container.read(currentDealershipProvider).valueOrNull() &&
+                    *container.read(currentDealershipProvider).valueOrNull());
         const Dealership current = **container.read(currentDealershipProvider).valueOrNull();
         QCOMPARE(current.id, id);
         QCOMPARE(current.name, "Taller Sur");
@@ -197,9 +211,9 @@ private slots:
         ProviderContainer setup(cloudOverrides());
         QString uid = signUp("admin@example.com");
         StaffRole role = StaffRole::admin;
-        const QString id = call(setup, "createDealership",
-                                {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}},
-                                "dealershipId");
+        const QString id = call(
+            setup, "createDealership",
+            {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}}, "dealershipId");
         if (join) {
             const QString code = call(setup, "createStaffInvite", {{"role", "grua"}, {"expiresInDays", 7}}, "code");
             uid = signUp("driver@example.com");
@@ -222,7 +236,8 @@ private slots:
     void redeemingAnInviteSendsTheCodeCleanedAndAnswersTheRole() {
         ProviderContainer container(cloudOverrides());
         signUp("admin@example.com");
-        testing::waitTask(container.read(dealershipRepositoryProvider)->createDealership("USD", "", "en", "Taller", "", "America/Lima"));
+        testing::waitTask(container.read(dealershipRepositoryProvider)
+                              ->createDealership("USD", "", "en", "Taller", "", "America/Lima"));
         const QString code = call(container, "createStaffInvite", {{"role", "mecanico"}, {"expiresInDays", 7}}, "code");
 
         signUp("bruno@example.com");
@@ -265,25 +280,29 @@ private slots:
     }
 
     void aCreateResultNeedsATextId() {
-        CloudDealershipRepository repository(std::make_shared<FixedFunctions>(QVariantMap{{"dealershipId", 42}}), auth_);
-        QCOMPARE(failureOf(repository.createDealership("USD", "", "es", "Taller", "", "America/Lima")), "UnknownException none");
+        CloudDealershipRepository repository(std::make_shared<FixedFunctions>(QVariantMap{{"dealershipId", 42}}),
+                                             auth_);
+        QCOMPARE(failureOf(repository.createDealership("USD", "", "es", "Taller", "", "America/Lima")),
+                 "UnknownException none");
     }
 
     // The service acted, but the refresh that should follow cannot reach it: the operation fails.
     void aFailedRefreshFailsTheOperation() {
         signUp("ana@example.com");
-        CloudDealershipRepository repository(std::make_shared<FixedFunctions>(QVariantMap{{"dealershipId", "d1"}}), auth_);
+        CloudDealershipRepository repository(std::make_shared<FixedFunctions>(QVariantMap{{"dealershipId", "d1"}}),
+                                             auth_);
         service_.reset();
-        QCOMPARE(failureOf(repository.createDealership("USD", "", "es", "Taller", "", "America/Lima")), "NetworkException none");
+        QCOMPARE(failureOf(repository.createDealership("USD", "", "es", "Taller", "", "America/Lima")),
+                 "NetworkException none");
     }
 
     void membersAreActiveAndSortedAndMechanicsPicked() {
         ProviderContainer setup(cloudOverrides());
         const QString uid = signUp("carol@example.com");
         testing::waitTask(auth_->updateDisplayName("carol"));
-        const QString id = call(setup, "createDealership",
-                                {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}},
-                                "dealershipId");
+        const QString id = call(
+            setup, "createDealership",
+            {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}}, "dealershipId");
         putMember(id, "u-bob", {{"role", "asesor"}, {"displayName", "bob"}});
         putMember(id, "u-alice", {{"role", "mecanico"}, {"displayName", " Alice "}});
         putMember(id, "u-dave", {{"role", "mecanico"}, {"displayName", "dave"}, {"active", false}});
@@ -307,8 +326,8 @@ private slots:
     void workshopWritesAreStoredAsTheAdministrationEditsThem() {
         ProviderContainer container(cloudOverrides());
         const QString uid = signUp("admin@example.com");
-        const QString id = testing::waitTask(
-            container.read(dealershipRepositoryProvider)->createDealership("USD", "", "es", "Taller", "", "America/Lima"));
+        const QString id = testing::waitTask(container.read(dealershipRepositoryProvider)
+                                                 ->createDealership("USD", "", "es", "Taller", "", "America/Lima"));
         putMember(id, "u-bob", {{"role", "asesor"}, {"displayName", "Bob"}});
         const auto repository = container.read(workshopRepositoryProvider);
         const auto stored = [&](const QString& path) {
@@ -318,7 +337,9 @@ private slots:
         };
         const auto dealership = [&] { return stored("dealerships/" + id)->fields; };
         const QString plans = "dealerships/" + id + "/maintenancePlans";
-        const auto timeOf = [](const store::Map& fields, const char* key) { return fields.at(key).asTimestamp().micros; };
+        const auto timeOf = [](const store::Map& fields, const char* key) {
+            return fields.at(key).asTimestamp().micros;
+        };
 
         testing::waitTask(repository->saveProfile(" Av. Sur 12 ", id, "   ", "  Taller Sur ", " +52 55 1234 5678 "));
         QCOMPARE(dealership().at("name").asString(), "Taller Sur");
@@ -333,7 +354,8 @@ private slots:
         QCOMPARE(hours.at("mon").asArray().size(), std::size_t(2));
         QCOMPARE(hours.at("mon").asArray()[1].asMap().at("end").asString(), "19:00");
         QVERIFY(hours.at("sun").asArray().empty());
-        QCOMPARE(Dealership::fromDoc(id, testing::waitTask(FirestoreRefs::dealershipRef(*store_, id).get()).data).rangesFor("mon"),
+        QCOMPARE(Dealership::fromDoc(id, testing::waitTask(FirestoreRefs::dealershipRef(*store_, id).get()).data)
+                     .rangesFor("mon"),
                  (QList<TimeRange>{{"09:00", "13:00"}, {"15:00", "19:00"}}));
 
         testing::waitTask(repository->saveSlotConfig({15, 3, 4, 60}, id));
@@ -346,22 +368,25 @@ private slots:
             features.towing = false;
             const TowingConfig towing{true, QStringLiteral("+52 55 1111 2222"), 40};
             testing::waitTask(repository->saveFeatures(id, features, loyalty, towing));
-            const auto read = Dealership::fromDoc(id, testing::waitTask(FirestoreRefs::dealershipRef(*store_, id).get()).data);
+            const auto read =
+                Dealership::fromDoc(id, testing::waitTask(FirestoreRefs::dealershipRef(*store_, id).get()).data);
             QCOMPARE(read.towingConfig, (TowingConfig{false, QStringLiteral("+52 55 1111 2222"), 40}));
             QCOMPARE(read.loyaltyConfig, loyalty);  // 0.5 stays a real, 2 an integer
             QCOMPARE(dealership().at("loyaltyConfig").asMap().at("pointsPerCurrencyUnit").kind(),
                      perUnit.isInteger() ? store::Value::Kind::integer : store::Value::Kind::real);
         }
 
-        testing::waitTask(repository->savePlan(id, {{5000, 6, std::nullopt}, {0, 0, std::nullopt}, {0, 12, QMap<QString, QString>{{"es", "Anual"}}}},
-                                               "  básico ", std::nullopt, VehicleType::moto));
+        testing::waitTask(repository->savePlan(
+            id, {{5000, 6, std::nullopt}, {0, 0, std::nullopt}, {0, 12, QMap<QString, QString>{{"es", "Anual"}}}},
+            "  básico ", std::nullopt, VehicleType::moto));
         const auto created = testing::waitTask(FirestoreRefs::maintenancePlansRef(*store_, id).get()).documents;
         QCOMPARE(created.size(), 1);
         const QString planId = created.first().id;
         const MaintenancePlan plan = MaintenancePlan::fromDoc(planId, created.first().data);
         QCOMPARE(plan.name, "básico");
         QCOMPARE(plan.vehicleType, VehicleType::moto);
-        QCOMPARE(plan.intervals, (QList<MaintenanceInterval>{{5000, 6, std::nullopt}, {0, 12, QMap<QString, QString>{{"es", "Anual"}}}}));
+        QCOMPARE(plan.intervals, (QList<MaintenanceInterval>{{5000, 6, std::nullopt},
+                                                             {0, 12, QMap<QString, QString>{{"es", "Anual"}}}}));
         const store::Map first = stored(plans + "/" + planId)->fields;
         QCOMPARE(timeOf(first, "createdAt"), timeOf(first, "updatedAt"));
 
@@ -373,7 +398,8 @@ private slots:
 
         testing::waitTask(repository->deletePlan(id, planId));
         QVERIFY(!stored(plans + "/" + planId));
-        QCOMPARE(failureOf(repository->savePlan(id, {{1, 0, std::nullopt}}, "X", planId, VehicleType::otro)), "NotFoundException none");
+        QCOMPARE(failureOf(repository->savePlan(id, {{1, 0, std::nullopt}}, "X", planId, VehicleType::otro)),
+                 "NotFoundException none");
 
         const store::Map bobBefore = stored("dealerships/" + id + "/members/u-bob")->fields;
         testing::waitTask(repository->setMemberActive(id, "u-bob"));
@@ -390,15 +416,16 @@ private slots:
         std::vector<ProviderOverride> overrides = cloudOverrides();
         ProviderContainer setup(cloudOverrides());
         const QString uid = signUp("admin@example.com");
-        const QString id = call(setup, "createDealership",
-                                {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}},
-                                "dealershipId");
+        const QString id = call(
+            setup, "createDealership",
+            {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}}, "dealershipId");
         overrides.push_back(sessionProvider.overrideWithValue(SessionStaff{uid, id, StaffRole::admin}));
         ProviderContainer container(std::move(overrides));
         auto plans = container.listen(maintenancePlansProvider, [](const auto&, const auto&) {});
         const auto repository = container.read(workshopRepositoryProvider);
         for (const char* name : {"carga", "básico", "Avanzado"})
-            testing::waitTask(repository->savePlan(id, {{1000, 0, std::nullopt}}, name, std::nullopt, VehicleType::auto_));
+            testing::waitTask(
+                repository->savePlan(id, {{1000, 0, std::nullopt}}, name, std::nullopt, VehicleType::auto_));
         const auto names = [&] {
             QStringList out;
             const auto plansNow = container.read(maintenancePlansProvider);
@@ -414,9 +441,9 @@ private slots:
     void controllerActionsBySession() {
         ProviderContainer setup(cloudOverrides());
         const QString adminUid = signUp("admin@example.com");
-        const QString id = call(setup, "createDealership",
-                                {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}},
-                                "dealershipId");
+        const QString id = call(
+            setup, "createDealership",
+            {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}}, "dealershipId");
         const QString code = call(setup, "createStaffInvite", {{"role", "mecanico"}, {"expiresInDays", 7}}, "code");
         const QString mechanicUid = signUp("mechanic@example.com");
         call(setup, "redeemStaffInvite", {{"code", code}}, "staffRole");
@@ -425,10 +452,19 @@ private slots:
         using Action = std::function<Task<bool>(WorkshopController&)>;
         const QList<std::pair<QString, Action>> actions{
             {"saveProfile", [](WorkshopController& c) { return c.saveProfile("", "", "Taller Norte", ""); }},
-            {"saveWorkingHours", [](WorkshopController& c) { return c.saveWorkingHours({{"sat", {{"09:00", "12:00"}}}}); }},
-            {"saveSlotConfig", [](WorkshopController& c) { return c.saveSlotConfig({20, 1, 1, 10}); }},
+            {"saveWorkingHours",
+             [](WorkshopController& c) {
+                 return c.saveWorkingHours({{"sat", {{"09:00", "12:00"}}}});
+             }},
+            {"saveSlotConfig",
+             [](WorkshopController& c) {
+                 return c.saveSlotConfig({20, 1, 1, 10});
+             }},
             {"saveFeatures", [](WorkshopController& c) { return c.saveFeatures({}, {}, {}); }},
-            {"savePlan", [](WorkshopController& c) { return c.savePlan({{5000, 6, std::nullopt}}, "Básico", std::nullopt, VehicleType::auto_); }},
+            {"savePlan",
+             [](WorkshopController& c) {
+                 return c.savePlan({{5000, 6, std::nullopt}}, "Básico", std::nullopt, VehicleType::auto_);
+             }},
             {"deletePlan", [](WorkshopController& c) { return c.deletePlan("gone"); }},
             {"setMemberActive", [mechanicUid](WorkshopController& c) { return c.setMemberActive(mechanicUid); }},
         };
@@ -442,8 +478,11 @@ private slots:
         const QList<Session> sessions{
             {"signed out", std::nullopt, SessionSignedOut{}, {"PermissionDeniedException"}, false},
             {"owner", std::nullopt, SessionOwner{"u-owner"}, {"PermissionDeniedException"}, false},
-            {"mecanico", "mechanic@example.com", SessionStaff{mechanicUid, id, StaffRole::mecanico},
-             {"loading", "PermissionDeniedException"}, false},
+            {"mecanico",
+             "mechanic@example.com",
+             SessionStaff{mechanicUid, id, StaffRole::mecanico},
+             {"loading", "PermissionDeniedException"},
+             false},
             {"admin", "admin@example.com", SessionStaff{adminUid, id, StaffRole::admin}, {"loading", "data"}, true},
         };
         for (const Session& s : sessions) {
@@ -454,8 +493,9 @@ private slots:
             ProviderContainer container(std::move(overrides));
             for (const auto& [name, action] : actions) {
                 QStringList states;
-                auto recording = container.listen(workshopControllerProvider,
-                                                  [&states](const std::optional<AsyncVoid>&, const AsyncVoid& next) { states << stateName(next); });
+                auto recording = container.listen(
+                    workshopControllerProvider,
+                    [&states](const std::optional<AsyncVoid>&, const AsyncVoid& next) { states << stateName(next); });
                 const bool answer = testing::waitTask(action(container.notifier(workshopControllerProvider)));
                 const QString row = s.name + " " + name;
                 QVERIFY2(answer == s.answer, qPrintable(row));
@@ -469,8 +509,8 @@ private slots:
     void createInviteAnswersTheCodeOrNone() {
         ProviderContainer setup(cloudOverrides());
         signUp("admin@example.com");
-        call(setup, "createDealership", {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}},
-             "dealershipId");
+        call(setup, "createDealership",
+             {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}}, "dealershipId");
         struct Case {
             const char* name;
             std::shared_ptr<FunctionsClient> functions;  // none: the service
@@ -481,17 +521,27 @@ private slots:
             {"service", nullptr, QStringLiteral("*"), {"loading", "data"}},
             {"refused", std::make_shared<FailingFunctions>(), std::nullopt, {"loading", "PermissionDeniedException"}},
             {"no code", std::make_shared<FixedFunctions>(QVariantMap{}), std::nullopt, {"loading", "UnknownException"}},
-            {"blank code", std::make_shared<FixedFunctions>(QVariantMap{{"code", " "}}), std::nullopt, {"loading", "UnknownException"}},
-            {"code not a text", std::make_shared<FixedFunctions>(QVariantMap{{"code", 7}}), std::nullopt, {"loading", "UnknownException"}},
+            {"blank code",
+             std::make_shared<FixedFunctions>(QVariantMap{{"code", " "}}),
+             std::nullopt,
+             {"loading", "UnknownException"}},
+            {"code not a text",
+             std::make_shared<FixedFunctions>(QVariantMap{{"code", 7}}),
+             std::nullopt,
+             {"loading", "UnknownException"}},
         };
         for (const Case& c : cases) {
             std::vector<ProviderOverride> overrides = cloudOverrides();
-            if (c.functions) overrides.push_back(inviteServiceProvider.overrideWithValue(std::make_shared<InviteService>(c.functions)));
+            if (c.functions)
+                overrides.push_back(
+                    inviteServiceProvider.overrideWithValue(std::make_shared<InviteService>(c.functions)));
             ProviderContainer container(std::move(overrides));
             QStringList states;
-            auto recording = container.listen(workshopControllerProvider,
-                                              [&states](const std::optional<AsyncVoid>&, const AsyncVoid& next) { states << stateName(next); });
-            const auto code = testing::waitTask(container.notifier(workshopControllerProvider).createInvite(StaffRole::mecanico));
+            auto recording = container.listen(
+                workshopControllerProvider,
+                [&states](const std::optional<AsyncVoid>&, const AsyncVoid& next) { states << stateName(next); });
+            const auto code =
+                testing::waitTask(container.notifier(workshopControllerProvider).createInvite(StaffRole::mecanico));
             QVERIFY2(code.has_value() == c.code.has_value(), c.name);
             if (code) QCOMPARE(code->size(), 8);
             QVERIFY2(states == c.states, qPrintable(QString(c.name) + ": " + states.join(", ")));
@@ -519,12 +569,13 @@ private slots:
     void aDealershipByIdFollowsItsDocument() {
         ProviderContainer container(cloudOverrides());
         signUp("admin@example.com");
-        const QString id = call(container, "createDealership",
-                                {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}},
-                                "dealershipId");
+        const QString id = call(
+            container, "createDealership",
+            {{"name", "Taller"}, {"currency", "USD"}, {"timezone", "America/Lima"}, {"locale", "es"}}, "dealershipId");
         signUp("owner@example.com");  // any signed-in user reads a dealership by id
         auto watching = container.listen(dealershipByIdProvider(id), [](const auto&, const auto&) {});
-        QTRY_VERIFY(container.read(dealershipByIdProvider(id)).valueOrNull() && *container.read(dealershipByIdProvider(id)).valueOrNull());
+        QTRY_VERIFY(container.read(dealershipByIdProvider(id)).valueOrNull() &&
+                    *container.read(dealershipByIdProvider(id)).valueOrNull());
         QCOMPARE((*container.read(dealershipByIdProvider(id)).valueOrNull())->name, "Taller");
 
         serverWrite(store::Write::remove(store::ResourcePath::parse("dealerships").child(id.toStdString())));

@@ -31,12 +31,11 @@ private slots:
     }
 
     void subMapsTakeEachMissingKeysDefault() {
-        const Dealership d = Dealership::fromDoc(
-            "d", QVariantMap{{"slotConfig", QVariantMap{{"slotMinutes", 20.7}}},
-                             {"features", QVariantMap{{"ratings", false}}},
-                             {"towingConfig", QVariantMap{{"available", true}}},
-                             {"memberCount", -2.9},
-                             {"phone", QVariant::fromValue(nullptr)}});
+        const Dealership d = Dealership::fromDoc("d", QVariantMap{{"slotConfig", QVariantMap{{"slotMinutes", 20.7}}},
+                                                                  {"features", QVariantMap{{"ratings", false}}},
+                                                                  {"towingConfig", QVariantMap{{"available", true}}},
+                                                                  {"memberCount", -2.9},
+                                                                  {"phone", QVariant::fromValue(nullptr)}});
         QCOMPARE(d.slotConfig, (SlotConfig{20, 2, 2, 30}));
         QCOMPARE(d.features, (DealershipFeatures{false, false, false, true, true}));
         QCOMPARE(d.towingConfig, (TowingConfig{true, std::nullopt, 25}));
@@ -68,7 +67,8 @@ private slots:
         const LoyaltyConfig real = LoyaltyConfig::fromMap(QVariantMap{{"pointsPerCurrencyUnit", 1.0}});
         QCOMPARE(integer, real);
         QCOMPARE(qHash(integer), qHash(real));
-        QVERIFY(integer.toMap().value("pointsPerCurrencyUnit").typeId() != real.toMap().value("pointsPerCurrencyUnit").typeId());
+        QVERIFY(integer.toMap().value("pointsPerCurrencyUnit").typeId() !=
+                real.toMap().value("pointsPerCurrencyUnit").typeId());
     }
 
     void workingHoursDropOnlyWhatTheReaderMayDrop() {
@@ -104,8 +104,8 @@ private slots:
         QTest::newRow("text for a boolean") << QVariantMap{{"features", QVariantMap{{"towing", "yes"}}}};
         QTest::newRow("list for a sub-map") << QVariantMap{{"slotConfig", QVariantList{}}};
         QTest::newRow("text for the hours") << QVariantMap{{"workingHours", "always"}};
-        QTest::newRow("number as a range start")
-            << QVariantMap{{"workingHours", QVariantMap{{"mon", QVariantList{QVariantMap{{"start", 9}, {"end", "13:00"}}}}}}};
+        QTest::newRow("number as a range start") << QVariantMap{
+            {"workingHours", QVariantMap{{"mon", QVariantList{QVariantMap{{"start", 9}, {"end", "13:00"}}}}}}};
     }
     void wrongKindsFailTheRead() {
         QFETCH(QVariantMap, data);
@@ -113,8 +113,10 @@ private slots:
     }
 
     void equalRegardlessOfKeyOrder() {
-        const Dealership a = Dealership::fromDoc("d", QVariantMap{{"slotConfig", QVariantMap{{"slotMinutes", 45}, {"maxDaysAhead", 10}}}});
-        const Dealership b = Dealership::fromDoc("d", QVariantMap{{"slotConfig", QVariantMap{{"maxDaysAhead", 10.0}, {"slotMinutes", 45}}}});
+        const Dealership a = Dealership::fromDoc(
+            "d", QVariantMap{{"slotConfig", QVariantMap{{"slotMinutes", 45}, {"maxDaysAhead", 10}}}});
+        const Dealership b = Dealership::fromDoc(
+            "d", QVariantMap{{"slotConfig", QVariantMap{{"maxDaysAhead", 10.0}, {"slotMinutes", 45}}}});
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
         QVERIFY(a.toString().startsWith("Dealership(id: d, name: , currency: USD"));
@@ -145,12 +147,15 @@ private slots:
 
     void planIntervals() {
         const MaintenancePlan plan = MaintenancePlan::fromDoc(
-            "p", QVariantMap{{"name", "Base"},
-                             {"vehicleType", "camioneta"},
-                             {"intervals", QVariantList{QVariantMap{{"km", 5000.9}}, "text",
-                                                        QVariantMap{{"months", 6},
-                                                                    {"label", QVariantMap{{"es", "Seis"}, {"en", QVariant::fromValue(nullptr)}}}},
-                                                        QVariantMap{{"km", 0}, {"months", 0}}}}});
+            "p",
+            QVariantMap{
+                {"name", "Base"},
+                {"vehicleType", "camioneta"},
+                {"intervals",
+                 QVariantList{QVariantMap{{"km", 5000.9}}, "text",
+                              QVariantMap{{"months", 6},
+                                          {"label", QVariantMap{{"es", "Seis"}, {"en", QVariant::fromValue(nullptr)}}}},
+                              QVariantMap{{"km", 0}, {"months", 0}}}}});
         QCOMPARE(plan.vehicleType, VehicleType::otro);
         QCOMPARE(plan.intervals.size(), 3);
         QCOMPARE(plan.intervals[0], (MaintenanceInterval{5000, 0, std::nullopt}));
@@ -158,8 +163,9 @@ private slots:
         QCOMPARE(plan.intervals[1].label, (QMap<QString, QString>{{"es", "Seis"}, {"en", "null"}}));
         QVERIFY(plan.intervals[2].isEmpty());
         QCOMPARE(MaintenancePlan::fromDoc("p", QVariantMap{{"vehicleType", "auto"}}).vehicleType, VehicleType::auto_);
-        QVERIFY_THROWS_EXCEPTION(DocumentTypeError,
-                                 MaintenancePlan::fromDoc("p", QVariantMap{{"intervals", QVariantList{QVariantMap{{"km", "5"}}}}}));
+        QVERIFY_THROWS_EXCEPTION(
+            DocumentTypeError,
+            MaintenancePlan::fromDoc("p", QVariantMap{{"intervals", QVariantList{QVariantMap{{"km", "5"}}}}}));
     }
 };
 

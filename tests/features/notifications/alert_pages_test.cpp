@@ -67,7 +67,8 @@ class AlertPagesTest : public QObject {
     // Shows a page and hands back its driver; the page must load without a QML warning.
     std::unique_ptr<testing::UiDriver> show(const char* screen, const QVariantMap& properties = {}) {
         harness_->clearWarnings();
-        QQuickWindow* window = harness_->show(QUrl(QStringLiteral("qrc:/Velmorant/%1.qml").arg(screen)), {1280, 800}, properties);
+        QQuickWindow* window =
+            harness_->show(QUrl(QStringLiteral("qrc:/Velmorant/%1.qml").arg(screen)), {1280, 800}, properties);
         if (!window) return nullptr;
         return std::make_unique<testing::UiDriver>(window);
     }
@@ -88,7 +89,8 @@ private slots:
         router_ = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff/more");
         container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth_),
-            firestoreProvider.overrideWithValue(store_), currentUidProvider.overrideWithValue(std::optional<QString>(uid_)),
+            firestoreProvider.overrideWithValue(store_),
+            currentUidProvider.overrideWithValue(std::optional<QString>(uid_)),
             sessionProvider.overrideWithValue(SessionState(SessionStaff{uid_, "d1", StaffRole::asesor})),
             appRouterProvider.overrideWithValue(router_)});
         navigator_ = std::make_unique<Navigator>(*router_);
@@ -110,8 +112,11 @@ private slots:
     // Unread rows are bold; a title holding tags shows them as typed; a tap opens the route.
     void alertList() {
         const std::string recipient = uid_.toStdString();
-        commit("notifications/n1", {{"recipientUid", store::Value{recipient}}, {"title", "<b>Orden</b> <img src=x>"},
-                                    {"body", "Lista"}, {"category", "orders"}, {"read", false},
+        commit("notifications/n1", {{"recipientUid", store::Value{recipient}},
+                                    {"title", "<b>Orden</b> <img src=x>"},
+                                    {"body", "Lista"},
+                                    {"category", "orders"},
+                                    {"read", false},
                                     {"data", store::Value{store::Map{{"route", "/staff/orders/o1"}}}},
                                     {"createdAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}});
         auto ui = show("NotificationsScreen");
@@ -148,7 +153,11 @@ private slots:
         QVERIFY(ui->waitForProperty(messages, "checked", true));
         QVERIFY(ui->click(messages));
         QVERIFY(ui->waitForProperty(messages, "checked", false));
-        QTRY_VERIFY(!waitTask(store_->doc("users/" + uid_).get()).data.value("notificationPrefs").toMap().value("chat", true).toBool());
+        QTRY_VERIFY(!waitTask(store_->doc("users/" + uid_).get())
+                         .data.value("notificationPrefs")
+                         .toMap()
+                         .value("chat", true)
+                         .toBool());
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
 
@@ -158,9 +167,15 @@ private slots:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("language");
-        QTest::newRow("language") << "languageTile" << "languageChoice_pt" << "pt";
-        QTest::newRow("language again") << "languageTile" << "languageChoice_en" << "en";
-        QTest::newRow("theme") << "themeTile" << "themeChoice_2" << "en";
+        QTest::newRow("language") << "languageTile"
+                                  << "languageChoice_pt"
+                                  << "pt";
+        QTest::newRow("language again") << "languageTile"
+                                        << "languageChoice_en"
+                                        << "en";
+        QTest::newRow("theme") << "themeTile"
+                               << "themeChoice_2"
+                               << "en";
     }
     void preferenceSheetsCloseOnAChoice() {
         QFETCH(QString, tile);
@@ -173,7 +188,8 @@ private slots:
         QVERIFY(ui->click(tile));
         QVERIFY2(ui->waitForVisible(choice), qPrintable(ui->lastError()));
         QVERIFY(ui->click(choice));
-        QVERIFY2(ui->waitUntil([&] { return !ui->find("adaptiveDialog"); }, "the sheet closes"), qPrintable(ui->lastError()));
+        QVERIFY2(ui->waitUntil([&] { return !ui->find("adaptiveDialog"); }, "the sheet closes"),
+                 qPrintable(ui->lastError()));
         QCOMPARE(LocalizationScope::instance().localeName(), language);
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
@@ -183,7 +199,8 @@ private slots:
         commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
         commit("chats/c1", {{"dealershipId", "d1"},
                             {"ownerUid", "owner-1"},
-                            {"participantUids", store::Value{store::Array{store::Value{"owner-1"}, store::Value{uid_.toStdString()}}}},
+                            {"participantUids",
+                             store::Value{store::Array{store::Value{"owner-1"}, store::Value{uid_.toStdString()}}}},
                             {"unreadCount", store::Value{store::Map{{uid_.toStdString(), store::Value{2}}}}},
                             {"vehicleLabel", "Corolla <i>ABC123</i>"},
                             {"serviceOrderId", "o1"},
@@ -215,7 +232,8 @@ private slots:
         commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
         commit("chats/c2", {{"dealershipId", "d1"},
                             {"ownerUid", "owner-2"},
-                            {"participantUids", store::Value{store::Array{store::Value{"owner-2"}, store::Value{uid_.toStdString()}}}},
+                            {"participantUids",
+                             store::Value{store::Array{store::Value{"owner-2"}, store::Value{uid_.toStdString()}}}},
                             {"vehicleLabel", "Kia Rio ZXC321"}});
         auto thread = show("ChatThreadScreen", {{"chatId", "c2"}});
         QVERIFY2(thread, qPrintable(harness_->warningText()));

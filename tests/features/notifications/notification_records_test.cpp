@@ -30,8 +30,9 @@ private slots:
                               {"dealershipId", "d1"},
                               {"recipientUid", "u1"},
                               {"createdAt", at}});
-        const AppNotification expected{"n1", "Orden lista", "Pase a recogerla", NotificationCategory::serviceDue, true,
-                                       "/owner/orders/o1", "d1", at};
+        const AppNotification expected{
+            "n1", "Orden lista", "Pase a recogerla", NotificationCategory::serviceDue, true, "/owner/orders/o1", "d1",
+            at};
         QCOMPARE(alert, expected);
         QCOMPARE(qHash(alert), qHash(expected));
         QCOMPARE(alert.createdAt->timeSpec(), Qt::LocalTime);
@@ -55,11 +56,14 @@ private slots:
         QTest::addColumn<QVariantMap>("data");
         QTest::addColumn<std::optional<QString>>("route");
         QTest::newRow("no data") << QVariantMap() << std::optional<QString>();
-        QTest::newRow("nulls") << QVariantMap{{"title", QVariant::fromValue(nullptr)}, {"data", QVariant::fromValue(nullptr)},
+        QTest::newRow("nulls") << QVariantMap{{"title", QVariant::fromValue(nullptr)},
+                                              {"data", QVariant::fromValue(nullptr)},
                                               {"read", QVariant::fromValue(nullptr)}}
                                << std::optional<QString>();
-        QTest::newRow("data without route") << QVariantMap{{"data", QVariantMap{{"kind", "x"}}}} << std::optional<QString>();
-        QTest::newRow("empty route is kept") << QVariantMap{{"data", QVariantMap{{"route", ""}}}} << std::optional<QString>("");
+        QTest::newRow("data without route")
+            << QVariantMap{{"data", QVariantMap{{"kind", "x"}}}} << std::optional<QString>();
+        QTest::newRow("empty route is kept")
+            << QVariantMap{{"data", QVariantMap{{"route", ""}}}} << std::optional<QString>("");
     }
     void missingFieldsTakeDefaults() {
         QFETCH(QVariantMap, data);
@@ -110,7 +114,8 @@ private slots:
         for (NotificationCategory category : allNotificationCategories()) {
             QCOMPARE(notificationCategoryFromValue(notificationCategoryValue(category)), category);
             for (const char* language : {"es", "en", "pt"}) {
-                const QString label = notificationCategoryLabel(lookupAppLocalizations(QString::fromLatin1(language)), category);
+                const QString label =
+                    notificationCategoryLabel(lookupAppLocalizations(QString::fromLatin1(language)), category);
                 QVERIFY(!label.isEmpty());
                 labels << label;
             }
@@ -125,15 +130,15 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("labels");
         QTest::newRow("es") << "es"
-                            << QStringList{"Citas", "Mantenimiento por vencer", "Garantía", "Avisos del taller",
-                                           "Mensajes", "Órdenes de trabajo", "Asistencia y grúa", "Puntos de lealtad"};
-        QTest::newRow("en") << "en"
-                            << QStringList{"Appointments", "Service due", "Warranty", "Workshop notices", "Messages",
-                                           "Service orders", "Assistance and towing", "Loyalty points"};
-        QTest::newRow("pt") << "pt"
-                            << QStringList{"Agendamentos", "Revisão a vencer", "Garantia", "Avisos da oficina",
-                                           "Mensagens", "Ordens de serviço", "Assistência e guincho",
-                                           "Pontos de fidelidade"};
+                            << QStringList{
+                                   "Citas",    "Mantenimiento por vencer", "Garantía",          "Avisos del taller",
+                                   "Mensajes", "Órdenes de trabajo",       "Asistencia y grúa", "Puntos de lealtad"};
+        QTest::newRow("en") << "en" << QStringList{"Appointments",          "Service due",   "Warranty",
+                                                   "Workshop notices",      "Messages",      "Service orders",
+                                                   "Assistance and towing", "Loyalty points"};
+        QTest::newRow("pt") << "pt" << QStringList{"Agendamentos",          "Revisão a vencer",    "Garantia",
+                                                   "Avisos da oficina",     "Mensagens",           "Ordens de serviço",
+                                                   "Assistência e guincho", "Pontos de fidelidade"};
     }
     void categoryLabelsInEachLanguage() {
         QFETCH(QString, language);
@@ -145,7 +150,8 @@ private slots:
     }
 
     void printableFormNamesEveryField() {
-        const AppNotification alert{"n1", "T", "B", NotificationCategory::chat, false, std::nullopt, "d1", std::nullopt};
+        const AppNotification alert{"n1",  "T",          "B",  NotificationCategory::chat,
+                                    false, std::nullopt, "d1", std::nullopt};
         QCOMPARE(alert.toString(),
                  "AppNotification(id: n1, title: T, body: B, category: NotificationCategory.chat, read: false, "
                  "route: null, dealershipId: d1, createdAt: null)");
@@ -155,11 +161,14 @@ private slots:
         QTest::addColumn<std::optional<QVariantMap>>("userDoc");
         QTest::addColumn<QList<NotificationCategory>>("off");
         QTest::newRow("no document") << std::optional<QVariantMap>() << QList<NotificationCategory>{};
-        QTest::newRow("no map") << std::optional<QVariantMap>(QVariantMap{{"role", "owner"}}) << QList<NotificationCategory>{};
-        QTest::newRow("chat off") << std::optional<QVariantMap>(QVariantMap{{"notificationPrefs", QVariantMap{{"chat", false}, {"orders", true}}}})
+        QTest::newRow("no map") << std::optional<QVariantMap>(QVariantMap{{"role", "owner"}})
+                                << QList<NotificationCategory>{};
+        QTest::newRow("chat off") << std::optional<QVariantMap>(QVariantMap{
+                                         {"notificationPrefs", QVariantMap{{"chat", false}, {"orders", true}}}})
                                   << QList<NotificationCategory>{NotificationCategory::chat};
         QTest::newRow("unknown words ignored")
-            << std::optional<QVariantMap>(QVariantMap{{"notificationPrefs", QVariantMap{{"promo", false}}}}) << QList<NotificationCategory>{};
+            << std::optional<QVariantMap>(QVariantMap{{"notificationPrefs", QVariantMap{{"promo", false}}}})
+            << QList<NotificationCategory>{};
     }
     void preferencesFromTheUserDocument() {
         QFETCH(std::optional<QVariantMap>, userDoc);
@@ -170,7 +179,8 @@ private slots:
     }
 
     void preferencesThatAreNotAMapFail() {
-        QVERIFY_THROWS_EXCEPTION(DocumentTypeError, notificationPrefsOf(QVariantMap{{"notificationPrefs", QVariantList{}}}));
+        QVERIFY_THROWS_EXCEPTION(DocumentTypeError,
+                                 notificationPrefsOf(QVariantMap{{"notificationPrefs", QVariantList{}}}));
     }
 };
 

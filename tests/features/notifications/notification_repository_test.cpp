@@ -30,8 +30,9 @@ struct User : testing::SignedInClients {
     User(testing::CloudTestServer& service, const QString& folder, const QString& email)
         : SignedInClients(service, folder, email) {
         waitTask(store->doc("users/" + uid).set({{"role", "owner"}}));
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            firestoreProvider.overrideWithValue(store), currentUidProvider.overrideWithValue(std::optional<QString>(uid))});
+        container = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{firestoreProvider.overrideWithValue(store),
+                                          currentUidProvider.overrideWithValue(std::optional<QString>(uid))});
         keepInbox = container->listen(unreadNotificationsProvider, [](const std::optional<int>&, const int&) {});
     }
 
@@ -81,16 +82,18 @@ class NotificationRepositoryTest : public QObject {
     // An alert as the service writes it; `minutes` orders them (later is newer).
     QString seedAlert(const User& to, bool read, int minutes, const QString& title = "Aviso") {
         const QString id = QStringLiteral("n%1").arg(++alerts_);
-        const store::Map fields{{"recipientUid", store::Value{to.uid.toStdString()}},
-                                {"title", store::Value{title.toStdString()}},
-                                {"body", "Texto"},
-                                {"category", "orders"},
-                                {"read", store::Value{read}},
-                                {"data", store::Value{store::Map{{"route", "/owner/orders/o1"}}}},
-                                {"createdAt", store::Value{store::Timestamp{1'700'000'000'000'000 + minutes * 60'000'000LL}}}};
+        const store::Map fields{
+            {"recipientUid", store::Value{to.uid.toStdString()}},
+            {"title", store::Value{title.toStdString()}},
+            {"body", "Texto"},
+            {"category", "orders"},
+            {"read", store::Value{read}},
+            {"data", store::Value{store::Map{{"route", "/owner/orders/o1"}}}},
+            {"createdAt", store::Value{store::Timestamp{1'700'000'000'000'000 + minutes * 60'000'000LL}}}};
         service_->server().onIoThread([&] {
             service_->server().documents().commitAsServer(
-                {{store::Write::set(store::ResourcePath::parseDocument("notifications/" + id.toStdString()), fields)}, {}});
+                {{store::Write::set(store::ResourcePath::parseDocument("notifications/" + id.toStdString()), fields)},
+                 {}});
         });
         return id;
     }
@@ -183,18 +186,30 @@ private slots:
     void rules_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("get own") << "get own" << "ok";
-        QTest::newRow("get another's") << "get other" << "permission-denied";
-        QTest::newRow("query own") << "query own" << "ok";
-        QTest::newRow("query another's") << "query other" << "permission-denied";
-        QTest::newRow("query without recipient") << "query all" << "permission-denied";
-        QTest::newRow("mark own read") << "read own" << "ok";
-        QTest::newRow("mark another's read") << "read other" << "permission-denied";
-        QTest::newRow("mark own unread") << "unread own" << "permission-denied";
-        QTest::newRow("change own title") << "title own" << "permission-denied";
-        QTest::newRow("read and change recipient") << "read and move own" << "permission-denied";
-        QTest::newRow("create for oneself") << "create" << "permission-denied";
-        QTest::newRow("delete own") << "delete own" << "permission-denied";
+        QTest::newRow("get own") << "get own"
+                                 << "ok";
+        QTest::newRow("get another's") << "get other"
+                                       << "permission-denied";
+        QTest::newRow("query own") << "query own"
+                                   << "ok";
+        QTest::newRow("query another's") << "query other"
+                                         << "permission-denied";
+        QTest::newRow("query without recipient") << "query all"
+                                                 << "permission-denied";
+        QTest::newRow("mark own read") << "read own"
+                                       << "ok";
+        QTest::newRow("mark another's read") << "read other"
+                                             << "permission-denied";
+        QTest::newRow("mark own unread") << "unread own"
+                                         << "permission-denied";
+        QTest::newRow("change own title") << "title own"
+                                          << "permission-denied";
+        QTest::newRow("read and change recipient") << "read and move own"
+                                                   << "permission-denied";
+        QTest::newRow("create for oneself") << "create"
+                                            << "permission-denied";
+        QTest::newRow("delete own") << "delete own"
+                                    << "permission-denied";
     }
     void rules() {
         QFETCH(QString, action);
@@ -204,20 +219,31 @@ private slots:
         const QString other = seedAlert(*staff_, false, 21);
         auto notifications = db.collection("notifications");
         QString result;
-        if (action == "get own") result = readOutcome(notifications.doc(own).get());
-        else if (action == "get other") result = readOutcome(notifications.doc(other).get());
-        else if (action == "query own") result = readOutcome(notifications.where("recipientUid", "==", owner_->uid).get());
-        else if (action == "query other") result = readOutcome(notifications.where("recipientUid", "==", staff_->uid).get());
-        else if (action == "query all") result = readOutcome(notifications.orderBy("createdAt", true).limit(5).get());
-        else if (action == "read own") result = outcome(notifications.doc(own).update({{"read", true}}));
-        else if (action == "read other") result = outcome(notifications.doc(other).update({{"read", true}}));
-        else if (action == "unread own") result = outcome(notifications.doc(own).update({{"read", false}}));
-        else if (action == "title own") result = outcome(notifications.doc(own).update({{"title", "Gratis"}}));
+        if (action == "get own")
+            result = readOutcome(notifications.doc(own).get());
+        else if (action == "get other")
+            result = readOutcome(notifications.doc(other).get());
+        else if (action == "query own")
+            result = readOutcome(notifications.where("recipientUid", "==", owner_->uid).get());
+        else if (action == "query other")
+            result = readOutcome(notifications.where("recipientUid", "==", staff_->uid).get());
+        else if (action == "query all")
+            result = readOutcome(notifications.orderBy("createdAt", true).limit(5).get());
+        else if (action == "read own")
+            result = outcome(notifications.doc(own).update({{"read", true}}));
+        else if (action == "read other")
+            result = outcome(notifications.doc(other).update({{"read", true}}));
+        else if (action == "unread own")
+            result = outcome(notifications.doc(own).update({{"read", false}}));
+        else if (action == "title own")
+            result = outcome(notifications.doc(own).update({{"title", "Gratis"}}));
         else if (action == "read and move own")
             result = outcome(notifications.doc(own).update({{"read", true}, {"recipientUid", staff_->uid}}));
         else if (action == "create")
-            result = outcome(notifications.doc("mine").set({{"recipientUid", owner_->uid}, {"title", "x"}, {"read", false}}));
-        else if (action == "delete own") result = outcome(notifications.doc(own).remove());
+            result = outcome(
+                notifications.doc("mine").set({{"recipientUid", owner_->uid}, {"title", "x"}, {"read", false}}));
+        else if (action == "delete own")
+            result = outcome(notifications.doc(own).remove());
         QCOMPARE(result, expected);
     }
 
@@ -225,20 +251,23 @@ private slots:
     // "Messages" off gets none.
     void chatMessagesRaiseAlerts() {
         const std::string path = "chats/c1";
-        const store::Map chat{{"dealershipId", "d1"},
-                              {"ownerUid", store::Value{owner_->uid.toStdString()}},
-                              {"participantUids", store::Value{store::Array{store::Value{owner_->uid.toStdString()},
-                                                                            store::Value{staff_->uid.toStdString()},
-                                                                            store::Value{advisor_->uid.toStdString()}}}},
-                              {"vehicleLabel", "Corolla ABC123"}};
+        const store::Map chat{
+            {"dealershipId", "d1"},
+            {"ownerUid", store::Value{owner_->uid.toStdString()}},
+            {"participantUids",
+             store::Value{store::Array{store::Value{owner_->uid.toStdString()}, store::Value{staff_->uid.toStdString()},
+                                       store::Value{advisor_->uid.toStdString()}}}},
+            {"vehicleLabel", "Corolla ABC123"}};
         service_->server().onIoThread([&] {
-            service_->server().documents().commitAsServer({{store::Write::set(store::ResourcePath::parseDocument(path), chat)}, {}});
+            service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parseDocument(path), chat)}, {}});
             // Staff take part in a dealership's conversations while they are its active members.
             for (const User* member : {staff_.get(), advisor_.get()}) {
                 service_->server().documents().commitAsServer(
-                    {{store::Write::set(store::ResourcePath::parseDocument("dealerships/d1/members/" + member->uid.toStdString()),
-                                        {{"role", "asesor"}, {"active", true}})},
-                      {}});
+                    {{store::Write::set(
+                         store::ResourcePath::parseDocument("dealerships/d1/members/" + member->uid.toStdString()),
+                         {{"role", "asesor"}, {"active", true}})},
+                     {}});
             }
         });
         waitTask(advisor_->alerts()->setPreference(NotificationCategory::chat, false, advisor_->uid));

@@ -42,7 +42,9 @@ class FakeNotificationRepository final : public NotificationRepository {
 public:
     FakeNotificationRepository() : NotificationRepository(nullptr) {}
 
-    Stream<QList<AppNotification>> watchInbox(const QString&) const override { return Stream<QList<AppNotification>>::just(inbox); }
+    Stream<QList<AppNotification>> watchInbox(const QString&) const override {
+        return Stream<QList<AppNotification>>::just(inbox);
+    }
     Task<> markRead(QString id) const override { return record("read " + id); }
     Task<> markAllRead(QList<AppNotification> alerts) const override {
         QStringList ids;
@@ -66,8 +68,15 @@ public:
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
-AppNotification alert(const QString& id, bool read, std::optional<QString> route, const QString& title = "Orden lista") {
-    return {id, title, "Pase a recogerla", NotificationCategory::orders, read, std::move(route), "d1",
+AppNotification alert(const QString& id, bool read, std::optional<QString> route,
+                      const QString& title = "Orden lista") {
+    return {id,
+            title,
+            "Pase a recogerla",
+            NotificationCategory::orders,
+            read,
+            std::move(route),
+            "d1",
             QDateTime::fromString("2026-12-14T10:00:00Z", Qt::ISODate)};
 }
 
@@ -75,9 +84,11 @@ template <typename Model>
 struct Fixture {
     explicit Fixture(std::optional<QString> uid, std::optional<QVariantMap> userDoc = std::nullopt)
         : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, "/staff/more")),
-          container({notificationRepositoryProvider.overrideWithValue(std::static_pointer_cast<NotificationRepository>(repository)),
+          container({notificationRepositoryProvider.overrideWithValue(
+                         std::static_pointer_cast<NotificationRepository>(repository)),
                      currentUidProvider.overrideWithValue(uid), appRouterProvider.overrideWithValue(router),
-                     currentUserDocProvider.overrideWith([userDoc](Ref&) { return Stream<std::optional<QVariantMap>>::just(userDoc); })}) {}
+                     currentUserDocProvider.overrideWith(
+                         [userDoc](Ref&) { return Stream<std::optional<QVariantMap>>::just(userDoc); })}) {}
 
     Model* show() {
         model = new Model(&host);
@@ -92,9 +103,7 @@ struct Fixture {
     Model* model = nullptr;
 };
 
-QString sentenceOf(const AppException& error) {
-    return localizedError(LocalizationScope::instance().texts(), error);
-}
+QString sentenceOf(const AppException& error) { return localizedError(LocalizationScope::instance().texts(), error); }
 
 }  // namespace
 
@@ -181,17 +190,20 @@ private slots:
     void settingsSwitches_data() {
         QTest::addColumn<std::optional<QString>>("uid");
         QTest::addColumn<std::optional<QVariantMap>>("userDoc");
-        QTest::addColumn<QString>("off");    // the categories shown off
+        QTest::addColumn<QString>("off");  // the categories shown off
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("failed");
-        QTest::newRow("no preferences") << std::optional<QString>("u1") << std::optional<QVariantMap>(QVariantMap{{"role", "owner"}})
-                                        << "" << true << false;
+        QTest::newRow("no preferences") << std::optional<QString>("u1")
+                                        << std::optional<QVariantMap>(QVariantMap{{"role", "owner"}}) << "" << true
+                                        << false;
         QTest::newRow("chat off") << std::optional<QString>("u1")
-                                  << std::optional<QVariantMap>(QVariantMap{{"notificationPrefs", QVariantMap{{"chat", false}}}})
+                                  << std::optional<QVariantMap>(
+                                         QVariantMap{{"notificationPrefs", QVariantMap{{"chat", false}}}})
                                   << "chat" << true << false;
         QTest::newRow("signed out") << std::optional<QString>() << std::optional<QVariantMap>() << "" << false << false;
         QTest::newRow("not a map") << std::optional<QString>("u1")
-                                   << std::optional<QVariantMap>(QVariantMap{{"notificationPrefs", "all"}}) << "" << true << true;
+                                   << std::optional<QVariantMap>(QVariantMap{{"notificationPrefs", "all"}}) << ""
+                                   << true << true;
     }
     void settingsSwitches() {
         QFETCH(std::optional<QString>, uid);

@@ -49,15 +49,12 @@ class OnboardingJourneyTest : public QObject {
 
     // From the role page, through sign-up for the role of the card, to where the redirect goes.
     bool signUpFromRolePage(const QString& card, const QString& name, const QString& email) {
-        return ui_->waitForRoute("/role", 10000) && ui_->click(card) &&
-               ui_->waitForVisible("loginModeSwitch") && ui_->click("loginModeSwitch") &&
-               ui_->waitForVisible("loginNameField") && ui_->typeText("loginNameField", name) &&
-               ui_->typeText("loginEmailField", email) && ui_->typeText("loginPasswordField", "secret1") &&
-               ui_->click("loginSubmitButton");
+        return ui_->waitForRoute("/role", 10000) && ui_->click(card) && ui_->waitForVisible("loginModeSwitch") &&
+               ui_->click("loginModeSwitch") && ui_->waitForVisible("loginNameField") &&
+               ui_->typeText("loginNameField", name) && ui_->typeText("loginEmailField", email) &&
+               ui_->typeText("loginPasswordField", "secret1") && ui_->click("loginSubmitButton");
     }
-    void signOut() {
-        auth_->signOut();
-    }
+    void signOut() { auth_->signOut(); }
 
 private slots:
     void initTestCase() {
@@ -114,9 +111,9 @@ private slots:
     void secondStaffJoinsWithAnInviteCode() {
         // The administrator makes a code for a mechanic on the service.
         const QByteArray adminToken = service_->signIn("luis@example.com").body.value("idToken").toString().toUtf8();
-        const testing::HttpResult invite = service_->postJson(
-            "/functions/us-central1/createStaffInvite",
-            {{"data", QJsonObject{{"role", "mecanico"}, {"expiresInDays", 7}}}}, adminToken);
+        const testing::HttpResult invite =
+            service_->postJson("/functions/us-central1/createStaffInvite",
+                               {{"data", QJsonObject{{"role", "mecanico"}, {"expiresInDays", 7}}}}, adminToken);
         const QString code = invite.body.value("result").toObject().value("code").toString();
         QVERIFY2(code.size() == 8, invite.raw.constData());
 

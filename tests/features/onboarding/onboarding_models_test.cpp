@@ -128,16 +128,32 @@ private slots:
         QTest::addColumn<QString>("errors");  // name|phone|email
         QTest::addColumn<QString>("sent");
 
-        QTest::newRow("blank optional fields") << "Taller Sol" << "" << "" << "||"
+        QTest::newRow("blank optional fields") << "Taller Sol"
+                                               << ""
+                                               << ""
+                                               << "||"
                                                << "create|USD||en|Taller Sol||America/Mexico_City";
-        QTest::newRow("e-mail of spaces counts as blank") << "Taller Sol" << "  " << "   " << "||"
+        QTest::newRow("e-mail of spaces counts as blank") << "Taller Sol"
+                                                          << "  "
+                                                          << "   "
+                                                          << "||"
                                                           << "create|USD|   |en|Taller Sol|  |America/Mexico_City";
-        QTest::newRow("filled optional fields") << "Taller" << "+52 55 1234 5678" << "a@b.mx" << "||"
+        QTest::newRow("filled optional fields") << "Taller"
+                                                << "+52 55 1234 5678"
+                                                << "a@b.mx"
+                                                << "||"
                                                 << "create|USD|a@b.mx|en|Taller|+52 55 1234 5678|America/Mexico_City";
-        QTest::newRow("name of spaces") << "   " << "" << "" << "This field is required.||" << "";
+        QTest::newRow("name of spaces") << "   "
+                                        << ""
+                                        << ""
+                                        << "This field is required.||"
+                                        << "";
         QTest::newRow("bad phone and e-mail")
-            << "Taller" << "5512345678" << "nobody"
-            << "|Enter a valid phone number including the country code.|Enter a valid email address." << "";
+            << "Taller"
+            << "5512345678"
+            << "nobody"
+            << "|Enter a valid phone number including the country code.|Enter a valid email address."
+            << "";
     }
     void createChecksFieldsAndSends() {
         QFETCH(QString, name);
@@ -211,10 +227,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("expired, en") << "en" << "INVITE_EXPIRED" << "This invite code has expired.";
-        QTest::newRow("used, es") << "es" << "INVITE_ALREADY_USED" << "Ese código de invitación ya se usó.";
-        QTest::newRow("already in one, pt") << "pt" << "ALREADY_IN_DEALERSHIP" << "Você já pertence a uma concessionária.";
-        QTest::newRow("no role in the answer") << "en" << "INVITE_INVALID" << "That invite code isn't valid.";
+        QTest::newRow("expired, en") << "en"
+                                     << "INVITE_EXPIRED"
+                                     << "This invite code has expired.";
+        QTest::newRow("used, es") << "es"
+                                  << "INVITE_ALREADY_USED"
+                                  << "Ese código de invitación ya se usó.";
+        QTest::newRow("already in one, pt") << "pt"
+                                            << "ALREADY_IN_DEALERSHIP"
+                                            << "Você já pertence a uma concessionária.";
+        QTest::newRow("no role in the answer") << "en"
+                                               << "INVITE_INVALID"
+                                               << "That invite code isn't valid.";
     }
     void serverRefusalsShowTheirSentence() {
         QFETCH(QString, language);
@@ -233,9 +257,18 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("phoneError");
-        QTest::newRow("phone left empty") << "Ana" << "" << "" << "Enter a valid phone number including the country code.";
-        QTest::newRow("name of spaces") << "   " << "+52 55 1234 5678" << "This field is required." << "";
-        QTest::newRow("both fine") << "Ana" << "+52 55 1234 5678" << "" << "";
+        QTest::newRow("phone left empty") << "Ana"
+                                          << ""
+                                          << ""
+                                          << "Enter a valid phone number including the country code.";
+        QTest::newRow("name of spaces") << "   "
+                                        << "+52 55 1234 5678"
+                                        << "This field is required."
+                                        << "";
+        QTest::newRow("both fine") << "Ana"
+                                   << "+52 55 1234 5678"
+                                   << ""
+                                   << "";
     }
     void ownerProfileChecksItsFields() {
         QFETCH(QString, name);

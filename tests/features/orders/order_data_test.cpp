@@ -129,21 +129,24 @@ class OrderDataTest : public QObject {
     int waiting_ = 0;
 
     QString openOrder(User& staff, const Vehicle& vehicle) {
-        const std::optional<QString> id = waitTask(staff.orders().create("  Ruido al frenar ", 40'100, std::nullopt, std::nullopt, vehicle));
+        const std::optional<QString> id =
+            waitTask(staff.orders().create("  Ruido al frenar ", 40'100, std::nullopt, std::nullopt, vehicle));
         if (!id) qFatal("the order was not opened: %s", qPrintable(kindOf(staff.orders().state())));
         return *id;
     }
     store::Document order(const QString& id) { return *service_->stored("serviceOrders/" + id); }
     // Puts an order in a state directly, as earlier staff writes would have.
     void setStatus(const QString& id, const std::string& status, const std::string& approval = "pending") {
-        service_->commitAsServer({store::Write::update(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
-                                          {{"status", status}, {"approval", Map{{"status", approval}, {"at", Value()}, {"byUid", Value()}}}},
-                                          {store::FieldPath({"status"}), store::FieldPath({"approval"})})});
+        service_->commitAsServer({store::Write::update(
+            store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
+            {{"status", status}, {"approval", Map{{"status", approval}, {"at", Value()}, {"byUid", Value()}}}},
+            {store::FieldPath({"status"}), store::FieldPath({"approval"})})});
     }
     std::vector<store::Document> alertsFor(const QString& uid, const std::string& category) {
         std::vector<store::Document> found;
         for (const auto& alert : service_->storedIn("notifications"))
-            if (field(alert, "recipientUid")->asString() == uid.toStdString() && field(alert, "category")->asString() == category)
+            if (field(alert, "recipientUid")->asString() == uid.toStdString() &&
+                field(alert, "category")->asString() == category)
                 found.push_back(alert);
         return found;
     }
@@ -184,27 +187,44 @@ private slots:
         const Map& entry = field(document, "statusHistory")->asArray().at(0).asMap();
         const std::string advisor = advisor_->uid.toStdString();
         const Map expected{
-            {"dealershipId", dealershipId_.toStdString()}, {"vehicleId", vehicle.id.toStdString()},
-            {"ownerUid", owner_->uid.toStdString()}, {"ownerName", "Ana Ruiz"},
-            {"vehicleLabel", ("Nissan Versa " + vehicle.plate).toStdString()}, {"status", "abierta"}, {"advisorUid", advisor},
-            {"mechanicUid", Value()}, {"kmIn", 40'100}, {"kmOut", Value()}, {"complaint", "Ruido al frenar"}, {"diagnosis", Value()},
+            {"dealershipId", dealershipId_.toStdString()},
+            {"vehicleId", vehicle.id.toStdString()},
+            {"ownerUid", owner_->uid.toStdString()},
+            {"ownerName", "Ana Ruiz"},
+            {"vehicleLabel", ("Nissan Versa " + vehicle.plate).toStdString()},
+            {"status", "abierta"},
+            {"advisorUid", advisor},
+            {"mechanicUid", Value()},
+            {"kmIn", 40'100},
+            {"kmOut", Value()},
+            {"complaint", "Ruido al frenar"},
+            {"diagnosis", Value()},
             {"estimate", Map{{"subtotal", 0}, {"tax", 0}, {"total", 0}, {"currency", "MXN"}}},
-            {"approval", Map{{"status", "pending"}, {"at", Value()}, {"byUid", Value()}}}, {"photosBefore", store::Array{}},
+            {"approval", Map{{"status", "pending"}, {"at", Value()}, {"byUid", Value()}}},
+            {"photosBefore", store::Array{}},
             {"photosAfter", store::Array{}},
-            {"statusHistory", store::Array{Value(Map{{"status", "abierta"}, {"at", entry.at("at")}, {"byUid", advisor}})}},
-            {"promisedAt", Value()}, {"createdBy", advisor}, {"createdAt", created}, {"updatedAt", created},
-            {"number", 1}, {"chatId", *field(document, "chatId")}};
+            {"statusHistory",
+             store::Array{Value(Map{{"status", "abierta"}, {"at", entry.at("at")}, {"byUid", advisor}})}},
+            {"promisedAt", Value()},
+            {"createdBy", advisor},
+            {"createdAt", created},
+            {"updatedAt", created},
+            {"number", 1},
+            {"chatId", *field(document, "chatId")}};
         QVERIFY2(store::identical(document.fields, expected), store::documentToJson(document).dump().c_str());
         QCOMPARE(entry.at("at").kind(), Value::Kind::timestamp);
 
         // The conversation: owner, advisor, then the active admin (the mechanic is not a chat role).
-        const store::Document chat = *service_->stored("chats/" + QString::fromStdString(field(document, "chatId")->asString()));
+        const store::Document chat =
+            *service_->stored("chats/" + QString::fromStdString(field(document, "chatId")->asString()));
         store::Array participants;
-        for (const QString& uid : {owner_->uid, advisor_->uid, admin_->uid}) participants.emplace_back(uid.toStdString());
+        for (const QString& uid : {owner_->uid, advisor_->uid, admin_->uid})
+            participants.emplace_back(uid.toStdString());
         std::vector<std::string> listed;
         for (const Value& uid : field(chat, "participantUids")->asArray()) listed.push_back(uid.asString());
         std::sort(listed.begin(), listed.end());
-        std::vector<std::string> wanted{owner_->uid.toStdString(), advisor_->uid.toStdString(), admin_->uid.toStdString()};
+        std::vector<std::string> wanted{owner_->uid.toStdString(), advisor_->uid.toStdString(),
+                                        admin_->uid.toStdString()};
         std::sort(wanted.begin(), wanted.end());
         QCOMPARE(listed, wanted);
         QCOMPARE(field(chat, "serviceOrderId")->asString(), id.toStdString());
@@ -223,7 +243,10 @@ private slots:
         // A mechanic assigned later joins the conversation.
         QVERIFY(waitTask(admin_->orders().assignMechanic(mechanic_->uid, id)));
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
-        QCOMPARE(field(*service_->stored("chats/" + QString::fromStdString(field(document, "chatId")->asString())), "participantUids")->asArray().size(),
+        QCOMPARE(field(*service_->stored("chats/" + QString::fromStdString(field(document, "chatId")->asString())),
+                       "participantUids")
+                     ->asArray()
+                     .size(),
                  std::size_t{4});
     }
 
@@ -231,13 +254,21 @@ private slots:
     // currency; a dealership without a document gives "USD"; nothing within 10 s or a failed read
     // writes nothing.
     void openingWaitsForTheCurrency_data() {
-        QTest::addColumn<QString>("outcome");  // what happens once 9.9 s have passed
+        QTest::addColumn<QString>("outcome");   // what happens once 9.9 s have passed
         QTest::addColumn<QString>("currency");  // the stored order's, or none
         QTest::addColumn<QString>("failure");
-        QTest::newRow("arrives late") << "EUR" << "EUR" << "data";
-        QTest::newRow("no document") << "none" << "USD" << "data";
-        QTest::newRow("10 s pass") << "timeout" << "" << "NetworkException";
-        QTest::newRow("read fails") << "error" << "" << "PermissionDeniedException";
+        QTest::newRow("arrives late") << "EUR"
+                                      << "EUR"
+                                      << "data";
+        QTest::newRow("no document") << "none"
+                                     << "USD"
+                                     << "data";
+        QTest::newRow("10 s pass") << "timeout"
+                                   << ""
+                                   << "NetworkException";
+        QTest::newRow("read fails") << "error"
+                                    << ""
+                                    << "PermissionDeniedException";
     }
     void openingWaitsForTheCurrency() {
         QFETCH(QString, outcome);
@@ -347,8 +378,10 @@ private slots:
         const auto repositoryB = advisor_->repository();
         for (int i = 1; i <= 3; ++i) {
             // Both start before either commits.
-            QCoro::Task<> a = repositoryA->saveItem("A", std::nullopt, OrderItemKind::labor, id, Number(1), Number(100 * i));
-            QCoro::Task<> b = repositoryB->saveItem("B", std::nullopt, OrderItemKind::labor, id, Number(1), Number(10 * i));
+            QCoro::Task<> a =
+                repositoryA->saveItem("A", std::nullopt, OrderItemKind::labor, id, Number(1), Number(100 * i));
+            QCoro::Task<> b =
+                repositoryB->saveItem("B", std::nullopt, OrderItemKind::labor, id, Number(1), Number(10 * i));
             waitTask(std::move(a));
             waitTask(std::move(b));
         }
@@ -375,10 +408,11 @@ private slots:
     // owner's alerts; a second delivery and a late answer are refused.
     void deliveryAndStaleWrites() {
         // Loyalty on: 10 per service, 0.05 per unit paid.
-        service_->commitAsServer({store::Write::update(store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
-                                          {{"features", Map{{"loyalty", true}}},
-                                           {"loyaltyConfig", Map{{"pointsPerService", 10}, {"pointsPerCurrencyUnit", 0.05}}}},
-                                          {store::FieldPath({"features"}), store::FieldPath({"loyaltyConfig"})})});
+        service_->commitAsServer(
+            {store::Write::update(store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
+                                  {{"features", Map{{"loyalty", true}}},
+                                   {"loyaltyConfig", Map{{"pointsPerService", 10}, {"pointsPerCurrencyUnit", 0.05}}}},
+                                  {store::FieldPath({"features"}), store::FieldPath({"loyaltyConfig"})})});
         const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid, 40'000);
         const QString id = openOrder(*admin_, vehicle);
         auto& orders = admin_->orders();
@@ -406,7 +440,8 @@ private slots:
         QCOMPARE(alertsFor(owner_->uid, "loyalty").size(), std::size_t{1});
         const auto statusAlerts = alertsFor(owner_->uid, "orders");
         QVERIFY(!statusAlerts.empty());
-        QCOMPARE(field(statusAlerts.back(), "body")->asString(), "Entregada");  // the owner's language: the dealership's
+        QCOMPARE(field(statusAlerts.back(), "body")->asString(),
+                 "Entregada");  // the owner's language: the dealership's
 
         // Once delivered, nothing moves it again, and nothing is written.
         QVERIFY(!waitTask(orders.changeStatus(id, OrderStatus::entregada, qint64{50'000})));
@@ -415,7 +450,9 @@ private slots:
         QCOMPARE(kindOf(owner_->orders().state()), "ConflictException");
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         QCOMPARE(field(order(id), "kmOut")->asInteger(), 41'250);
-        QCOMPARE(field(*service_->stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_), "points")->asInteger(), 25);
+        QCOMPARE(
+            field(*service_->stored("loyaltyAccounts/" + owner_->uid + "_" + dealershipId_), "points")->asInteger(),
+            25);
     }
 
     // A payment made while the service cannot be reached fails at once as offline and is never sent
@@ -471,8 +508,9 @@ private slots:
     }
 
     void alertsHonourTheOwnersPreference() {
-        service_->commitAsServer({store::Write::merge(store::ResourcePath::parse("users").child(otherOwner_->uid.toStdString()),
-                                         {{"notificationPrefs", Map{{"orders", false}}}})});
+        service_->commitAsServer(
+            {store::Write::merge(store::ResourcePath::parse("users").child(otherOwner_->uid.toStdString()),
+                                 {{"notificationPrefs", Map{{"orders", false}}}})});
         const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, otherOwner_->uid));
         QVERIFY(waitTask(admin_->orders().changeStatus(id, OrderStatus::diagnostico)));
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
@@ -491,34 +529,47 @@ private slots:
         QCOMPARE(outcome(read(otherOwner_->store->doc("serviceOrders/missing"))), "ok");
         // Another dealership's query, and an owner asking for someone else's orders.
         const auto query = [](cloud::Query q) -> QCoro::Task<> { co_await q.get(); };
-        QCOMPARE(outcome(query(otherAdmin_->store->collection("serviceOrders").where("dealershipId", "==", dealershipId_))),
-                 "permission-denied");
+        QCOMPARE(
+            outcome(query(otherAdmin_->store->collection("serviceOrders").where("dealershipId", "==", dealershipId_))),
+            "permission-denied");
         QCOMPARE(outcome(query(otherOwner_->store->collection("serviceOrders").where("ownerUid", "==", owner_->uid))),
                  "permission-denied");
         QCOMPARE(outcome(query(owner_->store->collection("serviceOrders").where("ownerUid", "==", owner_->uid))), "ok");
 
-        const auto update = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.update(fields); };
+        const auto update = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> {
+            co_await ref.update(fields);
+        };
         QCOMPARE(outcome(update(orderRef(*owner_), {{"status", "lista"}})), "permission-denied");
         QCOMPARE(outcome(update(orderRef(*admin_), {{"paidTotal", 1000}})), "permission-denied");
         QCOMPARE(outcome(update(orderRef(*admin_), {{"status", "volando"}})), "permission-denied");
         QCOMPARE(outcome(update(orderRef(*admin_), {{"kmOut", 12.5}})), "permission-denied");
-        QCOMPARE(outcome(update(orderRef(*admin_), {{"photosBefore", QVariantList{"https://elsewhere.example/x.jpg"}}})),
-                 "permission-denied");
+        QCOMPARE(
+            outcome(update(orderRef(*admin_), {{"photosBefore", QVariantList{"https://elsewhere.example/x.jpg"}}})),
+            "permission-denied");
         QCOMPARE(outcome(update(orderRef(*mechanic_), {{"diagnosis", "Balatas gastadas"}})), "ok");
 
         // Payments: created by staff as themselves, never changed.
-        const auto add = [](cloud::CollectionReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.add(fields); };
-        const QVariantMap payment{{"amount", 100}, {"currency", "MXN"}, {"method", "efectivo"}, {"receivedBy", admin_->uid},
-                                  {"note", QVariant::fromValue(nullptr)}, {"createdAt", cloud::FieldValue::serverTimestamp()}};
+        const auto add = [](cloud::CollectionReference ref, QVariantMap fields) -> QCoro::Task<> {
+            co_await ref.add(fields);
+        };
+        const QVariantMap payment{{"amount", 100},
+                                  {"currency", "MXN"},
+                                  {"method", "efectivo"},
+                                  {"receivedBy", admin_->uid},
+                                  {"note", QVariant::fromValue(nullptr)},
+                                  {"createdAt", cloud::FieldValue::serverTimestamp()}};
         QCOMPARE(outcome(add(admin_->store->collection("serviceOrders/" + id + "/payments"), payment)), "ok");
         QVariantMap zero = payment;
         zero.insert("amount", 0);
-        QCOMPARE(outcome(add(admin_->store->collection("serviceOrders/" + id + "/payments"), zero)), "permission-denied");
-        QCOMPARE(outcome(add(owner_->store->collection("serviceOrders/" + id + "/payments"), payment)), "permission-denied");
+        QCOMPARE(outcome(add(admin_->store->collection("serviceOrders/" + id + "/payments"), zero)),
+                 "permission-denied");
+        QCOMPARE(outcome(add(owner_->store->collection("serviceOrders/" + id + "/payments"), payment)),
+                 "permission-denied");
         const auto payments = service_->storedIn("serviceOrders/" + id + "/payments");
         QCOMPARE(payments.size(), std::size_t{1});
-        QCOMPARE(outcome(update(admin_->store->doc(QString::fromStdString(payments[0].path.toString())), {{"amount", 5}})),
-                 "permission-denied");
+        QCOMPARE(
+            outcome(update(admin_->store->doc(QString::fromStdString(payments[0].path.toString())), {{"amount", 5}})),
+            "permission-denied");
     }
 
     // With recovery switched on: the photo the platform kept goes to the list the marker names
@@ -532,13 +583,15 @@ private slots:
         picker->lost = dir.filePath("lost.png");
         QVERIFY(image.save(picker->lost));
         auto preferences = std::make_shared<MemoryPreferences>();
-        preferences->values.insert("pending_photo", QStringLiteral(R"({"kind":"order","dealershipId":"%1","orderId":"%2","isBefore":false})")
-                                                        .arg(dealershipId_, id));
+        preferences->values.insert(
+            "pending_photo", QStringLiteral(R"({"kind":"order","dealershipId":"%1","orderId":"%2","isBefore":false})")
+                                 .arg(dealershipId_, id));
         PlatformCapabilities capabilities;
         capabilities.supportsLostPhotoRecovery = true;
         ProviderContainer scope(std::vector<ProviderOverride>{
             firestoreProvider.overrideWithValue(admin_->store),
-            firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(admin_->core, admin_->auth)),
+            firebaseStorageProvider.overrideWithValue(
+                std::make_shared<cloud::StorageClient>(admin_->core, admin_->auth)),
             platformCapabilitiesProvider.overrideWithValue(capabilities),
             platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker)),
             preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences))});
@@ -549,7 +602,9 @@ private slots:
         QCOMPARE(field(stored, "photosBefore")->asArray().size(), std::size_t{0});
         QCOMPARE(field(stored, "photosAfter")->asArray().size(), std::size_t{1});
         const QString url = QString::fromStdString(field(stored, "photosAfter")->asArray()[0].asString());
-        QVERIFY2(QUrl::fromPercentEncoding(url.toUtf8()).contains("dealerships/" + dealershipId_ + "/orders/" + id + "/after/"), qPrintable(url));
+        QVERIFY2(QUrl::fromPercentEncoding(url.toUtf8())
+                     .contains("dealerships/" + dealershipId_ + "/orders/" + id + "/after/"),
+                 qPrintable(url));
         QVERIFY(QUrl::fromPercentEncoding(url.toUtf8()).contains(".jpg?"));
         // The stored bytes: a JPEG of 1600 x 800.
         QNetworkAccessManager network;
@@ -567,14 +622,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         for (User* user : {admin_.get(), owner_.get()}) {
             auto keep = user->container->listen(vehicleOrdersProvider(vehicle.id), [](const auto&, const auto&) {});
-            QTRY_VERIFY_WITH_TIMEOUT(user->container->read(vehicleOrdersProvider(vehicle.id)).hasValue() &&
-                                         user->container->read(vehicleOrdersProvider(vehicle.id)).valueOrNull()->size() == 1,
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                user->container->read(vehicleOrdersProvider(vehicle.id)).hasValue() &&
+                    user->container->read(vehicleOrdersProvider(vehicle.id)).valueOrNull()->size() == 1,
+                10000);
         }
         otherOwner_->setSession(SessionSignedOut{});
         auto keep = otherOwner_->container->listen(vehicleOrdersProvider(vehicle.id), [](const auto&, const auto&) {});
         QVERIFY(otherOwner_->container->read(vehicleOrdersProvider(vehicle.id)).valueOrNull()->isEmpty());
-        auto board = otherOwner_->container->listen(ordersByStatusProvider(kOpenOrderStatuses), [](const auto&, const auto&) {});
+        auto board =
+            otherOwner_->container->listen(ordersByStatusProvider(kOpenOrderStatuses), [](const auto&, const auto&) {});
         QVERIFY(otherOwner_->container->read(ordersByStatusProvider(kOpenOrderStatuses)).hasError());
         otherOwner_->setSession(SessionOwner{otherOwner_->uid});
     }

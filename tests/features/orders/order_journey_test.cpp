@@ -57,8 +57,9 @@ class OrderJourneyTest : public QObject {
     std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
     std::vector<store::Document> storedIn(const QString& collection) { return journey_->storedIn(collection); }
     testing::JourneyClient& client(const QString& name, const QString& email) {
-        return journey_->client(name, email, {platformImagePickerProvider.overrideWithValue(
-                                          std::static_pointer_cast<PlatformImagePicker>(picker_))});
+        return journey_->client(
+            name, email,
+            {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_))});
     }
 
 private slots:
@@ -68,7 +69,8 @@ private slots:
         admin_ = &client("admin", "luis@example.com");
         dealershipId_ = admin_->createDealership("Taller Mora");
         QVERIFY(!dealershipId_.isEmpty());
-        const QString code = testing::waitTask(admin_->container->read(inviteServiceProvider)->createInvite(StaffRole::recepcion));
+        const QString code =
+            testing::waitTask(admin_->container->read(inviteServiceProvider)->createInvite(StaffRole::recepcion));
 
         desk_ = &client("desk", "rita@example.com");
         testing::waitTask(desk_->container->read(dealershipRepositoryProvider)->redeemInvite(code));
@@ -80,11 +82,15 @@ private slots:
         QVERIFY(owner_->becomeOwner("Ana Ruiz", "+52 55 1234 5678"));
 
         // The owner's car, linked to the workshop.
-        journey_->write({store::Write::set(
-            store::ResourcePath::parse("vehicles/v1"),
-            {{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"}, {"brand", "Nissan"}, {"model", "Versa"},
-             {"currentKm", std::int64_t{40'000}}, {"ownerUid", ownerUid.toStdString()}, {"ownerName", "Ana Ruiz"},
-             {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}})});
+        journey_->write({store::Write::set(store::ResourcePath::parse("vehicles/v1"),
+                                           {{"dealershipId", dealershipId_.toStdString()},
+                                            {"plate", "ABC123"},
+                                            {"brand", "Nissan"},
+                                            {"model", "Versa"},
+                                            {"currentKm", std::int64_t{40'000}},
+                                            {"ownerUid", ownerUid.toStdString()},
+                                            {"ownerName", "Ana Ruiz"},
+                                            {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}})});
 
         QImage photo(320, 240, QImage::Format_RGB32);
         photo.fill(Qt::darkCyan);
@@ -114,10 +120,12 @@ private slots:
         QVERIFY(ui.typeText("orderFormReason", "Ruido al frenar"));
         QVERIFY2(ui.click("orderFormSubmit"), qPrintable(ui.lastError()));
         QVERIFY2(desk_->snackBarSays("Service order opened"), qPrintable(ui.lastError() + " / " + desk_->snackTexts()));
-        QVERIFY2(ui.waitUntil([&] {
-                     const QString at = router.location();
-                     return at.startsWith("/staff/orders/") && at != "/staff/orders/new";
-                 }, "the new order's page", 10000),
+        QVERIFY2(ui.waitUntil(
+                     [&] {
+                         const QString at = router.location();
+                         return at.startsWith("/staff/orders/") && at != "/staff/orders/new";
+                     },
+                     "the new order's page", 10000),
                  qPrintable(ui.lastError()));
         orderId_ = router.location().section('/', 3, 3);
         QVERIFY(!orderId_.isEmpty());
@@ -130,7 +138,8 @@ private slots:
         QCOMPARE(order->fields.at("kmIn").asInteger(), 40'100);
         // The form was replaced: the orders branch holds the board and the order, no form.
         QCOMPARE(router.branchPages(router.currentBranch()).back().screen, "ServiceOrderScreen");
-        for (const RouterPage& page : router.branchPages(router.currentBranch())) QVERIFY(page.screen != "OrderFormScreen");
+        for (const RouterPage& page : router.branchPages(router.currentBranch()))
+            QVERIFY(page.screen != "OrderFormScreen");
     }
 
     void itemsAreAddedAndTheOrderIsQuoted() {
@@ -141,15 +150,18 @@ private slots:
         // Nothing is sent while a field breaks its rule; the sheet stays as typed.
         QVERIFY2(desk_->retype("itemQuantityField", "0"), qPrintable(desk_->ui->lastError()));
         QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty("itemDescriptionField", "errorText", "This field is required."), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty("itemQuantityField", "errorText", "Check the information and try again."), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("itemDescriptionField", "errorText", "This field is required."),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("itemQuantityField", "errorText", "Check the information and try again."),
+                 qPrintable(ui.lastError()));
         QVERIFY2(ui.typeText("itemDescriptionField", "Cambio de aceite"), qPrintable(ui.lastError()));
         QVERIFY2(desk_->retype("itemQuantityField", "2"), qPrintable(desk_->ui->lastError()));
         // Three decimals stay as typed and are refused on saving, never rounded.
         QVERIFY2(desk_->retype("itemUnitPriceField", "450.555"), qPrintable(desk_->ui->lastError()));
         QCOMPARE(desk_->textOf("itemUnitPriceField"), "450.555");
         QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty("itemUnitPriceField", "errorText", "Check the information and try again."), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("itemUnitPriceField", "errorText", "Check the information and try again."),
+                 qPrintable(ui.lastError()));
         QVERIFY2(desk_->retype("itemUnitPriceField", "450.55"), qPrintable(desk_->ui->lastError()));
         QVERIFY2(ui.click("itemSaveButton"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("orderItem_0", true, 10000), qPrintable(ui.lastError()));
@@ -192,8 +204,11 @@ private slots:
     void paymentsAndARefundAreRecorded() {
         QVERIFY(desk_->activate());
         auto& ui = *desk_->ui;
-        const struct { const char* language; const char* amount; std::int64_t stored; } typed[] = {
-            {"es", "1.000", 1000}, {"en", "-700", -700}};
+        const struct {
+            const char* language;
+            const char* amount;
+            std::int64_t stored;
+        } typed[] = {{"es", "1.000", 1000}, {"en", "-700", -700}};
         for (const auto& payment : typed) {
             LocalizationScope::instance().apply(QString::fromLatin1(payment.language));
             QVERIFY2(ui.click("orderRecordPayment"), qPrintable(ui.lastError()));
@@ -203,11 +218,13 @@ private slots:
             QCOMPARE(desk_->textOf("paymentAmountField"), QString::fromLatin1(payment.amount));
             QVERIFY2(ui.click("paymentSaveButton"), qPrintable(ui.lastError()));
             QVERIFY2(ui.waitForVisible("paymentAmountField", false, 10000), qPrintable(ui.lastError()));
-            QVERIFY2(ui.waitUntil([&] {
-                         for (const store::Document& d : storedIn("serviceOrders/" + orderId_ + "/payments"))
-                             if (d.fields.at("amount").asNumber() == double(payment.stored)) return true;
-                         return false;
-                     }, "the payment stored", 10000),
+            QVERIFY2(ui.waitUntil(
+                         [&] {
+                             for (const store::Document& d : storedIn("serviceOrders/" + orderId_ + "/payments"))
+                                 if (d.fields.at("amount").asNumber() == double(payment.stored)) return true;
+                             return false;
+                         },
+                         "the payment stored", 10000),
                      qPrintable(ui.lastError()));
         }
         LocalizationScope::instance().apply(QStringLiteral("en"));
@@ -248,7 +265,8 @@ private slots:
         QVERIFY2(ui.waitUntil([&] { return inside(ui.find("orderPhotosBefore"), "photoThumbnail0") != nullptr; },
                               "the arrival photo", 15000),
                  qPrintable(ui.lastError() + " " + desk_->snackTexts()));
-        QTRY_COMPARE_WITH_TIMEOUT(stored("serviceOrders/" + orderId_)->fields.at("photosBefore").asArray().size(), std::size_t{1}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("serviceOrders/" + orderId_)->fields.at("photosBefore").asArray().size(),
+                                  std::size_t{1}, 10000);
     }
 
     void theVehicleIsDelivered() {
@@ -261,7 +279,9 @@ private slots:
         QCOMPARE(desk_->textOf("deliveryMileageField"), "40100");
         QVERIFY2(desk_->retype("deliveryMileageField", "40099"), qPrintable(desk_->ui->lastError()));
         QVERIFY2(ui.click("deliveryConfirmButton"), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty("deliveryMileageField", "errorText", "The odometer cannot be lower than the last reading."), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("deliveryMileageField", "errorText",
+                                    "The odometer cannot be lower than the last reading."),
+                 qPrintable(ui.lastError()));
         QCOMPARE(stored("serviceOrders/" + orderId_)->fields.at("status").asString(), "aprobada");
         QVERIFY2(desk_->retype("deliveryMileageField", "40100"), qPrintable(desk_->ui->lastError()));
         QVERIFY2(ui.click("deliveryConfirmButton"), qPrintable(ui.lastError()));
@@ -288,8 +308,11 @@ private slots:
         auto& ui = *desk_->ui;
         const auto order = store::ResourcePath::parse("serviceOrders/o-ready");
         journey_->write({store::Write::set(
-            order, {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "lista"},
-                    {"ownerUid", ownerUid_.toStdString()}, {"vehicleLabel", "Nissan Versa ABC123"},
+            order, {{"dealershipId", dealershipId_.toStdString()},
+                    {"vehicleId", "v1"},
+                    {"status", "lista"},
+                    {"ownerUid", ownerUid_.toStdString()},
+                    {"vehicleLabel", "Nissan Versa ABC123"},
                     {"number", std::int64_t{2}},
                     {"estimate", store::Value{store::Map{{"total", std::int64_t{0}}, {"currency", "MXN"}}}},
                     {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}})});
@@ -317,10 +340,12 @@ private slots:
         QVERIFY2(ui.waitForVisible("tab_1", true, 10000), qPrintable(ui.lastError()));
         QVERIFY(ui.click("tab_1"));
         QVERIFY2(ui.waitForVisible("orderTile_o-ready", true, 10000), qPrintable(ui.lastError()));
-        journey_->write({store::Write::set(
-            store::ResourcePath::parse("serviceOrders/o-unreadable"),
-            {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"status", "entregada"},
-             {"estimate", "1500"}, {"updatedAt", store::Value{store::Timestamp{1'800'000'000'000'000}}}})});
+        journey_->write({store::Write::set(store::ResourcePath::parse("serviceOrders/o-unreadable"),
+                                           {{"dealershipId", dealershipId_.toStdString()},
+                                            {"vehicleId", "v1"},
+                                            {"status", "entregada"},
+                                            {"estimate", "1500"},
+                                            {"updatedAt", store::Value{store::Timestamp{1'800'000'000'000'000}}}})});
         QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
         QVERIFY(ui.click("tab_0"));
         for (const QSize size : {QSize(900, 1400), QSize(1300, 1400)}) {
@@ -348,7 +373,8 @@ private slots:
                     QSignalSpy swapped(who->ui->window(), &QQuickWindow::frameSwapped);
                     who->ui->window()->requestUpdate();
                     QVERIFY(swapped.wait(5000));
-                    const QString file = QString("%1/order-%2-%3-%4.png").arg(folder, name).arg(width).arg(themeModeName(mode));
+                    const QString file =
+                        QString("%1/order-%2-%3-%4.png").arg(folder, name).arg(width).arg(themeModeName(mode));
                     QVERIFY(who->ui->window()->grabWindow().save(file));
                 }
             }

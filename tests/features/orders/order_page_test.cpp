@@ -109,7 +109,8 @@ struct Fixture {
         list.push_back(serviceOrderProvider.overrideWith(
             [shown](Ref&, const QString&) { return Stream<std::optional<ServiceOrder>>::just(shown); }));
         const auto items = data.items;
-        list.push_back(orderItemsProvider.overrideWith([items](Ref&, const QString&) { return Stream<QList<OrderItem>>::just(items); }));
+        list.push_back(orderItemsProvider.overrideWith(
+            [items](Ref&, const QString&) { return Stream<QList<OrderItem>>::just(items); }));
         const auto payments = data.payments;
         list.push_back(orderPaymentsProvider.overrideWith(
             [payments](Ref&, const QString&) { return Stream<QList<OrderPayment>>::just(payments); }));
@@ -120,7 +121,8 @@ struct Fixture {
         list.push_back(dealershipByIdProvider.overrideWith(
             [d](Ref&, const QString&) { return Stream<std::optional<Dealership>>::just(d); }));
         const bool rated = data.rated;
-        list.push_back(hasRatedProvider.overrideWith([rated](Ref&, const RatingKey&) { return Stream<bool>::just(rated); }));
+        list.push_back(
+            hasRatedProvider.overrideWith([rated](Ref&, const RatingKey&) { return Stream<bool>::just(rated); }));
         list.push_back(currentUidProvider.overrideWithValue(sessionUid(session)));
         list.push_back(sessionProvider.overrideWithValue(std::move(session)));
         list.push_back(appRouterProvider.overrideWithValue(router));
@@ -164,7 +166,8 @@ private slots:
         using A = ApprovalStatus;
         QTest::newRow("desk, open") << 0 << int(S::abierta) << int(A::pending) << true << false;
         QTest::newRow("tow driver, open: full staff view") << 1 << int(S::abierta) << int(A::pending) << true << false;
-        QTest::newRow("desk, quoted and pending: no answer row") << 0 << int(S::cotizada) << int(A::pending) << true << false;
+        QTest::newRow("desk, quoted and pending: no answer row")
+            << 0 << int(S::cotizada) << int(A::pending) << true << false;
         QTest::newRow("desk, delivered") << 0 << int(S::entregada) << int(A::approved) << false << false;
         QTest::newRow("desk, cancelled") << 0 << int(S::cancelada) << int(A::pending) << false << false;
         QTest::newRow("owner, quoted and pending") << 2 << int(S::cotizada) << int(A::pending) << false << true;
@@ -191,7 +194,7 @@ private slots:
         QCOMPARE(f.model->afterActions()->remove != nullptr, view != 2);
         QCOMPARE(f.model->beforeActions()->pendingMarker.has_value(), view != 2);
         if (view != 2) QCOMPARE(*f.model->afterActions()->pendingMarker, (PendingPhoto{"d1", "o1", false}));
-        const QString quote = ApprovalStatus(approval) == ApprovalStatus::approved ? "Quote approved by the customer"
+        const QString quote = ApprovalStatus(approval) == ApprovalStatus::approved   ? "Quote approved by the customer"
                               : ApprovalStatus(approval) == ApprovalStatus::rejected ? "Quote rejected by the customer"
                                                                                      : "Quote not answered yet";
         QCOMPARE(f.model->quoteText(), quote);
@@ -241,9 +244,11 @@ private slots:
         QTest::addColumn<QStringList>("options");
         using S = OrderStatus;
         QTest::newRow("open") << true << int(S::abierta)
-                              << QStringList{"diagnostico", "cotizada", "aprobada", "en_proceso", "lista", "entregada", "cancelada"};
-        QTest::newRow("ready: backwards too") << true << int(S::lista)
-                                              << QStringList{"abierta", "diagnostico", "cotizada", "aprobada", "en_proceso", "entregada", "cancelada"};
+                              << QStringList{"diagnostico", "cotizada",  "aprobada", "en_proceso",
+                                             "lista",       "entregada", "cancelada"};
+        QTest::newRow("ready: backwards too")
+            << true << int(S::lista)
+            << QStringList{"abierta", "diagnostico", "cotizada", "aprobada", "en_proceso", "entregada", "cancelada"};
         QTest::newRow("delivered") << true << int(S::entregada) << QStringList();
         QTest::newRow("gone") << false << int(S::abierta) << QStringList();
     }
@@ -286,7 +291,8 @@ private slots:
         QTest::newRow("none") << false << false << false << QStringList();
         QTest::newRow("in only") << true << false << false << QStringList{"Mileage in: 41,000 km"};
         QTest::newRow("all") << true << true << true
-                             << QStringList{"Mileage in: 41,000 km", "Mileage out: 41,250 km", "Promised date: Fri, Mar 5, 2027"};
+                             << QStringList{"Mileage in: 41,000 km", "Mileage out: 41,250 km",
+                                            "Promised date: Fri, Mar 5, 2027"};
         QTest::newRow("promised only") << false << false << true << QStringList{"Promised date: Fri, Mar 5, 2027"};
     }
     void vehicleLines() {
@@ -308,13 +314,17 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("total");
-        QTest::newRow("integer") << QVariant(qint64(2)) << "Labour · 2 × MX$150.00" << "MX$300.00";
-        QTest::newRow("whole real") << QVariant(2.0) << "Labour · 2.0 × MX$150.00" << "MX$300.00";
-        QTest::newRow("real") << QVariant(1.5) << "Labour · 1.5 × MX$150.00" << "MX$225.00";
+        QTest::newRow("integer") << QVariant(qint64(2)) << "Labour · 2 × MX$150.00"
+                                 << "MX$300.00";
+        QTest::newRow("whole real") << QVariant(2.0) << "Labour · 2.0 × MX$150.00"
+                                    << "MX$300.00";
+        QTest::newRow("real") << QVariant(1.5) << "Labour · 1.5 × MX$150.00"
+                              << "MX$225.00";
     }
     void itemRows() {
         QFETCH(QVariant, stored);
-        const Number quantity = stored.typeId() == QMetaType::Double ? Number(stored.toDouble()) : Number(stored.toLongLong());
+        const Number quantity =
+            stored.typeId() == QMetaType::Double ? Number(stored.toDouble()) : Number(stored.toLongLong());
         QFETCH(QString, subtitle);
         QFETCH(QString, total);
         PageData data;
@@ -365,7 +375,7 @@ private slots:
         OrderPayment refund;
         refund.amount = Number(qint64(-200));
         refund.method = PaymentMethod::tarjeta;  // not shown: a refund reads "Refund"
-        data.payments = {refund, cash};  // newest first; the refund's server time is not known yet
+        data.payments = {refund, cash};          // newest first; the refund's server time is not known yet
         PageFixture f(kDesk, data);
         open(f);
         QTRY_VERIFY(f.model->paymentsShown());
@@ -409,7 +419,8 @@ private slots:
         PageFixture f(owner ? kOwner : kDesk, data);
         testing::QmlHarness harness;
         ProviderScope::install(harness.engine(), f.container);
-        QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(width, 1400), {{"orderId", "o1"}});
+        QQuickWindow* window =
+            harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(width, 1400), {{"orderId", "o1"}});
         QVERIFY2(window, qPrintable(harness.warningText()));
         testing::UiDriver ui(window);
         QVERIFY2(ui.waitForVisible("orderPayment_0"), qPrintable(ui.lastError()));
@@ -420,8 +431,14 @@ private slots:
         };
         const QRectF card = rect("orderPaymentsCard"), paid = rect("orderPaid"), outstanding = rect("orderOutstanding");
         const QString where = QStringLiteral("paid %1,%2 %3x%4; outstanding %5,%6 %7x%8; card %9 wide")
-                                  .arg(paid.x()).arg(paid.y()).arg(paid.width()).arg(paid.height())
-                                  .arg(outstanding.x()).arg(outstanding.y()).arg(outstanding.width()).arg(outstanding.height())
+                                  .arg(paid.x())
+                                  .arg(paid.y())
+                                  .arg(paid.width())
+                                  .arg(paid.height())
+                                  .arg(outstanding.x())
+                                  .arg(outstanding.y())
+                                  .arg(outstanding.width())
+                                  .arg(outstanding.height())
                                   .arg(card.right());
         QVERIFY2(!paid.intersects(outstanding), qPrintable(where));
         QVERIFY2(paid.bottom() <= outstanding.top(), qPrintable(where));
@@ -464,7 +481,9 @@ private slots:
         ProviderScope::install(harness.engine(), f.container);
         const QUrl page("qrc:/Velmorant/ServiceOrderScreen.qml");
         const QSize narrow(500, 1400);
-        const QSize first = visit == "again" ? narrow : visit == "narrowed from 1000" ? QSize(1000, 1400) : QSize(1280, 1400);
+        const QSize first = visit == "again"                ? narrow
+                            : visit == "narrowed from 1000" ? QSize(1000, 1400)
+                                                            : QSize(1280, 1400);
         QQuickWindow* window = harness.show(page, first, {{"orderId", "o1"}});
         QVERIFY2(window, qPrintable(harness.warningText()));
         auto ui = std::make_unique<testing::UiDriver>(window);
@@ -498,10 +517,14 @@ private slots:
         const QRectF vehicle = rect("orderVehicle");
         const QRectF customer = rect("orderCustomer");
         const QQuickItem* changeStatus = ui->findItem("orderChangeStatus");
-        const QRectF below = changeStatus && changeStatus->isVisible() ? rect("orderChangeStatus") : rect("orderItemsCard");
+        const QRectF below =
+            changeStatus && changeStatus->isVisible() ? rect("orderChangeStatus") : rect("orderItemsCard");
         const QString header = QStringLiteral("vehicle %1..%2, customer %3..%4, next from %5")
-                                   .arg(vehicle.top()).arg(vehicle.bottom()).arg(customer.top())
-                                   .arg(customer.bottom()).arg(below.top());
+                                   .arg(vehicle.top())
+                                   .arg(vehicle.bottom())
+                                   .arg(customer.top())
+                                   .arg(customer.bottom())
+                                   .arg(below.top());
         QVERIFY2(vehicle.height() > customer.height() * 1.5, qPrintable(header));
         QVERIFY2(vehicle.bottom() <= customer.top() + 1, qPrintable(header));
         QVERIFY2(customer.bottom() <= below.top() + 1, qPrintable(header));
@@ -511,14 +534,22 @@ private slots:
             const QRectF subtitle = rect(QStringLiteral("orderItemSubtitle_%1").arg(i));
             const QRectF total = rect(QStringLiteral("orderItemTotal_%1").arg(i));
             const QRectF menu = rect(QStringLiteral("orderItemMenu_%1").arg(i));
-            const QString where = QStringLiteral("item %1: description %2..%3, subtitle %4..%5, total %6..%7, menu %8..%9")
-                                      .arg(i).arg(description.top()).arg(description.bottom()).arg(subtitle.top())
-                                      .arg(subtitle.bottom()).arg(total.top()).arg(total.bottom()).arg(menu.top())
-                                      .arg(menu.bottom());
+            const QString where =
+                QStringLiteral("item %1: description %2..%3, subtitle %4..%5, total %6..%7, menu %8..%9")
+                    .arg(i)
+                    .arg(description.top())
+                    .arg(description.bottom())
+                    .arg(subtitle.top())
+                    .arg(subtitle.bottom())
+                    .arg(total.top())
+                    .arg(total.bottom())
+                    .arg(menu.top())
+                    .arg(menu.bottom());
             // The texts of the row, one under the other, and the amount and menu at their side.
             QVERIFY2(description.bottom() <= subtitle.top() + 1, qPrintable(where));
             for (const QRectF& side : {total, menu}) {
-                QVERIFY2(side.center().y() > description.top() && side.center().y() < subtitle.bottom(), qPrintable(where));
+                QVERIFY2(side.center().y() > description.top() && side.center().y() < subtitle.bottom(),
+                         qPrintable(where));
                 QVERIFY2(side.left() >= description.right() - 1, qPrintable(where));
             }
             if (i + 1 < descriptions.size()) {
@@ -535,8 +566,9 @@ private slots:
             QVERIFY2(ui->waitForProperty("itemDescriptionField", "text", descriptions[i]), qPrintable(ui->lastError()));
             QObject* sheet = ui->find("orderItemSheet")->property("sheet").value<QObject*>();
             QVERIFY(sheet && QMetaObject::invokeMethod(sheet, "close", Q_ARG(QVariant, QVariant())));
-            QVERIFY2(ui->waitUntil([&] { return !testing::isShown(ui->findItem("orderItemSheet")); }, "the sheet closes"),
-                     qPrintable(ui->lastError()));
+            QVERIFY2(
+                ui->waitUntil([&] { return !testing::isShown(ui->findItem("orderItemSheet")); }, "the sheet closes"),
+                qPrintable(ui->lastError()));
         }
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
@@ -556,7 +588,8 @@ private slots:
         PageFixture f(kDesk, data);
         testing::QmlHarness harness;
         ProviderScope::install(harness.engine(), f.container);
-        QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(900, 1400), {{"orderId", "o1"}});
+        QQuickWindow* window =
+            harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(900, 1400), {{"orderId", "o1"}});
         QVERIFY2(window, qPrintable(harness.warningText()));
         testing::UiDriver ui(window);
         QObject* page = ui.find("serviceOrderScreen");
@@ -602,8 +635,10 @@ private slots:
         QFETCH(QString, ownerText);
         PageData data;
         if (!assigned.isEmpty()) data.shown->mechanicUid = assigned;
-        if (listed) data.mechanics = QList<Member>{member("m1", "Ana Díaz"), member("m2", "  Eva Ruiz ")};
-        else data.mechanics.reset();
+        if (listed)
+            data.mechanics = QList<Member>{member("m1", "Ana Díaz"), member("m2", "  Eva Ruiz ")};
+        else
+            data.mechanics.reset();
         PageFixture f(staff ? kDesk : kOwner, data);
         open(f);
         QCOMPARE(f.model->mechanicIndex(), index);
@@ -631,30 +666,34 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("amount");  // invalid: refused
         const QVariant refused;
-        const struct { const char* language; const char* typed; QVariant amount; } rows[] = {
-            {"es", "1.234,50", 1234.5},         // a payment typed as shown ("1.850,00 MX$")
-            {"es", "2.054,55", 2054.55},        // the outstanding amount as shown
+        const struct {
+            const char* language;
+            const char* typed;
+            QVariant amount;
+        } rows[] = {
+            {"es", "1.234,50", 1234.5},   // a payment typed as shown ("1.850,00 MX$")
+            {"es", "2.054,55", 2054.55},  // the outstanding amount as shown
             {"pt", "2.054,55", 2054.55},
             {"en", "2,054.55", 2054.55},
-            {"es", "1.250", qint64(1250)},      // a price in thousands
+            {"es", "1.250", qint64(1250)},  // a price in thousands
             {"pt", "1.000.000", qint64(1000000)},
             {"en", "1,234.50", 1234.5},
             {"en", "1,250", qint64(1250)},
-            {"es", "12.5", 12.5},                // the other habit's decimal point
+            {"es", "12.5", 12.5},  // the other habit's decimal point
             {"en", "12,5", 12.5},
-            {"pt", "2,5", 2.5},                  // a quantity
+            {"pt", "2,5", 2.5},  // a quantity
             {"en", "2,5", 2.5},
-            {"es", "-150", qint64(-150)},        // a refund
+            {"es", "-150", qint64(-150)},  // a refund
             {"pt", "-0,75", -0.75},
             {"en", "3.", 3.0},
             {"es", ",5", 0.5},
-            {"en", "12.345", refused},           // three decimals: refused, not 12.34
+            {"en", "12.345", refused},  // three decimals: refused, not 12.34
             {"es", "3,456", refused},
             {"en", "1,2345", refused},
-            {"es", "1.2.3", refused},            // not groups of three
+            {"es", "1.2.3", refused},  // not groups of three
             {"en", "1.2.3", refused},
-            {"en", "1.234,50", refused},         // Spanish grouping in English
-            {"es", "1.234.5", refused},          // one mark both grouping and decimal
+            {"en", "1.234,50", refused},  // Spanish grouping in English
+            {"es", "1.234.5", refused},   // one mark both grouping and decimal
             {"en", "12,34,567", refused},
             {"es", "1234.567", refused},
             {"en", "1 234", refused},
@@ -667,7 +706,8 @@ private slots:
             {"en", "abc", refused},
         };
         for (const auto& row : rows)
-            QTest::addRow("%s \"%s\"", row.language, row.typed) << QString(row.language) << QString(row.typed) << row.amount;
+            QTest::addRow("%s \"%s\"", row.language, row.typed)
+                << QString(row.language) << QString(row.typed) << row.amount;
     }
     void typedAmounts() {
         QFETCH(QString, language);
@@ -691,11 +731,26 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("payment as shown in Spanish") << "OrderPaymentSheet" << "paymentAmountField" << "1.234,50" << "1.234,50";
-        QTest::newRow("outstanding amount, refund") << "OrderPaymentSheet" << "paymentAmountField" << "-2.054,55" << "-2.054,55";
-        QTest::newRow("three decimals stay for the check") << "OrderPaymentSheet" << "paymentAmountField" << "12.345" << "12.345";
-        QTest::newRow("item price") << "OrderItemSheet" << "itemUnitPriceField" << "1,234.5x0" << "1,234.50";
-        QTest::newRow("quantity") << "OrderItemSheet" << "itemQuantityField" << "-2,5" << "2,5";
+        QTest::newRow("payment as shown in Spanish") << "OrderPaymentSheet"
+                                                     << "paymentAmountField"
+                                                     << "1.234,50"
+                                                     << "1.234,50";
+        QTest::newRow("outstanding amount, refund") << "OrderPaymentSheet"
+                                                    << "paymentAmountField"
+                                                    << "-2.054,55"
+                                                    << "-2.054,55";
+        QTest::newRow("three decimals stay for the check") << "OrderPaymentSheet"
+                                                           << "paymentAmountField"
+                                                           << "12.345"
+                                                           << "12.345";
+        QTest::newRow("item price") << "OrderItemSheet"
+                                    << "itemUnitPriceField"
+                                    << "1,234.5x0"
+                                    << "1,234.50";
+        QTest::newRow("quantity") << "OrderItemSheet"
+                                  << "itemQuantityField"
+                                  << "-2,5"
+                                  << "2,5";
     }
     void amountFieldsKeepWhatIsTyped() {
         QFETCH(QString, sheet);
@@ -727,13 +782,38 @@ private slots:
         QTest::addColumn<QString>("unitPriceError");
         const QString required = "This field is required.";
         const QString check = "Check the information and try again.";
-        QTest::newRow("blank description") << "   " << "1" << "0" << required << "" << "";
-        QTest::newRow("quantity 0") << "Aceite" << "0" << "10" << "" << check << "";
-        QTest::newRow("lone points") << "Aceite" << "." << "." << "" << check << check;
-        QTest::newRow("empty numbers") << "Aceite" << "" << "" << "" << check << check;
-        QTest::newRow("price 0 and a comma") << "Aceite" << "2,5" << "0" << "" << "" << "";
-        QTest::newRow("three decimals, never rounded") << "Aceite" << "1.125" << "3.456" << "" << check << check;
-        QTest::newRow("grouped price") << "Aceite" << "1" << "1,234.50" << "" << "" << "";
+        QTest::newRow("blank description") << "   "
+                                           << "1"
+                                           << "0" << required << ""
+                                           << "";
+        QTest::newRow("quantity 0") << "Aceite"
+                                    << "0"
+                                    << "10"
+                                    << "" << check << "";
+        QTest::newRow("lone points") << "Aceite"
+                                     << "."
+                                     << "."
+                                     << "" << check << check;
+        QTest::newRow("empty numbers") << "Aceite"
+                                       << ""
+                                       << ""
+                                       << "" << check << check;
+        QTest::newRow("price 0 and a comma") << "Aceite"
+                                             << "2,5"
+                                             << "0"
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("three decimals, never rounded") << "Aceite"
+                                                       << "1.125"
+                                                       << "3.456"
+                                                       << "" << check << check;
+        QTest::newRow("grouped price") << "Aceite"
+                                       << "1"
+                                       << "1,234.50"
+                                       << ""
+                                       << ""
+                                       << "";
     }
     void itemSheet() {
         QFETCH(QString, description);
@@ -753,7 +833,8 @@ private slots:
             // Sent; the service cannot be reached, so the sheet stays (the page shows the error).
             QSignalSpy saved(f.model, &OrderItemSheetModel::saved);
             // The sheet follows the controller on its next update, so wait for both.
-            QTRY_VERIFY_WITH_TIMEOUT(f.container.read(serviceOrderControllerProvider).hasError() && !f.model->busy(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.container.read(serviceOrderControllerProvider).hasError() && !f.model->busy(),
+                                     10000);
             QCOMPARE(saved.count(), 0);
         } else {
             QVERIFY(!f.container.read(serviceOrderControllerProvider).isLoading());  // nothing sent
@@ -793,11 +874,18 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString invalid = "Enter a valid odometer reading.";
         const QString lower = "The odometer cannot be lower than the last reading.";
-        QTest::newRow("empty") << "41000" << "" << invalid;
-        QTest::newRow("too large") << "41000" << "99999999999999999999" << invalid;
-        QTest::newRow("below") << "41000" << "40999" << lower;
-        QTest::newRow("equal") << "41000" << " 41000 " << "";
-        QTest::newRow("no mileage in, zero") << "" << "0" << "";
+        QTest::newRow("empty") << "41000"
+                               << "" << invalid;
+        QTest::newRow("too large") << "41000"
+                                   << "99999999999999999999" << invalid;
+        QTest::newRow("below") << "41000"
+                               << "40999" << lower;
+        QTest::newRow("equal") << "41000"
+                               << " 41000 "
+                               << "";
+        QTest::newRow("no mileage in, zero") << ""
+                                             << "0"
+                                             << "";
     }
     void deliverySheet() {
         QFETCH(QString, kmIn);

@@ -37,8 +37,13 @@ private slots:
         QCOMPARE(order.kmIn, std::nullopt);
         QCOMPARE(order.createdAt, std::nullopt);
         // Explicit nulls read as missing.
-        QCOMPARE(ServiceOrder::fromDoc("o1", QVariantMap{{"status", null}, {"estimate", null}, {"number", null}, {"approval", null},
-                                                         {"paidTotal", null}, {"photosBefore", null}, {"createdAt", null}}),
+        QCOMPARE(ServiceOrder::fromDoc("o1", QVariantMap{{"status", null},
+                                                         {"estimate", null},
+                                                         {"number", null},
+                                                         {"approval", null},
+                                                         {"paidTotal", null},
+                                                         {"photosBefore", null},
+                                                         {"createdAt", null}}),
                  order);
     }
 
@@ -68,8 +73,9 @@ private slots:
         QCOMPARE(order.deliveredAt->timeSpec(), Qt::LocalTime);
         QCOMPARE(*order.deliveredAt, at);
         QCOMPARE(order.balance(), Number(150.5 - 300));
-        QVERIFY(order.toString().startsWith("ServiceOrder(id: o1, dealershipId: d1, vehicleId: , status: en_proceso, "
-                                            "estimate: OrderEstimate(subtotal: 0, tax: 0, total: 150.5, currency: USD), number: 42"));
+        QVERIFY(order.toString().startsWith(
+            "ServiceOrder(id: o1, dealershipId: d1, vehicleId: , status: en_proceso, "
+            "estimate: OrderEstimate(subtotal: 0, tax: 0, total: 150.5, currency: USD), number: 42"));
     }
 
     void statusWords_data() {
@@ -91,10 +97,10 @@ private slots:
         QTest::addColumn<OrderStatus>("from");
         QTest::addColumn<QList<OrderStatus>>("options");
         using S = OrderStatus;
-        QTest::newRow("cotizada") << S::cotizada
-                                  << QList<S>{S::abierta, S::diagnostico, S::aprobada, S::enProceso, S::lista, S::entregada, S::cancelada};
-        QTest::newRow("abierta") << S::abierta
-                                 << QList<S>{S::diagnostico, S::cotizada, S::aprobada, S::enProceso, S::lista, S::entregada, S::cancelada};
+        QTest::newRow("cotizada") << S::cotizada << QList<S>{S::abierta, S::diagnostico, S::aprobada, S::enProceso,
+                                                             S::lista,   S::entregada,   S::cancelada};
+        QTest::newRow("abierta") << S::abierta << QList<S>{S::diagnostico, S::cotizada,  S::aprobada, S::enProceso,
+                                                           S::lista,       S::entregada, S::cancelada};
         QTest::newRow("entregada") << S::entregada << QList<S>{};
         QTest::newRow("cancelada") << S::cancelada << QList<S>{};
     }
@@ -105,7 +111,8 @@ private slots:
     }
 
     void openStatuses() {
-        QCOMPARE(kOpenOrderStatuses, (QStringList{"abierta", "diagnostico", "cotizada", "aprobada", "en_proceso", "lista"}));
+        QCOMPARE(kOpenOrderStatuses,
+                 (QStringList{"abierta", "diagnostico", "cotizada", "aprobada", "en_proceso", "lista"}));
     }
 
     void arithmetic_data() {
@@ -139,16 +146,18 @@ private slots:
         QVERIFY(missing.total().isInteger());
         QCOMPARE(missing.kind, OrderItemKind::labor);
         QCOMPARE(missing.approved, std::nullopt);
-        const OrderItem part = OrderItem::fromDoc("i2", QVariantMap{{"quantity", 2.5}, {"unitPrice", 100}, {"kind", "part"},
-                                                                    {"approved", false}});
+        const OrderItem part = OrderItem::fromDoc(
+            "i2", QVariantMap{{"quantity", 2.5}, {"unitPrice", 100}, {"kind", "part"}, {"approved", false}});
         QCOMPARE(part.total(), Number(250));
         QCOMPARE(part.kind, OrderItemKind::part);
         QCOMPARE(part.approved, false);
-        QCOMPARE(part.toString(), "OrderItem(id: i2, description: , quantity: 2.5, unitPrice: 100, kind: part, approved: false)");
+        QCOMPARE(part.toString(),
+                 "OrderItem(id: i2, description: , quantity: 2.5, unitPrice: 100, kind: part, approved: false)");
     }
 
     void payments() {
-        const OrderPayment refund = OrderPayment::fromDoc("p1", QVariantMap{{"amount", -200}, {"method", "cheque"}, {"note", null}});
+        const OrderPayment refund =
+            OrderPayment::fromDoc("p1", QVariantMap{{"amount", -200}, {"method", "cheque"}, {"note", null}});
         QCOMPARE(refund.amount, Number(-200));
         QCOMPARE(refund.method, PaymentMethod::otro);
         QCOMPARE(refund.currency, "USD");

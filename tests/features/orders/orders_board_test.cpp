@@ -69,8 +69,9 @@ QStringList idsOf(const LiveListModel& rows) {
 }
 
 Vehicle vehicle(const QString& id, const QString& plate, qint64 km) {
-    return Vehicle::fromDoc(id, QVariantMap{{"dealershipId", "d1"}, {"plate", plate}, {"brand", "Nissan"},
-                                            {"model", "Versa"}, {"currentKm", km}});
+    return Vehicle::fromDoc(
+        id, QVariantMap{
+                {"dealershipId", "d1"}, {"plate", plate}, {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", km}});
 }
 
 // Page models in a container whose session and data the test chooses, without a service.
@@ -104,7 +105,8 @@ const SessionState kDesk = SessionStaff{"desk", "d1", StaffRole::recepcion};
 struct ShownPage {
     ShownPage(ProviderContainer& container, const char* screen, QSize size, const QVariantMap& properties = {}) {
         ProviderScope::install(harness.engine(), container);
-        window = harness.show(QUrl(QStringLiteral("qrc:/Velmorant/%1.qml").arg(QLatin1String(screen))), size, properties);
+        window =
+            harness.show(QUrl(QStringLiteral("qrc:/Velmorant/%1.qml").arg(QLatin1String(screen))), size, properties);
         if (window) driver = std::make_unique<testing::UiDriver>(window);
     }
     testing::QmlHarness harness;
@@ -152,22 +154,41 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QStringList>("vocabulary");  // kinds, answers, methods, refund
-        QTest::newRow("en") << "en"
-                            << QStringList{"Open", "Diagnosing", "Quoted", "Approved", "In progress", "Ready for pickup",
-                                           "Delivered", "Cancelled"}
-                            << QStringList{"Labour", "Part", "Quote not answered yet", "Quote approved by the customer",
-                                           "Quote rejected by the customer", "Cash", "Card", "Transfer", "Other", "Refund"};
-        QTest::newRow("es") << "es"
-                            << QStringList{"Abierta", "En diagnóstico", "Cotizada", "Aprobada", "En proceso",
-                                           "Lista para entrega", "Entregada", "Cancelada"}
-                            << QStringList{"Mano de obra", "Refacción", "Cotización sin responder",
-                                           "Cotización aprobada por el cliente", "Cotización rechazada por el cliente",
-                                           "Efectivo", "Tarjeta", "Transferencia", "Otro", "Devolución"};
-        QTest::newRow("pt") << "pt"
-                            << QStringList{"Aberta", "Em diagnóstico", "Orçada", "Aprovada", "Em andamento",
-                                           "Pronta para retirada", "Entregue", "Cancelada"}
-                            << QStringList{"Mão de obra", "Peça", "Orçamento sem resposta", "Orçamento aprovado pelo cliente",
-                                           "Orçamento recusado pelo cliente", "Dinheiro", "Cartão", "Transferência", "Outro",
+        QTest::newRow("en") << "en" << QStringList{"Open",        "Diagnosing",       "Quoted",    "Approved",
+                                                   "In progress", "Ready for pickup", "Delivered", "Cancelled"}
+                            << QStringList{"Labour",
+                                           "Part",
+                                           "Quote not answered yet",
+                                           "Quote approved by the customer",
+                                           "Quote rejected by the customer",
+                                           "Cash",
+                                           "Card",
+                                           "Transfer",
+                                           "Other",
+                                           "Refund"};
+        QTest::newRow("es") << "es" << QStringList{"Abierta",    "En diagnóstico",     "Cotizada",  "Aprobada",
+                                                   "En proceso", "Lista para entrega", "Entregada", "Cancelada"}
+                            << QStringList{"Mano de obra",
+                                           "Refacción",
+                                           "Cotización sin responder",
+                                           "Cotización aprobada por el cliente",
+                                           "Cotización rechazada por el cliente",
+                                           "Efectivo",
+                                           "Tarjeta",
+                                           "Transferencia",
+                                           "Otro",
+                                           "Devolución"};
+        QTest::newRow("pt") << "pt" << QStringList{"Aberta",       "Em diagnóstico",       "Orçada",   "Aprovada",
+                                                   "Em andamento", "Pronta para retirada", "Entregue", "Cancelada"}
+                            << QStringList{"Mão de obra",
+                                           "Peça",
+                                           "Orçamento sem resposta",
+                                           "Orçamento aprovado pelo cliente",
+                                           "Orçamento recusado pelo cliente",
+                                           "Dinheiro",
+                                           "Cartão",
+                                           "Transferência",
+                                           "Outro",
                                            "Devolução"};
     }
     void labels() {
@@ -184,13 +205,16 @@ private slots:
         cash.amount = 500;
         refund.method = PaymentMethod::tarjeta;
         refund.amount = Number(-200.5);
-        QStringList shown{orderItemKindLabel(texts, OrderItemKind::labor), orderItemKindLabel(texts, OrderItemKind::part),
+        QStringList shown{orderItemKindLabel(texts, OrderItemKind::labor),
+                          orderItemKindLabel(texts, OrderItemKind::part),
                           approvalStatusLabel(texts, ApprovalStatus::pending),
                           approvalStatusLabel(texts, ApprovalStatus::approved),
                           approvalStatusLabel(texts, ApprovalStatus::rejected),
-                          paymentMethodLabel(texts, PaymentMethod::efectivo), paymentLabel(texts, cash),
+                          paymentMethodLabel(texts, PaymentMethod::efectivo),
+                          paymentLabel(texts, cash),
                           paymentMethodLabel(texts, PaymentMethod::transferencia),
-                          paymentMethodLabel(texts, PaymentMethod::otro), paymentLabel(texts, refund)};
+                          paymentMethodLabel(texts, PaymentMethod::otro),
+                          paymentLabel(texts, refund)};
         QCOMPARE(shown, vocabulary);
 
         // The chip's colours do not depend on the language.
@@ -208,8 +232,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("active") << 0 << kOpenOrderStatuses << "There are no open service orders."
                                 << "Open one from the vehicle file when it arrives at the workshop.";
-        QTest::newRow("delivered") << 1 << QStringList{"entregada"} << "You have not delivered any vehicle yet." << "";
-        QTest::newRow("cancelled") << 2 << QStringList{"cancelada"} << "There are no cancelled orders." << "";
+        QTest::newRow("delivered") << 1 << QStringList{"entregada"} << "You have not delivered any vehicle yet."
+                                   << "";
+        QTest::newRow("cancelled") << 2 << QStringList{"cancelada"} << "There are no cancelled orders."
+                                   << "";
     }
     void tabs() {
         QFETCH(int, tab);
@@ -239,9 +265,10 @@ private slots:
     void aFailedQueryShowsTheErrorAndRetries() {
         auto attempts = std::make_shared<int>(0);
         Fixture f(kDesk, {ordersByStatusProvider.overrideWith([attempts](Ref&, const QStringList&) {
-            if (++*attempts == 1) return Stream<QList<ServiceOrder>>::failure(std::make_exception_ptr(std::runtime_error("x")));
-            return Stream<QList<ServiceOrder>>::just({order("o1", 1)});
-        })});
+                      if (++*attempts == 1)
+                          return Stream<QList<ServiceOrder>>::failure(std::make_exception_ptr(std::runtime_error("x")));
+                      return Stream<QList<ServiceOrder>>::just({order("o1", 1)});
+                  })});
         auto* list = f.make<OrdersListModel>();
         QTRY_VERIFY(list->hasError());
         QVERIFY(!list->empty());
@@ -264,8 +291,8 @@ private slots:
     void primaryActionByRole() {
         QFETCH(int, role);
         QFETCH(bool, offered);
-        const SessionState session = role < 0 ? SessionState(SessionOwner{"o"})
-                                              : SessionState(SessionStaff{"s", "d1", StaffRole(role)});
+        const SessionState session =
+            role < 0 ? SessionState(SessionOwner{"o"}) : SessionState(SessionStaff{"s", "d1", StaffRole(role)});
         Fixture f(session);
         auto* board = f.make<StaffOrdersScreenModel>();
         QCOMPARE(board->canOpenOrder(), offered);
@@ -316,8 +343,9 @@ private slots:
         QCOMPARE(table->tableRows().itemAt(1).toMap().value("noMechanic").toBool(), true);
 
         // Without the mechanics list every order reads "Unassigned".
-        Fixture failed(kDesk, {boardOrders({numbered}), mechanicsProvider.overrideWithValue(
-                                   AsyncValue<QList<Member>>::error(std::make_exception_ptr(std::runtime_error("x"))))});
+        Fixture failed(kDesk,
+                       {boardOrders({numbered}), mechanicsProvider.overrideWithValue(AsyncValue<QList<Member>>::error(
+                                                     std::make_exception_ptr(std::runtime_error("x"))))});
         auto* failedList = failed.make<OrdersListModel>();
         auto* failedTable = new OrdersTableModel(&failed.host);
         failedTable->setSource(failedList);
@@ -351,7 +379,7 @@ private slots:
             {2, {"none", "seven", "late", "twelve"}, 0, true},  // "Customer" does not sort
             {5, {"none", "seven", "twelve", "late"}, 5, true, true},
             {5, {"seven", "none", "twelve", "late"}, 5, false, true},  // undated still last
-            {1, {"none", "twelve", "seven", "late"}, 1, true},  // "" < "Zeta" < "alfa" < "beta" by code
+            {1, {"none", "twelve", "seven", "late"}, 1, true},         // "" < "Zeta" < "alfa" < "beta" by code
             {1, {"late", "seven", "twelve", "none"}, 1, false},
             {6, {"late", "twelve", "seven", "none"}, 6, true},  // 0 < 99.5 < 300 < 1000
         };
@@ -361,7 +389,8 @@ private slots:
             const QStringList ids = idsOf(table->tableRows());
             if (step.undatedTail) {
                 QCOMPARE(ids.mid(0, 2), step.ids.mid(0, 2));
-                QCOMPARE(QSet<QString>(ids.begin() + 2, ids.end()), QSet<QString>(step.ids.begin() + 2, step.ids.end()));
+                QCOMPARE(QSet<QString>(ids.begin() + 2, ids.end()),
+                         QSet<QString>(step.ids.begin() + 2, step.ids.end()));
             } else {
                 QCOMPARE(ids, step.ids);
             }
@@ -388,10 +417,10 @@ private slots:
         QTest::newRow("room to spare: to the text columns by their size")
             << QList<double>{60, 200, 100, 100} << 610.0 << QList<double>{60, 300, 150, 100};
         QTest::newRow("exactly") << QList<double>{60, 200, 100, 100} << 460.0 << QList<double>{60, 200, 100, 100};
-        QTest::newRow("tight: the long one gives way") << QList<double>{60, 300, 100, 100} << 400.0
-                                                       << QList<double>{60, 140, 100, 100};
-        QTest::newRow("tight: two long ones share") << QList<double>{60, 300, 250, 100} << 460.0
-                                                    << QList<double>{60, 150, 150, 100};
+        QTest::newRow("tight: the long one gives way")
+            << QList<double>{60, 300, 100, 100} << 400.0 << QList<double>{60, 140, 100, 100};
+        QTest::newRow("tight: two long ones share")
+            << QList<double>{60, 300, 250, 100} << 460.0 << QList<double>{60, 150, 150, 100};
         QTest::newRow("no room at all") << QList<double>{60, 300, 250, 100} << 0.0 << QList<double>{0, 0, 0, 0};
     }
     void columnWidths() {
@@ -425,7 +454,8 @@ private slots:
     void mileageRule() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(OrderFormScreenModel::validateMileage(text), valid ? std::nullopt : std::optional<QString>("errorInvalidOdometer"));
+        QCOMPARE(OrderFormScreenModel::validateMileage(text),
+                 valid ? std::nullopt : std::optional<QString>("errorInvalidOdometer"));
     }
 
     // Only digits stay in "Mileage in", and the cursor stays after the digits it followed.
@@ -522,14 +552,14 @@ class OrderFormServiceTest : public QObject {
     Q_OBJECT
 
     struct User : testing::SignedInClients {
-
         User(testing::CloudTestServer& service, const QString& folder, const QString& email)
             : SignedInClients(service, folder, email) {}
         // A scope for one session, with a router on the orders branch showing the form.
         std::unique_ptr<ProviderContainer> scope(SessionState session, std::shared_ptr<AppRouter> router) const {
             return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
                 cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth),
-                firestoreProvider.overrideWithValue(store), currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
+                firestoreProvider.overrideWithValue(store),
+                currentUidProvider.overrideWithValue(std::optional<QString>(uid)),
                 sessionProvider.overrideWithValue(std::move(session)), appRouterProvider.overrideWithValue(router)});
         }
     };
@@ -558,7 +588,8 @@ class OrderFormServiceTest : public QObject {
         std::unique_ptr<ProviderContainer> scope;
         SnackBarHost host;
         OrderFormScreenModel* model = nullptr;
-        Form(const User& user, SessionState session, const Vehicle& vehicle) : scope(user.scope(std::move(session), router)) {
+        Form(const User& user, SessionState session, const Vehicle& vehicle)
+            : scope(user.scope(std::move(session), router)) {
             model = new OrderFormScreenModel(&host);
             model->setVehicle(QVariant::fromValue(vehicle));
             model->attach(*scope);
@@ -580,9 +611,11 @@ private slots:
         owner_ = newUser("owner");
         mechanic_ = newUser("mechanic");
         auto adminScope = admin_->scope(SessionOwner{admin_->uid}, formRouter());
-        dealershipId_ = waitTask(adminScope->read(functionsClientProvider)->call(
-                                     "createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
-                                                          {"timezone", "America/Mexico_City"}, {"locale", "es"}}))
+        dealershipId_ = waitTask(adminScope->read(functionsClientProvider)
+                                     ->call("createDealership", {{"name", "Taller Sur"},
+                                                                 {"currency", "MXN"},
+                                                                 {"timezone", "America/Mexico_City"},
+                                                                 {"locale", "es"}}))
                             .value("dealershipId")
                             .toString();
         const QString code = waitTask(adminScope->read(functionsClientProvider)
@@ -594,12 +627,18 @@ private slots:
         service_->server().onIoThread([&] {
             return service_->server().documents().commitAsServer(
                 {{store::Write::set(store::ResourcePath::parse("vehicles/v1"),
-                                    {{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"},
-                                     {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", std::int64_t{40'000}}})},
+                                    {{"dealershipId", dealershipId_.toStdString()},
+                                     {"plate", "ABC123"},
+                                     {"brand", "Nissan"},
+                                     {"model", "Versa"},
+                                     {"currentKm", std::int64_t{40'000}}})},
                  {}});
         });
-        vehicle_ = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", dealershipId_}, {"plate", "ABC123"},
-                                                     {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", 40'000}});
+        vehicle_ = Vehicle::fromDoc("v1", QVariantMap{{"dealershipId", dealershipId_},
+                                                      {"plate", "ABC123"},
+                                                      {"brand", "Nissan"},
+                                                      {"model", "Versa"},
+                                                      {"currentKm", 40'000}});
     }
     void cleanupTestCase() {
         admin_.reset();
@@ -613,15 +652,19 @@ private slots:
     void refusedSubmitsKeepTheFormAsTyped_data() {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("message");
-        QTest::newRow("an owner") << "owner" << "You don't have permission to do this.";
-        QTest::newRow("a mechanic, refused by the service") << "mechanic" << "You don't have permission to do this.";
+        QTest::newRow("an owner") << "owner"
+                                  << "You don't have permission to do this.";
+        QTest::newRow("a mechanic, refused by the service") << "mechanic"
+                                                            << "You don't have permission to do this.";
     }
     void refusedSubmitsKeepTheFormAsTyped() {
         QFETCH(QString, who);
         QFETCH(QString, message);
         const bool owner = who == "owner";
         const User& user = owner ? *owner_ : *mechanic_;
-        Form form(user, owner ? SessionState(SessionOwner{user.uid}) : SessionState(SessionStaff{user.uid, dealershipId_, StaffRole::mecanico}),
+        Form form(user,
+                  owner ? SessionState(SessionOwner{user.uid})
+                        : SessionState(SessionStaff{user.uid, dealershipId_, StaffRole::mecanico}),
                   vehicle_);
         form.model->editMileage("40100", 5);
         form.model->setPromisedDate(QDate::currentDate());
@@ -639,8 +682,8 @@ private slots:
         Form form(*admin_, SessionStaff{admin_->uid, dealershipId_, StaffRole::admin}, vehicle_);
         // "Unassigned", then the administrator and the mechanic (both take jobs).
         QTRY_COMPARE(form.model->mechanicChoices().size(), qsizetype{3});
-        const int mechanicIndex =
-            int(form.model->mechanicChoices().indexOf(QRegularExpression("^(mechanic@example.com|" + mechanic_->uid + ")$")));
+        const int mechanicIndex = int(form.model->mechanicChoices().indexOf(
+            QRegularExpression("^(mechanic@example.com|" + mechanic_->uid + ")$")));
         QVERIFY(mechanicIndex > 0);
         form.model->chooseMechanic(mechanicIndex);
         form.model->editMileage("40100", 5);
@@ -665,7 +708,9 @@ private slots:
         const std::string dealership = dealershipId_.toStdString();
         auto delivered = [&](const char* id, store::Value estimate) {
             return store::Write::set(store::ResourcePath::parse(std::string("serviceOrders/") + id),
-                                     {{"dealershipId", dealership}, {"vehicleId", "v1"}, {"status", "entregada"},
+                                     {{"dealershipId", dealership},
+                                      {"vehicleId", "v1"},
+                                      {"status", "entregada"},
                                       {"estimate", std::move(estimate)},
                                       {"updatedAt", store::Value{store::Timestamp{1'700'000'000'000'000}}}});
         };
@@ -694,7 +739,8 @@ private slots:
             QVERIFY2(ui.waitForVisible("tab_1"), qPrintable(ui.lastError()));
             QVERIFY(ui.click("tab_1"));
             QVERIFY2(ui.waitForVisible("asyncViewRetry", true, 15000), qPrintable(ui.lastError()));
-            QCOMPARE(ui.find("asyncViewErrorMessage")->property("text").toString(), "Something went wrong. Please try again.");
+            QCOMPARE(ui.find("asyncViewErrorMessage")->property("text").toString(),
+                     "Something went wrong. Please try again.");
             QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
         }
     }
@@ -740,7 +786,8 @@ private slots:
 
     // With room in the table, no cell is cut: a long vehicle name takes what the other columns leave.
     void tableCellsAreNotCutWhileThereIsRoom() {
-        ServiceOrder long1 = order("o1", 128, "Volkswagen Transporter T6 Kombi Comfortline ABC1234", std::nullopt, 4850.5);
+        ServiceOrder long1 =
+            order("o1", 128, "Volkswagen Transporter T6 Kombi Comfortline ABC1234", std::nullopt, 4850.5);
         long1.ownerName = "Ana López";
         Fixture f(kDesk, {boardOrders({long1, order("o2", 7, "Kia Rio ZXC321")}), mechanics({})});
         ShownPage page(f.container, "StaffOrdersScreen", QSize(1200, 800));
@@ -767,12 +814,21 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("openOrderButton");
         QTest::addColumn<QString>("rowName");
-        QTest::newRow("1,280 px, order form") << 1280 << "primaryActionButton" << "/staff/orders/new" << "orderFormScreen"
-                                               << "primaryActionButton" << "ordersRow_";
-        QTest::newRow("1,280 px, order page") << 1280 << "ordersRow_o14" << "/staff/orders/o14" << "serviceOrderScreen"
-                                               << "primaryActionButton" << "ordersRow_";
-        QTest::newRow("500 px, order form") << 500 << "primaryActionFab" << "/staff/orders/new" << "orderFormScreen"
-                                             << "primaryActionFab" << "orderTile_";
+        QTest::newRow("1,280 px, order form") << 1280 << "primaryActionButton"
+                                              << "/staff/orders/new"
+                                              << "orderFormScreen"
+                                              << "primaryActionButton"
+                                              << "ordersRow_";
+        QTest::newRow("1,280 px, order page") << 1280 << "ordersRow_o14"
+                                              << "/staff/orders/o14"
+                                              << "serviceOrderScreen"
+                                              << "primaryActionButton"
+                                              << "ordersRow_";
+        QTest::newRow("500 px, order form") << 500 << "primaryActionFab"
+                                            << "/staff/orders/new"
+                                            << "orderFormScreen"
+                                            << "primaryActionFab"
+                                            << "orderTile_";
     }
     void pagesOverTheBoardKeepItsClicksAndHovers() {
         QFETCH(int, width);
@@ -782,17 +838,19 @@ private slots:
         QFETCH(QString, openOrderButton);
         QFETCH(QString, rowName);
         QList<ServiceOrder> orders;  // rows down to the bottom of the window
-        for (int i = 1; i <= 14; ++i) orders << order(QStringLiteral("o%1").arg(i), i, QStringLiteral("Kia Rio %1").arg(i));
-        Fixture f(kDesk, {boardOrders(orders), mechanics({}),
-                          dealershipVehiclesProvider.overrideWith([](Ref&) {
-                              return Stream<QList<Vehicle>>::just({vehicle("v1", "ABC123", 40'000)});
-                          }),
-                          serviceOrderProvider.overrideWith([orders](Ref&, const QString& id) {
-                              return Stream<std::optional<ServiceOrder>>::just(orders.value(id.mid(1).toInt() - 1));
-                          }),
-                          orderItemsProvider.overrideWith([](Ref&, const QString&) { return Stream<QList<OrderItem>>::just({}); }),
-                          orderPaymentsProvider.overrideWith(
-                              [](Ref&, const QString&) { return Stream<QList<OrderPayment>>::just({}); })});
+        for (int i = 1; i <= 14; ++i)
+            orders << order(QStringLiteral("o%1").arg(i), i, QStringLiteral("Kia Rio %1").arg(i));
+        Fixture f(
+            kDesk,
+            {boardOrders(orders), mechanics({}), dealershipVehiclesProvider.overrideWith([](Ref&) {
+                 return Stream<QList<Vehicle>>::just({vehicle("v1", "ABC123", 40'000)});
+             }),
+             serviceOrderProvider.overrideWith([orders](Ref&, const QString& id) {
+                 return Stream<std::optional<ServiceOrder>>::just(orders.value(id.mid(1).toInt() - 1));
+             }),
+             orderItemsProvider.overrideWith([](Ref&, const QString&) { return Stream<QList<OrderItem>>::just({}); }),
+             orderPaymentsProvider.overrideWith(
+                 [](Ref&, const QString&) { return Stream<QList<OrderPayment>>::just({}); })});
         f.router->setTwoPane(width > 600);
         testing::RouterNavigator navigator(f.container);
         setDetailNavigator(&navigator);
@@ -807,7 +865,8 @@ private slots:
         QVERIFY(QQuickTest::qWaitForPolish(window));
         QQuickItem* board = ui.findItem("staffOrdersScreen");
         QQuickItem* openOrder = ui.findItem(openOrderButton);
-        const QPoint openOrderAt = openOrder->mapToScene(QPointF(openOrder->width() / 2, openOrder->height() / 2)).toPoint();
+        const QPoint openOrderAt =
+            openOrder->mapToScene(QPointF(openOrder->width() / 2, openOrder->height() / 2)).toPoint();
         QObject* openOrderTip = openOrder->findChild<QObject*>("primaryActionToolTip");
         // The rows inside the window, from the top.
         QList<QRectF> rows;
@@ -877,18 +936,26 @@ private slots:
             labels.sort();
             return labels;
         };
-        QVERIFY2(ui.waitUntil([&] { return shownChips() == QStringList{"Aprobada", "Cotizada"}; }, "the chips in Spanish"),
+        QVERIFY2(ui.waitUntil(
+                     [&] {
+                         return shownChips() == QStringList{"Aprobada", "Cotizada"};
+                     },
+                     "the chips in Spanish"),
                  qPrintable(ui.lastError() + ": " + shownChips().join(", ")));
         LocalizationScope::instance().apply(QStringLiteral("pt"));
-        QVERIFY2(ui.waitUntil([&] { return shownChips() == QStringList{"Aprovada", "Orçada"}; }, "the chips in Portuguese"),
+        QVERIFY2(ui.waitUntil(
+                     [&] {
+                         return shownChips() == QStringList{"Aprovada", "Orçada"};
+                     },
+                     "the chips in Portuguese"),
                  qPrintable(ui.lastError() + ": " + shownChips().join(", ")));
         QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
     }
 
     // Where the table has no room for a vehicle label, the name gives way and the plate shows whole.
     void tablePlateShowsWholeWhereTheNameIsCut() {
-        ServiceOrder van = order("o1", 128, "Mercedes-Benz Sprinter 515 CDI Chasis Cabina Doble Rodada Techo Alto ABC1234",
-                                 kNow, 48'500.5);
+        ServiceOrder van = order(
+            "o1", 128, "Mercedes-Benz Sprinter 515 CDI Chasis Cabina Doble Rodada Techo Alto ABC1234", kNow, 48'500.5);
         van.ownerName = "María Fernanda de los Ángeles Rodríguez Villaseñor";
         Fixture f(kDesk, {boardOrders({van}), mechanics({})});
         ShownPage page(f.container, "StaffOrdersScreen", QSize(1280, 800));
@@ -896,7 +963,8 @@ private slots:
         testing::UiDriver& ui = *page.driver;
         QVERIFY2(ui.waitForObject("ordersRow_o1"), qPrintable(ui.lastError()));
         QVERIFY(QQuickTest::qWaitForPolish(page.window));
-        const QString fault = testing::vehicleLabelFault(ui.findItem("ordersRow_o1")->findChild<QQuickItem*>("ordersCell_1"), "ABC1234");
+        const QString fault =
+            testing::vehicleLabelFault(ui.findItem("ordersRow_o1")->findChild<QQuickItem*>("ordersCell_1"), "ABC1234");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
     }

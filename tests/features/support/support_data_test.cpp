@@ -49,7 +49,8 @@ struct User : testing::SessionUser {
         SessionUser::setSession(
             std::move(session),
             {firebaseStorageProvider.overrideWithValue(std::make_shared<cloud::StorageClient>(core, auth)),
-             currentUserDocProvider.overrideWithValue(AsyncValue<std::optional<QVariantMap>>::data(std::move(userDocument)))});
+             currentUserDocProvider.overrideWithValue(
+                 AsyncValue<std::optional<QVariantMap>>::data(std::move(userDocument)))});
     }
     SupportController& support() { return container->notifier(supportControllerProvider); }
     std::shared_ptr<SupportRepository> repository() { return container->read(supportRepositoryProvider); }
@@ -99,7 +100,8 @@ class SupportDataTest : public QObject {
     std::vector<store::Document> alertsFor(const QString& uid) {
         std::vector<store::Document> found;
         for (const auto& alert : service_->storedIn("notifications"))
-            if (field(alert, "recipientUid")->asString() == uid.toStdString() && field(alert, "category")->asString() == "assistance")
+            if (field(alert, "recipientUid")->asString() == uid.toStdString() &&
+                field(alert, "category")->asString() == "assistance")
                 found.push_back(alert);
         return found;
     }
@@ -151,9 +153,11 @@ private slots:
         std::int64_t sum = 0;
         for (const Case& c : cases) {
             const QString orderId = world_->seedOrder(dealershipId_, owner_->uid);
-            auto banner = owner_->container->listen(hasRatedProvider(RatingKey{orderId, owner_->uid}), [](const auto&, const auto&) {});
-            QTRY_COMPARE_WITH_TIMEOUT(owner_->container->read(hasRatedProvider(RatingKey{orderId, owner_->uid})).valueOrNull() != nullptr,
-                                      true, 10000);
+            auto banner = owner_->container->listen(hasRatedProvider(RatingKey{orderId, owner_->uid}),
+                                                    [](const auto&, const auto&) {});
+            QTRY_COMPARE_WITH_TIMEOUT(
+                owner_->container->read(hasRatedProvider(RatingKey{orderId, owner_->uid})).valueOrNull() != nullptr,
+                true, 10000);
             QCOMPARE(*owner_->container->read(hasRatedProvider(RatingKey{orderId, owner_->uid})).valueOrNull(), false);
 
             QVERIFY(waitTask(owner_->support().rate(c.comment, dealershipId_, c.score, orderId)));
@@ -161,12 +165,16 @@ private slots:
             for (const auto& rating : service_->storedIn("ratings"))
                 if (field(rating, "serviceOrderId")->asString() == orderId.toStdString()) ratings.push_back(rating);
             QCOMPARE(ratings.size(), std::size_t{1});
-            const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"serviceOrderId", orderId.toStdString()},
-                               {"ownerUid", owner_->uid.toStdString()}, {"ownerName", "Ana Ruiz"},
-                               {"score", std::int64_t{c.stored}}, {"comment", c.comment_},
+            const Map expected{{"dealershipId", dealershipId_.toStdString()},
+                               {"serviceOrderId", orderId.toStdString()},
+                               {"ownerUid", owner_->uid.toStdString()},
+                               {"ownerName", "Ana Ruiz"},
+                               {"score", std::int64_t{c.stored}},
+                               {"comment", c.comment_},
                                {"createdAt", Value(ratings[0].updateTime)}};
             QVERIFY2(store::identical(ratings[0].fields, expected), store::documentToJson(ratings[0]).dump().c_str());
-            QTRY_VERIFY_WITH_TIMEOUT(*owner_->container->read(hasRatedProvider(RatingKey{orderId, owner_->uid})).valueOrNull(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                *owner_->container->read(hasRatedProvider(RatingKey{orderId, owner_->uid})).valueOrNull(), 10000);
             sum += c.stored;
 
             // Again: refused, neither stored nor counted.
@@ -189,8 +197,10 @@ private slots:
         const Map before = ratingStats(otherDealershipId_);
         const Map untouched = ratingStats(dealershipId_);
         service_->commitAsServer({store::Write::set(store::ResourcePath::parse("ratings/seeded"),
-                                       {{"dealershipId", dealershipId_.toStdString()}, {"serviceOrderId", orderId.toStdString()},
-                                        {"ownerUid", owner_->uid.toStdString()}, {"score", std::int64_t{4}}})});
+                                                    {{"dealershipId", dealershipId_.toStdString()},
+                                                     {"serviceOrderId", orderId.toStdString()},
+                                                     {"ownerUid", owner_->uid.toStdString()},
+                                                     {"score", std::int64_t{4}}})});
         QTRY_VERIFY_WITH_TIMEOUT(service_->dutiesDone(), 10000);
         const Map after = ratingStats(otherDealershipId_);
         QCOMPARE(after.at("count").asInteger(), (before.contains("count") ? before.at("count").asInteger() : 0) + 1);
@@ -202,10 +212,16 @@ private slots:
     void ratingRules() {
         const QString delivered = world_->seedOrder(dealershipId_, owner_->uid);
         const QString open = world_->seedOrder(dealershipId_, owner_->uid, "lista");
-        const auto add = [](cloud::CollectionReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.add(fields); };
+        const auto add = [](cloud::CollectionReference ref, QVariantMap fields) -> QCoro::Task<> {
+            co_await ref.add(fields);
+        };
         const auto rating = [&](const QString& orderId) {
-            return QVariantMap{{"dealershipId", dealershipId_}, {"serviceOrderId", orderId}, {"ownerUid", owner_->uid},
-                               {"ownerName", "Ana"}, {"score", 4}, {"comment", QVariant::fromValue(nullptr)},
+            return QVariantMap{{"dealershipId", dealershipId_},
+                               {"serviceOrderId", orderId},
+                               {"ownerUid", owner_->uid},
+                               {"ownerName", "Ana"},
+                               {"score", 4},
+                               {"comment", QVariant::fromValue(nullptr)},
                                {"createdAt", cloud::FieldValue::serverTimestamp()}};
         };
         const auto changed = [&](const QString& key, const QVariant& value) {
@@ -223,7 +239,8 @@ private slots:
         };
         const QList<Case> refused{
             {"not delivered", owner_.get(), rating(open)},
-            {"someone else's order", otherOwner_.get(), [&] {
+            {"someone else's order", otherOwner_.get(),
+             [&] {
                  QVariantMap f = rating(delivered);
                  f.insert("ownerUid", otherOwner_->uid);
                  return f;
@@ -253,15 +270,20 @@ private slots:
         // Reads: the owner's own, by a query pinned to them; nobody changes or deletes one.
         const auto query = [](cloud::Query q) -> QCoro::Task<> { co_await q.get(); };
         QCOMPARE(outcome(query(owner_->store->collection("ratings").where("ownerUid", "==", owner_->uid))), "ok");
-        QCOMPARE(outcome(query(otherOwner_->store->collection("ratings").where("ownerUid", "==", owner_->uid))), "permission-denied");
-        QCOMPARE(outcome(query(admin_->store->collection("ratings").where("dealershipId", "==", dealershipId_))), "permission-denied");
+        QCOMPARE(outcome(query(otherOwner_->store->collection("ratings").where("ownerUid", "==", owner_->uid))),
+                 "permission-denied");
+        QCOMPARE(outcome(query(admin_->store->collection("ratings").where("dealershipId", "==", dealershipId_))),
+                 "permission-denied");
         QString id;
         for (const auto& stored : service_->storedIn("ratings"))
-            if (field(stored, "serviceOrderId")->asString() == delivered.toStdString()) id = QString::fromStdString(stored.path.lastSegment());
+            if (field(stored, "serviceOrderId")->asString() == delivered.toStdString())
+                id = QString::fromStdString(stored.path.lastSegment());
         const auto get = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
         QCOMPARE(outcome(get(owner_->store->doc("ratings/" + id))), "ok");
         QCOMPARE(outcome(get(admin_->store->doc("ratings/" + id))), "permission-denied");
-        const auto update = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.update(fields); };
+        const auto update = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> {
+            co_await ref.update(fields);
+        };
         QCOMPARE(outcome(update(owner_->store->doc("ratings/" + id), {{"score", 5}})), "permission-denied");
         const auto remove = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.remove(); };
         QCOMPARE(outcome(remove(owner_->store->doc("ratings/" + id))), "permission-denied");
@@ -295,12 +317,20 @@ private slots:
             QCOMPARE(download(url), photos[i]);
         }
         QCOMPARE(names.size(), 3);
-        for (const QString& name : names) QVERIFY2(QRegularExpression("^[0-9a-f-]{36}\\.jpg$").match(name).hasMatch(), qPrintable(name));
-        const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", vehicle.id.toStdString()},
-                           {"ownerUid", owner_->uid.toStdString()}, {"ownerName", "Ana Ruiz"},
-                           {"vehicleLabel", ("Nissan Versa " + vehicle.plate).toStdString()}, {"description", "Ruido al frenar"},
-                           {"severity", "high"}, {"status", "nuevo"}, {"photos", *field(*report, "photos")},
-                           {"resolution", Value()}, {"createdAt", Value(report->updateTime)}, {"updatedAt", Value(report->updateTime)}};
+        for (const QString& name : names)
+            QVERIFY2(QRegularExpression("^[0-9a-f-]{36}\\.jpg$").match(name).hasMatch(), qPrintable(name));
+        const Map expected{{"dealershipId", dealershipId_.toStdString()},
+                           {"vehicleId", vehicle.id.toStdString()},
+                           {"ownerUid", owner_->uid.toStdString()},
+                           {"ownerName", "Ana Ruiz"},
+                           {"vehicleLabel", ("Nissan Versa " + vehicle.plate).toStdString()},
+                           {"description", "Ruido al frenar"},
+                           {"severity", "high"},
+                           {"status", "nuevo"},
+                           {"photos", *field(*report, "photos")},
+                           {"resolution", Value()},
+                           {"createdAt", Value(report->updateTime)},
+                           {"updatedAt", Value(report->updateTime)}};
         QVERIFY2(store::identical(report->fields, expected), store::documentToJson(*report).dump().c_str());
 
         // The staff list.
@@ -320,10 +350,12 @@ private slots:
         QCOMPARE(listed()->severity, FaultSeverity::high);
 
         // A resolution written elsewhere survives a state change.
-        service_->commitAsServer({store::Write::update(report->path, {{"resolution", "Balatas nuevas"}}, {store::FieldPath({"resolution"})})});
+        service_->commitAsServer({store::Write::update(report->path, {{"resolution", "Balatas nuevas"}},
+                                                       {store::FieldPath({"resolution"})})});
         QVERIFY(waitTask(admin_->support().resolveFault(QString::fromStdString(id), FaultStatus::enRevision)));
         QTRY_VERIFY_WITH_TIMEOUT(listed() && listed()->status == FaultStatus::enRevision, 10000);
-        QCOMPARE(field(*service_->stored("faultReports/" + QString::fromStdString(id)), "resolution")->asString(), "Balatas nuevas");
+        QCOMPARE(field(*service_->stored("faultReports/" + QString::fromStdString(id)), "resolution")->asString(),
+                 "Balatas nuevas");
         QVERIFY(waitTask(tow_->support().resolveFault(QString::fromStdString(id), FaultStatus::resuelto)));
         QTRY_VERIFY_WITH_TIMEOUT(!listed().has_value() && staff.read(dealershipFaultsProvider).hasValue(), 10000);
 
@@ -341,7 +373,8 @@ private slots:
         bool foundEmpty = false;
         for (const auto& stored : service_->storedIn("faultReports"))
             if (field(stored, "description")->asString() == "Luz de motor")
-                foundEmpty = field(stored, "photos")->asArray().empty() && field(stored, "severity")->asString() == "low";
+                foundEmpty =
+                    field(stored, "photos")->asArray().empty() && field(stored, "severity")->asString() == "low";
         QVERIFY(foundEmpty);
     }
 
@@ -351,11 +384,13 @@ private slots:
         QVERIFY(waitTask(owner_->support().reportFault("Fuga de aceite", {}, FaultSeverity::medium, vehicle)));
         QString id;
         for (const auto& stored : service_->storedIn("faultReports"))
-            if (field(stored, "vehicleId")->asString() == vehicle.id.toStdString()) id = QString::fromStdString(stored.path.lastSegment());
+            if (field(stored, "vehicleId")->asString() == vehicle.id.toStdString())
+                id = QString::fromStdString(stored.path.lastSegment());
         for (User* user : {owner_.get(), otherAdmin_.get()}) {
             QStringList states;
-            auto recording = user->container->listen(supportControllerProvider,
-                                                     [&states](const auto&, const AsyncVoid& next) { states << stateName(next); });
+            auto recording =
+                user->container->listen(supportControllerProvider,
+                                        [&states](const auto&, const AsyncVoid& next) { states << stateName(next); });
             QVERIFY(!waitTask(user->support().resolveFault(id, FaultStatus::descartado)));
             QCOMPARE(states, (QStringList{"loading", "PermissionDeniedException"}));
         }
@@ -373,16 +408,22 @@ private slots:
         const std::size_t reports = service_->storedIn("faultReports").size();
         const std::size_t requests = service_->storedIn("assistanceRequests").size();
         const QList<std::pair<const char*, std::function<Task<bool>(SupportController&)>>> actions{
-            {"rate", [&](SupportController& c) { return c.rate("x", dealershipId_, 5, world_->seedOrder(dealershipId_, user.uid)); }},
-            {"reportFault", [&](SupportController& c) { return c.reportFault("x", {photoBytes(1)}, FaultSeverity::low, vehicle); }},
+            {"rate",
+             [&](SupportController& c) {
+                 return c.rate("x", dealershipId_, 5, world_->seedOrder(dealershipId_, user.uid));
+             }},
+            {"reportFault",
+             [&](SupportController& c) { return c.reportFault("x", {photoBytes(1)}, FaultSeverity::low, vehicle); }},
             {"requestAssistance", [&](SupportController& c) { return c.requestAssistance("x", vehicle, 19.5, -99.0); }},
         };
         for (const auto& [name, action] : actions) {
             QStringList states;
-            auto recording = user.container->listen(supportControllerProvider,
-                                                    [&states](const auto&, const AsyncVoid& next) { states << stateName(next); });
+            auto recording =
+                user.container->listen(supportControllerProvider,
+                                       [&states](const auto&, const AsyncVoid& next) { states << stateName(next); });
             QVERIFY2(!waitTask(action(user.support())), name);
-            QVERIFY2(states == QStringList{"PermissionDeniedException"}, qPrintable(QString(name) + ": " + states.join(", ")));
+            QVERIFY2(states == QStringList{"PermissionDeniedException"},
+                     qPrintable(QString(name) + ": " + states.join(", ")));
         }
         QCOMPARE(service_->storedIn("ratings").size(), ratings);
         QCOMPARE(service_->storedIn("faultReports").size(), reports);
@@ -409,10 +450,12 @@ private slots:
         for (const Case& c : cases) {
             user.setSession(SessionOwner{user.uid}, c.document);
             QStringList states;
-            auto recording = user.container->listen(supportControllerProvider,
-                                                    [&states](const auto&, const AsyncVoid& next) { states << stateName(next); });
-            const bool done = c.report ? waitTask(user.support().reportFault("x", {photoBytes(1)}, FaultSeverity::low, vehicle))
-                                       : waitTask(user.support().requestAssistance("x", vehicle, 1.0, 2.0));
+            auto recording =
+                user.container->listen(supportControllerProvider,
+                                       [&states](const auto&, const AsyncVoid& next) { states << stateName(next); });
+            const bool done =
+                c.report ? waitTask(user.support().reportFault("x", {photoBytes(1)}, FaultSeverity::low, vehicle))
+                         : waitTask(user.support().requestAssistance("x", vehicle, 1.0, 2.0));
             QVERIFY2(!done, c.name);
             QVERIFY2(states == (QStringList{"loading", "UnknownException"}), qPrintable(states.join(", ")));
         }
@@ -427,8 +470,9 @@ private slots:
     void assistanceRequestsAlertAndLeaveTheList() {
         const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
         // The tow driver turned these alerts off.
-        service_->commitAsServer({store::Write::merge(store::ResourcePath::parse("users").child(tow_->uid.toStdString()),
-                                         {{"notificationPrefs", Map{{"assistance", false}}}})});
+        service_->commitAsServer(
+            {store::Write::merge(store::ResourcePath::parse("users").child(tow_->uid.toStdString()),
+                                 {{"notificationPrefs", Map{{"assistance", false}}}})});
         owner_->setSession(SessionOwner{owner_->uid}, QVariantMap{{"displayName", "Ana Ruiz"}});
         const std::size_t adminAlerts = alertsFor(admin_->uid).size();
         QVERIFY(waitTask(owner_->support().requestAssistance("   ", vehicle, 19.5, -99)));
@@ -438,11 +482,17 @@ private slots:
         for (const auto& stored : service_->storedIn("assistanceRequests"))
             if (field(stored, "vehicleId")->asString() == vehicle.id.toStdString()) request = stored;
         QVERIFY(request);
-        const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", vehicle.id.toStdString()},
-                           {"ownerUid", owner_->uid.toStdString()}, {"ownerName", "Ana Ruiz"}, {"ownerPhone", Value()},
-                           {"vehicleLabel", ("Nissan Versa " + vehicle.plate).toStdString()}, {"status", "solicitada"},
-                           {"location", Map{{"lat", 19.5}, {"lng", -99.0}}}, {"notes", Value()},
-                           {"createdAt", Value(request->updateTime)}, {"updatedAt", Value(request->updateTime)}};
+        const Map expected{{"dealershipId", dealershipId_.toStdString()},
+                           {"vehicleId", vehicle.id.toStdString()},
+                           {"ownerUid", owner_->uid.toStdString()},
+                           {"ownerName", "Ana Ruiz"},
+                           {"ownerPhone", Value()},
+                           {"vehicleLabel", ("Nissan Versa " + vehicle.plate).toStdString()},
+                           {"status", "solicitada"},
+                           {"location", Map{{"lat", 19.5}, {"lng", -99.0}}},
+                           {"notes", Value()},
+                           {"createdAt", Value(request->updateTime)},
+                           {"updatedAt", Value(request->updateTime)}};
         QVERIFY2(store::identical(request->fields, expected), store::documentToJson(*request).dump().c_str());
         const QString id = QString::fromStdString(request->path.lastSegment());
 
@@ -481,27 +531,38 @@ private slots:
         const auto toOwner = alertsFor(owner_->uid);
         QCOMPARE(toOwner.size(), ownerAlerts + 3);
         QStringList bodies;
-        for (std::size_t i = ownerAlerts; i < toOwner.size(); ++i) bodies << QString::fromStdString(field(toOwner[i], "body")->asString());
+        for (std::size_t i = ownerAlerts; i < toOwner.size(); ++i)
+            bodies << QString::fromStdString(field(toOwner[i], "body")->asString());
         bodies.sort();
         QCOMPARE(bodies, (QStringList{"Aceptada", "Completada", "En camino"}));
-        QCOMPARE(field(toOwner.back(), "data")->asMap().at("route").asString(), "/owner/vehicles/" + vehicle.id.toStdString());
+        QCOMPARE(field(toOwner.back(), "data")->asMap().at("route").asString(),
+                 "/owner/vehicles/" + vehicle.id.toStdString());
     }
 
     // Reports and requests: only the vehicle's owner creates them, with exactly their keys; staff
     // of the dealership read and move them, only their state.
     void faultAndAssistanceRules() {
         const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
-        const auto set = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.set(fields); };
+        const auto set = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> {
+            co_await ref.set(fields);
+        };
         const QVariant null = QVariant::fromValue(nullptr);
         const QVariant now = cloud::FieldValue::serverTimestamp();
-        const QVariantMap report{{"dealershipId", dealershipId_}, {"vehicleId", vehicle.id}, {"ownerUid", owner_->uid},
-                                 {"ownerName", "Ana"}, {"vehicleLabel", "Nissan"}, {"description", "Ruido"},
-                                 {"severity", "low"}, {"status", "nuevo"}, {"photos", QVariantList{}}, {"resolution", null},
-                                 {"createdAt", now}, {"updatedAt", now}};
-        const QVariantMap request{{"dealershipId", dealershipId_}, {"vehicleId", vehicle.id}, {"ownerUid", owner_->uid},
-                                  {"ownerName", "Ana"}, {"ownerPhone", null}, {"vehicleLabel", "Nissan"},
-                                  {"status", "solicitada"}, {"location", QVariantMap{{"lat", 19.5}, {"lng", -99.0}}},
-                                  {"notes", null}, {"createdAt", now}, {"updatedAt", now}};
+        const QVariantMap report{
+            {"dealershipId", dealershipId_}, {"vehicleId", vehicle.id}, {"ownerUid", owner_->uid}, {"ownerName", "Ana"},
+            {"vehicleLabel", "Nissan"},      {"description", "Ruido"},  {"severity", "low"},       {"status", "nuevo"},
+            {"photos", QVariantList{}},      {"resolution", null},      {"createdAt", now},        {"updatedAt", now}};
+        const QVariantMap request{{"dealershipId", dealershipId_},
+                                  {"vehicleId", vehicle.id},
+                                  {"ownerUid", owner_->uid},
+                                  {"ownerName", "Ana"},
+                                  {"ownerPhone", null},
+                                  {"vehicleLabel", "Nissan"},
+                                  {"status", "solicitada"},
+                                  {"location", QVariantMap{{"lat", 19.5}, {"lng", -99.0}}},
+                                  {"notes", null},
+                                  {"createdAt", now},
+                                  {"updatedAt", now}};
         const auto with = [](QVariantMap fields, const QString& key, const QVariant& value) {
             if (value.isValid())
                 fields.insert(key, value);
@@ -524,12 +585,15 @@ private slots:
             {"report unknown severity", "faultReports", owner_.get(), with(report, "severity", "urgent")},
             {"report already reviewed", "faultReports", owner_.get(), with(report, "status", "en_revision")},
             {"report with resolution", "faultReports", owner_.get(), with(report, "resolution", "done")},
-            {"report foreign photo", "faultReports", owner_.get(), with(report, "photos", QVariantList{"https://elsewhere.example/a.jpg"})},
+            {"report foreign photo", "faultReports", owner_.get(),
+             with(report, "photos", QVariantList{"https://elsewhere.example/a.jpg"})},
             {"report photos not a list", "faultReports", owner_.get(), with(report, "photos", "x")},
-            {"report device time", "faultReports", owner_.get(), with(report, "createdAt", QDateTime::currentDateTimeUtc())},
+            {"report device time", "faultReports", owner_.get(),
+             with(report, "createdAt", QDateTime::currentDateTimeUtc())},
             {"report extra key", "faultReports", owner_.get(), with(report, "priority", 1)},
             {"report missing key", "faultReports", owner_.get(), with(report, "resolution", QVariant())},
-            {"request by another owner", "assistanceRequests", otherOwner_.get(), with(request, "ownerUid", otherOwner_->uid)},
+            {"request by another owner", "assistanceRequests", otherOwner_.get(),
+             with(request, "ownerUid", otherOwner_->uid)},
             {"request accepted", "assistanceRequests", owner_.get(), with(request, "status", "aceptada")},
             {"request lat out of range", "assistanceRequests", owner_.get(),
              with(request, "location", QVariantMap{{"lat", 91}, {"lng", 0}})},
@@ -542,7 +606,8 @@ private slots:
             {"request notes a list", "assistanceRequests", owner_.get(), with(request, "notes", QVariantList{})},
         };
         for (const Case& c : refused)
-            QVERIFY2(outcome(set(c.user->store->collection(c.collection).doc(), c.fields)) == "permission-denied", c.name);
+            QVERIFY2(outcome(set(c.user->store->collection(c.collection).doc(), c.fields)) == "permission-denied",
+                     c.name);
         const cloud::DocumentReference reportRef = owner_->store->collection("faultReports").doc();
         const cloud::DocumentReference requestRef = owner_->store->collection("assistanceRequests").doc();
         QCOMPARE(outcome(set(reportRef, report)), "ok");
@@ -550,23 +615,32 @@ private slots:
 
         const auto get = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
         const auto query = [](cloud::Query q) -> QCoro::Task<> { co_await q.get(); };
-        const auto update = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.update(fields); };
+        const auto update = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> {
+            co_await ref.update(fields);
+        };
         const auto remove = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.remove(); };
         for (const char* collection : {"faultReports", "assistanceRequests"}) {
-            const QString path = QString(collection) + "/" + (QString(collection) == "faultReports" ? reportRef.id() : requestRef.id());
+            const QString path =
+                QString(collection) + "/" + (QString(collection) == "faultReports" ? reportRef.id() : requestRef.id());
             const QString word = QString(collection) == "faultReports" ? "en_revision" : "aceptada";
             QCOMPARE(outcome(get(tow_->store->doc(path))), "ok");
             QCOMPARE(outcome(get(owner_->store->doc(path))), "permission-denied");
             QCOMPARE(outcome(get(otherAdmin_->store->doc(path))), "permission-denied");
-            QCOMPARE(outcome(query(otherAdmin_->store->collection(collection).where("dealershipId", "==", dealershipId_))),
+            QCOMPARE(
+                outcome(query(otherAdmin_->store->collection(collection).where("dealershipId", "==", dealershipId_))),
+                "permission-denied");
+            QCOMPARE(outcome(query(owner_->store->collection(collection).where("ownerUid", "==", owner_->uid))),
                      "permission-denied");
-            QCOMPARE(outcome(query(owner_->store->collection(collection).where("ownerUid", "==", owner_->uid))), "permission-denied");
-            QCOMPARE(outcome(update(owner_->store->doc(path), {{"status", word}, {"updatedAt", now}})), "permission-denied");
-            QCOMPARE(outcome(update(admin_->store->doc(path), {{"status", "volando"}, {"updatedAt", now}})), "permission-denied");
-            QCOMPARE(outcome(update(admin_->store->doc(path), {{"status", word}, {"updatedAt", QDateTime::currentDateTimeUtc()}})),
+            QCOMPARE(outcome(update(owner_->store->doc(path), {{"status", word}, {"updatedAt", now}})),
                      "permission-denied");
-            QCOMPARE(outcome(update(admin_->store->doc(path), {{"status", word}, {"updatedAt", now}, {"ownerName", "X"}})),
+            QCOMPARE(outcome(update(admin_->store->doc(path), {{"status", "volando"}, {"updatedAt", now}})),
                      "permission-denied");
+            QCOMPARE(outcome(update(admin_->store->doc(path),
+                                    {{"status", word}, {"updatedAt", QDateTime::currentDateTimeUtc()}})),
+                     "permission-denied");
+            QCOMPARE(
+                outcome(update(admin_->store->doc(path), {{"status", word}, {"updatedAt", now}, {"ownerName", "X"}})),
+                "permission-denied");
             QCOMPARE(outcome(update(admin_->store->doc(path), {{"status", word}, {"updatedAt", now}})), "ok");
             QCOMPARE(outcome(remove(admin_->store->doc(path))), "permission-denied");
         }
@@ -576,28 +650,39 @@ private slots:
     // points read as a whole number, 0 without an account, and reach the owner hub's tile.
     void loyaltyAccounts() {
         const QString path = "loyaltyAccounts/" + loyaltyAccountId(dealershipId_, owner_->uid);
-        service_->commitAsServer({store::Write::set(store::ResourcePath::parse(path.toStdString()), {{"points", 12.9}})});
+        service_->commitAsServer(
+            {store::Write::set(store::ResourcePath::parse(path.toStdString()), {{"points", 12.9}})});
         const auto get = [](cloud::DocumentReference ref) -> QCoro::Task<> { co_await ref.get(); };
         const auto query = [](cloud::Query q) -> QCoro::Task<> { co_await q.get(); };
-        const auto set = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> { co_await ref.set(fields); };
+        const auto set = [](cloud::DocumentReference ref, QVariantMap fields) -> QCoro::Task<> {
+            co_await ref.set(fields);
+        };
         QCOMPARE(outcome(get(owner_->store->doc(path))), "ok");
         QCOMPARE(outcome(get(otherOwner_->store->doc(path))), "permission-denied");
         QCOMPARE(outcome(get(admin_->store->doc(path))), "permission-denied");
         // An id that only starts with the caller's uid names someone else.
-        QCOMPARE(outcome(get(owner_->store->doc("loyaltyAccounts/" + owner_->uid + "x_" + dealershipId_))), "permission-denied");
-        QCOMPARE(outcome(query(owner_->store->collection("loyaltyAccounts").where("ownerUid", "==", owner_->uid))), "permission-denied");
+        QCOMPARE(outcome(get(owner_->store->doc("loyaltyAccounts/" + owner_->uid + "x_" + dealershipId_))),
+                 "permission-denied");
+        QCOMPARE(outcome(query(owner_->store->collection("loyaltyAccounts").where("ownerUid", "==", owner_->uid))),
+                 "permission-denied");
         QCOMPARE(outcome(set(owner_->store->doc(path), {{"points", 1000}})), "permission-denied");
 
         ProviderContainer& scope = *owner_->container;
-        auto points = scope.listen(loyaltyPointsProvider(LoyaltyAccountKey{dealershipId_, owner_->uid}), [](const auto&, const auto&) {});
-        auto none = scope.listen(loyaltyPointsProvider(LoyaltyAccountKey{otherDealershipId_, owner_->uid}), [](const auto&, const auto&) {});
+        auto points = scope.listen(loyaltyPointsProvider(LoyaltyAccountKey{dealershipId_, owner_->uid}),
+                                   [](const auto&, const auto&) {});
+        auto none = scope.listen(loyaltyPointsProvider(LoyaltyAccountKey{otherDealershipId_, owner_->uid}),
+                                 [](const auto&, const auto&) {});
         auto tile = scope.listen(loyaltyPointsForDealershipProvider(dealershipId_), [](const auto&, const auto&) {});
-        QTRY_COMPARE_WITH_TIMEOUT(scope.read(loyaltyPointsProvider(LoyaltyAccountKey{dealershipId_, owner_->uid})).valueOrNull() != nullptr,
-                                  true, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            scope.read(loyaltyPointsProvider(LoyaltyAccountKey{dealershipId_, owner_->uid})).valueOrNull() != nullptr,
+            true, 10000);
         QCOMPARE(*scope.read(loyaltyPointsProvider(LoyaltyAccountKey{dealershipId_, owner_->uid})).valueOrNull(), 12);
         QTRY_COMPARE_WITH_TIMEOUT(
-            scope.read(loyaltyPointsProvider(LoyaltyAccountKey{otherDealershipId_, owner_->uid})).valueOrNull() != nullptr, true, 10000);
-        QCOMPARE(*scope.read(loyaltyPointsProvider(LoyaltyAccountKey{otherDealershipId_, owner_->uid})).valueOrNull(), 0);
+            scope.read(loyaltyPointsProvider(LoyaltyAccountKey{otherDealershipId_, owner_->uid})).valueOrNull() !=
+                nullptr,
+            true, 10000);
+        QCOMPARE(*scope.read(loyaltyPointsProvider(LoyaltyAccountKey{otherDealershipId_, owner_->uid})).valueOrNull(),
+                 0);
         QTRY_COMPARE_WITH_TIMEOUT(scope.read(loyaltyPointsForDealershipProvider(dealershipId_)), 12, 10000);
     }
 

@@ -58,8 +58,9 @@ QByteArray nmeaSentence(const QByteArray& body) {
 
 std::string text(const store::Document& document, const std::string& key) {
     const auto found = document.fields.find(key);
-    return found != document.fields.end() && found->second.kind() == store::Value::Kind::string ? found->second.asString()
-                                                                                             : std::string();
+    return found != document.fields.end() && found->second.kind() == store::Value::Kind::string
+               ? found->second.asString()
+               : std::string();
 }
 
 }  // namespace
@@ -78,11 +79,15 @@ class SupportJourneyTest : public QObject {
 
     // A delivered order of the owner's car.
     void seedDeliveredOrder(const QString& id, std::int64_t number) {
-        journey_->write({store::Write::set(
-            store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
-            {{"dealershipId", dealershipId_.toStdString()}, {"vehicleId", "v1"}, {"ownerUid", owner_->uid.toStdString()},
-             {"ownerName", "Ana Ruiz"}, {"vehicleLabel", "Nissan Versa ABC123"}, {"number", number},
-             {"status", "entregada"}, {"paidTotal", 0}})});
+        journey_->write({store::Write::set(store::ResourcePath::parse("serviceOrders").child(id.toStdString()),
+                                           {{"dealershipId", dealershipId_.toStdString()},
+                                            {"vehicleId", "v1"},
+                                            {"ownerUid", owner_->uid.toStdString()},
+                                            {"ownerName", "Ana Ruiz"},
+                                            {"vehicleLabel", "Nissan Versa ABC123"},
+                                            {"number", number},
+                                            {"status", "entregada"},
+                                            {"paidTotal", 0}})});
     }
     bool ratingStatsAre(std::int64_t count, std::int64_t sum) {
         const std::optional<store::Document> dealership = journey_->stored("dealerships/" + dealershipId_);
@@ -105,15 +110,19 @@ private slots:
     void initTestCase() {
         journey_ = std::make_unique<testing::JourneyService>();
 
-        staff_ = &journey_->client("staff", "luis@example.com",
-                                   {urlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncherService>(launcher_))});
+        staff_ = &journey_->client(
+            "staff", "luis@example.com",
+            {urlLauncherProvider.overrideWithValue(std::static_pointer_cast<UrlLauncherService>(launcher_))});
         dealershipId_ = staff_->createDealership("Taller Sur");
         QVERIFY(!dealershipId_.isEmpty());
-        journey_->write({store::Write::update(
-            store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
-            {{"features", store::Map{{"towing", true}, {"loyalty", true}, {"ratings", true}, {"inspections", true},
-                                     {"faultReports", true}}}},
-            {store::FieldPath({"features"})})});
+        journey_->write(
+            {store::Write::update(store::ResourcePath::parse("dealerships").child(dealershipId_.toStdString()),
+                                  {{"features", store::Map{{"towing", true},
+                                                           {"loyalty", true},
+                                                           {"ratings", true},
+                                                           {"inspections", true},
+                                                           {"faultReports", true}}}},
+                                  {store::FieldPath({"features"})})});
 
         // The owner's position comes from a recorded log; photos from the stand-in dialog.
         const QString nmea = files_.filePath("here.nmea");
@@ -132,20 +141,25 @@ private slots:
         owner_ = &journey_->client(
             "owner", "ana@example.com",
             {platformImagePickerProvider.overrideWithValue(std::static_pointer_cast<PlatformImagePicker>(picker_)),
-                      geolocationPluginProvider.overrideWithValue(
-                          std::static_pointer_cast<engine::Geolocation>(std::make_shared<host::LinuxGeolocation>()))});
+             geolocationPluginProvider.overrideWithValue(
+                 std::static_pointer_cast<engine::Geolocation>(std::make_shared<host::LinuxGeolocation>()))});
         QVERIFY(owner_->becomeOwner("Ana Ruiz", "+52 55 1234 5678"));
 
         // The owner's car at the workshop, a delivered order on it and points earned before.
-        journey_->write({store::Write::set(store::ResourcePath::parse("vehicles/v1"),
-                                           {{"dealershipId", dealershipId_.toStdString()}, {"plate", "ABC123"},
-                                            {"brand", "Nissan"}, {"model", "Versa"}, {"currentKm", std::int64_t{40'000}},
-                                            {"ownerUid", owner_->uid.toStdString()}, {"ownerName", "Ana Ruiz"},
-                                            {"linkStatus", "linked"},
-                                            {"updatedAt", store::Value{store::Timestamp{1'780'000'000'000'000}}}}),
-                         store::Write::set(store::ResourcePath::parse("loyaltyAccounts")
-                                               .child((owner_->uid + '_' + dealershipId_).toStdString()),
-                                           {{"points", std::int64_t{120}}})});
+        journey_->write(
+            {store::Write::set(store::ResourcePath::parse("vehicles/v1"),
+                               {{"dealershipId", dealershipId_.toStdString()},
+                                {"plate", "ABC123"},
+                                {"brand", "Nissan"},
+                                {"model", "Versa"},
+                                {"currentKm", std::int64_t{40'000}},
+                                {"ownerUid", owner_->uid.toStdString()},
+                                {"ownerName", "Ana Ruiz"},
+                                {"linkStatus", "linked"},
+                                {"updatedAt", store::Value{store::Timestamp{1'780'000'000'000'000}}}}),
+             store::Write::set(
+                 store::ResourcePath::parse("loyaltyAccounts").child((owner_->uid + '_' + dealershipId_).toStdString()),
+                 {{"points", std::int64_t{120}}})});
         seedDeliveredOrder("o1", 7);
 
         QCOMPARE(staff_->openAt({1000, 1400}, "/staff"), QString());
@@ -165,7 +179,8 @@ private slots:
         QVERIFY(ui.waitForVisible("faultNoPhotos"));
 
         QVERIFY2(ui.click("faultSubmit"), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitForProperty("faultDescription", "errorText", "This field is required."), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForProperty("faultDescription", "errorText", "This field is required."),
+                 qPrintable(ui.lastError()));
 
         for (const char* photo : {"faultPhoto_0", "faultPhoto_1"}) {
             QVERIFY2(ui.click("faultPhotoAdd"), qPrintable(ui.lastError()));
@@ -235,11 +250,13 @@ private slots:
         QVERIFY2(ui.waitForVisible("assistanceRow_" + requestId_, true, 10000), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitUntil([&] { return tabAtRest(1); }, "the second tab at rest"), qPrintable(ui.lastError()));
         QVERIFY2(ui.click("assistanceMap_" + requestId_), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitUntil([&] { return !launcher_->opened.isEmpty(); }, "the map opened"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return !launcher_->opened.isEmpty(); }, "the map opened"),
+                 qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("assistanceCall_" + requestId_), qPrintable(ui.lastError()));
         QCOMPARE(staff_->textOf("assistanceCall_" + requestId_), "+52 55 1234 5678");
         QVERIFY2(ui.click("assistanceCall_" + requestId_), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitUntil([&] { return launcher_->opened.size() == 2; }, "the call placed"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return launcher_->opened.size() == 2; }, "the call placed"),
+                 qPrintable(ui.lastError()));
         const std::optional<store::Document> request = journey_->stored("assistanceRequests/" + requestId_);
         const store::Map& location = request->fields.at("location").asMap();
         QCOMPARE(launcher_->opened,
@@ -250,9 +267,11 @@ private slots:
         const QString accept = "assistanceState_" + requestId_ + "_aceptada";
         QVERIFY2(ui.waitForVisible(accept), qPrintable(ui.lastError()));
         QVERIFY2(ui.click(accept), qPrintable(ui.lastError()));
-        QVERIFY2(ui.waitUntil([&] { return text(*journey_->stored("assistanceRequests/" + requestId_), "status") == "aceptada"; },
-                              "the request accepted", 10000),
-                 qPrintable(ui.lastError()));
+        QVERIFY2(
+            ui.waitUntil(
+                [&] { return text(*journey_->stored("assistanceRequests/" + requestId_), "status") == "aceptada"; },
+                "the request accepted", 10000),
+            qPrintable(ui.lastError()));
 
         QVERIFY2(ui.click("tab_0"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitUntil([&] { return tabAtRest(0); }, "the first tab at rest"), qPrintable(ui.lastError()));
@@ -262,9 +281,10 @@ private slots:
             const QString option = "faultState_" + reportId_ + "_" + state;
             QVERIFY2(ui.waitForVisible(option), qPrintable(ui.lastError()));
             QVERIFY2(ui.click(option), qPrintable(ui.lastError()));
-            QVERIFY2(ui.waitUntil([&] { return text(*journey_->stored("faultReports/" + reportId_), "status") == state; },
-                                  QStringLiteral("the report %1").arg(state), 10000),
-                     qPrintable(ui.lastError() + " / " + staff_->snackTexts()));
+            QVERIFY2(
+                ui.waitUntil([&] { return text(*journey_->stored("faultReports/" + reportId_), "status") == state; },
+                             QStringLiteral("the report %1").arg(state), 10000),
+                qPrintable(ui.lastError() + " / " + staff_->snackTexts()));
         }
         QVERIFY2(ui.waitForVisible("supportFaultsEmpty", true, 10000), qPrintable(ui.lastError()));
         QVERIFY(!ui.findItem("faultRow_" + reportId_) || !testing::isShown(ui.findItem("faultRow_" + reportId_)));
@@ -284,7 +304,8 @@ private slots:
         QVERIFY2(ui.typeText("rateComment", "Muy bien"), qPrintable(ui.lastError()));
         QVERIFY(ui.waitForProperty("rateSend", "enabled", true));
         QVERIFY2(ui.click("rateSend"), qPrintable(ui.lastError()));
-        QVERIFY2(owner_->snackBarSays("Thanks for rating", 20000), qPrintable(ui.lastError() + " / " + owner_->snackTexts()));
+        QVERIFY2(owner_->snackBarSays("Thanks for rating", 20000),
+                 qPrintable(ui.lastError() + " / " + owner_->snackTexts()));
         QVERIFY2(ui.waitForRoute(Routes::ownerOrder("o1")), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("orderRateBanner", false, 10000), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitUntil([&] { return ratingStatsAre(1, 4); }, "the workshop's totals", 10000),

@@ -32,13 +32,16 @@ class SupportRecordsTest : public QObject {
 
 private slots:
     void wordsRoundTripInDeclarationOrder() {
-        QCOMPARE(allFaultSeverities(), (QList<FaultSeverity>{FaultSeverity::low, FaultSeverity::medium, FaultSeverity::high}));
-        QCOMPARE(allFaultStatuses(), (QList<FaultStatus>{FaultStatus::nuevo, FaultStatus::enRevision, FaultStatus::resuelto,
-                                                          FaultStatus::descartado}));
+        QCOMPARE(allFaultSeverities(),
+                 (QList<FaultSeverity>{FaultSeverity::low, FaultSeverity::medium, FaultSeverity::high}));
+        QCOMPARE(allFaultStatuses(), (QList<FaultStatus>{FaultStatus::nuevo, FaultStatus::enRevision,
+                                                         FaultStatus::resuelto, FaultStatus::descartado}));
         QCOMPARE(allAssistanceStatuses(),
-                 (QList<AssistanceStatus>{AssistanceStatus::solicitada, AssistanceStatus::aceptada, AssistanceStatus::enCamino,
-                                          AssistanceStatus::completada, AssistanceStatus::cancelada}));
-        for (FaultSeverity member : allFaultSeverities()) QCOMPARE(faultSeverityFromValue(faultSeverityValue(member)), member);
+                 (QList<AssistanceStatus>{AssistanceStatus::solicitada, AssistanceStatus::aceptada,
+                                          AssistanceStatus::enCamino, AssistanceStatus::completada,
+                                          AssistanceStatus::cancelada}));
+        for (FaultSeverity member : allFaultSeverities())
+            QCOMPARE(faultSeverityFromValue(faultSeverityValue(member)), member);
         for (FaultStatus member : allFaultStatuses()) QCOMPARE(faultStatusFromValue(faultStatusValue(member)), member);
         for (AssistanceStatus member : allAssistanceStatuses())
             QCOMPARE(assistanceStatusFromValue(assistanceStatusValue(member)), member);
@@ -69,14 +72,21 @@ private slots:
         QVERIFY(empty.photos.isEmpty());
         QCOMPARE(empty.ownerName, std::nullopt);
         QCOMPARE(empty.createdAt, std::nullopt);
-        QCOMPARE(FaultReport::fromDoc("f1", QVariantMap{{"status", null}, {"photos", null}, {"ownerName", null}}), empty);
+        QCOMPARE(FaultReport::fromDoc("f1", QVariantMap{{"status", null}, {"photos", null}, {"ownerName", null}}),
+                 empty);
 
         const QDateTime at = QDateTime::fromString("2026-12-14T10:00:00Z", Qt::ISODate);
-        const FaultReport report = FaultReport::fromDoc(
-            "f2", QVariantMap{{"dealershipId", "d1"}, {"vehicleId", "v1"}, {"ownerUid", "u1"}, {"description", "Ruido"},
-                              {"status", "en_revision"}, {"severity", "high"}, {"vehicleLabel", "Nissan Versa ABC1"},
-                              {"resolution", "Cambio de balatas"}, {"photos", QVariantList{"a.jpg", 7, null, "b.jpg"}},
-                              {"createdAt", at}});
+        const FaultReport report =
+            FaultReport::fromDoc("f2", QVariantMap{{"dealershipId", "d1"},
+                                                   {"vehicleId", "v1"},
+                                                   {"ownerUid", "u1"},
+                                                   {"description", "Ruido"},
+                                                   {"status", "en_revision"},
+                                                   {"severity", "high"},
+                                                   {"vehicleLabel", "Nissan Versa ABC1"},
+                                                   {"resolution", "Cambio de balatas"},
+                                                   {"photos", QVariantList{"a.jpg", 7, null, "b.jpg"}},
+                                                   {"createdAt", at}});
         QCOMPARE(report.status, FaultStatus::enRevision);
         QCOMPARE(report.severity, FaultSeverity::high);
         QCOMPARE(report.photos, (QStringList{"a.jpg", "b.jpg"}));  // non-text entries dropped, order kept
@@ -86,7 +96,9 @@ private slots:
     }
 
     void photoOrderCountsForEquality() {
-        const auto withPhotos = [](QVariantList photos) { return FaultReport::fromDoc("f", QVariantMap{{"photos", photos}}); };
+        const auto withPhotos = [](QVariantList photos) {
+            return FaultReport::fromDoc("f", QVariantMap{{"photos", photos}});
+        };
         QCOMPARE(withPhotos({"a", "b"}), withPhotos({"a", "b"}));
         QCOMPARE(qHash(withPhotos({"a", "b"})), qHash(withPhotos({"a", "b"})));
         QVERIFY(withPhotos({"a", "b"}) != withPhotos({"b", "a"}));
@@ -98,10 +110,12 @@ private slots:
         QTest::addColumn<std::optional<double>>("longitude");
         QTest::newRow("missing") << QVariant() << std::optional<double>() << std::optional<double>();
         QTest::newRow("null") << null << std::optional<double>() << std::optional<double>();
-        QTest::newRow("both") << QVariant(QVariantMap{{"lat", 19.5}, {"lng", -99.0}}) << std::optional(19.5) << std::optional(-99.0);
-        QTest::newRow("integers read as reals") << QVariant(QVariantMap{{"lat", qint64(19)}, {"lng", -99}}) << std::optional(19.0)
-                                                << std::optional(-99.0);
-        QTest::newRow("only lat") << QVariant(QVariantMap{{"lat", 1.25}}) << std::optional(1.25) << std::optional<double>();
+        QTest::newRow("both") << QVariant(QVariantMap{{"lat", 19.5}, {"lng", -99.0}}) << std::optional(19.5)
+                              << std::optional(-99.0);
+        QTest::newRow("integers read as reals")
+            << QVariant(QVariantMap{{"lat", qint64(19)}, {"lng", -99}}) << std::optional(19.0) << std::optional(-99.0);
+        QTest::newRow("only lat") << QVariant(QVariantMap{{"lat", 1.25}}) << std::optional(1.25)
+                                  << std::optional<double>();
     }
     void assistanceRequestReadsThePosition() {
         QFETCH(QVariant, location);
@@ -127,8 +141,10 @@ private slots:
         QTest::newRow("fault: photos a map") << true << QVariantMap{{"photos", QVariantMap{{"0", "a.jpg"}}}};
         QTest::newRow("fault: createdAt a text") << true << QVariantMap{{"createdAt", "2026-12-14"}};
         QTest::newRow("request: location a list") << false << QVariantMap{{"location", QVariantList{1.0, 2.0}}};
-        QTest::newRow("request: lat a text") << false << QVariantMap{{"location", QVariantMap{{"lat", "19.5"}, {"lng", 1.0}}}};
-        QTest::newRow("request: lng a bool") << false << QVariantMap{{"location", QVariantMap{{"lat", 1.0}, {"lng", true}}}};
+        QTest::newRow("request: lat a text")
+            << false << QVariantMap{{"location", QVariantMap{{"lat", "19.5"}, {"lng", 1.0}}}};
+        QTest::newRow("request: lng a bool")
+            << false << QVariantMap{{"location", QVariantMap{{"lat", 1.0}, {"lng", true}}}};
         QTest::newRow("request: ownerPhone a number") << false << QVariantMap{{"ownerPhone", 5512345678LL}};
         QTest::newRow("request: createdAt a number") << false << QVariantMap{{"createdAt", 0}};
     }
@@ -144,7 +160,9 @@ private slots:
     }
 
     void assistanceEqualityCoversThePosition() {
-        const auto at = [](QVariant lat) { return AssistanceRequest::fromDoc("a", QVariantMap{{"location", QVariantMap{{"lat", lat}}}}); };
+        const auto at = [](QVariant lat) {
+            return AssistanceRequest::fromDoc("a", QVariantMap{{"location", QVariantMap{{"lat", lat}}}});
+        };
         QCOMPARE(at(19), at(19.0));
         QCOMPARE(qHash(at(19)), qHash(at(19.0)));
         QVERIFY(at(19.5) != at(19.25));

@@ -47,7 +47,7 @@ public:
     QStringList asked, opened;
     Task<bool> canLaunch(QUrl address) override {
         asked << address.toString();
-        co_return mapApp && address.scheme() == u"geo";
+        co_return mapApp&& address.scheme() == u"geo";
     }
     Task<bool> launch(QUrl address) override {
         opened << address.toString();
@@ -98,7 +98,8 @@ std::vector<ProviderOverride> ownerOverrides(std::shared_ptr<engine::Geolocation
     return {
         sessionProvider.overrideWithValue(SessionOwner{"o1"}),
         currentUidProvider.overrideWithValue(std::optional<QString>("o1")),
-        vehicleProvider.overrideWith([](Ref&, const QString&) { return Stream<std::optional<Vehicle>>::just(vehicle()); }),
+        vehicleProvider.overrideWith(
+            [](Ref&, const QString&) { return Stream<std::optional<Vehicle>>::just(vehicle()); }),
         dealershipByIdProvider.overrideWith([towing](Ref&, const QString&) {
             return Stream<std::optional<Dealership>>::just(dealership(true, towing));
         }),
@@ -233,13 +234,16 @@ private slots:
         QTest::addColumn<QStringList>("severities");
         QTest::addColumn<QStringList>("faultStates");
         QTest::addColumn<QStringList>("assistanceStates");
-        QTest::newRow("en") << "en" << QStringList{"It can wait", "Annoying but I can drive it", "I cannot use the vehicle"}
+        QTest::newRow("en") << "en"
+                            << QStringList{"It can wait", "Annoying but I can drive it", "I cannot use the vehicle"}
                             << QStringList{"New", "Under review", "Resolved", "Dismissed"}
                             << QStringList{"Requested", "Accepted", "On the way", "Completed", "Cancelled"};
-        QTest::newRow("es") << "es" << QStringList{"Puede esperar", "Molesta pero puedo usarlo", "No puedo usar el vehículo"}
+        QTest::newRow("es") << "es"
+                            << QStringList{"Puede esperar", "Molesta pero puedo usarlo", "No puedo usar el vehículo"}
                             << QStringList{"Nuevo", "En revisión", "Resuelto", "Descartado"}
                             << QStringList{"Solicitada", "Aceptada", "En camino", "Completada", "Cancelada"};
-        QTest::newRow("pt") << "pt" << QStringList{"Pode esperar", "Incomoda, mas dá para usar", "Não consigo usar o veículo"}
+        QTest::newRow("pt") << "pt"
+                            << QStringList{"Pode esperar", "Incomoda, mas dá para usar", "Não consigo usar o veículo"}
                             << QStringList{"Novo", "Em análise", "Resolvido", "Descartado"}
                             << QStringList{"Solicitado", "Aceito", "A caminho", "Concluído", "Cancelado"};
     }
@@ -288,13 +292,20 @@ private slots:
     void telCleaning_data() {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("address");  // empty: no call button
-        QTest::newRow("international") << "+52 (55) 1234-5678" << "tel:+525512345678";
-        QTest::newRow("leading blanks") << "  +1 555 0100" << "tel:+15550100";
-        QTest::newRow("national") << "55 1234 5678" << "tel:5512345678";
-        QTest::newRow("plus later is dropped") << "55+12;ext=3" << "tel:55123";
-        QTest::newRow("no digits") << "call me" << "";
-        QTest::newRow("only a plus") << "+" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("international") << "+52 (55) 1234-5678"
+                                       << "tel:+525512345678";
+        QTest::newRow("leading blanks") << "  +1 555 0100"
+                                        << "tel:+15550100";
+        QTest::newRow("national") << "55 1234 5678"
+                                  << "tel:5512345678";
+        QTest::newRow("plus later is dropped") << "55+12;ext=3"
+                                               << "tel:55123";
+        QTest::newRow("no digits") << "call me"
+                                   << "";
+        QTest::newRow("only a plus") << "+"
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void telCleaning() {
         QFETCH(QString, phone);
@@ -397,7 +408,8 @@ private slots:
         row = SupportAssistanceModel::rowFor(request);
         QCOMPARE(row.value("body").toString(), QStringLiteral("Llanta ponchada"));
         QCOMPARE(row.value("phone").toString(), QStringLiteral("+52 55 1234 5678"));  // shown as stored
-        QVERIFY(row.value("hasPosition").toBool() && row.value("canCall").toBool() && !row.value("highlighted").toBool());
+        QVERIFY(row.value("hasPosition").toBool() && row.value("canCall").toBool() &&
+                !row.value("highlighted").toBool());
         words.clear();
         for (const QVariant& entry : row.value("states").toList()) words << entry.toMap().value("word").toString();
         QCOMPARE(words, (QStringList{"solicitada", "aceptada", "completada", "cancelada"}));
@@ -500,7 +512,8 @@ private slots:
         QFETCH(QString, location);
         QFETCH(bool, staff);
         QFETCH(QString, shown);
-        const SessionState session = staff ? SessionState(SessionStaff{"s1", "d1", StaffRole::admin}) : SessionOwner{"o1"};
+        const SessionState session =
+            staff ? SessionState(SessionStaff{"s1", "d1", StaffRole::admin}) : SessionOwner{"o1"};
         for (const QSize size : {QSize(400, 760), QSize(1280, 800)}) {
             AppFixture app(location, session, size);
             QVERIFY2(app.window, qPrintable(app.harness.warningText()));
@@ -533,7 +546,8 @@ private slots:
             [&] {
                 QQuickItem* page = app.driver->findItem("supportAssistanceTab");
                 QQuickItem* view = app.driver->findItem("supportTabs");
-                return page && view && qFuzzyCompare(1 + page->mapToScene({0, 0}).x(), 1 + view->mapToScene({0, 0}).x());
+                return page && view &&
+                       qFuzzyCompare(1 + page->mapToScene({0, 0}).x(), 1 + view->mapToScene({0, 0}).x());
             },
             "the towing tab in view"));
         QVERIFY(!app.driver->findItem("assistanceCall_a2")->isVisible());  // no phone, no button
@@ -549,7 +563,8 @@ private slots:
         QVERIFY(app.driver->waitUntil(
             [&] {
                 for (QObject* bar : app.driver->findAll("snackBar"))
-                    if (bar->property("text").toString() == u"Ninguna aplicación de esta computadora puede llamar a este número.")
+                    if (bar->property("text").toString() ==
+                        u"Ninguna aplicación de esta computadora puede llamar a este número.")
                         return true;
                 return false;
             },
@@ -558,7 +573,8 @@ private slots:
         QVERIFY(app.driver->waitUntil(
             [&] {
                 for (QObject* bar : app.driver->findAll("snackBar"))
-                    if (bar->property("text").toString() == u"Ninguna aplicación de esta computadora puede abrir el mapa.")
+                    if (bar->property("text").toString() ==
+                        u"Ninguna aplicación de esta computadora puede abrir el mapa.")
                         return true;
                 return false;
             },

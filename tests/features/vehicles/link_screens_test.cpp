@@ -30,9 +30,7 @@ using namespace velmorant;
 
 namespace {
 
-const AppLocalizations& texts(const char* language) {
-    return lookupAppLocalizations(QString::fromLatin1(language));
-}
+const AppLocalizations& texts(const char* language) { return lookupAppLocalizations(QString::fromLatin1(language)); }
 
 Vehicle vehicle(const QString& id, const QString& plate, const QString& vin = {}) {
     Vehicle v;
@@ -137,9 +135,13 @@ private slots:
             {"zero left", next(std::nullopt, 0, std::nullopt), "en", {"Next service in 0 km"}},
             {"overdue keeps its sign", next(15000, -1250, std::nullopt), "en", {"Next service in -1,250 km"}},
             {"only the date", next(std::nullopt, std::nullopt, due), "en", {"Next service on Mar 9, 2027"}},
-            {"both, distance first", next(20000, 4800, due), "en",
+            {"both, distance first",
+             next(20000, 4800, due),
+             "en",
              {"Next service in 4,800 km", "Next service on Mar 9, 2027"}},
-            {"spanish", next(std::nullopt, 4800, due), "es",
+            {"spanish",
+             next(std::nullopt, 4800, due),
+             "es",
              {"Próximo servicio en 4.800 km", "Próximo servicio el 9 mar 2027"}},
         };
         for (const Case& c : cases) {
@@ -183,7 +185,8 @@ private slots:
         const QList<Case> cases{
             {"nothing", {}, QList<VehicleLinkRequest>{}, {}},
             {"one pending request, no vehicle", {}, QList<VehicleLinkRequest>{request("r1")}, {"request/r1"}},
-            {"requests first", {vehicle("v1", "AAA111"), vehicle("v2", "BBB222")},
+            {"requests first",
+             {vehicle("v1", "AAA111"), vehicle("v2", "BBB222")},
              QList<VehicleLinkRequest>{request("r1"), request("r2")},
              {"request/r1", "request/r2", "vehicle/v1", "vehicle/v2"}},
             {"failed requests are left out", {vehicle("v1", "AAA111")}, std::nullopt, {"vehicle/v1"}},
@@ -201,7 +204,8 @@ private slots:
             auto* home = new OwnerHomeScreenModel(&host);
             home->attach(container);
             QTRY_VERIFY2(!home->loading(), c.name);
-            QTRY_VERIFY2(ids(home->rows()) == c.shown, qPrintable(QString(c.name) + ": " + ids(home->rows()).join(",")));
+            QTRY_VERIFY2(ids(home->rows()) == c.shown,
+                         qPrintable(QString(c.name) + ": " + ids(home->rows()).join(",")));
             QVERIFY2(home->empty() == c.shown.isEmpty(), c.name);
             QVERIFY2(!home->hasError(), c.name);
         }
@@ -258,11 +262,10 @@ private slots:
                                 {"mecanico", SessionStaff{"u1", "d1", StaffRole::mecanico}, false},
                                 {"grua", SessionStaff{"u1", "d1", StaffRole::grua}, false}};
         for (const Case& c : cases) {
-            ProviderContainer container({sessionProvider.overrideWithValue(c.session),
-                                         pendingLinkRequestsProvider.overrideWith([](Ref&) {
-                                             return Stream<QList<VehicleLinkRequest>>::just(
-                                                 {request("r2", "XYZ987"), request("r1")});
-                                         })});
+            ProviderContainer container(
+                {sessionProvider.overrideWithValue(c.session), pendingLinkRequestsProvider.overrideWith([](Ref&) {
+                     return Stream<QList<VehicleLinkRequest>>::just({request("r2", "XYZ987"), request("r1")});
+                 })});
             SnackBarHost host;
             auto* list = new LinkRequestsScreenModel(&host);
             list->attach(container);
@@ -283,9 +286,9 @@ private slots:
         QVERIFY(list->empty());
         QVERIFY(!list->hasError());
 
-        ProviderContainer failed({sessionProvider.overrideWithValue(SessionStaff{"u1", "d1", StaffRole::admin}),
-                                  pendingLinkRequestsProvider.overrideWith(
-                                      [](Ref&) { return failing<QList<VehicleLinkRequest>>(); })});
+        ProviderContainer failed(
+            {sessionProvider.overrideWithValue(SessionStaff{"u1", "d1", StaffRole::admin}),
+             pendingLinkRequestsProvider.overrideWith([](Ref&) { return failing<QList<VehicleLinkRequest>>(); })});
         auto* broken = new LinkRequestsScreenModel(&host);
         broken->attach(failed);
         QTRY_VERIFY(broken->hasError());
@@ -355,7 +358,7 @@ private slots:
             int filteredCursor;
         };
         const QList<Case> cases{{"abcd", 4, "ABCD", 4},
-                                {"ab-c$1 d", 6, "ABC1D", 4},  // the cursor stays after "1"
+                                {"ab-c$1 d", 6, "ABC1D", 4},                   // the cursor stays after "1"
                                 {"taller2026mora", 14, "TALLER2026MORA", 14},  // no length cap
                                 {"ñá#", 3, "", 0}};
         for (const Case& c : cases) {

@@ -112,9 +112,13 @@ private slots:
         QTest::addColumn<std::optional<VehicleWarranty>>("warranty");
         QTest::addColumn<Value>("storedWarranty");
         QTest::newRow("no warranty") << std::optional<VehicleWarranty>() << Value();
-        QTest::newRow("notes alone") << std::optional(VehicleWarranty{std::nullopt, std::nullopt, std::nullopt, QString("x")}) << Value();
-        QTest::newRow("end only") << std::optional(VehicleWarranty{std::nullopt, utc(2027, 1, 31), std::nullopt, std::nullopt})
-                                  << Value(Map{{"startDate", Value()}, {"endDate", at(2027, 1, 31)}, {"kmLimit", Value()}, {"notes", Value()}});
+        QTest::newRow("notes alone") << std::optional(
+                                            VehicleWarranty{std::nullopt, std::nullopt, std::nullopt, QString("x")})
+                                     << Value();
+        QTest::newRow("end only")
+            << std::optional(VehicleWarranty{std::nullopt, utc(2027, 1, 31), std::nullopt, std::nullopt})
+            << Value(
+                   Map{{"startDate", Value()}, {"endDate", at(2027, 1, 31)}, {"kmLimit", Value()}, {"notes", Value()}});
     }
     void registeringWritesTheWholeDocumentNormalised() {
         QFETCH(std::optional<VehicleWarranty>, warranty);
@@ -134,22 +138,45 @@ private slots:
 
         const store::Document document = *service_->stored("vehicles/" + *id);
         const Value now(document.updateTime);
-        const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"ownerUid", Value()}, {"ownerName", Value()},
-                           {"ownerPhone", "+52 55 1234"}, {"linkStatus", "unlinked"}, {"vin", "3N1CN7AP0HL800001"},
-                           {"plate", "AB12C"}, {"brand", "Nissan"}, {"model", "Versa"}, {"year", 2020}, {"color", Value()},
-                           {"type", "auto"}, {"currentKm", 10'000}, {"currentKmAt", now}, {"purchaseDate", at(2024, 3, 4)},
-                           {"warranty", storedWarranty}, {"maintenancePlanId", Value()}, {"nextService", Value()},
-                           {"photos", store::Array{}}, {"lastServiceAt", Value()}, {"lastServiceKm", Value()},
-                           {"createdBy", admin_->uid.toStdString()}, {"createdAt", now}, {"updatedAt", now}};
+        const Map expected{{"dealershipId", dealershipId_.toStdString()},
+                           {"ownerUid", Value()},
+                           {"ownerName", Value()},
+                           {"ownerPhone", "+52 55 1234"},
+                           {"linkStatus", "unlinked"},
+                           {"vin", "3N1CN7AP0HL800001"},
+                           {"plate", "AB12C"},
+                           {"brand", "Nissan"},
+                           {"model", "Versa"},
+                           {"year", 2020},
+                           {"color", Value()},
+                           {"type", "auto"},
+                           {"currentKm", 10'000},
+                           {"currentKmAt", now},
+                           {"purchaseDate", at(2024, 3, 4)},
+                           {"warranty", storedWarranty},
+                           {"maintenancePlanId", Value()},
+                           {"nextService", Value()},
+                           {"photos", store::Array{}},
+                           {"lastServiceAt", Value()},
+                           {"lastServiceKm", Value()},
+                           {"createdBy", admin_->uid.toStdString()},
+                           {"createdAt", now},
+                           {"updatedAt", now}};
         QVERIFY2(store::identical(document.fields, expected), store::documentToJson(document).dump().c_str());
     }
 
     void anEditWritesOnlyTheFormsKeys() {
         const store::Timestamp serviced{1'700'000'000'000'000};
-        service_->commitAsServer({vehicleDoc("edited", Map{{"dealershipId", dealershipId_.toStdString()}, {"vin", "VIN1"}, {"plate", "OLD1"},
-                                              {"color", "rojo"}, {"currentKm", 50'000}, {"ownerUid", owner_->uid.toStdString()},
-                                              {"linkStatus", "linked"}, {"maintenancePlanId", "plan1"},
-                                              {"lastServiceAt", Value(serviced)}, {"updatedAt", Value(serviced)}})});
+        service_->commitAsServer({vehicleDoc("edited", Map{{"dealershipId", dealershipId_.toStdString()},
+                                                           {"vin", "VIN1"},
+                                                           {"plate", "OLD1"},
+                                                           {"color", "rojo"},
+                                                           {"currentKm", 50'000},
+                                                           {"ownerUid", owner_->uid.toStdString()},
+                                                           {"linkStatus", "linked"},
+                                                           {"maintenancePlanId", "plan1"},
+                                                           {"lastServiceAt", Value(serviced)},
+                                                           {"updatedAt", Value(serviced)}})});
         VehicleFormValues values = newVehicle("new-22").form;
         values.color = QStringLiteral("  ");
         values.ownerName = QStringLiteral(" Luis ");
@@ -160,7 +187,7 @@ private slots:
         const Map& f = document.fields;
         QCOMPARE(f.at("plate").asString(), "NEW22");
         QCOMPARE(f.at("ownerName").asString(), "Luis");
-        QVERIFY(f.at("color").isNull());       // cleared in the form, cleared in the document
+        QVERIFY(f.at("color").isNull());  // cleared in the form, cleared in the document
         QVERIFY(f.at("warranty").isNull());
         QVERIFY(f.at("updatedAt").asTimestamp() == document.updateTime);
         // What the edit never touches.
@@ -218,7 +245,8 @@ private slots:
         const auto logAt = [&](qint64 km) {  // the createdAt of the last log of that reading
             Value found;
             for (const auto& log : service_->storedIn(path + "/odometerLogs"))
-                if (log.fields.at("km").asInteger() == km && (found.isNull() || store::compareValues(log.fields.at("createdAt"), found) > 0))
+                if (log.fields.at("km").asInteger() == km &&
+                    (found.isNull() || store::compareValues(log.fields.at("createdAt"), found) > 0))
                     found = log.fields.at("createdAt");
             return found;
         };
@@ -238,19 +266,23 @@ private slots:
     // list but still read by id; a deleted one reads as none.
     void listsFollowTheLastWriteAndTheirLimit() {
         User other = User(*service_, folders_.applicationFolder() + "/lists", "lists@example.com");
-        const QString dealership = other.call("createDealership", {{"name", "Norte"}, {"currency", "MXN"},
-                                                                    {"timezone", "America/Lima"}, {"locale", "es"}})
-                                       .value("dealershipId")
-                                       .toString();
+        const QString dealership =
+            other
+                .call("createDealership",
+                      {{"name", "Norte"}, {"currency", "MXN"}, {"timezone", "America/Lima"}, {"locale", "es"}})
+                .value("dealershipId")
+                .toString();
         other.setSession(SessionStaff{other.uid, dealership, StaffRole::asesor});
         std::vector<store::Write> writes;
         for (int i = 0; i < 201; ++i)
-            writes.push_back(vehicleDoc(QStringLiteral("list%1").arg(i),
-                                        Map{{"dealershipId", dealership.toStdString()},
-                                            {"plate", QStringLiteral("P%1").arg(i, 3, 10, QChar('0')).toStdString()},
-                                            {"ownerUid", i % 2 ? other.uid.toStdString() : std::string("someone")},
-                                            {"updatedAt", Value(store::Timestamp{1'700'000'000'000'000 + i * 1'000'000LL})}}));
-        writes.push_back(vehicleDoc("undated", Map{{"dealershipId", dealership.toStdString()}, {"plate", "UNDATED"},
+            writes.push_back(
+                vehicleDoc(QStringLiteral("list%1").arg(i),
+                           Map{{"dealershipId", dealership.toStdString()},
+                               {"plate", QStringLiteral("P%1").arg(i, 3, 10, QChar('0')).toStdString()},
+                               {"ownerUid", i % 2 ? other.uid.toStdString() : std::string("someone")},
+                               {"updatedAt", Value(store::Timestamp{1'700'000'000'000'000 + i * 1'000'000LL})}}));
+        writes.push_back(vehicleDoc("undated", Map{{"dealershipId", dealership.toStdString()},
+                                                   {"plate", "UNDATED"},
                                                    {"ownerUid", other.uid.toStdString()}}));
         service_->commitAsServer(std::move(writes));
 
@@ -281,8 +313,10 @@ private slots:
 
     // One bad value fails the whole list, as its error.
     void aMalformedVehicleFailsTheList() {
-        service_->commitAsServer({vehicleDoc("malformed", Map{{"dealershipId", dealershipId_.toStdString()}, {"plate", 12},
-                                                 {"updatedAt", Value(store::Timestamp{1'900'000'000'000'000})}})});
+        service_->commitAsServer(
+            {vehicleDoc("malformed", Map{{"dealershipId", dealershipId_.toStdString()},
+                                         {"plate", 12},
+                                         {"updatedAt", Value(store::Timestamp{1'900'000'000'000'000})}})});
         const auto list = admin_->valueOf(dealershipVehiclesProvider);
         QVERIFY(list.hasError());
         service_->commitAsServer({store::Write::remove(store::ResourcePath::parse("vehicles/malformed"))});
@@ -297,9 +331,15 @@ private slots:
             return d.fields.at("ownerUid").asString() == newcomer->uid.toStdString();
         });
         QVERIFY(mine != requests.end());
-        const Map expected{{"dealershipId", dealershipId_.toStdString()}, {"dealershipName", "Taller Sur"},
-                           {"ownerUid", newcomer->uid.toStdString()}, {"ownerName", ""}, {"ownerPhone", Value()},
-                           {"plate", "ABC123"}, {"vin", Value()}, {"vehicleId", Value()}, {"status", "pending"},
+        const Map expected{{"dealershipId", dealershipId_.toStdString()},
+                           {"dealershipName", "Taller Sur"},
+                           {"ownerUid", newcomer->uid.toStdString()},
+                           {"ownerName", ""},
+                           {"ownerPhone", Value()},
+                           {"plate", "ABC123"},
+                           {"vin", Value()},
+                           {"vehicleId", Value()},
+                           {"status", "pending"},
                            {"createdAt", Value(mine->updateTime)}};
         QVERIFY2(store::identical(mine->fields, expected), store::documentToJson(*mine).dump().c_str());
         QCOMPARE(newcomer->valueOf(myLinkRequestsProvider).valueOrNull()->size(), 1);
@@ -314,10 +354,14 @@ private slots:
         for (int i = 0; i < 60; ++i)
             writes.push_back(store::Write::set(
                 store::ResourcePath::parse("vehicleLinkRequests").child("many" + std::to_string(i)),
-                Map{{"dealershipId", dealershipId_.toStdString()}, {"ownerUid", "o"}, {"plate", "P" + std::to_string(100 + i)},
-                    {"status", "pending"}, {"createdAt", Value(store::Timestamp{1'800'000'000'000'000 + i * 1'000'000LL})}}));
+                Map{{"dealershipId", dealershipId_.toStdString()},
+                    {"ownerUid", "o"},
+                    {"plate", "P" + std::to_string(100 + i)},
+                    {"status", "pending"},
+                    {"createdAt", Value(store::Timestamp{1'800'000'000'000'000 + i * 1'000'000LL})}}));
         writes.push_back(store::Write::set(store::ResourcePath::parse("vehicleLinkRequests/answered"),
-                                           Map{{"dealershipId", dealershipId_.toStdString()}, {"status", "accepted"},
+                                           Map{{"dealershipId", dealershipId_.toStdString()},
+                                               {"status", "accepted"},
                                                {"createdAt", Value(store::Timestamp{1'900'000'000'000'000})}}));
         service_->commitAsServer(std::move(writes));
         const QList<VehicleLinkRequest> pending = *admin_->valueOf(pendingLinkRequestsProvider).valueOrNull();
@@ -335,15 +379,18 @@ private slots:
     void aVehicleReachesItsOwner() {
         auto driver = world_->newUser("driver");
         QTRY_VERIFY(service_->dutiesDone());  // the earlier tests' vehicles counted
-        const qint64 countBefore = service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger();
+        const qint64 countBefore =
+            service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger();
         const QString id = *waitTask(admin_->form().create(newVehicle("JRN-001", 20'000)));
         const QString second = *waitTask(admin_->form().create(newVehicle("JRN-002", 5)));
         QVERIFY(!second.isEmpty());
-        QTRY_COMPARE(service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger(), countBefore + 2);
+        QTRY_COMPARE(service_->stored("dealerships/" + dealershipId_)->fields.at("vehicleCount").asInteger(),
+                     countBefore + 2);
         QVERIFY(waitTask(admin_->form().recordOdometer(21'500, id)));
         QTRY_COMPARE(service_->stored("vehicles/" + id)->fields.at("currentKm").asInteger(), 21'500);
 
-        const std::string code = service_->stored("dealerships/" + dealershipId_)->fields.at("inviteCodeOwner").asString();
+        const std::string code =
+            service_->stored("dealerships/" + dealershipId_)->fields.at("inviteCodeOwner").asString();
         const auto preview = waitTask(driver->link().resolveCode(" " + QString::fromStdString(code).toLower() + " "));
         QVERIFY(preview);
         QCOMPARE(preview->dealershipId, dealershipId_);
@@ -366,9 +413,11 @@ private slots:
         QTRY_COMPARE(driver->valueOf(myLinkRequestsProvider).valueOrNull()->size(), 0);
 
         // A plan of 5,000 km assigned by staff: due at 5,000 from a start of 0 km, already overdue.
-        service_->commitAsServer({store::Write::set(store::ResourcePath::parse("dealerships/" + dealershipId_.toStdString() + "/maintenancePlans/p5"),
-                                       Map{{"name", "Cada 5000"}, {"intervals", store::Array{Value(Map{{"km", 5000}, {"months", 0}})}}})});
-        waitTask(admin_->store->doc("vehicles/" + id).update({{"maintenancePlanId", "p5"}, {"updatedAt", cloud::FieldValue::serverTimestamp()}}));
+        service_->commitAsServer({store::Write::set(
+            store::ResourcePath::parse("dealerships/" + dealershipId_.toStdString() + "/maintenancePlans/p5"),
+            Map{{"name", "Cada 5000"}, {"intervals", store::Array{Value(Map{{"km", 5000}, {"months", 0}})}}})});
+        waitTask(admin_->store->doc("vehicles/" + id)
+                     .update({{"maintenancePlanId", "p5"}, {"updatedAt", cloud::FieldValue::serverTimestamp()}}));
         QTRY_VERIFY(driver->valueOf(vehicleProvider(id)).valueOrNull()->value().nextService.has_value());
         const NextService next = *driver->valueOf(vehicleProvider(id)).valueOrNull()->value().nextService;
         QCOMPARE(next.dueKm, 5000);

@@ -106,12 +106,12 @@ template <typename Model>
 struct PageFixture {
     PageFixture(SessionState session, std::optional<Vehicle> shown, QList<MaintenancePlan> plans = {},
                 std::optional<Dealership> dealership = std::nullopt, bool dealershipFails = false)
-        : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, QStringLiteral("/staff/customers"))),
+        : router(
+              std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, QStringLiteral("/staff/customers"))),
           container({appRouterProvider.overrideWithValue(router), sessionProvider.overrideWithValue(session),
                      currentUidProvider.overrideWithValue(uidOf(session)),
-                     vehicleProvider.overrideWith([shown](Ref&, const QString&) {
-                         return Stream<std::optional<Vehicle>>::just(shown);
-                     }),
+                     vehicleProvider.overrideWith(
+                         [shown](Ref&, const QString&) { return Stream<std::optional<Vehicle>>::just(shown); }),
                      maintenancePlansProvider.overrideWith(
                          [plans](Ref&) { return Stream<QList<MaintenancePlan>>::just(plans); }),
                      vehicleOrdersProvider.overrideWith(
@@ -133,7 +133,8 @@ struct PageFixture {
 // The orders section on a container whose order list is given by `orders`.
 struct OrdersFixture {
     explicit OrdersFixture(Stream<QList<ServiceOrder>> orders, bool ownerView = false)
-        : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, QStringLiteral("/staff/customers"))),
+        : router(
+              std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, QStringLiteral("/staff/customers"))),
           container({appRouterProvider.overrideWithValue(router),
                      sessionProvider.overrideWithValue(SessionStaff{"u1", "d1", StaffRole::mecanico}),
                      vehicleOrdersProvider.overrideWith([orders](Ref&, const QString&) { return orders; })}) {
@@ -160,31 +161,29 @@ MaintenancePlan plan(const QString& id, const QString& name) {
 struct AppFixture {
     AppFixture(const QString& location, SessionState session, QSize size = {1000, 800})
         : router(std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location)),
-          container({appRouterProvider.overrideWithValue(router), sessionProvider.overrideWithValue(session),
-                     unreadTotalProvider.overrideWithValue(0),
-                     currentDealershipProvider.overrideWith(
-                         [](Ref&) { return Stream<std::optional<Dealership>>::just(std::nullopt); }),
-                     dealershipVehiclesProvider.overrideWith(
-                         [](Ref&) { return Stream<QList<Vehicle>>::just({vehicle()}); }),
-                     myVehiclesProvider.overrideWith([](Ref&) { return Stream<QList<Vehicle>>::just({vehicle()}); }),
-                     pendingLinkRequestsProvider.overrideWith(
-                         [](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({}); }),
-                     myLinkRequestsProvider.overrideWith(
-                         [](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({}); }),
-                     vehicleProvider.overrideWith([](Ref&, const QString&) {
-                         return Stream<std::optional<Vehicle>>::just(vehicle());
-                     }),
-                     maintenancePlansProvider.overrideWith(
-                         [](Ref&) { return Stream<QList<MaintenancePlan>>::just({plan("p1", "Basic")}); }),
-                     vehicleOrdersProvider.overrideWith([](Ref&, const QString&) {
-                         return Stream<QList<ServiceOrder>>::just({order("o1", 7, day(2026, 12, 1), OrderStatus::cotizada)});
-                     }),
-                     dealershipByIdProvider.overrideWith([](Ref&, const QString&) {
-                         Dealership d;
-                         d.features.faultReports = true;
-                         d.features.towing = false;
-                         return Stream<std::optional<Dealership>>::just(d);
-                     })}) {
+          container(
+              {appRouterProvider.overrideWithValue(router), sessionProvider.overrideWithValue(session),
+               unreadTotalProvider.overrideWithValue(0), currentDealershipProvider.overrideWith([](Ref&) {
+                   return Stream<std::optional<Dealership>>::just(std::nullopt);
+               }),
+               dealershipVehiclesProvider.overrideWith([](Ref&) { return Stream<QList<Vehicle>>::just({vehicle()}); }),
+               myVehiclesProvider.overrideWith([](Ref&) { return Stream<QList<Vehicle>>::just({vehicle()}); }),
+               pendingLinkRequestsProvider.overrideWith(
+                   [](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({}); }),
+               myLinkRequestsProvider.overrideWith([](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({}); }),
+               vehicleProvider.overrideWith(
+                   [](Ref&, const QString&) { return Stream<std::optional<Vehicle>>::just(vehicle()); }),
+               maintenancePlansProvider.overrideWith(
+                   [](Ref&) { return Stream<QList<MaintenancePlan>>::just({plan("p1", "Basic")}); }),
+               vehicleOrdersProvider.overrideWith([](Ref&, const QString&) {
+                   return Stream<QList<ServiceOrder>>::just({order("o1", 7, day(2026, 12, 1), OrderStatus::cotizada)});
+               }),
+               dealershipByIdProvider.overrideWith([](Ref&, const QString&) {
+                   Dealership d;
+                   d.features.faultReports = true;
+                   d.features.towing = false;
+                   return Stream<std::optional<Dealership>>::just(d);
+               })}) {
         ProviderScope::install(harness.engine(), container);
         window = harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), size);
         driver = std::make_unique<testing::UiDriver>(window);
@@ -225,10 +224,13 @@ private slots:
             {"only the due distance", next(15000, std::nullopt, std::nullopt), {}, {noPlan}},
             {"only the distance left, 0", next(std::nullopt, 0, std::nullopt), {noPlan}, {"Next service in 0 km"}},
             {"overdue", next(12000, -350, std::nullopt), {"Next service in -350 km"}, {"Next service in -350 km"}},
-            {"distance and date", next(15000, 2500, day(2027, 3, 1)),
+            {"distance and date",
+             next(15000, 2500, day(2027, 3, 1)),
              {"Next service in 2,500 km", "Next service on Mar 1, 2027"},
              {"Next service in 2,500 km", "Next service on Mar 1, 2027"}},
-            {"only the date", next(std::nullopt, std::nullopt, day(2027, 3, 1)), {"Next service on Mar 1, 2027"},
+            {"only the date",
+             next(std::nullopt, std::nullopt, day(2027, 3, 1)),
+             {"Next service on Mar 1, 2027"},
              {"Next service on Mar 1, 2027"}},
         };
         for (const Case& c : cases) {
@@ -249,7 +251,10 @@ private slots:
         };
         const QList<Case> cases{
             {"none", std::nullopt, {none}, {none}},
-            {"notes only", VehicleWarranty{std::nullopt, std::nullopt, std::nullopt, QString("Engine only")}, {none}, {none}},
+            {"notes only",
+             VehicleWarranty{std::nullopt, std::nullopt, std::nullopt, QString("Engine only")},
+             {none},
+             {none}},
             {"start only", VehicleWarranty{day(2024, 1, 1), std::nullopt, std::nullopt, std::nullopt}, {}, {}},
             {"end, limit and notes",
              VehicleWarranty{day(2024, 1, 1), day(2027, 1, 31), 100000, QString("Engine only")},
@@ -477,12 +482,13 @@ private slots:
         server::setLogSink([](const std::string&) {});
         testing::CloudTestServer service(server::AuthLimits{}, QString(), /*withAppBackend=*/true);
         User admin(service, folders_.applicationFolder() + "/admin", "admin@example.com");
-        const QString dealershipId =
-            waitTask(admin.container->read(functionsClientProvider)
-                         ->call("createDealership", {{"name", "Taller Sur"}, {"currency", "MXN"},
-                                                     {"timezone", "America/Mexico_City"}, {"locale", "en"}}))
-                .value("dealershipId")
-                .toString();
+        const QString dealershipId = waitTask(admin.container->read(functionsClientProvider)
+                                                  ->call("createDealership", {{"name", "Taller Sur"},
+                                                                              {"currency", "MXN"},
+                                                                              {"timezone", "America/Mexico_City"},
+                                                                              {"locale", "en"}}))
+                                         .value("dealershipId")
+                                         .toString();
         admin.setSession(SessionStaff{admin.uid, dealershipId, StaffRole::admin});
         NewVehicle registered;
         registered.form.brand = "Nissan";
@@ -490,11 +496,12 @@ private slots:
         registered.form.plate = "KMA100";
         registered.vin = "3N1CN7AP0HL800001";
         registered.currentKm = 10000;
-        const std::optional<QString> id = waitTask(admin.container->notifier(vehicleFormControllerProvider).create(registered));
+        const std::optional<QString> id =
+            waitTask(admin.container->notifier(vehicleFormControllerProvider).create(registered));
         QVERIFY(id);
-        QVERIFY(waitTask(admin.container->notifier(workshopControllerProvider)
-                             .savePlan({MaintenanceInterval{10000, 12, std::nullopt}}, "Basic", std::nullopt,
-                                       VehicleType::auto_)));
+        QVERIFY(waitTask(
+            admin.container->notifier(workshopControllerProvider)
+                .savePlan({MaintenanceInterval{10000, 12, std::nullopt}}, "Basic", std::nullopt, VehicleType::auto_)));
 
         SnackBarHost host;
         auto* page = new StaffVehicleScreenModel(&host);
@@ -518,9 +525,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->planChoices(), (QStringList{"No plan", "Basic"}), 20000);
         page->choosePlan(1);
         QCOMPARE(page->planIndex(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->nextServiceRows().isEmpty() &&
-                                     page->nextServiceRows().first().startsWith("Next service in "),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !page->nextServiceRows().isEmpty() && page->nextServiceRows().first().startsWith("Next service in "),
+            20000);
         QCOMPARE(page->planIndex(), 1);
 
         // The owner's sheet logs the reading as the owner's.
@@ -528,7 +535,7 @@ private slots:
         service.server().onIoThread([&] {
             return service.server().documents().commitAsServer(
                 {{store::Write::merge(store::ResourcePath::parse("vehicles").child(id->toStdString()),
-                                       store::Map{{"ownerUid", owner.uid.toStdString()}, {"linkStatus", "linked"}})},
+                                      store::Map{{"ownerUid", owner.uid.toStdString()}, {"linkStatus", "linked"}})},
                  {}});
         });
         auto* ownerSheet = new OdometerSheetModel(&host);

@@ -93,25 +93,31 @@ private slots:
         QVERIFY2(ui.waitForProperty("mileageRow", "text", "21,500 km", 10000), qPrintable(ui.lastError()));
 
         QVERIFY(ui.click("planSelector"));
-        QVERIFY2(ui.waitUntil([&] {
-                     for (QObject* choice : ui.findAll("dropDownChoice"))
-                         if (choice->property("text").toString() == "Cada 5000") return true;
-                     return false;
-                 }, "the workshop's plan among the choices"),
+        QVERIFY2(ui.waitUntil(
+                     [&] {
+                         for (QObject* choice : ui.findAll("dropDownChoice"))
+                             if (choice->property("text").toString() == "Cada 5000") return true;
+                         return false;
+                     },
+                     "the workshop's plan among the choices"),
                  qPrintable(ui.lastError()));
         for (QObject* choice : ui.findAll("dropDownChoice")) {
-            if (choice->property("text").toString() == "Cada 5000") QVERIFY(ui.click(qobject_cast<QQuickItem*>(choice)));
+            if (choice->property("text").toString() == "Cada 5000")
+                QVERIFY(ui.click(qobject_cast<QQuickItem*>(choice)));
         }
-        QVERIFY2(ui.waitUntil([&] {
-                     QObject* row = ui.find("nextServiceRow_0");
-                     return row && row->property("text").toString().startsWith("Next service in ");
-                 }, "a next service by distance", 10000),
-                 qPrintable(ui.lastError() + " / " + storedDebug("vehicles/" + vehicleId_).left(600) + " / selector index " +
-                           ui.find("planSelector")->property("currentIndex").toString() + " / snacks: " + [&] {
-                               QStringList texts;
-                               for (QObject* bar : ui.findAll("snackBar")) texts << bar->property("text").toString();
-                               return texts.join(" | ");
-                           }()));
+        QVERIFY2(
+            ui.waitUntil(
+                [&] {
+                    QObject* row = ui.find("nextServiceRow_0");
+                    return row && row->property("text").toString().startsWith("Next service in ");
+                },
+                "a next service by distance", 10000),
+            qPrintable(ui.lastError() + " / " + storedDebug("vehicles/" + vehicleId_).left(600) + " / selector index " +
+                       ui.find("planSelector")->property("currentIndex").toString() + " / snacks: " + [&] {
+                           QStringList texts;
+                           for (QObject* bar : ui.findAll("snackBar")) texts << bar->property("text").toString();
+                           return texts.join(" | ");
+                       }()));
     }
 
     void anOwnerAsksForItWithTheWorkshopCode() {
@@ -140,8 +146,9 @@ private slots:
         QVERIFY(ui.click("sendLinkRequestButton"));
         QVERIFY(owner_->snackBarSays("Request sent. The workshop will review it."));
         QVERIFY2(ui.waitForVisible("ownerPendingCard_0", true, 10000), qPrintable(ui.lastError()));
-        QVERIFY(ui.waitUntil([&] { return ui.router()->location().startsWith("/owner") &&
-                                          !ui.router()->location().endsWith("/link"); }, "the home"));
+        QVERIFY(ui.waitUntil(
+            [&] { return ui.router()->location().startsWith("/owner") && !ui.router()->location().endsWith("/link"); },
+            "the home"));
         QVERIFY(!testing::isShown(ui.findItem("ownerHomeEmpty")));
         QTRY_COMPARE_WITH_TIMEOUT(storedIn("vehicleLinkRequests").size(), std::size_t(1), 10000);
         QCOMPARE(storedIn("vehicleLinkRequests").front().fields.at("plate").asString(), "JRN001");
@@ -163,7 +170,8 @@ private slots:
         QVERIFY(staff_->snackBarSays("Vehicle linked"));
         QVERIFY2(ui.waitForVisible("linkRequestsEmpty", true, 10000), qPrintable(ui.lastError()));
         QTRY_COMPARE_WITH_TIMEOUT(
-            QString::fromStdString(stored("vehicles/" + vehicleId_)->fields.at("linkStatus").asString()), "linked", 10000);
+            QString::fromStdString(stored("vehicles/" + vehicleId_)->fields.at("linkStatus").asString()), "linked",
+            10000);
         QVERIFY(!testing::isShown(ui.findItem("linkRequestsBanner")));
     }
 

@@ -39,22 +39,39 @@ private slots:
         QCOMPARE(v.type, VehicleType::otro);
         QCOMPARE(v.linkStatus, VehicleLinkStatus::unlinked);
         QCOMPARE(v.currentKm, 0);
-        QVERIFY(!v.year && !v.color && !v.ownerUid && !v.ownerName && !v.ownerPhone && !v.currentKmAt && !v.purchaseDate &&
-                !v.lastServiceAt && !v.lastServiceKm && !v.maintenancePlanId && !v.warranty && !v.nextService && !v.updatedAt);
+        QVERIFY(!v.year && !v.color && !v.ownerUid && !v.ownerName && !v.ownerPhone && !v.currentKmAt &&
+                !v.purchaseDate && !v.lastServiceAt && !v.lastServiceKm && !v.maintenancePlanId && !v.warranty &&
+                !v.nextService && !v.updatedAt);
         QVERIFY(v.photos.isEmpty());
         // Nulls read like missing values.
-        QCOMPARE(vehicle("v1", {{"year", kNull}, {"warranty", kNull}, {"photos", kNull}, {"currentKm", kNull}, {"brand", kNull}}), v);
+        QCOMPARE(
+            vehicle("v1",
+                    {{"year", kNull}, {"warranty", kNull}, {"photos", kNull}, {"currentKm", kNull}, {"brand", kNull}}),
+            v);
     }
 
     void aFullDocumentReadsAsStored() {
-        const Vehicle v = vehicle("v2", {{"dealershipId", "d1"}, {"vin", "1HGCM82633A004352"}, {"plate", "ABC123"},
-                                         {"brand", " Mazda"}, {"model", "3 "}, {"type", "moto"}, {"linkStatus", "linked"},
-                                         {"currentKm", 1500.7}, {"year", 2020}, {"color", "rojo"}, {"ownerUid", "u1"},
-                                         {"ownerName", "Ana"}, {"ownerPhone", "+52 1"}, {"currentKmAt", utc(2025, 1, 2)},
-                                         {"purchaseDate", utc(2024, 3, 4)}, {"lastServiceAt", utc(2025, 5, 6)},
-                                         {"lastServiceKm", 1000}, {"maintenancePlanId", "p1"},
+        const Vehicle v = vehicle("v2", {{"dealershipId", "d1"},
+                                         {"vin", "1HGCM82633A004352"},
+                                         {"plate", "ABC123"},
+                                         {"brand", " Mazda"},
+                                         {"model", "3 "},
+                                         {"type", "moto"},
+                                         {"linkStatus", "linked"},
+                                         {"currentKm", 1500.7},
+                                         {"year", 2020},
+                                         {"color", "rojo"},
+                                         {"ownerUid", "u1"},
+                                         {"ownerName", "Ana"},
+                                         {"ownerPhone", "+52 1"},
+                                         {"currentKmAt", utc(2025, 1, 2)},
+                                         {"purchaseDate", utc(2024, 3, 4)},
+                                         {"lastServiceAt", utc(2025, 5, 6)},
+                                         {"lastServiceKm", 1000},
+                                         {"maintenancePlanId", "p1"},
                                          {"warranty", QVariantMap{{"notes", "only notes"}}},
-                                         {"nextService", QVariantMap{}}, {"photos", QVariantList{"a", 3, kNull, "b"}},
+                                         {"nextService", QVariantMap{}},
+                                         {"photos", QVariantList{"a", 3, kNull, "b"}},
                                          {"updatedAt", utc(2025, 7, 8)}});
         QCOMPARE(v.brand, " Mazda");  // texts are taken as stored
         QCOMPARE(v.displayName(), "Mazda 3");
@@ -67,11 +84,14 @@ private slots:
         QCOMPARE(v.warranty, (VehicleWarranty{std::nullopt, std::nullopt, std::nullopt, QString("only notes")}));
         QCOMPARE(v.nextService, NextService{});  // an empty map is a next service without values
         QCOMPARE(v.photos, QStringList({"a", "b"}));
-        QVERIFY(v.toString().startsWith("Vehicle(id: v2, dealershipId: d1, vin: 1HGCM82633A004352, plate: ABC123, brand:  Mazda, "
-                                        "model: 3 , type: VehicleType.moto, linkStatus: VehicleLinkStatus.linked, currentKm: 1500, "
-                                        "year: 2020, color: rojo,"));
-        QVERIFY(v.toString().contains("warranty: VehicleWarranty(startDate: null, endDate: null, kmLimit: null, notes: only notes)"));
-        QVERIFY(v.toString().endsWith("photos: [a, b], updatedAt: " + utc(2025, 7, 8).toLocalTime().toString(Qt::ISODateWithMs) + ")"));
+        QVERIFY(v.toString().startsWith(
+            "Vehicle(id: v2, dealershipId: d1, vin: 1HGCM82633A004352, plate: ABC123, brand:  Mazda, "
+            "model: 3 , type: VehicleType.moto, linkStatus: VehicleLinkStatus.linked, currentKm: 1500, "
+            "year: 2020, color: rojo,"));
+        QVERIFY(v.toString().contains(
+            "warranty: VehicleWarranty(startDate: null, endDate: null, kmLimit: null, notes: only notes)"));
+        QVERIFY(v.toString().endsWith(
+            "photos: [a, b], updatedAt: " + utc(2025, 7, 8).toLocalTime().toString(Qt::ISODateWithMs) + ")"));
     }
 
     void enumerationsMatchTheirStoredWordExactly_data() {
@@ -79,11 +99,17 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<VehicleType>("expectedType");
         QTest::addColumn<VehicleLinkStatus>("expectedLink");
-        QTest::newRow("exact words") << "camion" << "pending_dealership" << VehicleType::camion << VehicleLinkStatus::pendingDealership;
-        QTest::newRow("auto") << "auto" << "linked" << VehicleType::auto_ << VehicleLinkStatus::linked;
-        QTest::newRow("letter case differs") << "Auto" << "LINKED" << VehicleType::otro << VehicleLinkStatus::unlinked;
-        QTest::newRow("member names") << "auto_" << "pendingDealership" << VehicleType::otro << VehicleLinkStatus::unlinked;
-        QTest::newRow("other words") << "bus" << "" << VehicleType::otro << VehicleLinkStatus::unlinked;
+        QTest::newRow("exact words") << "camion"
+                                     << "pending_dealership" << VehicleType::camion
+                                     << VehicleLinkStatus::pendingDealership;
+        QTest::newRow("auto") << "auto"
+                              << "linked" << VehicleType::auto_ << VehicleLinkStatus::linked;
+        QTest::newRow("letter case differs") << "Auto"
+                                             << "LINKED" << VehicleType::otro << VehicleLinkStatus::unlinked;
+        QTest::newRow("member names") << "auto_"
+                                      << "pendingDealership" << VehicleType::otro << VehicleLinkStatus::unlinked;
+        QTest::newRow("other words") << "bus"
+                                     << "" << VehicleType::otro << VehicleLinkStatus::unlinked;
     }
     void enumerationsMatchTheirStoredWordExactly() {
         QFETCH(QString, type);
@@ -105,7 +131,9 @@ private slots:
     void numbersTruncateTowardZero() {
         QFETCH(QVariant, stored);
         QFETCH(qint64, km);
-        const Vehicle v = vehicle("v", {{"currentKm", stored}, {"lastServiceKm", stored}, {"year", stored},
+        const Vehicle v = vehicle("v", {{"currentKm", stored},
+                                        {"lastServiceKm", stored},
+                                        {"year", stored},
                                         {"warranty", QVariantMap{{"kmLimit", stored}}},
                                         {"nextService", QVariantMap{{"dueKm", stored}, {"kmRemaining", stored}}}});
         QCOMPARE(v.currentKm, km);
@@ -142,9 +170,11 @@ private slots:
     void subRecordsReadTheirMaps() {
         QVERIFY(!VehicleWarranty::fromMap(std::nullopt));
         QCOMPARE(VehicleWarranty::fromMap(QVariantMap{}), VehicleWarranty{});
-        const NextService next = *NextService::fromMap(QVariantMap{{"dueKm", 15000}, {"dueDate", utc(2026, 2, 28)},
-                                                                   {"kmRemaining", -20.9},
-                                                                   {"label", QVariantMap{{"es", 5}, {"en", "Service"}}}});
+        const NextService next =
+            *NextService::fromMap(QVariantMap{{"dueKm", 15000},
+                                              {"dueDate", utc(2026, 2, 28)},
+                                              {"kmRemaining", -20.9},
+                                              {"label", QVariantMap{{"es", 5}, {"en", "Service"}}}});
         QCOMPARE(next.kmRemaining, -20);
         QCOMPARE(next.dueDate, utc(2026, 2, 28));
         QCOMPARE(next.label, (QMap<QString, QString>{{"es", "5"}, {"en", "Service"}}));
@@ -165,11 +195,21 @@ private slots:
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("name");
-        QTest::newRow("both") << "Nissan" << "Versa" << "Nissan Versa";
-        QTest::newRow("no make") << "" << "Versa" << "Versa";
-        QTest::newRow("no model") << "Nissan" << "" << "Nissan";
-        QTest::newRow("neither") << "" << "" << "";
-        QTest::newRow("padded") << "  Nissan" << "Versa  " << "Nissan Versa";
+        QTest::newRow("both") << "Nissan"
+                              << "Versa"
+                              << "Nissan Versa";
+        QTest::newRow("no make") << ""
+                                 << "Versa"
+                                 << "Versa";
+        QTest::newRow("no model") << "Nissan"
+                                  << ""
+                                  << "Nissan";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("padded") << "  Nissan"
+                                << "Versa  "
+                                << "Nissan Versa";
     }
     void displayNameJoinsMakeAndModel() {
         QFETCH(QString, brand);
@@ -179,8 +219,10 @@ private slots:
     }
 
     void equalDataGivesEqualRecordsAndHashes() {
-        const QVariantMap data{{"plate", "ABC123"}, {"photos", QVariantList{"a", "b"}},
-                               {"nextService", QVariantMap{{"label", QVariantMap{{"es", "x"}}}}}, {"currentKm", 10}};
+        const QVariantMap data{{"plate", "ABC123"},
+                               {"photos", QVariantList{"a", "b"}},
+                               {"nextService", QVariantMap{{"label", QVariantMap{{"es", "x"}}}}},
+                               {"currentKm", 10}};
         QCOMPARE(vehicle("v", data), vehicle("v", data));
         QCOMPARE(qHash(vehicle("v", data)), qHash(vehicle("v", data)));
         QVariantMap swapped = data;
@@ -209,9 +251,13 @@ private slots:
     void filterVehiclesSearchesTheJoinedFields() {
         QFETCH(QString, query);
         QFETCH(QStringList, kept);
-        const QList<Vehicle> all{vehicle("a", {{"plate", "XBCD12"}, {"brand", "Nissan"}, {"model", "Versa"},
-                                               {"ownerName", "Luis"}, {"ownerPhone", "+52 555"}}),
-                                 vehicle("b", {{"plate", "ZZ9"}, {"vin", "1HGCM82633A004352"}, {"brand", "Toyota"}, {"model", "Hilux"}})};
+        const QList<Vehicle> all{
+            vehicle("a", {{"plate", "XBCD12"},
+                          {"brand", "Nissan"},
+                          {"model", "Versa"},
+                          {"ownerName", "Luis"},
+                          {"ownerPhone", "+52 555"}}),
+            vehicle("b", {{"plate", "ZZ9"}, {"vin", "1HGCM82633A004352"}, {"brand", "Toyota"}, {"model", "Hilux"}})};
         QCOMPARE(ids(filterVehicles(all, query)), kept);
     }
 
@@ -227,19 +273,28 @@ private slots:
         QCOMPARE(empty.id, "r1");
         QCOMPARE(empty.status, LinkRequestStatus::pending);
         QVERIFY(empty.dealershipId.isEmpty() && !empty.ownerName && !empty.createdAt);
-        QCOMPARE(VehicleLinkRequest::fromDoc("r", QVariantMap{{"status", "accepted"}}).status, LinkRequestStatus::accepted);
+        QCOMPARE(VehicleLinkRequest::fromDoc("r", QVariantMap{{"status", "accepted"}}).status,
+                 LinkRequestStatus::accepted);
         QCOMPARE(VehicleLinkRequest::fromDoc("r", QVariantMap{{"status", "done"}}).status, LinkRequestStatus::pending);
-        const VehicleLinkRequest full = VehicleLinkRequest::fromDoc(
-            "r", QVariantMap{{"dealershipId", "d"}, {"ownerUid", "u"}, {"plate", "AB12"}, {"status", "rejected"},
-                             {"ownerName", ""}, {"ownerPhone", kNull}, {"createdAt", utc(2025, 1, 1)}});
+        const VehicleLinkRequest full = VehicleLinkRequest::fromDoc("r", QVariantMap{{"dealershipId", "d"},
+                                                                                     {"ownerUid", "u"},
+                                                                                     {"plate", "AB12"},
+                                                                                     {"status", "rejected"},
+                                                                                     {"ownerName", ""},
+                                                                                     {"ownerPhone", kNull},
+                                                                                     {"createdAt", utc(2025, 1, 1)}});
         QCOMPARE(full.ownerName, QString(""));
         QVERIFY(!full.ownerPhone);
-        QCOMPARE(full, VehicleLinkRequest::fromDoc("r", QVariantMap{{"dealershipId", "d"}, {"ownerUid", "u"}, {"plate", "AB12"},
-                                                                     {"status", "rejected"}, {"ownerName", ""},
-                                                                     {"createdAt", utc(2025, 1, 1)}}));
+        QCOMPARE(full, VehicleLinkRequest::fromDoc("r", QVariantMap{{"dealershipId", "d"},
+                                                                    {"ownerUid", "u"},
+                                                                    {"plate", "AB12"},
+                                                                    {"status", "rejected"},
+                                                                    {"ownerName", ""},
+                                                                    {"createdAt", utc(2025, 1, 1)}}));
         QCOMPARE(qHash(full), qHash(VehicleLinkRequest(full)));
-        QVERIFY(full.toString().startsWith("VehicleLinkRequest(id: r, dealershipId: d, ownerUid: u, plate: AB12, "
-                                           "status: LinkRequestStatus.rejected, ownerName: , ownerPhone: null"));
+        QVERIFY(
+            full.toString().startsWith("VehicleLinkRequest(id: r, dealershipId: d, ownerUid: u, plate: AB12, "
+                                       "status: LinkRequestStatus.rejected, ownerName: , ownerPhone: null"));
         QVERIFY_THROWS_EXCEPTION(DocumentTypeError, VehicleLinkRequest::fromDoc("r", QVariantMap{{"plate", 5}}));
 
         QCOMPARE(DealershipPreview::fromMap({}), (DealershipPreview{"", "", std::nullopt, std::nullopt, std::nullopt}));

@@ -31,9 +31,7 @@ using namespace velmorant;
 
 namespace {
 
-const AppLocalizations& texts(const char* language) {
-    return lookupAppLocalizations(QString::fromLatin1(language));
-}
+const AppLocalizations& texts(const char* language) { return lookupAppLocalizations(QString::fromLatin1(language)); }
 
 Vehicle vehicle(const QString& id, const QString& plate, const QString& brand, const QString& model) {
     Vehicle v;
@@ -83,13 +81,11 @@ struct AppFixture {
                      sessionProvider.overrideWithValue(SessionStaff{"u1", "d1", StaffRole::asesor}),
                      dealershipVehiclesProvider.overrideWith(
                          [vehicles](Ref&) { return Stream<QList<Vehicle>>::just(vehicles); }),
-                     unreadTotalProvider.overrideWithValue(0),
-                     currentDealershipProvider.overrideWith([](Ref&) {
+                     unreadTotalProvider.overrideWithValue(0), currentDealershipProvider.overrideWith([](Ref&) {
                          return Stream<std::optional<Dealership>>::just(std::nullopt);
                      }),
-                     pendingLinkRequestsProvider.overrideWith([](Ref&) {
-                         return Stream<QList<VehicleLinkRequest>>::just({request("r1")});
-                     })}) {
+                     pendingLinkRequestsProvider.overrideWith(
+                         [](Ref&) { return Stream<QList<VehicleLinkRequest>>::just({request("r1")}); })}) {
         ProviderScope::install(harness.engine(), container);
         window = harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), {1000, 700});
         driver = std::make_unique<testing::UiDriver>(window);
@@ -177,11 +173,21 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("plate");
-        QTest::newRow("name and plate") << "Mercedes-Benz Sprinter 515 ABC1234" << "Mercedes-Benz Sprinter 515" << "ABC1234";
-        QTest::newRow("spaces around") << "  Kia  Rio ZXC321 " << "Kia  Rio" << "ZXC321";
-        QTest::newRow("plate only") << "ABC1234" << "" << "ABC1234";
-        QTest::newRow("no label") << "—" << "" << "—";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("name and plate") << "Mercedes-Benz Sprinter 515 ABC1234"
+                                        << "Mercedes-Benz Sprinter 515"
+                                        << "ABC1234";
+        QTest::newRow("spaces around") << "  Kia  Rio ZXC321 "
+                                       << "Kia  Rio"
+                                       << "ZXC321";
+        QTest::newRow("plate only") << "ABC1234"
+                                    << ""
+                                    << "ABC1234";
+        QTest::newRow("no label") << "—"
+                                  << ""
+                                  << "—";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void vehicleLabelParts() {
         QFETCH(QString, label);
@@ -273,11 +279,25 @@ private slots:
         };
         const QList<Case> cases{
             {"valid registration", [](VehicleFormInput&) {}, false, {}},
-            {"empty registration", [](VehicleFormInput& i) { i = VehicleFormInput{}; }, false,
+            {"empty registration",
+             [](VehicleFormInput& i) { i = VehicleFormInput{}; },
+             false,
              {"brand", "km", "model", "plate", "vin"}},
-            {"10-character VIN on a motorcycle", [](VehicleFormInput& i) { i.vin = "AB12345678"; i.type = VehicleType::moto; }, false, {}},
+            {"10-character VIN on a motorcycle",
+             [](VehicleFormInput& i) {
+                 i.vin = "AB12345678";
+                 i.type = VehicleType::moto;
+             },
+             false,
+             {}},
             {"10-character VIN on a car", [](VehicleFormInput& i) { i.vin = "AB12345678"; }, false, {"vin"}},
-            {"read-only VIN still checked in an edit", [](VehicleFormInput& i) { i.vin = "AB12345678"; i.type = VehicleType::camion; }, true, {"vin"}},
+            {"read-only VIN still checked in an edit",
+             [](VehicleFormInput& i) {
+                 i.vin = "AB12345678";
+                 i.type = VehicleType::camion;
+             },
+             true,
+             {"vin"}},
             {"short plate", [](VehicleFormInput& i) { i.plate = "AB1"; }, false, {"plate"}},
             {"blank make", [](VehicleFormInput& i) { i.brand = "  "; }, false, {"brand"}},
             {"year 1899", [](VehicleFormInput& i) { i.year = "1899"; }, false, {"year"}},
@@ -290,7 +310,10 @@ private slots:
             {"phone of blanks", [](VehicleFormInput& i) { i.ownerPhone = "   "; }, false, {}},
             {"phone without +", [](VehicleFormInput& i) { i.ownerPhone = "5551234567"; }, false, {"ownerPhone"}},
             {"phone with country code", [](VehicleFormInput& i) { i.ownerPhone = "+52 55 1234 5678"; }, false, {}},
-            {"mileage limit of 25 digits", [](VehicleFormInput& i) { i.warrantyKm = QString(25, u'9'); }, false, {"warrantyKm"}},
+            {"mileage limit of 25 digits",
+             [](VehicleFormInput& i) { i.warrantyKm = QString(25, u'9'); },
+             false,
+             {"warrantyKm"}},
             {"mileage limit", [](VehicleFormInput& i) { i.warrantyKm = "100000"; }, false, {}},
         };
         for (const Case& c : cases) {
@@ -381,9 +404,12 @@ private slots:
     void aYearOutOfRangeAsksToCheck_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("en") << "en" << "Check the information and try again.";
-        QTest::newRow("es") << "es" << "Revisa los datos e inténtalo de nuevo.";
-        QTest::newRow("pt") << "pt" << "Confira os dados e tente de novo.";
+        QTest::newRow("en") << "en"
+                            << "Check the information and try again.";
+        QTest::newRow("es") << "es"
+                            << "Revisa los datos e inténtalo de nuevo.";
+        QTest::newRow("pt") << "pt"
+                            << "Confira os dados e tente de novo.";
     }
     void aYearOutOfRangeAsksToCheck() {
         QFETCH(QString, language);
@@ -405,8 +431,8 @@ private slots:
     // The pages build without QML warnings: the list with its banner and tiles, the highlight of
     // the open vehicle, and the registration form reached from the list.
     void pagesBuildWithoutWarnings() {
-        AppFixture app("/staff/customers", {vehicle("v1", "ABC123", "Nissan", "Versa"),
-                                            vehicle("v2", "XYZ987", "Ford", "Ranger")});
+        AppFixture app("/staff/customers",
+                       {vehicle("v1", "ABC123", "Nissan", "Versa"), vehicle("v2", "XYZ987", "Ford", "Ranger")});
         QVERIFY2(app.window, qPrintable(app.harness.warningText()));
         QVERIFY2(app.driver->waitForObject("vehicleTile_1"), qPrintable(app.driver->lastError()));
         QVERIFY(testing::isShown(app.driver->findItem("linkRequestsBanner")));
@@ -440,8 +466,13 @@ private slots:
         };
         const QList<Case> cases{
             {"the VIN at the top", {}, "vinField"},
-            {"the year inside a row", {{"yearField", "1800"}, {"vinField", "1HGCM82633A004352"}, {"plateField", "ABC123"},
-                                       {"brandField", "Nissan"}, {"modelField", "Versa"}}, "yearField"},
+            {"the year inside a row",
+             {{"yearField", "1800"},
+              {"vinField", "1HGCM82633A004352"},
+              {"plateField", "ABC123"},
+              {"brandField", "Nissan"},
+              {"modelField", "Versa"}},
+             "yearField"},
         };
         for (const Case& c : cases) {
             AppFixture app("/staff/customers", {});
@@ -449,7 +480,8 @@ private slots:
             QVERIFY(app.driver->resize({900, 500}));
             app.router->go("/staff/vehicles/new");
             QVERIFY2(app.driver->waitForObject("vinField"), qPrintable(app.driver->lastError()));
-            for (const auto& [field, text] : c.typed) QVERIFY2(app.driver->typeText(field, text), qPrintable(app.driver->lastError()));
+            for (const auto& [field, text] : c.typed)
+                QVERIFY2(app.driver->typeText(field, text), qPrintable(app.driver->lastError()));
 
             QQuickItem* form = app.driver->findItem("vehicleSubmit");
             while (form && !form->inherits("QQuickFlickable")) form = form->parentItem();

@@ -20,9 +20,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
 
-QString errorText(const QDBusError& error) {
-    return error.name() + QStringLiteral(": ") + error.message();
-}
+QString errorText(const QDBusError& error) { return error.name() + QStringLiteral(": ") + error.message(); }
 
 class FreedesktopNotifier final : public QObject, public DesktopNotifier {
     Q_OBJECT
@@ -38,7 +36,8 @@ public:
         // The address is read now, not cached for the process, so each notifier finds the bus the
         // environment names at the time.
         const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        connectionName_ = QStringLiteral("velmorant-notifications-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        connectionName_ =
+            QStringLiteral("velmorant-notifications-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QDBusConnection bus = address.isEmpty()
                                   ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
                                   : QDBusConnection::connectToBus(QString::fromUtf8(address), connectionName_);
@@ -51,7 +50,8 @@ public:
                     SLOT(actionInvoked(uint, QString)));
         bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                     SLOT(notificationClosed(uint, uint)));
-        const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+        const QDBusMessage ask =
+            QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, done = std::move(done)] {
             watcher->deleteLater();

@@ -13,9 +13,7 @@ Task<> runAdd(QPointer<PhotoStripModel> strip) {
     if (strip) co_await strip->runAddFlow();
 }
 
-Task<> runRemove(std::function<Task<>(QString)> remove, QString url) {
-    co_await remove(std::move(url));
-}
+Task<> runRemove(std::function<Task<>(QString)> remove, QString url) { co_await remove(std::move(url)); }
 
 }  // namespace
 
@@ -64,7 +62,8 @@ Task<> PhotoStripModel::runAddFlow() {
     const auto picker = scope->read(imagePickerServiceProvider);
     const auto pending = scope->read(pendingPhotoStoreProvider);
 
-    const std::optional<PhotoSource> source = co_await showPhotoSourceSheet(scope->read(platformCapabilitiesProvider), sourceSheet_);
+    const std::optional<PhotoSource> source =
+        co_await showPhotoSourceSheet(scope->read(platformCapabilitiesProvider), sourceSheet_);
     if (!source || !self) co_return;
 
     if (marker) co_await pending->write(*marker);

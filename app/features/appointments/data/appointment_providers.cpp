@@ -17,8 +17,9 @@ QDate SelectedDayController::select(QDate day) {
     return day;
 }
 
-const Provider<std::shared_ptr<AppointmentRepository>> appointmentRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<AppointmentRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<AppointmentRepository>> appointmentRepositoryProvider([](Ref& ref) {
+    return std::make_shared<AppointmentRepository>(ref.watch(firestoreProvider));
+});
 
 const NotifierProvider<SelectedDayController> selectedDayProvider;
 
@@ -35,7 +36,8 @@ const Provider<QList<Slot>> daySlotsProvider(
         const QDate day = ref.watch(selectedDayProvider);
         const AsyncValue<std::optional<Dealership>> dealership = ref.watch(currentDealershipProvider);
         const AsyncValue<QList<Appointment>> appointments = ref.watch(dayAppointmentsProvider);
-        const std::optional<Dealership>* shown = dealership.hasError() || dealership.isLoading() ? nullptr : dealership.valueOrNull();
+        const std::optional<Dealership>* shown =
+            dealership.hasError() || dealership.isLoading() ? nullptr : dealership.valueOrNull();
         if (!shown || !*shown) return {};
         const QList<Appointment>* booked =
             appointments.hasError() || appointments.isLoading() ? nullptr : appointments.valueOrNull();

@@ -12,9 +12,7 @@
 namespace velmorant {
 namespace {
 
-QVariant nullable(const std::optional<QString>& text) {
-    return text ? QVariant(*text) : QVariant::fromValue(nullptr);
-}
+QVariant nullable(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant::fromValue(nullptr); }
 
 // One entry of "statusHistory", stamped with the device's clock.
 QVariantMap historyEntry(AppointmentStatus status, const QString& byUid) {
@@ -23,9 +21,7 @@ QVariantMap historyEntry(AppointmentStatus status, const QString& byUid) {
             {QStringLiteral("byUid"), byUid}};
 }
 
-QVariantMap remindersCleared() {
-    return {{QStringLiteral("h24"), false}, {QStringLiteral("h2"), false}};
-}
+QVariantMap remindersCleared() { return {{QStringLiteral("h24"), false}, {QStringLiteral("h2"), false}}; }
 
 QVariantMap newAppointment(const Vehicle& vehicle, AppointmentStatus status, const QDateTime& start,
                            const QString& slotKey, const QString& notes, const QString& byUid) {
@@ -146,12 +142,12 @@ Stream<QList<Appointment>> AppointmentRepository::watchByOwner(const QString& ui
 }
 
 Stream<QList<Appointment>> AppointmentRepository::watchPendingRequests(const QString& dealershipId) const {
-    const cloud::Query query =
-        FirestoreRefs::appointmentsRef(*store_)
-            .where(QStringLiteral("dealershipId"), QStringLiteral("=="), dealershipId)
-            .where(QStringLiteral("status"), QStringLiteral("=="), appointmentStatusValue(AppointmentStatus::solicitada))
-            .orderBy(QStringLiteral("requestedStart"))
-            .limit(pendingRequestsLimit);
+    const cloud::Query query = FirestoreRefs::appointmentsRef(*store_)
+                                   .where(QStringLiteral("dealershipId"), QStringLiteral("=="), dealershipId)
+                                   .where(QStringLiteral("status"), QStringLiteral("=="),
+                                          appointmentStatusValue(AppointmentStatus::solicitada))
+                                   .orderBy(QStringLiteral("requestedStart"))
+                                   .limit(pendingRequestsLimit);
     return querySnapshots(query).map(appointmentsOf);
 }
 

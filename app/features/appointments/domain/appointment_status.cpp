@@ -11,7 +11,9 @@ constexpr StoredWords kAppointmentStatusText(records::kAppointmentStatusWords, A
 
 QString appointmentStatusValue(AppointmentStatus status) { return kAppointmentStatusText.value(status); }
 
-AppointmentStatus appointmentStatusFromValue(const std::optional<QString>& word) { return kAppointmentStatusText.fromValue(word); }
+AppointmentStatus appointmentStatusFromValue(const std::optional<QString>& word) {
+    return kAppointmentStatusText.fromValue(word);
+}
 
 QList<AppointmentStatus> appointmentStatusNextOptions(AppointmentStatus status) {
     if (status == AppointmentStatus::entregada || status == AppointmentStatus::cancelada) return {};

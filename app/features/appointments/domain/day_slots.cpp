@@ -44,9 +44,7 @@ QDateTime localAt(QDate date, QTime time) {
 
 }  // namespace
 
-QString weekdayKeyOf(QDate date) {
-    return storedWordText(kWeekdayKeys[std::size_t(date.dayOfWeek() % 7)]);
-}
+QString weekdayKeyOf(QDate date) { return storedWordText(kWeekdayKeys[std::size_t(date.dayOfWeek() % 7)]); }
 
 QString dateISOOf(QDate date) {
     return QStringLiteral("%1-%2-%3")

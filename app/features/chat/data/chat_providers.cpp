@@ -8,8 +8,9 @@
 
 namespace velmorant {
 
-const Provider<std::shared_ptr<ChatRepository>> chatRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<ChatRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<ChatRepository>> chatRepositoryProvider([](Ref& ref) {
+    return std::make_shared<ChatRepository>(ref.watch(firestoreProvider));
+});
 
 const StreamProvider<QList<Chat>> myChatsProvider(
     [](Ref& ref) -> Stream<QList<Chat>> {

@@ -23,7 +23,8 @@ Task<> addMessage(std::shared_ptr<cloud::StoreClient> store, QString chatId, QVa
     }
 }
 
-QVariantMap messageFields(const QString& senderUid, MessageType type, const QString& text, const QString& dealershipId) {
+QVariantMap messageFields(const QString& senderUid, MessageType type, const QString& text,
+                          const QString& dealershipId) {
     return {{QStringLiteral("senderUid"), senderUid},
             {QStringLiteral("type"), messageTypeValue(type)},
             {QStringLiteral("text"), text},
@@ -69,9 +70,10 @@ Stream<QList<Chat>> ChatRepository::watchChats(const QString& uid) const {
 }
 
 Stream<std::optional<Chat>> ChatRepository::watchChat(const QString& chatId) const {
-    return documentSnapshots(FirestoreRefs::chatsRef(*store_).doc(chatId)).map([](const cloud::DocumentSnapshot& snapshot) {
-        return snapshot.exists ? std::optional(Chat::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
-    });
+    return documentSnapshots(FirestoreRefs::chatsRef(*store_).doc(chatId))
+        .map([](const cloud::DocumentSnapshot& snapshot) {
+            return snapshot.exists ? std::optional(Chat::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
+        });
 }
 
 Stream<QList<ChatMessage>> ChatRepository::watchMessages(const QString& chatId) const {
@@ -80,7 +82,8 @@ Stream<QList<ChatMessage>> ChatRepository::watchMessages(const QString& chatId) 
     return unlessEmptyOffline(querySnapshots(query), store_).map([](const cloud::QuerySnapshot& snapshot) {
         QList<ChatMessage> messages;
         messages.reserve(snapshot.documents.size());
-        for (const auto& document : snapshot.documents) messages.append(ChatMessage::fromDoc(document.id, document.data));
+        for (const auto& document : snapshot.documents)
+            messages.append(ChatMessage::fromDoc(document.id, document.data));
         return messages;
     });
 }
@@ -90,7 +93,8 @@ Task<> ChatRepository::sendMessage(QString chatId, QString dealershipId, QString
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) co_return;
     if (trimmed.size() > maxMessageLength) throw ValidationException(QStringLiteral("errorMessageTooLong"));
-    co_await addMessage(std::move(store), std::move(chatId), messageFields(senderUid, MessageType::text, trimmed, dealershipId));
+    co_await addMessage(std::move(store), std::move(chatId),
+                        messageFields(senderUid, MessageType::text, trimmed, dealershipId));
 }
 
 Task<> ChatRepository::sendImage(QString chatId, QString dealershipId, QString imageUrl, QString senderUid) const {

@@ -25,7 +25,8 @@ Chat Chat::fromDoc(const QString& id, const std::optional<QVariantMap>& data) {
     chat.lastMessage = LastMessage::fromMap(read.optionalMap("lastMessage"));
     if (const auto counts = read.optionalMap("unreadCount")) {
         const FieldReader readCount(*counts, QStringLiteral("Chat.unreadCount"));
-        for (auto it = counts->cbegin(); it != counts->cend(); ++it) chat.unreadCount.insert(it.key(), readCount.integer(it.key()));
+        for (auto it = counts->cbegin(); it != counts->cend(); ++it)
+            chat.unreadCount.insert(it.key(), readCount.integer(it.key()));
     }
     chat.updatedAt = read.optionalDateTime("updatedAt");
     return chat;
@@ -39,7 +40,8 @@ QString Chat::titleOr() const {
 
 QString Chat::toString() const {
     QStringList counts;
-    for (auto it = unreadCount.cbegin(); it != unreadCount.cend(); ++it) counts << it.key() + QStringLiteral(": ") + QString::number(*it);
+    for (auto it = unreadCount.cbegin(); it != unreadCount.cend(); ++it)
+        counts << it.key() + QStringLiteral(": ") + QString::number(*it);
     return RecordText("Chat")
         .field("id", id)
         .field("dealershipId", dealershipId)

@@ -13,7 +13,7 @@ struct ChatMessage {
     QString senderUid;
     MessageType type = MessageType::text;
     QString text;
-    std::optional<QString> imageUrl;    // download address of a photo message
+    std::optional<QString> imageUrl;     // download address of a photo message
     std::optional<QDateTime> createdAt;  // none until the server has set it
 
     static ChatMessage fromDoc(const QString& id, const std::optional<QVariantMap>& data);

@@ -16,8 +16,10 @@ QVariantMap CloudDealershipRepository::createDealershipRequest(const QString& cu
                         {QStringLiteral("currency"), currency},
                         {QStringLiteral("timezone"), timezone},
                         {QStringLiteral("locale"), locale}};
-    if (const QString trimmedPhone = phone.trimmed(); !trimmedPhone.isEmpty()) request.insert(QStringLiteral("phone"), trimmedPhone);
-    if (const QString trimmedEmail = email.trimmed(); !trimmedEmail.isEmpty()) request.insert(QStringLiteral("email"), trimmedEmail);
+    if (const QString trimmedPhone = phone.trimmed(); !trimmedPhone.isEmpty())
+        request.insert(QStringLiteral("phone"), trimmedPhone);
+    if (const QString trimmedEmail = email.trimmed(); !trimmedEmail.isEmpty())
+        request.insert(QStringLiteral("email"), trimmedEmail);
     return request;
 }
 

@@ -30,7 +30,8 @@ const StreamProvider<std::optional<Dealership>> currentDealershipProvider(
 
 const Family<StreamProvider<std::optional<Dealership>>, QString> dealershipByIdProvider =
     StreamProvider<std::optional<Dealership>>::family<QString>(
-        [](Ref& ref, const QString& id) { return watchDealership(ref.watch(firestoreProvider), id); }, AutoDispose::yes);
+        [](Ref& ref, const QString& id) { return watchDealership(ref.watch(firestoreProvider), id); },
+        AutoDispose::yes);
 
 const StreamProvider<QList<Member>> dealershipMembersProvider(
     [](Ref& ref) {

@@ -9,7 +9,8 @@ namespace velmorant {
 
 const Provider<std::shared_ptr<DealershipRepository>> dealershipRepositoryProvider(
     [](Ref& ref) -> std::shared_ptr<DealershipRepository> {
-        return std::make_shared<CloudDealershipRepository>(ref.watch(functionsClientProvider), ref.watch(firebaseAuthProvider));
+        return std::make_shared<CloudDealershipRepository>(ref.watch(functionsClientProvider),
+                                                           ref.watch(firebaseAuthProvider));
     });
 
 }  // namespace velmorant

@@ -14,8 +14,8 @@ class DealershipRepository {
 public:
     virtual ~DealershipRepository() = default;
     // Registers a dealership; blank phone and e-mail are left out. Answers its id.
-    virtual Task<QString> createDealership(QString currency, QString email, QString locale, QString name,
-                                           QString phone, QString timezone) = 0;
+    virtual Task<QString> createDealership(QString currency, QString email, QString locale, QString name, QString phone,
+                                           QString timezone) = 0;
     // Redeems a staff invite code; answers the role the user joined with.
     virtual Task<StaffRole> redeemInvite(QString code) = 0;
 };

@@ -18,15 +18,15 @@ Task<QString> InviteService::createInvite(StaffRole role) {
         request.insert(QStringLiteral("expiresInDays"), 7);
         const QVariantMap result = co_await functions->call(QStringLiteral("createStaffInvite"), std::move(request));
         const QVariant code = result.value(QStringLiteral("code"));
-        if (code.typeId() != QMetaType::QString || code.toString().trimmed().isEmpty())
-            throw UnknownException();
+        if (code.typeId() != QMetaType::QString || code.toString().trimmed().isEmpty()) throw UnknownException();
         co_return code.toString();
     } catch (...) {
         rethrowMapped();
     }
 }
 
-const Provider<std::shared_ptr<InviteService>> inviteServiceProvider(
-    [](Ref& ref) { return std::make_shared<InviteService>(ref.watch(functionsClientProvider)); });
+const Provider<std::shared_ptr<InviteService>> inviteServiceProvider([](Ref& ref) {
+    return std::make_shared<InviteService>(ref.watch(functionsClientProvider));
+});
 
 }  // namespace velmorant

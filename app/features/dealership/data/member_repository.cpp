@@ -25,12 +25,12 @@ QList<Member> MemberRepository::activeSortedMembers(const QList<cloud::DocumentS
 }
 
 Stream<QList<Member>> MemberRepository::watchMembers(QString dealershipId) const {
-    return querySnapshots(FirestoreRefs::membersRef(*store_, dealershipId)).map([](const cloud::QuerySnapshot& snapshot) {
-        return activeSortedMembers(snapshot.documents);
-    });
+    return querySnapshots(FirestoreRefs::membersRef(*store_, dealershipId))
+        .map([](const cloud::QuerySnapshot& snapshot) { return activeSortedMembers(snapshot.documents); });
 }
 
-const Provider<std::shared_ptr<MemberRepository>> memberRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<MemberRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<MemberRepository>> memberRepositoryProvider([](Ref& ref) {
+    return std::make_shared<MemberRepository>(ref.watch(firestoreProvider));
+});
 
 }  // namespace velmorant

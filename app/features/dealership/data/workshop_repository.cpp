@@ -33,9 +33,7 @@ QVariantMap WorkshopRepository::workingHoursChanges(const WorkingHours& hours) {
     return {{"workingHours", workingHoursToMap(hours)}};
 }
 
-QVariantMap WorkshopRepository::slotConfigChanges(const SlotConfig& config) {
-    return {{"slotConfig", config.toMap()}};
-}
+QVariantMap WorkshopRepository::slotConfigChanges(const SlotConfig& config) { return {{"slotConfig", config.toMap()}}; }
 
 QVariantMap WorkshopRepository::featuresChanges(const DealershipFeatures& features, const LoyaltyConfig& loyalty,
                                                 const TowingConfig& towing) {
@@ -73,7 +71,8 @@ Task<> WorkshopRepository::update(QString dealershipId, QVariantMap changes) {
     }
 }
 
-Task<> WorkshopRepository::saveProfile(QString address, QString dealershipId, QString email, QString name, QString phone) {
+Task<> WorkshopRepository::saveProfile(QString address, QString dealershipId, QString email, QString name,
+                                       QString phone) {
     return update(std::move(dealershipId), profileChanges(address, email, name, phone));
 }
 
@@ -145,8 +144,9 @@ Task<> WorkshopRepository::assignPlan(std::optional<QString> planId, QString veh
     }
 }
 
-const Provider<std::shared_ptr<WorkshopRepository>> workshopRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<WorkshopRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<WorkshopRepository>> workshopRepositoryProvider([](Ref& ref) {
+    return std::make_shared<WorkshopRepository>(ref.watch(firestoreProvider));
+});
 
 const StreamProvider<QList<MaintenancePlan>> maintenancePlansProvider(
     [](Ref& ref) -> Stream<QList<MaintenancePlan>> {

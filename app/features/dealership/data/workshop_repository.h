@@ -44,7 +44,8 @@ public:
     Task<> assignPlan(std::optional<QString> planId, QString vehicleId);
 
     // The changes each dealership write applies (before "updatedAt"), for tests and the writers.
-    static QVariantMap profileChanges(const QString& address, const QString& email, const QString& name, const QString& phone);
+    static QVariantMap profileChanges(const QString& address, const QString& email, const QString& name,
+                                      const QString& phone);
     static QVariantMap workingHoursChanges(const WorkingHours& hours);
     static QVariantMap slotConfigChanges(const SlotConfig& config);
     static QVariantMap featuresChanges(const DealershipFeatures& features, const LoyaltyConfig& loyalty,

@@ -16,7 +16,10 @@ DealershipFeatures DealershipFeatures::fromMap(const std::optional<QVariantMap>&
 }
 
 QVariantMap DealershipFeatures::toMap() const {
-    return {{"towing", towing}, {"loyalty", loyalty}, {"ratings", ratings}, {"inspections", inspections},
+    return {{"towing", towing},
+            {"loyalty", loyalty},
+            {"ratings", ratings},
+            {"inspections", inspections},
             {"faultReports", faultReports}};
 }
 

@@ -11,8 +11,8 @@ LoyaltyConfig LoyaltyConfig::fromMap(const std::optional<QVariantMap>& map) {
     if (!map) return {};
     const FieldReader read(*map, QStringLiteral("LoyaltyConfig"));
     const LoyaltyConfig d;
-    return {read.number("pointsPerCurrencyUnit", d.pointsPerCurrencyUnit), read.integer("pointsPerService", d.pointsPerService),
-            read.optionalInteger("expirationDays")};
+    return {read.number("pointsPerCurrencyUnit", d.pointsPerCurrencyUnit),
+            read.integer("pointsPerService", d.pointsPerService), read.optionalInteger("expirationDays")};
 }
 
 QVariantMap LoyaltyConfig::toMap() const {

@@ -29,10 +29,15 @@ QString MaintenanceInterval::toString() const {
     std::optional<QString> labelText;
     if (label) {
         QStringList entries;
-        for (auto it = label->cbegin(); it != label->cend(); ++it) entries << it.key() + QStringLiteral(": ") + it.value();
+        for (auto it = label->cbegin(); it != label->cend(); ++it)
+            entries << it.key() + QStringLiteral(": ") + it.value();
         labelText = u'{' + entries.join(QStringLiteral(", ")) + u'}';
     }
-    return RecordText("MaintenanceInterval").field("km", km).field("months", months).field("label", labelText).toString();
+    return RecordText("MaintenanceInterval")
+        .field("km", km)
+        .field("months", months)
+        .field("label", labelText)
+        .toString();
 }
 
 MaintenancePlan MaintenancePlan::fromDoc(const QString& id, const std::optional<QVariantMap>& data) {
@@ -61,7 +66,9 @@ QString MaintenancePlan::toString() const {
 
 size_t qHash(const MaintenanceInterval& i, size_t seed) {
     seed = qHashMulti(seed, i.km, i.months, i.label.has_value());
-    if (i.label) seed = qHashRange(i.label->cbegin(), i.label->cend(), seed) ^ qHashRange(i.label->keyBegin(), i.label->keyEnd());
+    if (i.label)
+        seed =
+            qHashRange(i.label->cbegin(), i.label->cend(), seed) ^ qHashRange(i.label->keyBegin(), i.label->keyEnd());
     return seed;
 }
 

@@ -12,7 +12,8 @@ Member Member::fromDoc(const QString& uid, const std::optional<QVariantMap>& dat
     const FieldReader read(map, QStringLiteral("Member"));
     Member member;
     member.uid = uid;
-    if (const auto word = read.optionalText("role")) member.role = staffRoleFromValue(*word).value_or(StaffRole::asesor);
+    if (const auto word = read.optionalText("role"))
+        member.role = staffRoleFromValue(*word).value_or(StaffRole::asesor);
     member.active = read.boolean("active", true);
     member.displayName = read.optionalText("displayName");
     member.email = read.optionalText("email");

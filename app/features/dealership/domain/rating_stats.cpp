@@ -17,8 +17,6 @@ QString RatingStats::toString() const {
     return RecordText("RatingStats").field("count", count).field("sum", sum).toString();
 }
 
-size_t qHash(const RatingStats& s, size_t seed) {
-    return qHashMulti(seed, s.count, s.sum);
-}
+size_t qHash(const RatingStats& s, size_t seed) { return qHashMulti(seed, s.count, s.sum); }
 
 }  // namespace velmorant

@@ -20,9 +20,7 @@ QString TimeRange::toString() const {
     return RecordText("TimeRange").field("start", start).field("end", end).toString();
 }
 
-size_t qHash(const TimeRange& range, size_t seed) {
-    return qHashMulti(seed, range.start, range.end);
-}
+size_t qHash(const TimeRange& range, size_t seed) { return qHashMulti(seed, range.start, range.end); }
 
 WorkingHours workingHoursFromMap(const std::optional<QVariantMap>& map) {
     WorkingHours hours;

@@ -21,7 +21,11 @@ QVariantMap TowingConfig::toMap() const {
 }
 
 QString TowingConfig::toString() const {
-    return RecordText("TowingConfig").field("available", available).field("phone", phone).field("radiusKm", radiusKm).toString();
+    return RecordText("TowingConfig")
+        .field("available", available)
+        .field("phone", phone)
+        .field("radiusKm", radiusKm)
+        .toString();
 }
 
 size_t qHash(const TowingConfig& c, size_t seed) {

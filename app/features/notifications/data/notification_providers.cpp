@@ -7,8 +7,9 @@
 
 namespace velmorant {
 
-const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<NotificationRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider([](Ref& ref) {
+    return std::make_shared<NotificationRepository>(ref.watch(firestoreProvider));
+});
 
 const StreamProvider<QList<AppNotification>> inboxProvider(
     [](Ref& ref) -> Stream<QList<AppNotification>> {
@@ -29,8 +30,9 @@ const Provider<int> unreadNotificationsProvider(
 
 NotificationPrefs notificationPrefsOf(const std::optional<QVariantMap>& userDoc) {
     const QVariantMap data = userDoc.value_or(QVariantMap());
-    const QVariantMap stored =
-        FieldReader(data, QStringLiteral("users")).optionalMap(QStringLiteral("notificationPrefs")).value_or(QVariantMap());
+    const QVariantMap stored = FieldReader(data, QStringLiteral("users"))
+                                   .optionalMap(QStringLiteral("notificationPrefs"))
+                                   .value_or(QVariantMap());
     const FieldReader entries(stored, QStringLiteral("notificationPrefs"));
     NotificationPrefs prefs;
     for (NotificationCategory category : allNotificationCategories())

@@ -11,9 +11,7 @@ namespace {
 
 constexpr qint64 kInboxLimit = 100;
 
-QVariantMap readMark() {
-    return {{QStringLiteral("read"), true}};
-}
+QVariantMap readMark() { return {{QStringLiteral("read"), true}}; }
 
 }  // namespace
 
@@ -27,7 +25,8 @@ Stream<QList<AppNotification>> NotificationRepository::watchInbox(const QString&
     return querySnapshots(query).map([](const cloud::QuerySnapshot& snapshot) {
         QList<AppNotification> alerts;
         alerts.reserve(snapshot.documents.size());
-        for (const auto& document : snapshot.documents) alerts.append(AppNotification::fromDoc(document.id, document.data));
+        for (const auto& document : snapshot.documents)
+            alerts.append(AppNotification::fromDoc(document.id, document.data));
         return alerts;
     });
 }

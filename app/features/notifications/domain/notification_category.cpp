@@ -25,9 +25,7 @@ const std::array<CategoryInfo, 8> kCategories{{
     {NotificationCategory::loyalty, "loyalty", "card_giftcard", &AppLocalizations::notificationCategoryLoyalty},
 }};
 
-const CategoryInfo& infoOf(NotificationCategory category) {
-    return kCategories[std::size_t(category)];
-}
+const CategoryInfo& infoOf(NotificationCategory category) { return kCategories[std::size_t(category)]; }
 
 }  // namespace
 
@@ -40,9 +38,7 @@ const QList<NotificationCategory>& allNotificationCategories() {
     return all;
 }
 
-QString notificationCategoryValue(NotificationCategory category) {
-    return QString::fromLatin1(infoOf(category).word);
-}
+QString notificationCategoryValue(NotificationCategory category) { return QString::fromLatin1(infoOf(category).word); }
 
 NotificationCategory notificationCategoryFromValue(const QString& word) {
     for (const CategoryInfo& info : kCategories) {
@@ -55,8 +51,6 @@ QString notificationCategoryLabel(const AppLocalizations& texts, NotificationCat
     return (texts.*infoOf(category).label)();
 }
 
-QString notificationCategoryIcon(NotificationCategory category) {
-    return QString::fromLatin1(infoOf(category).icon);
-}
+QString notificationCategoryIcon(NotificationCategory category) { return QString::fromLatin1(infoOf(category).icon); }
 
 }  // namespace velmorant

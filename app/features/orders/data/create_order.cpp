@@ -34,8 +34,8 @@ QVariantMap newOrderDocument(const QString& advisorUid, const QString& complaint
         {key("diagnosis"), nullValue()},
         {key("estimate"), estimate.toMap()},
         {key("approval"), QVariantMap{{key("status"), approvalStatusValue(ApprovalStatus::pending)},
-                      {key("at"), nullValue()},
-                      {key("byUid"), nullValue()}}},
+                                      {key("at"), nullValue()},
+                                      {key("byUid"), nullValue()}}},
         {key("photosBefore"), QVariantList()},
         {key("photosAfter"), QVariantList()},
         {key("statusHistory"), QVariantList{orderHistoryEntry(OrderStatus::abierta, advisorUid)}},
@@ -49,8 +49,8 @@ QVariantMap newOrderDocument(const QString& advisorUid, const QString& complaint
 }  // namespace
 
 Task<QString> ServiceOrderRepository::createOrder(QString advisorUid, QString complaint, QString currency, qint64 kmIn,
-                                                  std::optional<QString> mechanicUid, std::optional<QDateTime> promisedAt,
-                                                  Vehicle vehicle) const {
+                                                  std::optional<QString> mechanicUid,
+                                                  std::optional<QDateTime> promisedAt, Vehicle vehicle) const {
     auto store = store_;
     try {
         const cloud::DocumentReference document = FirestoreRefs::serviceOrdersRef(*store).doc();

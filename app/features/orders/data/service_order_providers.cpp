@@ -6,21 +6,25 @@
 
 namespace velmorant {
 
-const Provider<std::shared_ptr<ServiceOrderRepository>> serviceOrderRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<ServiceOrderRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<ServiceOrderRepository>> serviceOrderRepositoryProvider([](Ref& ref) {
+    return std::make_shared<ServiceOrderRepository>(ref.watch(firestoreProvider));
+});
 
 const Family<StreamProvider<std::optional<ServiceOrder>>, QString> serviceOrderProvider =
     StreamProvider<std::optional<ServiceOrder>>::family<QString>(
         [](Ref& ref, const QString& orderId) { return ref.watch(serviceOrderRepositoryProvider)->watchOrder(orderId); },
         AutoDispose::yes);
 
-const Family<StreamProvider<QList<OrderItem>>, QString> orderItemsProvider = StreamProvider<QList<OrderItem>>::family<QString>(
-    [](Ref& ref, const QString& orderId) { return ref.watch(serviceOrderRepositoryProvider)->watchItems(orderId); },
-    AutoDispose::yes);
+const Family<StreamProvider<QList<OrderItem>>, QString> orderItemsProvider =
+    StreamProvider<QList<OrderItem>>::family<QString>(
+        [](Ref& ref, const QString& orderId) { return ref.watch(serviceOrderRepositoryProvider)->watchItems(orderId); },
+        AutoDispose::yes);
 
 const Family<StreamProvider<QList<OrderPayment>>, QString> orderPaymentsProvider =
     StreamProvider<QList<OrderPayment>>::family<QString>(
-        [](Ref& ref, const QString& orderId) { return ref.watch(serviceOrderRepositoryProvider)->watchPayments(orderId); },
+        [](Ref& ref, const QString& orderId) {
+            return ref.watch(serviceOrderRepositoryProvider)->watchPayments(orderId);
+        },
         AutoDispose::yes);
 
 const Family<StreamProvider<QList<ServiceOrder>>, QStringList> ordersByStatusProvider =

@@ -61,12 +61,9 @@ struct ItemChange {
 ItemChange itemChange(const QString& description, const std::optional<QString>& itemId, OrderItemKind kind,
                       const Number& quantity, const Number& unitPrice) {
     ItemChange change;
-    QVariantMap data{{key("description"), description.trimmed()},
-                     {key("quantity"), quantity.toVariant()},
-                     {key("unitPrice"), unitPrice.toVariant()},
-                     {key("kind"), orderItemKindValue(kind)},
-                     {key("total"), (quantity * unitPrice).toVariant()},
-                     {key("updatedAt"), serverTime()}};
+    QVariantMap data{{key("description"), description.trimmed()},        {key("quantity"), quantity.toVariant()},
+                     {key("unitPrice"), unitPrice.toVariant()},          {key("kind"), orderItemKindValue(kind)},
+                     {key("total"), (quantity * unitPrice).toVariant()}, {key("updatedAt"), serverTime()}};
     change.isNew = !itemId;
     if (change.isNew) {
         data.insert(key("approved"), nullValue());
@@ -82,7 +79,8 @@ Task<> commitItemChange(std::shared_ptr<cloud::StoreClient> store, QString order
     const cloud::DocumentReference orderRef = FirestoreRefs::serviceOrdersRef(*store).doc(orderId);
     const cloud::CollectionReference itemsRef = FirestoreRefs::orderItemsRef(*store, orderId);
     // Named, not a temporary inside co_await: this compiler loses a temporary lambda's captures there.
-    cloud::StoreClient::TransactionBody body = [orderRef, itemsRef, change](cloud::Transaction& transaction) -> QCoro::Task<> {
+    cloud::StoreClient::TransactionBody body = [orderRef, itemsRef,
+                                                change](cloud::Transaction& transaction) -> QCoro::Task<> {
         const cloud::DocumentSnapshot order = co_await transaction.get(orderRef);
         if (!order.exists) throw NotFoundException();
         const cloud::QuerySnapshot stored = co_await itemsRef.get();
@@ -122,12 +120,9 @@ QVariantMap withUpdatedAt(const QString& field, const QVariant& value) {
 
 QVariantMap paymentDocument(const Number& amount, const QString& currency, PaymentMethod method, const QString& note,
                             const QString& receivedBy) {
-    return {{key("amount"), amount.toVariant()},
-            {key("currency"), currency},
-            {key("method"), paymentMethodValue(method)},
-            {key("receivedBy"), receivedBy},
-            {key("note"), trimmedOrNull(note)},
-            {key("createdAt"), serverTime()}};
+    return {{key("amount"), amount.toVariant()},         {key("currency"), currency},
+            {key("method"), paymentMethodValue(method)}, {key("receivedBy"), receivedBy},
+            {key("note"), trimmedOrNull(note)},          {key("createdAt"), serverTime()}};
 }
 
 // A status write: the word, one more history entry (array union), the mileage out when given.
@@ -152,7 +147,8 @@ QVariantMap answerUpdate(ApprovalStatus answer, OrderStatus status, const QStrin
 }  // namespace
 
 QVariantMap orderHistoryEntry(OrderStatus status, const QString& byUid) {
-    return {{key("status"), orderStatusValue(status)}, {key("at"), QDateTime::currentDateTimeUtc()}, {key("byUid"), byUid}};
+    return {
+        {key("status"), orderStatusValue(status)}, {key("at"), QDateTime::currentDateTimeUtc()}, {key("byUid"), byUid}};
 }
 
 ServiceOrderRepository::ServiceOrderRepository(std::shared_ptr<cloud::StoreClient> store) : store_(std::move(store)) {}
@@ -181,8 +177,9 @@ Task<> ServiceOrderRepository::setOrderPhoto(bool add, bool before, QString orde
     auto store = store_;
     const QVariantList one = QVariantList() << photoUrl;
     try {
-        QVariantMap fields = withUpdatedAt(before ? key("photosBefore") : key("photosAfter"),
-                                           add ? cloud::FieldValue::arrayUnion(one) : cloud::FieldValue::arrayRemove(one));
+        QVariantMap fields =
+            withUpdatedAt(before ? key("photosBefore") : key("photosAfter"),
+                          add ? cloud::FieldValue::arrayUnion(one) : cloud::FieldValue::arrayRemove(one));
         co_await FirestoreRefs::serviceOrdersRef(*store).doc(orderId).update(std::move(fields));
     } catch (...) {
         rethrowMapped();
@@ -194,7 +191,8 @@ Task<> ServiceOrderRepository::changeStatus(QString actingUid, std::optional<qin
     auto store = store_;
     try {
         const cloud::DocumentReference orderRef = FirestoreRefs::serviceOrdersRef(*store).doc(orderId);
-        cloud::StoreClient::TransactionBody body = [orderRef, actingUid, kmOut, status](cloud::Transaction& transaction) -> QCoro::Task<> {
+        cloud::StoreClient::TransactionBody body = [orderRef, actingUid, kmOut,
+                                                    status](cloud::Transaction& transaction) -> QCoro::Task<> {
             const cloud::DocumentSnapshot order = co_await transaction.get(orderRef);
             if (!order.exists) throw NotFoundException();
             if (isFinalOrderStatus(ServiceOrder::fromDoc(order.id, order.data).status)) throw ConflictException();
@@ -210,7 +208,8 @@ Task<> ServiceOrderRepository::respondToQuote(bool accept, QString orderId, QStr
     auto store = store_;
     try {
         const cloud::DocumentReference orderRef = FirestoreRefs::serviceOrdersRef(*store).doc(orderId);
-        cloud::StoreClient::TransactionBody body = [orderRef, accept, answeringUid](cloud::Transaction& transaction) -> QCoro::Task<> {
+        cloud::StoreClient::TransactionBody body = [orderRef, accept,
+                                                    answeringUid](cloud::Transaction& transaction) -> QCoro::Task<> {
             const cloud::DocumentSnapshot snapshot = co_await transaction.get(orderRef);
             if (!snapshot.exists) throw NotFoundException();
             const ServiceOrder order = ServiceOrder::fromDoc(snapshot.id, snapshot.data);
@@ -232,8 +231,8 @@ Task<> ServiceOrderRepository::respondToQuote(bool accept, QString orderId, QStr
     }
 }
 
-Task<> ServiceOrderRepository::saveItem(QString description, std::optional<QString> itemId, OrderItemKind kind, QString orderId,
-                                        Number quantity, Number unitPrice) const {
+Task<> ServiceOrderRepository::saveItem(QString description, std::optional<QString> itemId, OrderItemKind kind,
+                                        QString orderId, Number quantity, Number unitPrice) const {
     auto store = store_;
     try {
         ItemChange change = itemChange(description, itemId, kind, quantity, unitPrice);
@@ -255,8 +254,8 @@ Task<> ServiceOrderRepository::deleteItem(QString itemId, QString orderId) const
     }
 }
 
-Task<> ServiceOrderRepository::addPayment(Number amount, QString currency, PaymentMethod method, QString note, QString orderId,
-                                          QString receivedBy) const {
+Task<> ServiceOrderRepository::addPayment(Number amount, QString currency, PaymentMethod method, QString note,
+                                          QString orderId, QString receivedBy) const {
     auto store = store_;
     try {
         // Money is never left waiting offline to be sent later: a transaction that reads is not
@@ -264,7 +263,8 @@ Task<> ServiceOrderRepository::addPayment(Number amount, QString currency, Payme
         const cloud::DocumentReference orderRef = FirestoreRefs::serviceOrdersRef(*store).doc(orderId);
         const cloud::DocumentReference paymentRef = FirestoreRefs::orderPaymentsRef(*store, orderId).doc();
         const QVariantMap fields = paymentDocument(amount, currency, method, note, receivedBy);
-        cloud::StoreClient::TransactionBody body = [orderRef, paymentRef, fields](cloud::Transaction& transaction) -> QCoro::Task<> {
+        cloud::StoreClient::TransactionBody body = [orderRef, paymentRef,
+                                                    fields](cloud::Transaction& transaction) -> QCoro::Task<> {
             if (!(co_await transaction.get(orderRef)).exists) throw NotFoundException();
             transaction.set(paymentRef, fields);
         };
@@ -275,9 +275,10 @@ Task<> ServiceOrderRepository::addPayment(Number amount, QString currency, Payme
 }
 
 Stream<std::optional<ServiceOrder>> ServiceOrderRepository::watchOrder(const QString& orderId) const {
-    return documentSnapshots(FirestoreRefs::serviceOrdersRef(*store_).doc(orderId)).map([](const cloud::DocumentSnapshot& snapshot) {
-        return snapshot.exists ? std::optional(ServiceOrder::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
-    });
+    return documentSnapshots(FirestoreRefs::serviceOrdersRef(*store_).doc(orderId))
+        .map([](const cloud::DocumentSnapshot& snapshot) {
+            return snapshot.exists ? std::optional(ServiceOrder::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
+        });
 }
 
 Stream<QList<OrderItem>> ServiceOrderRepository::watchItems(const QString& orderId) const {
@@ -294,12 +295,14 @@ Stream<QList<OrderPayment>> ServiceOrderRepository::watchPayments(const QString&
     return querySnapshots(query).map([](const cloud::QuerySnapshot& snapshot) {
         QList<OrderPayment> payments;
         payments.reserve(snapshot.documents.size());
-        for (const auto& document : snapshot.documents) payments.append(OrderPayment::fromDoc(document.id, document.data));
+        for (const auto& document : snapshot.documents)
+            payments.append(OrderPayment::fromDoc(document.id, document.data));
         return payments;
     });
 }
 
-Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByStatuses(const QString& dealershipId, const QStringList& statuses) const {
+Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByStatuses(const QString& dealershipId,
+                                                                    const QStringList& statuses) const {
     if (statuses.isEmpty()) return Stream<QList<ServiceOrder>>::just({});
     QVariantList words;
     for (const QString& status : statuses) words << status;
@@ -311,11 +314,13 @@ Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByStatuses(const QStrin
     return querySnapshots(query).map(ordersOf);
 }
 
-Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByVehicle(const QString& vehicleId, const std::optional<QString>& dealershipId,
+Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByVehicle(const QString& vehicleId,
+                                                                   const std::optional<QString>& dealershipId,
                                                                    const std::optional<QString>& ownerUid) const {
-    const cloud::Query scoped = ownerUid ? FirestoreRefs::serviceOrdersRef(*store_).where(key("ownerUid"), QStringLiteral("=="), *ownerUid)
-                                         : FirestoreRefs::serviceOrdersRef(*store_).where(
-                                               key("dealershipId"), QStringLiteral("=="), dealershipId.value_or(QString()));
+    const cloud::Query scoped =
+        ownerUid ? FirestoreRefs::serviceOrdersRef(*store_).where(key("ownerUid"), QStringLiteral("=="), *ownerUid)
+                 : FirestoreRefs::serviceOrdersRef(*store_).where(key("dealershipId"), QStringLiteral("=="),
+                                                                  dealershipId.value_or(QString()));
     const cloud::Query query = scoped.where(key("vehicleId"), QStringLiteral("=="), vehicleId)
                                    .orderBy(key("createdAt"), true)
                                    .limit(kVehicleListLimit);

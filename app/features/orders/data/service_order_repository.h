@@ -33,7 +33,8 @@ public:
 
     // Opens an order for the vehicle, written whole; answers its id.
     Task<QString> createOrder(QString advisorUid, QString complaint, QString currency, qint64 kmIn,
-                              std::optional<QString> mechanicUid, std::optional<QDateTime> promisedAt, Vehicle vehicle) const;
+                              std::optional<QString> mechanicUid, std::optional<QDateTime> promisedAt,
+                              Vehicle vehicle) const;
     Task<> assignMechanic(std::optional<QString> mechanicUid, QString orderId) const;
     Task<> saveDiagnosis(QString diagnosis, QString orderId) const;
     // Adds (array union) or removes (array removal) one address of the arrival or delivery photos.
@@ -45,8 +46,8 @@ public:
     // ConflictException.
     Task<> respondToQuote(bool accept, QString orderId, QString answeringUid) const;
     // The item and the order's estimate commit together: the estimate is the exact sum of the items.
-    Task<> saveItem(QString description, std::optional<QString> itemId, OrderItemKind kind, QString orderId, Number quantity,
-                    Number unitPrice) const;
+    Task<> saveItem(QString description, std::optional<QString> itemId, OrderItemKind kind, QString orderId,
+                    Number quantity, Number unitPrice) const;
     Task<> deleteItem(QString itemId, QString orderId) const;
     // A payment (negative: a refund); the server keeps the order's paid total. Never queued: while the
     // service cannot be reached it fails (NetworkException) and nothing is sent later.

@@ -34,8 +34,6 @@ QString OrderEstimate::toString() const {
         .toString();
 }
 
-size_t qHash(const OrderEstimate& e, size_t seed) {
-    return qHashMulti(seed, e.subtotal, e.tax, e.total, e.currency);
-}
+size_t qHash(const OrderEstimate& e, size_t seed) { return qHashMulti(seed, e.subtotal, e.tax, e.total, e.currency); }
 
 }  // namespace velmorant

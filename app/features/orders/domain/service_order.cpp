@@ -52,9 +52,7 @@ ServiceOrder ServiceOrder::fromDoc(const QString& id, const std::optional<QVaria
     return order;
 }
 
-QString ServiceOrder::folio() const {
-    return number ? u'#' + QString::number(*number) : QStringLiteral("\u2014");
-}
+QString ServiceOrder::folio() const { return number ? u'#' + QString::number(*number) : QStringLiteral("\u2014"); }
 
 QString ServiceOrder::toString() const {
     return RecordText("ServiceOrder")
@@ -87,10 +85,13 @@ QString ServiceOrder::toString() const {
 
 size_t qHash(const ServiceOrder& o, size_t seed) {
     const auto text = [](const std::optional<QString>& value) { return value.value_or(QStringLiteral("\x01none")); };
-    const auto whole = [](const std::optional<qint64>& value) { return value ? *value : std::numeric_limits<qint64>::min(); };
+    const auto whole = [](const std::optional<qint64>& value) {
+        return value ? *value : std::numeric_limits<qint64>::min();
+    };
     const auto time = [](const std::optional<QDateTime>& value) { return value.value_or(QDateTime()); };
-    seed = qHashMulti(seed, o.id, o.dealershipId, o.vehicleId, int(o.status), o.estimate, whole(o.number), text(o.ownerUid),
-                      text(o.ownerName), text(o.vehicleLabel), text(o.advisorUid), text(o.mechanicUid));
+    seed =
+        qHashMulti(seed, o.id, o.dealershipId, o.vehicleId, int(o.status), o.estimate, whole(o.number),
+                   text(o.ownerUid), text(o.ownerName), text(o.vehicleLabel), text(o.advisorUid), text(o.mechanicUid));
     seed = qHashMulti(seed, text(o.complaint), text(o.diagnosis), whole(o.kmIn), whole(o.kmOut), text(o.chatId),
                       int(o.approvalStatus), o.paidTotal, o.photosBefore, o.photosAfter);
     return qHashMulti(seed, time(o.promisedAt), time(o.deliveredAt), time(o.createdAt), time(o.updatedAt));

@@ -41,7 +41,8 @@ std::optional<Number> parseTypedAmount(const QString& text, QChar decimalSeparat
     if (mark < 0) {
         const qsizetype other = typed.lastIndexOf(grouping);
         const qsizetype following = typed.size() - other - 1;
-        if (other >= 0 && typed.indexOf(grouping) == other && following >= 1 && following <= kMostDecimals) mark = other;
+        if (other >= 0 && typed.indexOf(grouping) == other && following >= 1 && following <= kMostDecimals)
+            mark = other;
     }
     const QString decimals = mark >= 0 ? typed.mid(mark + 1) : QString();
     const QString whole = mark >= 0 ? typed.left(mark) : typed;

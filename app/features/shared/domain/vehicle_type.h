@@ -5,8 +5,8 @@
 namespace velmorant {
 
 // The kind of a vehicle and its stored words, as the service checks them.
-using records::VehicleType;
 using records::kVehicleTypes;
+using records::VehicleType;
 
 QString vehicleTypeValue(VehicleType type);
 // The type whose stored word equals `word` exactly; `otro` for anything else.

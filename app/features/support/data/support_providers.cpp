@@ -27,8 +27,9 @@ Stream<T> forCurrentDealership(Ref& ref, Watch watch) {
 size_t qHash(const LoyaltyAccountKey& key, size_t seed) { return qHashMulti(seed, key.dealershipId, key.ownerUid); }
 size_t qHash(const RatingKey& key, size_t seed) { return qHashMulti(seed, key.orderId, key.ownerUid); }
 
-const Provider<std::shared_ptr<SupportRepository>> supportRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<SupportRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<SupportRepository>> supportRepositoryProvider([](Ref& ref) {
+    return std::make_shared<SupportRepository>(ref.watch(firestoreProvider));
+});
 
 const Family<StreamProvider<qint64>, LoyaltyAccountKey> loyaltyPointsProvider =
     StreamProvider<qint64>::family<LoyaltyAccountKey>(
@@ -38,22 +39,26 @@ const Family<StreamProvider<qint64>, LoyaltyAccountKey> loyaltyPointsProvider =
         AutoDispose::yes);
 
 const Family<StreamProvider<bool>, RatingKey> hasRatedProvider = StreamProvider<bool>::family<RatingKey>(
-    [](Ref& ref, const RatingKey& key) { return ref.watch(supportRepositoryProvider)->watchHasRated(key.ownerUid, key.orderId); },
+    [](Ref& ref, const RatingKey& key) {
+        return ref.watch(supportRepositoryProvider)->watchHasRated(key.ownerUid, key.orderId);
+    },
     AutoDispose::yes);
 
 const StreamProvider<QList<FaultReport>> dealershipFaultsProvider(
     [](Ref& ref) {
-        return forCurrentDealership<QList<FaultReport>>(ref, [](const SupportRepository& repository, const QString& id) {
-            return repository.watchFaultsForDealership(id);
-        });
+        return forCurrentDealership<QList<FaultReport>>(ref,
+                                                        [](const SupportRepository& repository, const QString& id) {
+                                                            return repository.watchFaultsForDealership(id);
+                                                        });
     },
     AutoDispose::yes);
 
 const StreamProvider<QList<AssistanceRequest>> dealershipAssistanceProvider(
     [](Ref& ref) {
-        return forCurrentDealership<QList<AssistanceRequest>>(ref, [](const SupportRepository& repository, const QString& id) {
-            return repository.watchAssistanceForDealership(id);
-        });
+        return forCurrentDealership<QList<AssistanceRequest>>(
+            ref, [](const SupportRepository& repository, const QString& id) {
+                return repository.watchAssistanceForDealership(id);
+            });
     },
     AutoDispose::yes);
 

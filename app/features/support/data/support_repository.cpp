@@ -24,8 +24,8 @@ QVariantList wordsOf(const QStringList& words) {
     return list;
 }
 
-QVariantMap ratingDocument(const QString& comment, const QString& dealershipId, const QString& ownerName, const QString& ownerUid,
-                           qint64 score, const QString& serviceOrderId) {
+QVariantMap ratingDocument(const QString& comment, const QString& dealershipId, const QString& ownerName,
+                           const QString& ownerUid, qint64 score, const QString& serviceOrderId) {
     return {{key("dealershipId"), dealershipId},
             {key("serviceOrderId"), serviceOrderId},
             {key("ownerUid"), ownerUid},
@@ -68,7 +68,9 @@ QVariantMap assistanceDocument(const QString& notes, const QString& ownerName, c
             {key("updatedAt"), serverTime()}};
 }
 
-QVariantMap supportStatusUpdate(const QString& word) { return {{key("status"), word}, {key("updatedAt"), serverTime()}}; }
+QVariantMap supportStatusUpdate(const QString& word) {
+    return {{key("status"), word}, {key("updatedAt"), serverTime()}};
+}
 
 template <typename Record>
 QList<Record> recordsOf(const cloud::QuerySnapshot& snapshot) {
@@ -95,8 +97,9 @@ Task<> SupportRepository::rate(QString comment, QString dealershipId, QString ow
 
 QString SupportRepository::newFaultId() const { return FirestoreRefs::faultReportsRef(*store_).doc().id(); }
 
-Task<QString> SupportRepository::reportFault(QString description, QString ownerName, QString ownerUid, QStringList photoUrls,
-                                             QString reportId, FaultSeverity severity, Vehicle vehicle) const {
+Task<QString> SupportRepository::reportFault(QString description, QString ownerName, QString ownerUid,
+                                             QStringList photoUrls, QString reportId, FaultSeverity severity,
+                                             Vehicle vehicle) const {
     auto store = store_;
     try {
         QVariantMap document = faultDocument(description, ownerName, ownerUid, photoUrls, severity, vehicle);
@@ -108,7 +111,8 @@ Task<QString> SupportRepository::reportFault(QString description, QString ownerN
 }
 
 Task<QString> SupportRepository::requestAssistance(QString notes, QString ownerName, std::optional<QString> ownerPhone,
-                                                   QString ownerUid, Vehicle vehicle, double latitude, double longitude) const {
+                                                   QString ownerUid, Vehicle vehicle, double latitude,
+                                                   double longitude) const {
     auto store = store_;
     QString id;
     try {
@@ -157,7 +161,8 @@ Stream<bool> SupportRepository::watchHasRated(const QString& ownerUid, const QSt
                                    .where(key("serviceOrderId"), QStringLiteral("=="), serviceOrderId)
                                    .where(key("ownerUid"), QStringLiteral("=="), ownerUid)
                                    .limit(1);
-    return querySnapshots(query).map([](const cloud::QuerySnapshot& snapshot) { return !snapshot.documents.isEmpty(); });
+    return querySnapshots(query).map(
+        [](const cloud::QuerySnapshot& snapshot) { return !snapshot.documents.isEmpty(); });
 }
 
 Stream<QList<FaultReport>> SupportRepository::watchFaultsForDealership(const QString& dealershipId) const {

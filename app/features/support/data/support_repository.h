@@ -40,8 +40,8 @@ public:
     Task<QString> reportFault(QString description, QString ownerName, QString ownerUid, QStringList photoUrls,
                               QString reportId, FaultSeverity severity, Vehicle vehicle) const;
     // Writes a new request (status "solicitada") at the position; answers its id.
-    Task<QString> requestAssistance(QString notes, QString ownerName, std::optional<QString> ownerPhone, QString ownerUid,
-                                    Vehicle vehicle, double latitude, double longitude) const;
+    Task<QString> requestAssistance(QString notes, QString ownerName, std::optional<QString> ownerPhone,
+                                    QString ownerUid, Vehicle vehicle, double latitude, double longitude) const;
     // Only the state and the time change; whatever else the report holds stays.
     Task<> resolveFault(QString reportId, FaultStatus status) const;
     Task<> changeAssistanceStatus(QString requestId, AssistanceStatus status) const;

@@ -60,8 +60,11 @@ QString AssistanceRequest::toString() const {
 size_t qHash(const AssistanceRequest& r, size_t seed) {
     const auto text = [](const std::optional<QString>& value) { return value.value_or(QStringLiteral("\x01none")); };
     // Whether a coordinate is there, then its value (0.0 and -0.0 compare equal, so hash them alike).
-    const auto real = [](const std::optional<double>& value) { return value ? qHash(*value == 0.0 ? 0.0 : *value) ^ 1u : 0u; };
-    seed = qHashMulti(seed, r.id, r.dealershipId, r.vehicleId, r.ownerUid, int(r.status), real(r.latitude), real(r.longitude));
+    const auto real = [](const std::optional<double>& value) {
+        return value ? qHash(*value == 0.0 ? 0.0 : *value) ^ 1u : 0u;
+    };
+    seed = qHashMulti(seed, r.id, r.dealershipId, r.vehicleId, r.ownerUid, int(r.status), real(r.latitude),
+                      real(r.longitude));
     return qHashMulti(seed, text(r.notes), text(r.ownerName), text(r.ownerPhone), text(r.vehicleLabel),
                       r.createdAt.value_or(QDateTime()));
 }

@@ -46,7 +46,8 @@ QString FaultReport::toString() const {
 
 size_t qHash(const FaultReport& r, size_t seed) {
     const auto text = [](const std::optional<QString>& value) { return value.value_or(QStringLiteral("\x01none")); };
-    seed = qHashMulti(seed, r.id, r.dealershipId, r.vehicleId, r.ownerUid, r.description, int(r.status), int(r.severity));
+    seed =
+        qHashMulti(seed, r.id, r.dealershipId, r.vehicleId, r.ownerUid, r.description, int(r.status), int(r.severity));
     return qHashMulti(seed, text(r.ownerName), text(r.vehicleLabel), text(r.resolution), r.photos,
                       r.createdAt.value_or(QDateTime()));
 }

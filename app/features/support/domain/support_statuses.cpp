@@ -6,7 +6,8 @@ namespace velmorant {
 namespace {
 
 constexpr StoredWords<FaultSeverity, 3> kSeverityWords(
-    {{{FaultSeverity::low, "low"}, {FaultSeverity::medium, "medium"}, {FaultSeverity::high, "high"}}}, FaultSeverity::medium);
+    {{{FaultSeverity::low, "low"}, {FaultSeverity::medium, "medium"}, {FaultSeverity::high, "high"}}},
+    FaultSeverity::medium);
 
 constexpr StoredWords<FaultStatus, 4> kFaultWords({{{FaultStatus::nuevo, "nuevo"},
                                                     {FaultStatus::enRevision, "en_revision"},
@@ -39,7 +40,9 @@ QList<FaultStatus> allFaultStatuses() { return membersOf(kFaultWords); }
 const QStringList kOpenFaultStatuses{faultStatusValue(FaultStatus::nuevo), faultStatusValue(FaultStatus::enRevision)};
 
 QString assistanceStatusValue(AssistanceStatus status) { return kAssistanceWords.value(status); }
-AssistanceStatus assistanceStatusFromValue(const std::optional<QString>& word) { return kAssistanceWords.fromValue(word); }
+AssistanceStatus assistanceStatusFromValue(const std::optional<QString>& word) {
+    return kAssistanceWords.fromValue(word);
+}
 QList<AssistanceStatus> allAssistanceStatuses() { return membersOf(kAssistanceWords); }
 const QStringList kOpenAssistanceStatuses{assistanceStatusValue(AssistanceStatus::solicitada),
                                           assistanceStatusValue(AssistanceStatus::aceptada),

@@ -16,7 +16,7 @@ QList<FaultSeverity> allFaultSeverities();
 
 // A fault report's state: new, under review, resolved, dismissed.
 enum class FaultStatus { nuevo, enRevision, resuelto, descartado };
-QString faultStatusValue(FaultStatus status);  // "en_revision" for enRevision
+QString faultStatusValue(FaultStatus status);                          // "en_revision" for enRevision
 FaultStatus faultStatusFromValue(const std::optional<QString>& word);  // fallback `nuevo`
 QList<FaultStatus> allFaultStatuses();
 // The words of the states the staff inbox still shows ("nuevo", "en_revision").
@@ -24,7 +24,7 @@ extern const QStringList kOpenFaultStatuses;
 
 // A towing or assistance request's state: requested, accepted, on the way, completed, cancelled.
 enum class AssistanceStatus { solicitada, aceptada, enCamino, completada, cancelada };
-QString assistanceStatusValue(AssistanceStatus status);  // "en_camino" for enCamino
+QString assistanceStatusValue(AssistanceStatus status);                          // "en_camino" for enCamino
 AssistanceStatus assistanceStatusFromValue(const std::optional<QString>& word);  // fallback `solicitada`
 QList<AssistanceStatus> allAssistanceStatuses();
 // The words of the states the staff inbox still shows ("solicitada", "aceptada", "en_camino").

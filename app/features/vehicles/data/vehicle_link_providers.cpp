@@ -8,11 +8,13 @@
 
 namespace velmorant {
 
-const Provider<std::shared_ptr<VehicleLinkRepository>> vehicleLinkRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<VehicleLinkRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<VehicleLinkRepository>> vehicleLinkRepositoryProvider([](Ref& ref) {
+    return std::make_shared<VehicleLinkRepository>(ref.watch(firestoreProvider));
+});
 
-const Provider<std::shared_ptr<VehicleLinkService>> vehicleLinkServiceProvider(
-    [](Ref& ref) { return std::make_shared<VehicleLinkService>(ref.watch(functionsClientProvider)); });
+const Provider<std::shared_ptr<VehicleLinkService>> vehicleLinkServiceProvider([](Ref& ref) {
+    return std::make_shared<VehicleLinkService>(ref.watch(functionsClientProvider));
+});
 
 const StreamProvider<QList<VehicleLinkRequest>> pendingLinkRequestsProvider(
     [](Ref& ref) {

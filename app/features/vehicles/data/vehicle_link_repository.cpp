@@ -15,7 +15,8 @@ const QString kPending = linkRequestStatusValue(LinkRequestStatus::pending);
 QList<VehicleLinkRequest> requestsOf(const cloud::QuerySnapshot& snapshot) {
     QList<VehicleLinkRequest> requests;
     requests.reserve(snapshot.documents.size());
-    for (const auto& document : snapshot.documents) requests.append(VehicleLinkRequest::fromDoc(document.id, document.data));
+    for (const auto& document : snapshot.documents)
+        requests.append(VehicleLinkRequest::fromDoc(document.id, document.data));
     return requests;
 }
 
@@ -40,7 +41,8 @@ QVariantMap requestFields(const QString& dealershipId, const QString& dealership
 VehicleLinkRepository::VehicleLinkRepository(std::shared_ptr<cloud::StoreClient> store) : store_(std::move(store)) {}
 
 Task<QString> VehicleLinkRepository::createRequest(QString dealershipId, QString dealershipName, QString ownerName,
-                                                   std::optional<QString> ownerPhone, QString ownerUid, QString plate) const {
+                                                   std::optional<QString> ownerPhone, QString ownerUid,
+                                                   QString plate) const {
     auto store = store_;
     try {
         const cloud::DocumentReference document = FirestoreRefs::vehicleLinkRequestsRef(*store).doc();

@@ -11,7 +11,8 @@ Task<DealershipPreview> VehicleLinkService::resolveCode(QString code) const {
     try {
         QVariantMap data;
         data.insert(QString::fromLatin1("code"), code.trimmed().toUpper());
-        const QVariantMap result = co_await functions->call(QString::fromLatin1("resolveDealershipCode"), std::move(data));
+        const QVariantMap result =
+            co_await functions->call(QString::fromLatin1("resolveDealershipCode"), std::move(data));
         co_return DealershipPreview::fromMap(result);
     } catch (...) {
         rethrowMapped();

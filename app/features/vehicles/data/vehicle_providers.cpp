@@ -7,8 +7,9 @@
 
 namespace velmorant {
 
-const Provider<std::shared_ptr<VehicleRepository>> vehicleRepositoryProvider(
-    [](Ref& ref) { return std::make_shared<VehicleRepository>(ref.watch(firestoreProvider)); });
+const Provider<std::shared_ptr<VehicleRepository>> vehicleRepositoryProvider([](Ref& ref) {
+    return std::make_shared<VehicleRepository>(ref.watch(firestoreProvider));
+});
 
 const Family<StreamProvider<std::optional<Vehicle>>, QString> vehicleProvider =
     StreamProvider<std::optional<Vehicle>>::family<QString>(

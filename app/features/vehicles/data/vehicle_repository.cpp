@@ -62,9 +62,10 @@ Stream<QList<Vehicle>> VehicleRepository::watchByOwner(const QString& ownerUid) 
 }
 
 Stream<std::optional<Vehicle>> VehicleRepository::watchVehicle(const QString& vehicleId) const {
-    return documentSnapshots(FirestoreRefs::vehicleRef(*store_, vehicleId)).map([](const cloud::DocumentSnapshot& snapshot) {
-        return snapshot.exists ? std::optional(Vehicle::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
-    });
+    return documentSnapshots(FirestoreRefs::vehicleRef(*store_, vehicleId))
+        .map([](const cloud::DocumentSnapshot& snapshot) {
+            return snapshot.exists ? std::optional(Vehicle::fromDoc(snapshot.id, snapshot.data)) : std::nullopt;
+        });
 }
 
 Task<std::optional<Vehicle>> VehicleRepository::fetchVehicle(QString vehicleId) const {
@@ -77,7 +78,8 @@ Task<std::optional<Vehicle>> VehicleRepository::fetchVehicle(QString vehicleId) 
     }
 }
 
-QVariantMap VehicleRepository::newVehicleFields(const QString& dealershipId, const QString& createdBy, const NewVehicle& vehicle) {
+QVariantMap VehicleRepository::newVehicleFields(const QString& dealershipId, const QString& createdBy,
+                                                const NewVehicle& vehicle) {
     const VehicleFormValues& form = vehicle.form;
     return {{QStringLiteral("dealershipId"), dealershipId},
             {QStringLiteral("ownerUid"), kNull},

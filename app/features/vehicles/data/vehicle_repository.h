@@ -46,7 +46,8 @@ public:
     Task<> recordOdometer(qint64 km, QString recordedBy, QString source, QString vehicleId) const;
 
     // The documents the writes send (server timestamps as the store's transforms).
-    static QVariantMap newVehicleFields(const QString& dealershipId, const QString& createdBy, const NewVehicle& vehicle);
+    static QVariantMap newVehicleFields(const QString& dealershipId, const QString& createdBy,
+                                        const NewVehicle& vehicle);
     static QVariantMap changedFields(const VehicleFormValues& values);
 
 private:

@@ -23,7 +23,8 @@ QString DealershipPreview::toString() const {
 }
 
 size_t qHash(const DealershipPreview& p, size_t seed) {
-    return qHashMulti(seed, p.dealershipId, p.name, optionalHash(p.logoUrl), optionalHash(p.phone), optionalHash(p.address));
+    return qHashMulti(seed, p.dealershipId, p.name, optionalHash(p.logoUrl), optionalHash(p.phone),
+                      optionalHash(p.address));
 }
 
 }  // namespace velmorant

@@ -20,7 +20,8 @@ QString NextService::toString() const {
     std::optional<QString> labelText;
     if (label) {
         QStringList entries;
-        for (auto it = label->cbegin(); it != label->cend(); ++it) entries << it.key() + QStringLiteral(": ") + it.value();
+        for (auto it = label->cbegin(); it != label->cend(); ++it)
+            entries << it.key() + QStringLiteral(": ") + it.value();
         labelText = u'{' + entries.join(QStringLiteral(", ")) + u'}';
     }
     return RecordText("NextService")

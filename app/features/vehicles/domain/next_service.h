@@ -11,7 +11,7 @@ namespace velmorant {
 struct NextService {
     std::optional<qint64> dueKm;
     std::optional<QDateTime> dueDate;
-    std::optional<qint64> kmRemaining;  // negative when overdue
+    std::optional<qint64> kmRemaining;            // negative when overdue
     std::optional<QMap<QString, QString>> label;  // language code to text; kept, shown nowhere
 
     // None for none; an empty map gives a NextService without values. Label keys and values are

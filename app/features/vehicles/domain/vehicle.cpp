@@ -38,9 +38,7 @@ Vehicle Vehicle::fromDoc(const QString& id, const std::optional<QVariantMap>& da
     return v;
 }
 
-QString Vehicle::displayName() const {
-    return (brand + u' ' + model).trimmed();
-}
+QString Vehicle::displayName() const { return (brand + u' ' + model).trimmed(); }
 
 QString Vehicle::toString() const {
     return RecordText("Vehicle")

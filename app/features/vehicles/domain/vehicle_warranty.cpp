@@ -7,9 +7,7 @@
 namespace velmorant {
 namespace {
 
-QVariant valueOrNull(const QVariant& value, bool present) {
-    return present ? value : QVariant::fromValue(nullptr);
-}
+QVariant valueOrNull(const QVariant& value, bool present) { return present ? value : QVariant::fromValue(nullptr); }
 
 }  // namespace
 

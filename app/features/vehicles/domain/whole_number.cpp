@@ -9,7 +9,8 @@ std::optional<qint64> optionalWholeNumber(const FieldReader& read, const QString
     if (!value) return std::nullopt;
     const Number stored = read.number(key);
     if (!stored.isInteger() && !std::isfinite(stored.toDouble()))
-        throw DocumentTypeError(QStringLiteral("\"%1\" should be a finite number but is %2").arg(key, stored.toString()));
+        throw DocumentTypeError(
+            QStringLiteral("\"%1\" should be a finite number but is %2").arg(key, stored.toString()));
     return value;
 }
 

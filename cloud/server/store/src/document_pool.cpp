@@ -14,8 +14,9 @@ SharedDocument DocumentPool::share(const Document& document) {
     // The state outlives the pool while any of its documents is held.
     SharedDocument made(new Document(document), [state = state_, path, bytes](const Document* gone) {
         state->bytes -= bytes;
-        if (const auto entry = state->byPath.find(path);
-            entry != state->byPath.end() && entry->second.updateTime == gone->updateTime && entry->second.document.expired())
+        if (const auto entry = state->byPath.find(path); entry != state->byPath.end() &&
+                                                         entry->second.updateTime == gone->updateTime &&
+                                                         entry->second.document.expired())
             state->byPath.erase(entry);
         delete gone;
     });

@@ -47,12 +47,14 @@ void checkWrite(const Write& write) {
         if (transform.field.empty()) fail(ErrorCode::invalidArgument, "A transform has no field.");
         transformed.push_back(transform.field);
         const bool wantsNumber = transform.kind == TransformKind::increment;
-        const bool wantsArray = transform.kind == TransformKind::arrayUnion || transform.kind == TransformKind::arrayRemove;
+        const bool wantsArray =
+            transform.kind == TransformKind::arrayUnion || transform.kind == TransformKind::arrayRemove;
         if (wantsNumber && !transform.operand.isNumber()) {
             fail(ErrorCode::invalidArgument, "An increment of \"" + transform.field.toString() + "\" needs a number.");
         }
         if (wantsArray && transform.operand.kind() != Value::Kind::array) {
-            fail(ErrorCode::invalidArgument, "An array transform of \"" + transform.field.toString() + "\" needs an array.");
+            fail(ErrorCode::invalidArgument,
+                 "An array transform of \"" + transform.field.toString() + "\" needs an array.");
         }
     }
     checkNoOverlap(transformed, "transforms of " + quotedPath(write.path));
@@ -99,10 +101,13 @@ Value applyTransform(const FieldTransform& transform, const Value* current, Time
 
 void checkPrecondition(const Write& write, const std::optional<Document>& current) {
     const Precondition& p = write.precondition;
-    if (p.exists && *p.exists && !current) fail(ErrorCode::notFound, "No document to update: " + quotedPath(write.path) + ".");
-    if (p.exists && !*p.exists && current) fail(ErrorCode::alreadyExists, "The document " + quotedPath(write.path) + " already exists.");
+    if (p.exists && *p.exists && !current)
+        fail(ErrorCode::notFound, "No document to update: " + quotedPath(write.path) + ".");
+    if (p.exists && !*p.exists && current)
+        fail(ErrorCode::alreadyExists, "The document " + quotedPath(write.path) + " already exists.");
     if (p.updateTime && (!current || current->updateTime != *p.updateTime)) {
-        fail(ErrorCode::failedPrecondition, "The document " + quotedPath(write.path) + " is not at the expected version.");
+        fail(ErrorCode::failedPrecondition,
+             "The document " + quotedPath(write.path) + " is not at the expected version.");
     }
 }
 
@@ -216,7 +221,8 @@ std::size_t DocumentStore::forgetExpiredMarks() {
     const Timestamp now = nextCommitTime();
     Query expired;
     expired.collection = appliedWrites();
-    expired.filters.push_back({FieldPath({"at"}), FilterOp::lessThan, Value{Timestamp{now.micros - appliedMarkLifetimeMicros_}}});
+    expired.filters.push_back(
+        {FieldPath({"at"}), FilterOp::lessThan, Value{Timestamp{now.micros - appliedMarkLifetimeMicros_}}});
     expired.limit = static_cast<std::int64_t>(expiredMarksPerSweep);
     const std::vector<Document> marks = engine_->runQuery(expired);
     if (marks.empty()) return 0;
@@ -238,7 +244,8 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
     }
     for (const auto& write : request.writes) checkWrite(write);
     for (const auto& read : request.reads) {
-        if (!read.path.isDocument()) fail(ErrorCode::invalidArgument, quotedPath(read.path) + " is not a document path.");
+        if (!read.path.isDocument())
+            fail(ErrorCode::invalidArgument, quotedPath(read.path) + " is not a document path.");
     }
 
     // A commit without writes has nothing to apply twice: it leaves no mark.
@@ -261,7 +268,8 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
         const auto current = transaction->get(read.path);
         const std::optional<Timestamp> version = current ? std::optional(current->updateTime) : std::nullopt;
         if (version != read.updateTime) {
-            fail(ErrorCode::aborted, "The document " + quotedPath(read.path) + " changed since the transaction read it.");
+            fail(ErrorCode::aborted,
+                 "The document " + quotedPath(read.path) + " changed since the transaction read it.");
         }
     }
 
@@ -313,7 +321,8 @@ CommitResult DocumentStore::commit(const CommitRequest& request, const WriteChec
             next = Document{write.path, std::move(fields), current ? current->createTime : commitTime, commitTime};
         }
         if (check && !check(write.path, current, next, reader)) {
-            fail(ErrorCode::permissionDenied, "Missing or insufficient permissions to write " + quotedPath(write.path) + ".");
+            fail(ErrorCode::permissionDenied,
+                 "Missing or insufficient permissions to write " + quotedPath(write.path) + ".");
         }
         current = std::move(next);
         result.writeResults.push_back(std::move(writeResult));

@@ -84,8 +84,9 @@ std::int64_t attemptsOf(const Document& entry) {
 
 Timestamp notBeforeOf(const Document& entry) {
     const auto found = entry.fields.find("notBefore");
-    return found != entry.fields.end() && found->second.kind() == Value::Kind::timestamp ? found->second.asTimestamp()
-                                                                                           : Timestamp{minTimestampMicros};
+    return found != entry.fields.end() && found->second.kind() == Value::Kind::timestamp
+               ? found->second.asTimestamp()
+               : Timestamp{minTimestampMicros};
 }
 
 // The top-level document an entry belongs to: the first two segments of its path. Entries of one
@@ -107,7 +108,8 @@ std::string groupOf(const std::vector<std::string>& segments, const std::optiona
     if (segments.size() >= 2 && segments[0] == dealerships) return dealerships + "/" + segments[1];
     if (document) {
         const auto field = document->fields.find("dealershipId");
-        if (field != document->fields.end() && field->second.kind() == Value::Kind::string && !field->second.asString().empty())
+        if (field != document->fields.end() && field->second.kind() == Value::Kind::string &&
+            !field->second.asString().empty())
             return dealerships + "/" + field->second.asString();
     }
     if (!writerUid.empty()) return "accounts/" + writerUid;
@@ -122,7 +124,8 @@ const std::string& serviceGroup() {
 
 // The group stored on an entry; entries recorded before groups existed take their dealership's.
 std::string storedGroupOf(const Document& entry) {
-    if (const auto found = entry.fields.find("group"); found != entry.fields.end() && found->second.kind() == Value::Kind::string)
+    if (const auto found = entry.fields.find("group");
+        found != entry.fields.end() && found->second.kind() == Value::Kind::string)
         return found->second.asString();
     const auto path = entry.fields.find("path");
     if (path == entry.fields.end() || path->second.kind() != Value::Kind::string) return serviceGroup();
@@ -202,24 +205,27 @@ const ResourcePath& Duties::failedCollection() {
 Duties::Duties(DocumentStore& store, DutyOptions options)
     : store_(store), options_(std::move(options)), writeRate_(options_.writeRate) {
     if (!options_.commit) options_.commit = [&store](const CommitRequest& request) { return store.commit(request); };
-    store_.setCommitHook([this](const CommitResult& result, WriteTransaction& transaction) { record(result, transaction); });
+    store_.setCommitHook(
+        [this](const CommitResult& result, WriteTransaction& transaction) { record(result, transaction); });
 }
 
 Duties::~Duties() { store_.setCommitHook({}); }
 
 void Duties::on(std::string name, const std::string& pattern, std::vector<DutyEvent> events, DutyHandler handler,
-                  DutyFields reads) {
+                DutyFields reads) {
     auto segments = splitPathPattern(pattern);
     if (segments.empty() || segments.size() % 2 != 0 ||
         std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return s.empty(); })) {
         fail(ErrorCode::invalidArgument, "The duty pattern " + store::quoted(pattern) + " does not name documents.");
     }
-    if (name.empty() || find(name)) fail(ErrorCode::invalidArgument, "The duty name " + store::quoted(name) + " is empty or taken.");
+    if (name.empty() || find(name))
+        fail(ErrorCode::invalidArgument, "The duty name " + store::quoted(name) + " is empty or taken.");
     duties_.push_back({std::move(name), std::move(segments), std::move(events), std::move(handler), std::move(reads)});
 }
 
 const Duties::Registered* Duties::find(const std::string& name) const {
-    const auto found = std::find_if(duties_.begin(), duties_.end(), [&](const Registered& t) { return t.name == name; });
+    const auto found =
+        std::find_if(duties_.begin(), duties_.end(), [&](const Registered& t) { return t.name == name; });
     return found != duties_.end() ? &*found : nullptr;
 }
 
@@ -323,11 +329,12 @@ void Duties::release(const std::string& key, const std::string& entryId) {
 Map Duties::bounded(const Map& fields) const {
     Map out = fields;
     const auto name = fields.find(kDutyNameField);
-    const Registered* duty = name != fields.end() && name->second.kind() == Value::Kind::string ? find(name->second.asString())
-                                                                                                     : nullptr;
+    const Registered* duty =
+        name != fields.end() && name->second.kind() == Value::Kind::string ? find(name->second.asString()) : nullptr;
     if (duty) {
         for (const char* state : {"before", "after"}) {
-            if (const auto found = out.find(state); found != out.end()) found->second = boundedState(found->second, duty->reads);
+            if (const auto found = out.find(state); found != out.end())
+                found->second = boundedState(found->second, duty->reads);
         }
     }
     return out;
@@ -379,8 +386,10 @@ std::optional<Duties::Outcome> Duties::stepWaiting(Timestamp now) {
     // An older entry of the document queued again (retrySetAside) keeps its place: it joins the
     // waiting ones, ahead of them.
     if (const auto older = queue_.firstOf(key); older && *older < id) {
-        if (const auto entry = store_.get(pendingCollection().child(*older))) moveToWaiting(*entry, key);
-        else queue_.remove(*older, key);
+        if (const auto entry = store_.get(pendingCollection().child(*older)))
+            moveToWaiting(*entry, key);
+        else
+            queue_.remove(*older, key);
         return Outcome::moved;
     }
     const auto entry = store_.get(waitingCollection().child(id));
@@ -437,15 +446,15 @@ Duties::Outcome Duties::runEntry(const Document& entry, const std::string& key, 
         const auto parameters = matchPathPattern(duty->pattern, path.segments());
         if (!event || !parameters) fail(ErrorCode::dataLoss, "A duty entry does not fit its duty.");
         const DutyContext context{name,
-                                     *event,
-                                     path,
-                                     *parameters,
-                                     decodeState(path, &fieldOf(entry, "before")),
-                                     decodeState(path, &fieldOf(entry, "after")),
-                                     fieldOf(entry, "commitTime").asTimestamp(),
-                                     attempt,
-                                     store_.engine(),
-                                     id};
+                                  *event,
+                                  path,
+                                  *parameters,
+                                  decodeState(path, &fieldOf(entry, "before")),
+                                  decodeState(path, &fieldOf(entry, "after")),
+                                  fieldOf(entry, "commitTime").asTimestamp(),
+                                  attempt,
+                                  store_.engine(),
+                                  id};
         CommitRequest request = duty->handler(context);
         const bool again = context.moreToDo && !request.writes.empty();
         // The done-mark goes in the same commit, and only if the entry is still there.
@@ -487,8 +496,8 @@ Duties::Outcome Duties::runEntry(const Document& entry, const std::string& key, 
         if (options_.onSetAside) {
             const auto named = entry.fields.find(kDutyNameField);
             const std::string duty = named != entry.fields.end() && named->second.kind() == Value::Kind::string
-                                            ? store::quoted(named->second.asString())
-                                            : "(unnamed)";
+                                         ? store::quoted(named->second.asString())
+                                         : "(unnamed)";
             options_.onSetAside("server duty " + duty + " set aside after " + std::to_string(attempt) + " attempt" +
                                 (attempt == 1 ? "" : "s") + " (entry " + id + " of " + keyOf(entry) + "): " + reason);
         }
@@ -518,7 +527,8 @@ std::size_t Duties::retrySetAside() {
         }
         commitMoving(std::move(request), queued);
         if (loaded_) {
-            for (const Document& entry : queued) queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(entry));
+            for (const Document& entry : queued)
+                queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(entry));
         }
         requeued += entries.size();
         if (options_.onPending) options_.onPending();

@@ -14,7 +14,8 @@ constexpr std::int64_t largestLimit = 1'000'000'000'000;
 }  // namespace
 
 DutyWriteRate::DutyWriteRate(DutyWriteLimits limits)
-    : limits_{std::clamp<std::int64_t>(limits.perSecond, 0, largestLimit), std::clamp<std::int64_t>(limits.burst, 0, largestLimit)} {}
+    : limits_{std::clamp<std::int64_t>(limits.perSecond, 0, largestLimit),
+              std::clamp<std::int64_t>(limits.burst, 0, largestLimit)} {}
 
 std::int64_t DutyWriteRate::refilled(const Bucket& bucket, Timestamp now) const {
     const std::int64_t full = limits_.burst * microsPerSecond;
@@ -31,9 +32,9 @@ void DutyWriteRate::take(const std::string& account, std::size_t writes, Timesta
     const auto [found, isNew] = buckets_.try_emplace(account, Bucket{full, now});
     Bucket& bucket = found->second;
     const std::int64_t available = isNew ? full : refilled(bucket, now);
-    const std::int64_t asked =
-        writes > static_cast<std::size_t>(limits_.burst) ? std::numeric_limits<std::int64_t>::max()
-                                                         : static_cast<std::int64_t>(writes) * microsPerSecond;
+    const std::int64_t asked = writes > static_cast<std::size_t>(limits_.burst)
+                                   ? std::numeric_limits<std::int64_t>::max()
+                                   : static_cast<std::int64_t>(writes) * microsPerSecond;
     if (asked > available) {
         if (isNew) buckets_.erase(found);
         fail(ErrorCode::resourceExhausted,

@@ -30,7 +30,8 @@ std::string component(const Value& value, IndexOrder order) {
 
 // The id breaks ties in the direction of the last field, as a query's document path does.
 Direction suffixDirection(const PreparedIndex& index) {
-    return index.definition.fields.back().order == IndexOrder::descending ? Direction::descending : Direction::ascending;
+    return index.definition.fields.back().order == IndexOrder::descending ? Direction::descending
+                                                                          : Direction::ascending;
 }
 
 Direction flipped(Direction d) { return d == Direction::ascending ? Direction::descending : Direction::ascending; }
@@ -48,8 +49,9 @@ std::vector<Equality> equalities(const Query& query) {
     for (const auto& filter : query.filters) {
         if (filter.op != FilterOp::equal && filter.op != FilterOp::in && filter.op != FilterOp::arrayContains) continue;
         const bool element = filter.op == FilterOp::arrayContains;
-        const bool seen = std::any_of(result.begin(), result.end(),
-                                      [&](const Equality& e) { return e.field == filter.field && e.element == element; });
+        const bool seen = std::any_of(result.begin(), result.end(), [&](const Equality& e) {
+            return e.field == filter.field && e.element == element;
+        });
         if (!seen) result.push_back({filter.field, element, &filter});
     }
     std::stable_sort(result.begin(), result.end(), [](const Equality& a, const Equality& b) {
@@ -98,8 +100,10 @@ void boundFirstOrderField(const Query& query, const FieldPath& field, IndexOrder
             }
         } else {
             // Inverted bytes: a smaller value has a larger component.
-            if (below) raise(scan.lower, inverted(key));
-            else lowerTo(scan.upper, prefixSuccessor(inverted(key)));
+            if (below)
+                raise(scan.lower, inverted(key));
+            else
+                lowerTo(scan.upper, prefixSuccessor(inverted(key)));
         }
     }
 }
@@ -111,10 +115,13 @@ void boundByCursor(const Cursor& cursor, const PreparedIndex& index, std::size_t
     std::string suffix;
     for (std::size_t k = 0; k < cursor.values.size(); ++k)
         suffix += component(cursor.values[k], index.definition.fields[equalities + k].order);
-    const IndexOrder ties = suffixDirection(index) == Direction::ascending ? IndexOrder::ascending : IndexOrder::descending;
+    const IndexOrder ties =
+        suffixDirection(index) == Direction::ascending ? IndexOrder::ascending : IndexOrder::descending;
     suffix += component(Value(cursor.path.lastSegment()), ties);
-    if (scan.reverse) lowerTo(scan.upper, std::move(suffix));
-    else raise(scan.lower, std::move(suffix));
+    if (scan.reverse)
+        lowerTo(scan.upper, std::move(suffix));
+    else
+        raise(scan.lower, std::move(suffix));
 }
 
 }  // namespace
@@ -164,7 +171,8 @@ IndexDefinition indexForQuery(const Query& query) {
     IndexDefinition definition;
     definition.collectionId = query.collection.isCollection() ? query.collection.lastSegment() : std::string();
     for (const auto& e : equalities(query)) {
-        definition.fields.push_back({e.field.toString(), e.element ? IndexOrder::arrayContains : IndexOrder::ascending});
+        definition.fields.push_back(
+            {e.field.toString(), e.element ? IndexOrder::arrayContains : IndexOrder::ascending});
     }
     for (const auto& o : resultOrder(query).fields) {
         definition.fields.push_back(
@@ -233,7 +241,8 @@ std::optional<IndexScan> planIndexScan(const Query& query, const std::vector<Pre
             }
             scan.prefixes = std::move(next);
         }
-        if (!order.fields.empty()) boundFirstOrderField(query, order.fields.front().field, fields[eq.size()].order, scan);
+        if (!order.fields.empty())
+            boundFirstOrderField(query, order.fields.front().field, fields[eq.size()].order, scan);
         if (query.startAfter) boundByCursor(*query.startAfter, index, eq.size(), scan);
         return scan;
     }
@@ -266,7 +275,8 @@ std::vector<std::string> indexEntryKeys(const PreparedIndex& index, const Docume
         }
         keys = std::move(next);
     }
-    const IndexOrder ties = suffixDirection(index) == Direction::ascending ? IndexOrder::ascending : IndexOrder::descending;
+    const IndexOrder ties =
+        suffixDirection(index) == Direction::ascending ? IndexOrder::ascending : IndexOrder::descending;
     const std::string id = component(Value(document.path.lastSegment()), ties);
     for (auto& key : keys) key += id;
     return keys;

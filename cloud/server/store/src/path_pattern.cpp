@@ -20,7 +20,7 @@ std::vector<std::string> splitPathPattern(const std::string& pattern) {
 }
 
 std::optional<std::map<std::string, std::string>> matchPathPattern(const std::vector<std::string>& pattern,
-                                                                    const std::vector<std::string>& segments) {
+                                                                   const std::vector<std::string>& segments) {
     if (segments.size() != pattern.size()) return std::nullopt;
     std::map<std::string, std::string> parameters;
     for (std::size_t i = 0; i < segments.size(); ++i) {

@@ -74,7 +74,8 @@ ResultOrder resultOrder(const Query& query) {
         if (!isInequality(filter.op)) continue;
         const bool ordered = std::any_of(order.fields.begin(), order.fields.end(),
                                          [&](const OrderBy& o) { return o.field == filter.field; });
-        const bool seen = std::find(inequalityFields.begin(), inequalityFields.end(), filter.field) != inequalityFields.end();
+        const bool seen =
+            std::find(inequalityFields.begin(), inequalityFields.end(), filter.field) != inequalityFields.end();
         if (!ordered && !seen) inequalityFields.push_back(filter.field);
     }
     std::sort(inequalityFields.begin(), inequalityFields.end());
@@ -153,7 +154,8 @@ bool matchesFilter(const Filter& filter, const Map& fields) {
     }
     case FilterOp::in: {
         const Array& candidates = filter.value.asArray();
-        return std::any_of(candidates.begin(), candidates.end(), [&](const Value& v) { return valuesEqual(*value, v); });
+        return std::any_of(candidates.begin(), candidates.end(),
+                           [&](const Value& v) { return valuesEqual(*value, v); });
     }
     case FilterOp::arrayContains: break;  // above
     }

@@ -20,9 +20,9 @@ int indexOfPath(const std::vector<SharedDocument>& documents, const ResourcePath
 
 // Inserts keeping the list sorted by the versions it holds; gives the index used.
 int insertSorted(const ResultOrder& order, std::vector<SharedDocument>& documents, SharedDocument document) {
-    const auto at = std::lower_bound(documents.begin(), documents.end(), document, [&](const SharedDocument& a, const SharedDocument& b) {
-        return compareInOrder(order, *a, *b) < 0;
-    });
+    const auto at = std::lower_bound(
+        documents.begin(), documents.end(), document,
+        [&](const SharedDocument& a, const SharedDocument& b) { return compareInOrder(order, *a, *b) < 0; });
     const auto index = static_cast<int>(at - documents.begin());
     documents.insert(at, std::move(document));
     return index;
@@ -97,7 +97,9 @@ std::vector<ResultChange> diffResults(const ResultOrder& order, const std::vecto
 }
 
 QueryView::QueryView(Query query, std::shared_ptr<DocumentPool> pool)
-    : query_(std::move(query)), order_(resultOrder(query_)), pool_(pool ? std::move(pool) : std::make_shared<DocumentPool>()) {}
+    : query_(std::move(query)),
+      order_(resultOrder(query_)),
+      pool_(pool ? std::move(pool) : std::make_shared<DocumentPool>()) {}
 
 ViewSnapshot QueryView::reset(std::vector<Document> documents) {
     std::vector<SharedDocument> shared;

@@ -39,7 +39,8 @@ ResourcePath ResourcePath::parse(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = text.find('/', start);
-        const std::string_view segment = text.substr(start, slash == std::string_view::npos ? text.npos : slash - start);
+        const std::string_view segment =
+            text.substr(start, slash == std::string_view::npos ? text.npos : slash - start);
         checkSegment(segment, text);
         segments.emplace_back(segment);
         if (slash == std::string_view::npos) break;

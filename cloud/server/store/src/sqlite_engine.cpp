@@ -74,9 +74,11 @@ Document readDocument(const ResourcePath& path, std::string_view fields, std::in
     try {
         document.fields = readFields(fields);
     } catch (const nlohmann::json::exception& e) {
-        fail(ErrorCode::dataLoss, "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
+        fail(ErrorCode::dataLoss,
+             "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
     } catch (const StoreError& e) {
-        fail(ErrorCode::dataLoss, "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
+        fail(ErrorCode::dataLoss,
+             "The stored document " + store::quoted(path.toString()) + " is unreadable: " + e.what());
     }
     document.createTime = Timestamp{created};
     document.updateTime = Timestamp{updated};
@@ -88,7 +90,8 @@ constexpr const char* selectStored =
     "SELECT fields, create_time, update_time, tenant, bytes FROM documents WHERE path = ?";
 constexpr const char* selectTenant = "SELECT tenant, bytes FROM documents WHERE path = ?";
 constexpr const char* insertDocument =
-    "INSERT INTO documents (path, parent, fields, create_time, update_time, tenant, bytes) VALUES (?, ?, ?, ?, ?, ?, ?)";
+    "INSERT INTO documents (path, parent, fields, create_time, update_time, tenant, bytes) VALUES (?, ?, ?, ?, ?, ?, "
+    "?)";
 constexpr const char* updateDocument =
     "UPDATE documents SET fields = ?, create_time = ?, update_time = ?, tenant = ?, bytes = ? WHERE path = ?";
 constexpr const char* addTenantBytes =
@@ -105,7 +108,7 @@ constexpr const char* deleteValue = "DELETE FROM field_index WHERE parent = ? AN
 constexpr const char* deleteElement = "DELETE FROM array_index WHERE parent = ? AND field = ? AND key = ? AND path = ?";
 constexpr const char* deleteEntry = "DELETE FROM composite_entries WHERE index_id = ? AND parent = ? AND key = ?";
 // A key range of one composite index, in key order or against it, with each entry's document.
-#define VELMORANT_SCAN_ENTRIES(direction)                                                                      \
+#define VELMORANT_SCAN_ENTRIES(direction)                                                                           \
     "SELECT d.path, d.fields, d.create_time, d.update_time, e.key FROM composite_entries e CROSS JOIN documents d " \
     "ON d.path = e.path WHERE e.index_id = ? AND e.parent = ? AND e.key >= ? AND e.key < ? ORDER BY e.key " direction
 constexpr const char* scanAscending = VELMORANT_SCAN_ENTRIES("ASC");
@@ -222,7 +225,8 @@ public:
             update.run();
         } else {
             SqlStatement& insert = engine_.cached(insertDocument);
-            insert.bindAll({path, parent, fields, document.createTime.micros, document.updateTime.micros, tenant, bytes});
+            insert.bindAll(
+                {path, parent, fields, document.createTime.micros, document.updateTime.micros, tenant, bytes});
             insert.run();
         }
         if (tenant == storedTenant) {
@@ -373,7 +377,9 @@ void SqliteEngine::giveBack(const std::string& sql, std::unique_ptr<SqlStatement
     idle_[sql].push_back(std::move(statement));
 }
 
-std::optional<Document> SqliteEngine::get(const ResourcePath& path) { return getDocument(cached(selectDocument), path); }
+std::optional<Document> SqliteEngine::get(const ResourcePath& path) {
+    return getDocument(cached(selectDocument), path);
+}
 
 std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     checkQuery(query);
@@ -552,7 +558,8 @@ void SqliteEngine::useIndexes(const std::vector<IndexDefinition>& definitions) {
         missing.push_back(i);
     }
     for (const auto& [name, id] : stored) {
-        for (const char* sql : {"DELETE FROM composite_entries WHERE index_id = ?", "DELETE FROM composite_indexes WHERE id = ?"}) {
+        for (const char* sql :
+             {"DELETE FROM composite_entries WHERE index_id = ?", "DELETE FROM composite_indexes WHERE id = ?"}) {
             SqlStatement drop(db_, sql);
             drop.bind(1, id);
             drop.run();
@@ -582,7 +589,8 @@ void SqliteEngine::useIndexes(const std::vector<IndexDefinition>& definitions) {
         throw;
     }
     indexesByCollection_.clear();
-    for (std::size_t i = 0; i < indexes_.size(); ++i) indexesByCollection_[indexes_[i].definition.collectionId].push_back(i);
+    for (std::size_t i = 0; i < indexes_.size(); ++i)
+        indexesByCollection_[indexes_[i].definition.collectionId].push_back(i);
     reported_.clear();
 }
 
@@ -617,7 +625,9 @@ void SqliteEngine::keepTenantBytes() {
         }
     }
     execSql(db_, "DELETE FROM tenant_bytes");
-    execSql(db_, "INSERT INTO tenant_bytes (tenant, bytes) SELECT tenant, SUM(bytes) FROM documents WHERE tenant <> '' GROUP BY tenant");
+    execSql(db_,
+            "INSERT INTO tenant_bytes (tenant, bytes) SELECT tenant, SUM(bytes) FROM documents WHERE tenant <> '' "
+            "GROUP BY tenant");
     setMark(db_, recorded);
     transaction.commit(lastCommitTime());
 }
@@ -629,7 +639,8 @@ void SqliteEngine::dropOverlongIndexRows() {
     // long values went unindexed. (Composite entries need no such pass: an index scan checks
     // every document it reads against the query.)
     Transaction transaction(*this);
-    for (const char* sql : {"DELETE FROM field_index WHERE length(key) > ?", "DELETE FROM array_index WHERE length(key) > ?"}) {
+    for (const char* sql :
+         {"DELETE FROM field_index WHERE length(key) > ?", "DELETE FROM array_index WHERE length(key) > ?"}) {
         SqlStatement drop(db_, sql);
         drop.bind(1, static_cast<std::int64_t>(maxIndexKeyBytes));
         drop.run();

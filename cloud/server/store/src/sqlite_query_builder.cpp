@@ -27,7 +27,8 @@ Clause keyCondition(const Filter& filter, const std::string& alias) {
     switch (filter.op) {
     case FilterOp::equal:
     case FilterOp::arrayContains: return {key + " = ?", {blob(indexKey(v))}};
-    case FilterOp::notEqual: return {key + " <> ? AND " + key + " >= ?", {blob(indexKey(v)), blob(nonNullLowerBound())}};
+    case FilterOp::notEqual:
+        return {key + " <> ? AND " + key + " >= ?", {blob(indexKey(v)), blob(nonNullLowerBound())}};
     case FilterOp::lessThan: return {key + " >= ? AND " + key + " < ?", {blob(kindLowerBound(v)), blob(indexKey(v))}};
     case FilterOp::lessThanOrEqual:
         return {key + " >= ? AND " + key + " <= ?", {blob(kindLowerBound(v)), blob(indexKey(v))}};
@@ -91,7 +92,8 @@ std::vector<SqlDriver> driverCandidates(const Query& query) {
     std::vector<SqlDriver> candidates;
     for (const std::size_t i : filters) {
         const Filter& f = query.filters[i];
-        const bool ordered = !order.fields.empty() && f.op != FilterOp::arrayContains && f.field == order.fields.front().field;
+        const bool ordered =
+            !order.fields.empty() && f.op != FilterOp::arrayContains && f.field == order.fields.front().field;
         candidates.push_back({i, ordered});
     }
     if (!order.fields.empty()) candidates.push_back({std::nullopt, true});

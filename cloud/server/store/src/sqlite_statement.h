@@ -62,8 +62,7 @@ public:
         failSql(db_, "A store statement failed");
     }
     void run() {
-        while (step()) {
-        }
+        while (step()) {}
         sqlite3_reset(statement_);
     }
     void reset() {
@@ -79,7 +78,8 @@ public:
     }
     std::string text(int column) const {
         const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
 

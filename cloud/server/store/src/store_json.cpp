@@ -66,7 +66,8 @@ Filter fieldFilterFromJson(const json& j) {
     Filter filter;
     filter.field = fieldReference(member(j, "field", "fieldFilter"), "fieldFilter.field");
     const std::string& op = text(member(j, "op", "fieldFilter"), "fieldFilter.op");
-    const auto found = std::find_if(operatorNames.begin(), operatorNames.end(), [&](auto& p) { return p.second == op; });
+    const auto found =
+        std::find_if(operatorNames.begin(), operatorNames.end(), [&](auto& p) { return p.second == op; });
     if (found == operatorNames.end()) bad("Unknown filter operator \"" + op + "\".");
     filter.op = found->first;
     const json& value = member(j, "value", "fieldFilter");
@@ -161,7 +162,8 @@ Write writeFromJson(const json& j) {
             std::vector<FieldPath> paths;
             if (mask.contains("fieldPaths")) {
                 if (!mask["fieldPaths"].is_array()) bad("updateMask.fieldPaths must be an array.");
-                for (const auto& path : mask["fieldPaths"]) paths.push_back(FieldPath::parse(text(path, "A mask path")));
+                for (const auto& path : mask["fieldPaths"])
+                    paths.push_back(FieldPath::parse(text(path, "A mask path")));
             }
             write.mask = std::move(paths);
         }
@@ -192,7 +194,8 @@ json writeToJson(const Write& write) {
         }
     }
     if (write.precondition.exists) j["currentDocument"] = {{"exists", *write.precondition.exists}};
-    if (write.precondition.updateTime) j["currentDocument"] = {{"updateTime", formatTimestamp(*write.precondition.updateTime)}};
+    if (write.precondition.updateTime)
+        j["currentDocument"] = {{"updateTime", formatTimestamp(*write.precondition.updateTime)}};
     return j;
 }
 
@@ -215,15 +218,18 @@ Query queryFromJson(const json& j) {
         if (!orderBy->is_array()) bad("structuredQuery.orderBy must be an array.");
         if (orderBy->size() > maxOrderBys) bad("A query has at most 10 order-bys.");
     }
-    if (const auto where = structured.find("where"); where != structured.end()) filtersFromJson(*where, query.filters, 0);
+    if (const auto where = structured.find("where"); where != structured.end())
+        filtersFromJson(*where, query.filters, 0);
     if (orderBy != structured.end()) {
         for (const auto& item : *orderBy) {
             onlyMembers(item, {"field", "direction"}, "orderBy");
             OrderBy order{fieldReference(member(item, "field", "orderBy"), "orderBy.field")};
             if (item.contains("direction")) {
                 const std::string& direction = text(item["direction"], "orderBy.direction");
-                if (direction == "DESCENDING") order.direction = Direction::descending;
-                else if (direction != "ASCENDING") bad("orderBy.direction must be ASCENDING or DESCENDING.");
+                if (direction == "DESCENDING")
+                    order.direction = Direction::descending;
+                else if (direction != "ASCENDING")
+                    bad("orderBy.direction must be ASCENDING or DESCENDING.");
             }
             query.orderBy.push_back(std::move(order));
         }
@@ -241,7 +247,8 @@ json queryToJson(const Query& query) {
     if (!query.filters.empty()) {
         json filters = json::array();
         for (const auto& f : query.filters) {
-            const auto name = std::find_if(operatorNames.begin(), operatorNames.end(), [&](auto& p) { return p.first == f.op; });
+            const auto name =
+                std::find_if(operatorNames.begin(), operatorNames.end(), [&](auto& p) { return p.first == f.op; });
             filters.push_back({{"fieldFilter",
                                 {{"field", {{"fieldPath", f.field.toString()}}},
                                  {"op", std::string(name->second)},
@@ -282,10 +289,14 @@ CommitRequest commitRequestFromJson(const json& j) {
         if (j["reads"].size() > maxWritesPerCommit) bad("A commit lists at most 500 reads.");
         for (const auto& r : j["reads"]) {
             onlyMembers(r, {"document", "updateTime", "exists"}, "A read");
-            ReadVersion read{ResourcePath::parseDocument(text(member(r, "document", "A read"), "document")), std::nullopt};
-            if (r.contains("updateTime") == r.contains("exists")) bad("A read holds either updateTime or exists: false.");
-            if (r.contains("updateTime")) read.updateTime = parseTimestamp(text(r["updateTime"], "updateTime"));
-            else if (r["exists"] != false) bad("A read of an existing document gives its updateTime.");
+            ReadVersion read{ResourcePath::parseDocument(text(member(r, "document", "A read"), "document")),
+                             std::nullopt};
+            if (r.contains("updateTime") == r.contains("exists"))
+                bad("A read holds either updateTime or exists: false.");
+            if (r.contains("updateTime"))
+                read.updateTime = parseTimestamp(text(r["updateTime"], "updateTime"));
+            else if (r["exists"] != false)
+                bad("A read of an existing document gives its updateTime.");
             request.reads.push_back(std::move(read));
         }
     }
@@ -300,8 +311,9 @@ json commitRequestToJson(const CommitRequest& request) {
     if (!request.reads.empty()) {
         json reads = json::array();
         for (const auto& r : request.reads) {
-            reads.push_back(r.updateTime ? json{{"document", r.path.toString()}, {"updateTime", formatTimestamp(*r.updateTime)}}
-                                         : json{{"document", r.path.toString()}, {"exists", false}});
+            reads.push_back(r.updateTime
+                                ? json{{"document", r.path.toString()}, {"updateTime", formatTimestamp(*r.updateTime)}}
+                                : json{{"document", r.path.toString()}, {"exists", false}});
         }
         j["reads"] = std::move(reads);
     }
@@ -313,7 +325,8 @@ json commitResultToJson(const CommitResult& result) {
     for (const auto& w : result.writeResults) {
         json transformResults = json::array();
         for (const auto& v : w.transformResults) transformResults.push_back(valueToJson(v));
-        writeResults.push_back({{"updateTime", timestampOrNull(w.updateTime)}, {"transformResults", std::move(transformResults)}});
+        writeResults.push_back(
+            {{"updateTime", timestampOrNull(w.updateTime)}, {"transformResults", std::move(transformResults)}});
     }
     return {{"commitTime", formatTimestamp(result.commitTime)}, {"writeResults", std::move(writeResults)}};
 }

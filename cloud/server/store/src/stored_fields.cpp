@@ -109,7 +109,8 @@ private:
     std::uint64_t fixed() {
         if (left() < 8) corrupt();
         std::uint64_t n = 0;
-        for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[at_ + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            n |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[at_ + i])) << (8 * i);
         at_ += 8;
         return n;
     }

@@ -14,7 +14,8 @@ std::optional<std::string> dealershipOf(const ResourcePath& path, const Map& fie
     return std::nullopt;
 }
 
-std::string tenantOf(const ResourcePath& path, const Map& fields, const std::string& writer, const std::string& stored) {
+std::string tenantOf(const ResourcePath& path, const Map& fields, const std::string& writer,
+                     const std::string& stored) {
     if (!path.segments().empty() && path.segments().front() == "serverDuties") return {};
     if (const auto dealership = dealershipOf(path, fields)) return dealershipTenant(*dealership);
     if (!writer.empty()) return accountTenant(writer);

@@ -137,9 +137,12 @@ Value decode(const json& j, int depth) {
         GeoPoint point;
         for (const auto& [name, number] : body.items()) {
             if (!number.is_number()) badValue("latitude and longitude must be numbers.");
-            if (name == "latitude") point.latitude = number.get<double>();
-            else if (name == "longitude") point.longitude = number.get<double>();
-            else badValue("geoPointValue has an unknown member \"" + name + "\".");
+            if (name == "latitude")
+                point.latitude = number.get<double>();
+            else if (name == "longitude")
+                point.longitude = number.get<double>();
+            else
+                badValue("geoPointValue has an unknown member \"" + name + "\".");
         }
         if (!(point.latitude >= -90 && point.latitude <= 90) || !(point.longitude >= -180 && point.longitude <= 180)) {
             badValue("latitude must lie in [-90, 90] and longitude in [-180, 180].");
@@ -215,16 +218,14 @@ std::string formatTimestamp(Timestamp timestamp) {
     unsigned day = 0;
     civilFromDays(days, year, month, day);
     char text[40];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%06lldZ", static_cast<long long>(year), month,
-                  day, static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%06lldZ", static_cast<long long>(year),
+                  month, day, static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
                   static_cast<long long>(secondOfDay % 60), static_cast<long long>(fraction));
     return text;
 }
 
 Timestamp parseTimestamp(std::string_view text) {
-    auto bad = [&]() -> void {
-        badValue(store::quoted(text) + " is not an RFC 3339 time between years 1 and 9999.");
-    };
+    auto bad = [&]() -> void { badValue(store::quoted(text) + " is not an RFC 3339 time between years 1 and 9999."); };
     auto digits = [&](std::size_t at, std::size_t count) -> int {
         if (at + count > text.size()) bad();
         int result = 0;

@@ -12,11 +12,11 @@ struct VelmorantPluginDirectory;
 
 // What the engine hands the application. Pointers stay valid for the whole run.
 struct VelmorantHostContext {
-    int abiVersion;             // VELMORANT_APP_ABI_VERSION
-    void* qmlEngine;            // the engine's QQmlEngine
-    void* window;               // the QQuickWindow the application draws into
+    int abiVersion;                                  // VELMORANT_APP_ABI_VERSION
+    void* qmlEngine;                                 // the engine's QQmlEngine
+    void* window;                                    // the QQuickWindow the application draws into
     const struct VelmorantPluginDirectory* plugins;  // implementations published by the native plugins
-    const char* const* arguments;  // UTF-8 entry arguments
+    const char* const* arguments;                    // UTF-8 entry arguments
     int argumentCount;
 };
 

@@ -16,10 +16,10 @@ namespace velmorant::engine {
 
 // What the engine needs to start the application.
 struct Project {
-    std::filesystem::path assetsPath;      // the engine's asset folder inside the data folder
-    std::filesystem::path icuDataPath;     // "icudtl.dat" inside the data folder
-    std::filesystem::path aotLibraryPath;  // the compiled application, "app.so" inside the data folder
-    std::string entrypoint;                // empty: the application's default entry ("main")
+    std::filesystem::path assetsPath;              // the engine's asset folder inside the data folder
+    std::filesystem::path icuDataPath;             // "icudtl.dat" inside the data folder
+    std::filesystem::path aotLibraryPath;          // the compiled application, "app.so" inside the data folder
+    std::string entrypoint;                        // empty: the application's default entry ("main")
     std::vector<std::string> entrypointArguments;  // UTF-8, handed to the entry
 };
 

@@ -16,10 +16,10 @@ struct GeoPosition {
     double latitude = 0;   // degrees
     double longitude = 0;  // degrees
     // The facility's other readings; a negative accuracy or a NaN means not known.
-    double accuracy = -1;  // metres
-    double altitude = 0;   // metres, NaN when not known
-    double speed = -1;     // metres per second
-    double heading = -1;   // degrees
+    double accuracy = -1;          // metres
+    double altitude = 0;           // metres, NaN when not known
+    double speed = -1;             // metres per second
+    double heading = -1;           // degrees
     std::int64_t timestampMs = 0;  // milliseconds since the epoch (UTC), 0 when not known
 };
 

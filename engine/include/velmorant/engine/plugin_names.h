@@ -16,8 +16,7 @@ inline constexpr std::string_view kUrlLauncher = "url_launcher";
 
 // Every host registers its plugins once, in this order.
 inline constexpr std::array<std::string_view, 8> kRegistrationOrder = {
-    kCloudStore, kFileDialog, kAppAttestation, kAuthentication,
-    kCloudCore,  kStorage,    kGeolocation,    kUrlLauncher,
+    kCloudStore, kFileDialog, kAppAttestation, kAuthentication, kCloudCore, kStorage, kGeolocation, kUrlLauncher,
 };
 
 }  // namespace velmorant::engine::plugins

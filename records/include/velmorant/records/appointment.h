@@ -8,11 +8,12 @@ namespace velmorant::records {
 // The life of an appointment, in declaration order.
 enum class AppointmentStatus { solicitada, confirmada, enTaller, lista, entregada, cancelada };
 
-inline constexpr StoredWords<AppointmentStatus, 6> kAppointmentStatusWords({{{AppointmentStatus::solicitada, "solicitada"},
-                                                                             {AppointmentStatus::confirmada, "confirmada"},
-                                                                             {AppointmentStatus::enTaller, "en_taller"},
-                                                                             {AppointmentStatus::lista, "lista"},
-                                                                             {AppointmentStatus::entregada, "entregada"},
-                                                                             {AppointmentStatus::cancelada, "cancelada"}}});
+inline constexpr StoredWords<AppointmentStatus, 6> kAppointmentStatusWords(
+    {{{AppointmentStatus::solicitada, "solicitada"},
+      {AppointmentStatus::confirmada, "confirmada"},
+      {AppointmentStatus::enTaller, "en_taller"},
+      {AppointmentStatus::lista, "lista"},
+      {AppointmentStatus::entregada, "entregada"},
+      {AppointmentStatus::cancelada, "cancelada"}}});
 
 }  // namespace velmorant::records

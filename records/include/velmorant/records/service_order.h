@@ -21,7 +21,8 @@ inline constexpr StoredWords<OrderStatus, 8> kOrderStatusWords({{{OrderStatus::a
 // The customer's answer to the quote.
 enum class ApprovalStatus { pending, approved, rejected };
 
-inline constexpr StoredWords<ApprovalStatus, 3> kApprovalWords(
-    {{{ApprovalStatus::pending, "pending"}, {ApprovalStatus::approved, "approved"}, {ApprovalStatus::rejected, "rejected"}}});
+inline constexpr StoredWords<ApprovalStatus, 3> kApprovalWords({{{ApprovalStatus::pending, "pending"},
+                                                                 {ApprovalStatus::approved, "approved"},
+                                                                 {ApprovalStatus::rejected, "rejected"}}});
 
 }  // namespace velmorant::records

@@ -13,8 +13,8 @@ const NotifierProvider<AppointmentController> appointmentControllerProvider;
 namespace {
 
 // The actions as coroutines over values, so nothing they use lives in a lambda's captures.
-Task<QString> createAppointmentNow(std::shared_ptr<AppointmentRepository> repository, QString uid, QString notes, QString slotKey,
-                        QDateTime start, Vehicle vehicle) {
+Task<QString> createAppointmentNow(std::shared_ptr<AppointmentRepository> repository, QString uid, QString notes,
+                                   QString slotKey, QDateTime start, Vehicle vehicle) {
     co_return co_await repository->createAppointment(std::move(uid), std::move(notes), std::move(slotKey),
                                                      std::move(start), std::move(vehicle));
 }
@@ -73,7 +73,8 @@ Task<std::optional<QString>> AppointmentController::create(QString notes, QStrin
     const std::optional<QString> uid = staffUid();
     if (!uid) return noId();
     auto repository = ref().read(appointmentRepositoryProvider);
-    auto started = std::make_shared<Task<QString>>(createAppointmentNow(repository, *uid, notes, slotKey, start, vehicle));
+    auto started =
+        std::make_shared<Task<QString>>(createAppointmentNow(repository, *uid, notes, slotKey, start, vehicle));
     return runFor([started]() -> Task<QString> { co_return co_await std::move(*started); });
 }
 

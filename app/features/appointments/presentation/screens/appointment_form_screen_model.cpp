@@ -54,8 +54,8 @@ void AppointmentFormScreenModel::submit(const QString& notes) {
 Task<> AppointmentFormScreenModel::submitNow(QString notes, Slot slot, QDate day, Vehicle vehicle) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
-    const std::optional<QString> id =
-        co_await scope->notifier(appointmentControllerProvider).create(notes, slot.key, slotStart(day, slot.label), vehicle);
+    const std::optional<QString> id = co_await scope->notifier(appointmentControllerProvider)
+                                          .create(notes, slot.key, slotStart(day, slot.label), vehicle);
     if (!guard || !id) co_return;  // gone, or the error snack bar says why
     showMessage(LocalizationScope::instance().texts().appointmentBooked());
     scope->read(appRouterProvider)->replace(Routes::staffAppointment(*id));

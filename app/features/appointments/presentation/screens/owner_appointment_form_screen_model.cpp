@@ -22,8 +22,9 @@ OwnerAppointmentFormScreenModel::OwnerAppointmentFormScreenModel(QObject* parent
 QVariantList OwnerAppointmentFormScreenModel::vehicleChoices() const {
     QVariantList out;
     for (const Vehicle& v : vehicles_) {
-        out.append(QVariantMap{{QStringLiteral("id"), v.id},
-                               {QStringLiteral("text"), v.plate + QStringLiteral(" · ") + (v.brand + u' ' + v.model).trimmed()}});
+        out.append(QVariantMap{
+            {QStringLiteral("id"), v.id},
+            {QStringLiteral("text"), v.plate + QStringLiteral(" · ") + (v.brand + u' ' + v.model).trimmed()}});
     }
     return out;
 }
@@ -79,8 +80,8 @@ void OwnerAppointmentFormScreenModel::submit(const QString& notes) {
 Task<> OwnerAppointmentFormScreenModel::submitNow(QString notes, Slot slot, QDate day, Vehicle vehicle) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
-    const std::optional<QString> id =
-        co_await scope->notifier(appointmentControllerProvider).request(notes, slot.key, slotStart(day, slot.label), vehicle);
+    const std::optional<QString> id = co_await scope->notifier(appointmentControllerProvider)
+                                          .request(notes, slot.key, slotStart(day, slot.label), vehicle);
     if (!guard || !id) co_return;
     showMessage(LocalizationScope::instance().texts().appointmentRequested());
     scope->read(appRouterProvider)->pop();
@@ -100,8 +101,9 @@ void OwnerAppointmentFormScreenModel::update(Ref& ref) {
     range_ = dayPickerRange(day_, dealership_);
     const AsyncValue<QList<Appointment>> mine = ref.watch(myAppointmentsProvider);
     const QList<Appointment>* own = mine.hasError() ? nullptr : mine.valueOrNull();
-    choice_.daySlots = dealership_ ? computeDaySlots(day_, *dealership_, countTakenSlots(own ? *own : QList<Appointment>()))
-                                : QList<Slot>();
+    choice_.daySlots = dealership_
+                           ? computeDaySlots(day_, *dealership_, countTakenSlots(own ? *own : QList<Appointment>()))
+                           : QList<Slot>();
     busy_ = ref.watch(appointmentControllerProvider).isLoading();
     listenForErrors(ref, appointmentControllerProvider);
 }

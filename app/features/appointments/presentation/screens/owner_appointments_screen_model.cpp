@@ -40,7 +40,8 @@ void OwnerAppointmentsScreenModel::update(Ref& ref) {
     const QString locale = LocalizationScope::instance().localeName();
     if (const QList<Appointment>* list = mine.valueOrNull()) {
         for (const Appointment& a : *list) {
-            const bool cancellable = a.status == AppointmentStatus::solicitada || a.status == AppointmentStatus::confirmada;
+            const bool cancellable =
+                a.status == AppointmentStatus::solicitada || a.status == AppointmentStatus::confirmada;
             cards_.append(QVariantMap{{QStringLiteral("id"), a.id},
                                       {QStringLiteral("when"), Formatters::dateTime(a.shownStart(), locale)},
                                       {QStringLiteral("status"), appointmentStatusValue(a.status)},

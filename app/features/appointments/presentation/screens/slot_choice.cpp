@@ -37,8 +37,9 @@ DayPickerRange dayPickerRange(QDate day, const std::optional<Dealership>& dealer
     const QDateTime now = Clock::now();
     // A stored horizon beyond the longest the service accepts is read as that: a date picker needs a
     // real last date.
-    const qint64 ahead = std::clamp<qint64>(dealership ? dealership->slotConfig.maxDaysAhead : records::kMaxDaysAhead.unset, 0,
-                                            records::kMaxDaysAhead.most);
+    const qint64 ahead =
+        std::clamp<qint64>(dealership ? dealership->slotConfig.maxDaysAhead : records::kMaxDaysAhead.unset, 0,
+                           records::kMaxDaysAhead.most);
     const QDate first = now.date();
     const QDate last = std::max(first, now.addDays(ahead).date());
     return {first, last, clampDate(day, first, last)};

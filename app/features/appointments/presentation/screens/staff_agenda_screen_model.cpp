@@ -83,7 +83,9 @@ QString StaffAgendaScreenModel::emptyMessage() const {
     return !closed_ && frontDesk_ ? activeTexts().agendaBookHint() : QString();
 }
 
-QString StaffAgendaScreenModel::bookTooltip() const { return activeTexts().agendaBook() + QStringLiteral("  (Ctrl+Shift+N)"); }
+QString StaffAgendaScreenModel::bookTooltip() const {
+    return activeTexts().agendaBook() + QStringLiteral("  (Ctrl+Shift+N)");
+}
 
 void StaffAgendaScreenModel::selectDay(QDate day) {
     guarded([&] {
@@ -154,7 +156,8 @@ void StaffAgendaScreenModel::update(Ref& ref) {
     // A failing request query hides the banner.
     const AsyncValue<QList<Appointment>> pending = ref.watch(pendingRequestsProvider);
     const QList<Appointment>* requests = pending.hasError() ? nullptr : pending.valueOrNull();
-    bannerText_ = requests && !requests->isEmpty() ? activeTexts().agendaRequestsToConfirm(int(requests->size())) : QString();
+    bannerText_ =
+        requests && !requests->isEmpty() ? activeTexts().agendaRequestsToConfirm(int(requests->size())) : QString();
     bannerTarget_ = requests && !requests->isEmpty() ? requests->first().id : QString();
 
     const AsyncValue<QList<Appointment>> day = watchContent(ref, dayAppointmentsProvider);
@@ -162,12 +165,12 @@ void StaffAgendaScreenModel::update(Ref& ref) {
     if (const QList<Appointment>* list = day.valueOrNull()) {
         const QString locale = LocalizationScope::instance().localeName();
         for (const Appointment& a : *list) {
-            rows_.append(QVariantMap{
-                {QStringLiteral("id"), a.id},
-                {QStringLiteral("time"), Formatters::timeOnly(a.shownStart(), locale)},
-                {QStringLiteral("title"), a.vehicleLabel.value_or(QStringLiteral("—"))},
-                {QStringLiteral("subtitle"), a.ownerName.value_or(activeTexts().appointmentNoCustomer())},
-                {QStringLiteral("status"), appointmentStatusValue(a.status)}});
+            rows_.append(
+                QVariantMap{{QStringLiteral("id"), a.id},
+                            {QStringLiteral("time"), Formatters::timeOnly(a.shownStart(), locale)},
+                            {QStringLiteral("title"), a.vehicleLabel.value_or(QStringLiteral("—"))},
+                            {QStringLiteral("subtitle"), a.ownerName.value_or(activeTexts().appointmentNoCustomer())},
+                            {QStringLiteral("status"), appointmentStatusValue(a.status)}});
         }
     }
 }

@@ -79,7 +79,8 @@ void StaffAppointmentScreenModel::openOrder() {
 
 Task<> StaffAppointmentScreenModel::confirmNow(Appointment shown) {
     OwnerGuard guard(this);
-    const bool done = co_await container()->notifier(appointmentControllerProvider)
+    const bool done = co_await container()
+                          ->notifier(appointmentControllerProvider)
                           .confirm(shown.id, shown.slotKey.value_or(QString()), shown.requestedStart);
     if (guard && done) showMessage(activeTexts().appointmentConfirmed());
 }
@@ -116,8 +117,8 @@ Task<> StaffAppointmentScreenModel::openOrderNow(QString vehicleId) {
         co_return;
     }
     const std::optional<Vehicle>& vehicle = *fetched.value;
-    scope->read(appRouterProvider)->push(QStringLiteral("/staff/orders/new"),
-                                         vehicle ? QVariant::fromValue(*vehicle) : QVariant());
+    scope->read(appRouterProvider)
+        ->push(QStringLiteral("/staff/orders/new"), vehicle ? QVariant::fromValue(*vehicle) : QVariant());
 }
 
 void StaffAppointmentScreenModel::update(Ref& ref) {

@@ -20,8 +20,8 @@ Task<> signInThenPersist(std::shared_ptr<AuthRepository> repository, ProviderCon
     co_await persistPendingRole(container);
 }
 
-Task<> signUpThenPersist(std::shared_ptr<AuthRepository> repository, ProviderContainer* container,
-                         QString displayName, QString email, QString password) {
+Task<> signUpThenPersist(std::shared_ptr<AuthRepository> repository, ProviderContainer* container, QString displayName,
+                         QString email, QString password) {
     co_await repository->signUpWithEmail(std::move(displayName), std::move(email), std::move(password));
     co_await persistPendingRole(container);
 }

@@ -14,9 +14,7 @@
 namespace velmorant {
 namespace {
 
-QString roleQuery(bool asStaff) {
-    return asStaff ? QStringLiteral("?as=staff") : QStringLiteral("?as=owner");
-}
+QString roleQuery(bool asStaff) { return asStaff ? QStringLiteral("?as=staff") : QStringLiteral("?as=owner"); }
 
 }  // namespace
 
@@ -113,7 +111,8 @@ void LoginScreenModel::continueWithGoogle() {
 
 void LoginScreenModel::continueWithPhone() {
     guarded([&] {
-        if (container()) container()->read(appRouterProvider)->push(QStringLiteral("/login/phone") + roleQuery(asStaff_));
+        if (container())
+            container()->read(appRouterProvider)->push(QStringLiteral("/login/phone") + roleQuery(asStaff_));
     });
 }
 

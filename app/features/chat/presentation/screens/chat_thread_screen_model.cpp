@@ -29,10 +29,13 @@ namespace {
 Task<> awaitWrite(std::shared_ptr<cloud::StoreClient> store, Task<> write, std::function<void()> queued) {
     QMetaObject::Connection offline;
     if (store && !write.isReady()) {
-        if (!store->isListening()) queued();
-        else offline = QObject::connect(store.get(), &cloud::StoreClient::listenConnectionChanged, store.get(), [queued](bool open) {
-                 if (!open) queued();
-             });
+        if (!store->isListening())
+            queued();
+        else
+            offline = QObject::connect(store.get(), &cloud::StoreClient::listenConnectionChanged, store.get(),
+                                       [queued](bool open) {
+                                           if (!open) queued();
+                                       });
     }
     const std::exception_ptr failure = (co_await outcomeOf(std::move(write))).failure;
     QObject::disconnect(offline);
@@ -44,7 +47,8 @@ Task<> uploadThenSend(std::shared_ptr<MediaRepository> media, std::shared_ptr<Ch
                       std::shared_ptr<cloud::StoreClient> store, QByteArray bytes, Chat chat, QString uid,
                       std::function<void()> queued) {
     const QString url = co_await media->uploadChatPhoto(std::move(bytes), chat.id, chat.dealershipId);
-    co_await awaitWrite(std::move(store), repository->sendImage(chat.id, chat.dealershipId, url, uid), std::move(queued));
+    co_await awaitWrite(std::move(store), repository->sendImage(chat.id, chat.dealershipId, url, uid),
+                        std::move(queued));
 }
 
 }  // namespace
@@ -68,12 +72,13 @@ QVariantMap ChatThreadScreenModel::rowFor(const ChatMessage& message, const std:
     const bool own = uid && message.senderUid == *uid;
     const bool fromCustomer = ownerUid && message.senderUid == *ownerUid;
     const bool photo = message.type == MessageType::image && message.imageUrl && !message.imageUrl->isEmpty();
-    return {{QStringLiteral("text"), message.text},
-            {QStringLiteral("imageUrl"), photo ? *message.imageUrl : QString()},
-            {QStringLiteral("photo"), photo},
-            {QStringLiteral("own"), own},
-            {QStringLiteral("customerLabel"), !own && fromCustomer},
-            {QStringLiteral("time"), message.createdAt ? Formatters::timeOnly(*message.createdAt, language) : QString()}};
+    return {
+        {QStringLiteral("text"), message.text},
+        {QStringLiteral("imageUrl"), photo ? *message.imageUrl : QString()},
+        {QStringLiteral("photo"), photo},
+        {QStringLiteral("own"), own},
+        {QStringLiteral("customerLabel"), !own && fromCustomer},
+        {QStringLiteral("time"), message.createdAt ? Formatters::timeOnly(*message.createdAt, language) : QString()}};
 }
 
 ChatThreadScreenModel::Excess ChatThreadScreenModel::excessOf(const QString& before, const QString& after,
@@ -87,7 +92,8 @@ ChatThreadScreenModel::Excess ChatThreadScreenModel::excessOf(const QString& bef
     while (prefix < shorter && before.at(prefix) == after.at(prefix)) ++prefix;
     if (prefix > 0 && after.at(prefix - 1).isHighSurrogate()) --prefix;
     qsizetype suffix = 0;
-    while (prefix + suffix < shorter && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) ++suffix;
+    while (prefix + suffix < shorter && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
     if (suffix > 0 && after.at(after.size() - suffix).isLowSurrogate()) --suffix;
     const qsizetype insertedEnd = after.size() - suffix;
     // The inserted part is at least as long as the growth, so the excess lies within it.
@@ -96,9 +102,7 @@ ChatThreadScreenModel::Excess ChatThreadScreenModel::excessOf(const QString& bef
     return {start, insertedEnd};
 }
 
-int ChatThreadScreenModel::maxLength() const {
-    return int(ChatRepository::maxMessageLength);
-}
+int ChatThreadScreenModel::maxLength() const { return int(ChatRepository::maxMessageLength); }
 
 void ChatThreadScreenModel::setChatId(const QString& id) {
     if (id == chatId_) return;
@@ -159,8 +163,10 @@ void ChatThreadScreenModel::update(Ref& ref) {
     // says it is gone instead. While the conversation loads they load beside it, their failure
     // not shown until the conversation is known.
     AsyncValue<QList<ChatMessage>> messages = AsyncValue<QList<ChatMessage>>::loading();
-    if (chat_) messages = watchContent(ref, chatMessagesProvider(chatId_));
-    else if (!missing_) messages = ref.watch(chatMessagesProvider(chatId_));
+    if (chat_)
+        messages = watchContent(ref, chatMessagesProvider(chatId_));
+    else if (!missing_)
+        messages = ref.watch(chatMessagesProvider(chatId_));
     orderPath_.clear();
     if (chat_ && chat_->serviceOrderId && !chat_->serviceOrderId->isEmpty())
         orderPath_ = isStaff ? Routes::staffOrder(*chat_->serviceOrderId) : Routes::ownerOrder(*chat_->serviceOrderId);
@@ -219,7 +225,8 @@ Task<> ChatThreadScreenModel::sendText(QString text, Chat chat, QString uid) {
         setBusy(false);
     };
     const std::exception_ptr failure =
-        (co_await outcomeOf(awaitWrite(store, repository->sendMessage(chat.id, chat.dealershipId, uid, text), release))).failure;
+        (co_await outcomeOf(awaitWrite(store, repository->sendMessage(chat.id, chat.dealershipId, uid, text), release)))
+            .failure;
     if (!guard) co_return;
     if (!failure) {
         release();
@@ -244,7 +251,8 @@ Task<std::optional<QByteArray>> ChatThreadScreenModel::pickImage() {
     ProviderContainer* scope = container();
     if (!scope) co_return std::nullopt;
     const auto picker = scope->read(imagePickerServiceProvider);
-    const std::optional<PhotoSource> source = co_await showPhotoSourceSheet(scope->read(platformCapabilitiesProvider), sourceSheet_);
+    const std::optional<PhotoSource> source =
+        co_await showPhotoSourceSheet(scope->read(platformCapabilitiesProvider), sourceSheet_);
     if (!source || !guard) co_return std::nullopt;
     std::optional<QByteArray> bytes = co_await picker->pick(*source);
     if (!guard) co_return std::nullopt;
@@ -273,7 +281,8 @@ Task<> ChatThreadScreenModel::sendImage(Chat chat, QString uid) {
         if (guard) setBusy(false);
     };
     const std::exception_ptr failure =
-        (co_await outcomeOf(uploadThenSend(media, repository, store, std::move(**picked.value), chat, uid, queued))).failure;
+        (co_await outcomeOf(uploadThenSend(media, repository, store, std::move(**picked.value), chat, uid, queued)))
+            .failure;
     if (!guard) co_return;
     setBusy(false);
     if (failure) emit errorRaised(errorText(failure));

@@ -34,9 +34,7 @@ void InboxScreenModel::setChatId(const QString& id) {
     requestUpdate();
 }
 
-QString InboxScreenModel::threadPath(const QString& id) const {
-    return Routes::chatThread(id, isStaff_);
-}
+QString InboxScreenModel::threadPath(const QString& id) const { return Routes::chatThread(id, isStaff_); }
 
 void InboxScreenModel::reopen(const QString& id) {
     guarded([&] {

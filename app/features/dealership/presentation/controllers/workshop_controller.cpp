@@ -12,9 +12,7 @@ const NotifierProvider<WorkshopController> workshopControllerProvider;
 
 namespace {
 
-Task<bool> refused() {
-    co_return false;
-}
+Task<bool> refused() { co_return false; }
 
 // The action as a coroutine over values, so nothing it uses lives in a lambda's captures.
 Task<> runAction(WorkshopController::DealershipAction action, QString dealershipId) {
@@ -65,8 +63,8 @@ Task<bool> WorkshopController::saveFeatures(DealershipFeatures features, Loyalty
     });
 }
 
-Task<bool> WorkshopController::savePlan(QList<MaintenanceInterval> intervals, QString name, std::optional<QString> planId,
-                                        VehicleType type) {
+Task<bool> WorkshopController::savePlan(QList<MaintenanceInterval> intervals, QString name,
+                                        std::optional<QString> planId, VehicleType type) {
     auto repository = ref().read(workshopRepositoryProvider);
     return runForDealership([repository, intervals, name, planId, type](QString id) {
         return repository->savePlan(id, intervals, name, planId, type);

@@ -25,7 +25,8 @@ public:
     Task<bool> saveWorkingHours(WorkingHours hours);
     Task<bool> saveSlotConfig(SlotConfig config);
     Task<bool> saveFeatures(DealershipFeatures features, LoyaltyConfig loyalty, TowingConfig towing);
-    Task<bool> savePlan(QList<MaintenanceInterval> intervals, QString name, std::optional<QString> planId, VehicleType type);
+    Task<bool> savePlan(QList<MaintenanceInterval> intervals, QString name, std::optional<QString> planId,
+                        VehicleType type);
     Task<bool> deletePlan(QString planId);
     Task<bool> setMemberActive(QString uid);
 

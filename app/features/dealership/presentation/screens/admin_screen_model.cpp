@@ -9,7 +9,8 @@
 
 namespace velmorant {
 
-QList<AdminScreenModel::Entry> AdminScreenModel::entriesFor(const AppLocalizations& texts, const SessionState& session) {
+QList<AdminScreenModel::Entry> AdminScreenModel::entriesFor(const AppLocalizations& texts,
+                                                            const SessionState& session) {
     const auto* staff = std::get_if<SessionStaff>(&session);
     if (!staff || staff->staffRole != StaffRole::admin) return {};
     QList<Entry> entries{
@@ -30,8 +31,11 @@ bool AdminScreenModel::isAdmin() const {
 QVariantList AdminScreenModel::entries() const {
     QVariantList list;
     for (const Entry& entry : entriesFor(LocalizationScope::instance().texts(), session_)) {
-        list.append(QVariantMap{{"icon", entry.icon}, {"title", entry.title}, {"subtitle", entry.subtitle},
-                                {"route", entry.route}, {"lines", entry.lines}});
+        list.append(QVariantMap{{"icon", entry.icon},
+                                {"title", entry.title},
+                                {"subtitle", entry.subtitle},
+                                {"route", entry.route},
+                                {"lines", entry.lines}});
     }
     return list;
 }
@@ -42,8 +46,6 @@ void AdminScreenModel::open(const QString& route) {
     });
 }
 
-void AdminScreenModel::update(Ref& ref) {
-    session_ = ref.watch(sessionProvider);
-}
+void AdminScreenModel::update(Ref& ref) { session_ = ref.watch(sessionProvider); }
 
 }  // namespace velmorant

@@ -25,11 +25,16 @@ TowingConfig FeaturesScreenModel::towingToSave(const TowingConfig& working, cons
 
 void FeaturesScreenModel::setFeature(const QString& name, bool on) {
     guarded([&] {
-        if (name == QStringLiteral("faultReports")) features_.faultReports = on;
-        else if (name == QStringLiteral("towing")) features_.towing = on;
-        else if (name == QStringLiteral("ratings")) features_.ratings = on;
-        else if (name == QStringLiteral("loyalty")) features_.loyalty = on;
-        else if (name == QStringLiteral("inspections")) features_.inspections = on;
+        if (name == QStringLiteral("faultReports"))
+            features_.faultReports = on;
+        else if (name == QStringLiteral("towing"))
+            features_.towing = on;
+        else if (name == QStringLiteral("ratings"))
+            features_.ratings = on;
+        else if (name == QStringLiteral("loyalty"))
+            features_.loyalty = on;
+        else if (name == QStringLiteral("inspections"))
+            features_.inspections = on;
         emit changed();
     });
 }

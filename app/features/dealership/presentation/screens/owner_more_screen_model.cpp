@@ -23,10 +23,12 @@ QString OwnerMoreScreenModel::pointsText() const {
 
 void OwnerMoreScreenModel::update(Ref& ref) {
     const auto userDoc = ref.watch(currentUserDocProvider);
-    const QVariantMap* doc = !userDoc.hasError() && userDoc.valueOrNull() && *userDoc.valueOrNull() ? &**userDoc.valueOrNull() : nullptr;
+    const QVariantMap* doc =
+        !userDoc.hasError() && userDoc.valueOrNull() && *userDoc.valueOrNull() ? &**userDoc.valueOrNull() : nullptr;
     const QVariant name = doc ? doc->value(QStringLiteral("displayName")) : QVariant();
     const QVariant phone = doc ? doc->value(QStringLiteral("phone")) : QVariant();
-    displayName_ = name.typeId() == QMetaType::QString && !name.toString().isEmpty() ? name.toString() : QStringLiteral("—");
+    displayName_ =
+        name.typeId() == QMetaType::QString && !name.toString().isEmpty() ? name.toString() : QStringLiteral("—");
     phone_ = phone.typeId() == QMetaType::QString ? phone.toString() : QString();
 
     const OwnerVehiclesSummary vehicles = ref.watch(ownerVehiclesSummaryProvider);

@@ -38,7 +38,9 @@ QVariantList PlansScreenModel::plans() const {
     const AppLocalizations& texts = LocalizationScope::instance().texts();
     QVariantList list;
     for (const MaintenancePlan& plan : plans_) {
-        list.append(QVariantMap{{"id", plan.id}, {"name", plan.name}, {"icon", vehicleTypeIcon(plan.vehicleType)},
+        list.append(QVariantMap{{"id", plan.id},
+                                {"name", plan.name},
+                                {"icon", vehicleTypeIcon(plan.vehicleType)},
                                 {"subtitle", planSubtitle(texts, plan)}});
     }
     return list;
@@ -80,7 +82,8 @@ void PlanSheetModel::setTypeIndex(int index) {
 
 QStringList PlanSheetModel::typeLabels() const {
     QStringList labels;
-    for (const VehicleType type : kVehicleTypes) labels << vehicleTypeLabel(LocalizationScope::instance().texts(), type);
+    for (const VehicleType type : kVehicleTypes)
+        labels << vehicleTypeLabel(LocalizationScope::instance().texts(), type);
     return labels;
 }
 

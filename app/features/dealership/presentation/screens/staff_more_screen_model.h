@@ -33,7 +33,8 @@ public:
     };
     // The rows under the card. Fault reports show while the dealership is unknown, or when it has
     // fault reports or towing on.
-    static Rows rowsFor(const AppLocalizations& texts, const SessionState& session, const std::optional<Dealership>& dealership);
+    static Rows rowsFor(const AppLocalizations& texts, const SessionState& session,
+                        const std::optional<Dealership>& dealership);
     // "3 vehicles · MXN".
     static QString dealershipLineFor(const AppLocalizations& texts, const Dealership& dealership);
 

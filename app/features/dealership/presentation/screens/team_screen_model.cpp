@@ -37,8 +37,12 @@ QList<TeamScreenModel::Row> TeamScreenModel::rowsFor(const AppLocalizations& tex
 QVariantList TeamScreenModel::members() const {
     QVariantList list;
     for (const Row& row : rowsFor(LocalizationScope::instance().texts(), members_, uid_)) {
-        list.append(QVariantMap{{"uid", row.uid}, {"title", row.title}, {"subtitle", row.subtitle},
-                                {"avatar", row.avatar}, {"removable", row.removable}, {"label", row.label}});
+        list.append(QVariantMap{{"uid", row.uid},
+                                {"title", row.title},
+                                {"subtitle", row.subtitle},
+                                {"avatar", row.avatar},
+                                {"removable", row.removable},
+                                {"label", row.label}});
     }
     return list;
 }
@@ -46,7 +50,8 @@ QVariantList TeamScreenModel::members() const {
 QVariantList TeamScreenModel::roles() const {
     QVariantList list;
     for (const StaffRole role : kStaffRoles)
-        list.append(QVariantMap{{"value", staffRoleValue(role)}, {"label", staffRoleLabel(LocalizationScope::instance().texts(), role)}});
+        list.append(QVariantMap{{"value", staffRoleValue(role)},
+                                {"label", staffRoleLabel(LocalizationScope::instance().texts(), role)}});
     return list;
 }
 

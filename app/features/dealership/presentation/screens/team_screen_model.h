@@ -27,7 +27,8 @@ public:
         bool removable = false;
         QString label;
     };
-    static QList<Row> rowsFor(const AppLocalizations& texts, const QList<Member>& members, const std::optional<QString>& uid);
+    static QList<Row> rowsFor(const AppLocalizations& texts, const QList<Member>& members,
+                              const std::optional<QString>& uid);
     static QString avatarOf(const QString& label);
 
     bool busy() const { return busy_; }

@@ -13,7 +13,8 @@
 namespace velmorant {
 namespace {
 
-std::optional<QString> unlessBlank(const QString& text, std::optional<QString> (*check)(const std::optional<QString>&)) {
+std::optional<QString> unlessBlank(const QString& text,
+                                   std::optional<QString> (*check)(const std::optional<QString>&)) {
     return text.trimmed().isEmpty() ? std::nullopt : check(text);
 }
 
@@ -78,7 +79,8 @@ QVariantList WorkshopScreenModel::days() const {
 
 QVariantList WorkshopScreenModel::slotRules() const {
     const AppLocalizations& texts = LocalizationScope::instance().texts();
-    const QStringList labels{texts.workshopSlotMinutes(), texts.workshopCapacity(), texts.workshopLeadTime(), texts.workshopMaxDays()};
+    const QStringList labels{texts.workshopSlotMinutes(), texts.workshopCapacity(), texts.workshopLeadTime(),
+                             texts.workshopMaxDays()};
     QVariantList list;
     for (int i = 0; i < int(kSlotConfigMembers.size()); ++i)
         list.append(QVariantMap{{"label", labels[i]},
@@ -105,7 +107,8 @@ void WorkshopScreenModel::setSlotRule(int rule, const QString& text) {
     guarded([&] { slots_ = withSlotRule(slots_, rule, text); });  // the field keeps its own text
 }
 
-bool WorkshopScreenModel::save(const QString& name, const QString& phone, const QString& email, const QString& address) {
+bool WorkshopScreenModel::save(const QString& name, const QString& phone, const QString& email,
+                               const QString& address) {
     return guardedOr(false, [&] {
         nameError_ = Validators::required(name);
         phoneError_ = unlessBlank(phone, Validators::phoneE164);

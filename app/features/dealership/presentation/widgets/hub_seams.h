@@ -16,8 +16,8 @@ namespace velmorant {
 extern const Provider<qint64> unreadNotificationsCountProvider;
 
 struct OwnerVehiclesSummary {
-    qint64 count = 0;                            // 0 while the list has no value
-    std::optional<QString> firstDealershipId;    // the dealership of the list's first vehicle
+    qint64 count = 0;                          // 0 while the list has no value
+    std::optional<QString> firstDealershipId;  // the dealership of the list's first vehicle
 };
 // The signed-in owner's vehicles, as the owner hub needs them.
 extern const Provider<OwnerVehiclesSummary> ownerVehiclesSummaryProvider;

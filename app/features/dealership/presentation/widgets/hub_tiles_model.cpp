@@ -14,13 +14,9 @@
 namespace velmorant {
 namespace {
 
-bool isStaff(const SessionState& session) {
-    return std::holds_alternative<SessionStaff>(session);
-}
+bool isStaff(const SessionState& session) { return std::holds_alternative<SessionStaff>(session); }
 
-Task<> ignoreResult(Task<> task) {
-    co_await std::move(task);
-}
+Task<> ignoreResult(Task<> task) { co_await std::move(task); }
 
 constexpr std::array<ThemeMode, 3> kModes{ThemeMode::system, ThemeMode::light, ThemeMode::dark};
 
@@ -80,36 +76,33 @@ QVariantList LanguageTileModel::choices() const {
 void LanguageTileModel::choose(const QString& code) {
     guarded([&] {
         if (!container()) return;
-        spawn(ignoreResult(container()->notifier(localeControllerProvider)
+        spawn(ignoreResult(container()
+                               ->notifier(localeControllerProvider)
                                .setLocale(code.isEmpty() ? std::nullopt : std::optional<QString>(code))));
     });
 }
 
-void LanguageTileModel::update(Ref& ref) {
-    locale_ = ref.watch(localeControllerProvider);
-}
+void LanguageTileModel::update(Ref& ref) { locale_ = ref.watch(localeControllerProvider); }
 
 QString ThemeTileModel::labelOf(const AppLocalizations& texts, ThemeMode mode) {
     switch (mode) {
-        case ThemeMode::light: return texts.themeLight();
-        case ThemeMode::dark: return texts.themeDark();
-        case ThemeMode::system: break;
+    case ThemeMode::light: return texts.themeLight();
+    case ThemeMode::dark: return texts.themeDark();
+    case ThemeMode::system: break;
     }
     return texts.themeSystem();
 }
 
 QString ThemeTileModel::iconOf(ThemeMode mode) {
     switch (mode) {
-        case ThemeMode::light: return QStringLiteral("light_mode");
-        case ThemeMode::dark: return QStringLiteral("dark_mode");
-        case ThemeMode::system: break;
+    case ThemeMode::light: return QStringLiteral("light_mode");
+    case ThemeMode::dark: return QStringLiteral("dark_mode");
+    case ThemeMode::system: break;
     }
     return QStringLiteral("brightness_auto");
 }
 
-QString ThemeTileModel::currentLabel() const {
-    return labelOf(LocalizationScope::instance().texts(), mode_);
-}
+QString ThemeTileModel::currentLabel() const { return labelOf(LocalizationScope::instance().texts(), mode_); }
 
 QVariantList ThemeTileModel::choices() const {
     QVariantList list;
@@ -129,8 +122,6 @@ void ThemeTileModel::choose(int mode) {
     });
 }
 
-void ThemeTileModel::update(Ref& ref) {
-    mode_ = ref.watch(themeModeControllerProvider);
-}
+void ThemeTileModel::update(Ref& ref) { mode_ = ref.watch(themeModeControllerProvider); }
 
 }  // namespace velmorant

@@ -55,7 +55,8 @@ Task<> NotificationsScreenModel::markAllReadNow(QList<AppNotification> alerts) {
 void NotificationsScreenModel::open(const QString& id) {
     guarded([&] {
         if (!container()) return;
-        const auto alert = std::find_if(shown_.cbegin(), shown_.cend(), [&](const AppNotification& a) { return a.id == id; });
+        const auto alert =
+            std::find_if(shown_.cbegin(), shown_.cend(), [&](const AppNotification& a) { return a.id == id; });
         if (alert == shown_.cend()) return;
         if (!alert->read) spawn(markReadNow(id));
         if (alert->route && !alert->route->isEmpty()) container()->read(appRouterProvider)->push(*alert->route);

@@ -46,7 +46,8 @@ void SettingsScreenModel::setEnabled(int category, bool on) {
 Task<> SettingsScreenModel::write(NotificationCategory category, bool on, QString uid) {
     OwnerGuard guard(this);
     const auto repository = container()->read(notificationRepositoryProvider);
-    const std::exception_ptr failure = (co_await outcomeOf(repository->setPreference(category, on, std::move(uid)))).failure;
+    const std::exception_ptr failure =
+        (co_await outcomeOf(repository->setPreference(category, on, std::move(uid)))).failure;
     if (guard && failure) emit guard->errorRaised(errorText(failure));
 }
 

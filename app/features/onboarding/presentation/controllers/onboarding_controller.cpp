@@ -15,8 +15,8 @@ namespace {
 // The actions as coroutines over values, so nothing they use lives in a lambda's captures. They
 // fetch their repository first, so a repository that cannot be made fails the action like any
 // other failure.
-Task<> create(ProviderContainer* container, QString name, QString phone, QString email,
-              QString currency, QString timezone, QString languageCode) {
+Task<> create(ProviderContainer* container, QString name, QString phone, QString email, QString currency,
+              QString timezone, QString languageCode) {
     const auto repository = container->read(dealershipRepositoryProvider);
     co_await repository->createDealership(std::move(currency), std::move(email), std::move(languageCode),
                                           std::move(name), std::move(phone), std::move(timezone));
@@ -32,9 +32,7 @@ Task<> saveProfile(ProviderContainer* container, QString name, QString languageC
     co_await repository->saveOwnerProfile(std::move(name), std::move(languageCode), std::move(phone), std::move(uid));
 }
 
-Task<bool> refused() {
-    co_return false;
-}
+Task<bool> refused() { co_return false; }
 
 }  // namespace
 

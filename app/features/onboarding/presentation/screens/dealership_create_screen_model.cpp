@@ -22,8 +22,8 @@ QStringList DealershipCreateScreenModel::currencies() {
 }
 
 QStringList DealershipCreateScreenModel::timeZones() {
-    return {"America/Mexico_City", "America/Bogota",       "America/Sao_Paulo",     "America/Argentina/Buenos_Aires",
-            "America/Santiago",    "America/Lima",         "America/Santo_Domingo", "America/Caracas",
+    return {"America/Mexico_City", "America/Bogota",  "America/Sao_Paulo",     "America/Argentina/Buenos_Aires",
+            "America/Santiago",    "America/Lima",    "America/Santo_Domingo", "America/Caracas",
             "America/Guatemala",   "America/New_York"};
 }
 
@@ -46,7 +46,8 @@ bool DealershipCreateScreenModel::submit(const QString& name, const QString& pho
         emailError_ = whenFilled(email, &Validators::email);
         emit changed();
         if (nameError_ || phoneError_ || emailError_ || !container()) return false;
-        start(container()->notifier(onboardingControllerProvider)
+        start(container()
+                  ->notifier(onboardingControllerProvider)
                   .createDealership(name, phone, email, currency_, timeZone_, currentLanguageCode()));
         return true;
     });

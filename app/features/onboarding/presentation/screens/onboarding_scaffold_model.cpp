@@ -12,8 +12,6 @@ void OnboardingScaffoldModel::signOut() {
     });
 }
 
-void OnboardingScaffoldModel::update(Ref& ref) {
-    listenForErrors(ref, authControllerProvider);
-}
+void OnboardingScaffoldModel::update(Ref& ref) { listenForErrors(ref, authControllerProvider); }
 
 }  // namespace velmorant

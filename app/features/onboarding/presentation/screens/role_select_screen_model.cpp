@@ -18,7 +18,8 @@ void RoleSelectScreenModel::choose(bool isStaff) {
             return;
         }
         container()->notifier(pendingRoleProvider).set(isStaff);
-        container()->read(appRouterProvider)
+        container()
+            ->read(appRouterProvider)
             ->go(QStringLiteral("/login?as=") + (isStaff ? QStringLiteral("staff") : QStringLiteral("owner")));
     });
 }

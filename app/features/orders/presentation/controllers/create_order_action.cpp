@@ -43,10 +43,10 @@ Task<QString> currentCurrency(ProviderContainer* container, int waitMilliseconds
     const auto settleWith = [wait](const AsyncValue<std::optional<Dealership>>& value) {
         if (!value.isLoading() || value.hasError()) wait->settle(value);
     };
-    Subscription listening = container->listen(
-        currentDealershipProvider,
-        [settleWith](const std::optional<AsyncValue<std::optional<Dealership>>>&,
-                     const AsyncValue<std::optional<Dealership>>& next) { settleWith(next); });
+    Subscription listening =
+        container->listen(currentDealershipProvider,
+                          [settleWith](const std::optional<AsyncValue<std::optional<Dealership>>>&,
+                                       const AsyncValue<std::optional<Dealership>>& next) { settleWith(next); });
     settleWith(container->read(currentDealershipProvider));
     // The wait ends when either the device clock (which tests move) or the real time elapsed passes
     // it: a clock set back while waiting never stretches the wait.
@@ -63,24 +63,24 @@ Task<QString> currentCurrency(ProviderContainer* container, int waitMilliseconds
     if (!wait->value) throw NetworkException();
     if (wait->value->hasError() && !wait->value->hasValue()) std::rethrow_exception(mapFailure(wait->value->error()));
     const std::optional<Dealership>* dealership = wait->value->valueOrNull();
-    co_return dealership && *dealership ? (*dealership)->currency : QStringLiteral("USD");
+    co_return dealership&&* dealership ? (*dealership)->currency : QStringLiteral("USD");
 }
 
 Task<QString> openOrder(ProviderContainer* container, QString advisorUid, QString complaint, qint64 kmIn,
-                        std::optional<QString> mechanicUid, std::optional<QDateTime> promisedAt, Vehicle vehicle, int waitMs) {
+                        std::optional<QString> mechanicUid, std::optional<QDateTime> promisedAt, Vehicle vehicle,
+                        int waitMs) {
     const auto repository = container->read(serviceOrderRepositoryProvider);
     QString currency = co_await currentCurrency(container, waitMs);
     co_return co_await repository->createOrder(std::move(advisorUid), std::move(complaint), std::move(currency), kmIn,
                                                std::move(mechanicUid), std::move(promisedAt), std::move(vehicle));
 }
 
-Task<std::optional<QString>> refusedCreate() {
-    co_return std::nullopt;
-}
+Task<std::optional<QString>> refusedCreate() { co_return std::nullopt; }
 
 }  // namespace
 
-Task<std::optional<QString>> ServiceOrderController::create(QString complaint, qint64 kmIn, std::optional<QString> mechanicUid,
+Task<std::optional<QString>> ServiceOrderController::create(QString complaint, qint64 kmIn,
+                                                            std::optional<QString> mechanicUid,
                                                             std::optional<QDateTime> promisedAt, Vehicle vehicle) {
     const SessionState session = ref().read(sessionProvider);
     const auto* staff = std::get_if<SessionStaff>(&session);

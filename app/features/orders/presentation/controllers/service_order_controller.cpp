@@ -9,13 +9,13 @@
 namespace velmorant {
 namespace {
 
-Task<bool> refused() {
-    co_return false;
-}
+Task<bool> refused() { co_return false; }
 
-Task<> saveItemWith(std::shared_ptr<ServiceOrderRepository> repository, QString description, std::optional<QString> itemId,
-                    OrderItemKind kind, QString orderId, Number quantity, Number unitPrice) {
-    co_await repository->saveItem(std::move(description), std::move(itemId), kind, std::move(orderId), quantity, unitPrice);
+Task<> saveItemWith(std::shared_ptr<ServiceOrderRepository> repository, QString description,
+                    std::optional<QString> itemId, OrderItemKind kind, QString orderId, Number quantity,
+                    Number unitPrice) {
+    co_await repository->saveItem(std::move(description), std::move(itemId), kind, std::move(orderId), quantity,
+                                  unitPrice);
 }
 
 Task<> deleteItemWith(std::shared_ptr<ServiceOrderRepository> repository, QString itemId, QString orderId) {
@@ -31,7 +31,8 @@ Task<> respondWith(std::shared_ptr<ServiceOrderRepository> repository, bool acce
     co_await repository->respondToQuote(accept, std::move(orderId), std::move(uid));
 }
 
-Task<> assignWith(std::shared_ptr<ServiceOrderRepository> repository, std::optional<QString> mechanicUid, QString orderId) {
+Task<> assignWith(std::shared_ptr<ServiceOrderRepository> repository, std::optional<QString> mechanicUid,
+                  QString orderId) {
     co_await repository->assignMechanic(std::move(mechanicUid), std::move(orderId));
 }
 
@@ -39,13 +40,14 @@ Task<> diagnoseWith(std::shared_ptr<ServiceOrderRepository> repository, QString 
     co_await repository->saveDiagnosis(std::move(diagnosis), std::move(orderId));
 }
 
-Task<> addPhotoWith(std::shared_ptr<ServiceOrderRepository> repository, std::shared_ptr<MediaRepository> media, QByteArray bytes,
-                    bool before, ServiceOrder order) {
+Task<> addPhotoWith(std::shared_ptr<ServiceOrderRepository> repository, std::shared_ptr<MediaRepository> media,
+                    QByteArray bytes, bool before, ServiceOrder order) {
     const QString url = co_await media->uploadOrderPhoto(std::move(bytes), order.dealershipId, before, order.id);
     co_await repository->setOrderPhoto(true, before, order.id, url);
 }
 
-Task<> removePhotoWith(std::shared_ptr<ServiceOrderRepository> repository, bool before, QString orderId, QString photoUrl) {
+Task<> removePhotoWith(std::shared_ptr<ServiceOrderRepository> repository, bool before, QString orderId,
+                       QString photoUrl) {
     co_await repository->setOrderPhoto(false, before, std::move(orderId), std::move(photoUrl));
 }
 
@@ -59,7 +61,8 @@ std::optional<QString> ServiceOrderController::signedInUid() {
 
 Task<bool> ServiceOrderController::saveItem(QString description, std::optional<QString> itemId, OrderItemKind kind,
                                             QString orderId, Number quantity, Number unitPrice) {
-    return perform(saveItemWith(ref().read(serviceOrderRepositoryProvider), description, itemId, kind, orderId, quantity, unitPrice));
+    return perform(saveItemWith(ref().read(serviceOrderRepositoryProvider), description, itemId, kind, orderId,
+                                quantity, unitPrice));
 }
 
 Task<bool> ServiceOrderController::deleteItem(QString itemId, QString orderId) {
@@ -87,7 +90,8 @@ Task<bool> ServiceOrderController::saveDiagnosis(QString diagnosis, QString orde
 }
 
 Task<bool> ServiceOrderController::addPhoto(QByteArray bytes, bool before, ServiceOrder order) {
-    return perform(addPhotoWith(ref().read(serviceOrderRepositoryProvider), ref().read(mediaRepositoryProvider), bytes, before, order));
+    return perform(addPhotoWith(ref().read(serviceOrderRepositoryProvider), ref().read(mediaRepositoryProvider), bytes,
+                                before, order));
 }
 
 Task<bool> ServiceOrderController::removePhoto(bool before, QString orderId, QString photoUrl) {

@@ -81,7 +81,8 @@ int OrderFormScreenModel::mechanicIndex() const {
 
 void OrderFormScreenModel::chooseMechanic(int index) {
     guarded([&] {
-        mechanicUid_ = index >= 1 && index <= mechanics_.size() ? std::optional(mechanics_[index - 1].uid) : std::nullopt;
+        mechanicUid_ =
+            index >= 1 && index <= mechanics_.size() ? std::optional(mechanics_[index - 1].uid) : std::nullopt;
         emit changed();
     });
 }
@@ -90,17 +91,11 @@ QString OrderFormScreenModel::promisedText() const {
     return promised_ ? Formatters::dateShort(*promised_, currentLanguageCode()) : QStringLiteral("—");
 }
 
-QDate OrderFormScreenModel::pickerFirst() const {
-    return Clock::now().date();
-}
+QDate OrderFormScreenModel::pickerFirst() const { return Clock::now().date(); }
 
-QDate OrderFormScreenModel::pickerLast() const {
-    return lastPromisedDay(Clock::now());
-}
+QDate OrderFormScreenModel::pickerLast() const { return lastPromisedDay(Clock::now()); }
 
-QDate OrderFormScreenModel::pickerInitial() const {
-    return promised_ ? promised_->date() : Clock::now().date();
-}
+QDate OrderFormScreenModel::pickerInitial() const { return promised_ ? promised_->date() : Clock::now().date(); }
 
 void OrderFormScreenModel::setPromisedDate(QDate day) {
     guarded([&] {
@@ -121,7 +116,8 @@ bool OrderFormScreenModel::submit(const QString& reason) {
     bool sent = false;
     guarded([&] {
         // The controller's own state, not this page's copy of it: a second tap in the same turn sends nothing.
-        if (!container() || !vehicle_.hasVehicle() || container()->read(serviceOrderControllerProvider).isLoading()) return;
+        if (!container() || !vehicle_.hasVehicle() || container()->read(serviceOrderControllerProvider).isLoading())
+            return;
         mileageError_ = validateMileage(mileage_);
         emit changed();
         if (mileageError_) return;
@@ -136,8 +132,8 @@ Task<> OrderFormScreenModel::create(QString reason, qint64 kmIn, std::optional<Q
                                     std::optional<QDateTime> promisedAt, Vehicle vehicle) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
-    const std::optional<QString> id = co_await scope->notifier(serviceOrderControllerProvider)
-                                          .create(reason, kmIn, mechanicUid, promisedAt, vehicle);
+    const std::optional<QString> id =
+        co_await scope->notifier(serviceOrderControllerProvider).create(reason, kmIn, mechanicUid, promisedAt, vehicle);
     if (!guard || !id) co_return;  // gone, or the error snack bar says why and the form stays as typed
     showMessage(LocalizationScope::instance().texts().orderFormOpened());
     scope->read(appRouterProvider)->replace(Routes::staffOrder(*id));

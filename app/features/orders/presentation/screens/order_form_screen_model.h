@@ -87,8 +87,8 @@ protected:
 
 private:
     void selectVehicle();
-    Task<> create(QString reason, qint64 kmIn, std::optional<QString> mechanicUid,
-                  std::optional<QDateTime> promisedAt, Vehicle vehicle);
+    Task<> create(QString reason, qint64 kmIn, std::optional<QString> mechanicUid, std::optional<QDateTime> promisedAt,
+                  Vehicle vehicle);
 
     VehicleChoice vehicle_;
     QString mileage_;

@@ -109,11 +109,12 @@ QVariantList ServiceOrderScreenModel::payments() const {
     const QString code = currency();
     for (const OrderPayment& payment : *payments_) {
         const bool refund = payment.amount.toDouble() < 0;
-        rows << QVariantMap{{"id", payment.id},
-                            {"icon", refund ? QStringLiteral("keyboard_return") : QStringLiteral("payments")},
-                            {"amount", money(payment.amount, code)},
-                            {"label", paymentLabel(activeTexts(), payment)},
-                            {"date", payment.createdAt ? Formatters::dateShort(*payment.createdAt, activeLocaleName()) : QString()}};
+        rows << QVariantMap{
+            {"id", payment.id},
+            {"icon", refund ? QStringLiteral("keyboard_return") : QStringLiteral("payments")},
+            {"amount", money(payment.amount, code)},
+            {"label", paymentLabel(activeTexts(), payment)},
+            {"date", payment.createdAt ? Formatters::dateShort(*payment.createdAt, activeLocaleName()) : QString()}};
     }
     return rows;
 }
@@ -165,10 +166,13 @@ QStringList ServiceOrderScreenModel::vehicleLines() const {
     QStringList lines;
     if (!order_) return lines;
     const QString separator = QStringLiteral(": ");
-    if (order_->kmIn) lines << activeTexts().orderPageMileageIn() + separator + Formatters::km(*order_->kmIn, activeLocaleName());
-    if (order_->kmOut) lines << activeTexts().orderPageMileageOut() + separator + Formatters::km(*order_->kmOut, activeLocaleName());
+    if (order_->kmIn)
+        lines << activeTexts().orderPageMileageIn() + separator + Formatters::km(*order_->kmIn, activeLocaleName());
+    if (order_->kmOut)
+        lines << activeTexts().orderPageMileageOut() + separator + Formatters::km(*order_->kmOut, activeLocaleName());
     if (order_->promisedAt)
-        lines << activeTexts().orderPagePromisedDate() + separator + Formatters::dateShort(*order_->promisedAt, activeLocaleName());
+        lines << activeTexts().orderPagePromisedDate() + separator +
+                     Formatters::dateShort(*order_->promisedAt, activeLocaleName());
     return lines;
 }
 
@@ -182,7 +186,8 @@ void ServiceOrderScreenModel::changeStatus(const QString& statusWord) {
 
 Task<> ServiceOrderScreenModel::changeNow(QString orderId, QString statusWord) {
     OwnerGuard guard(this);
-    const bool done = co_await container()->notifier(serviceOrderControllerProvider)
+    const bool done = co_await container()
+                          ->notifier(serviceOrderControllerProvider)
                           .changeStatus(orderId, orderStatusFromValue(statusWord));
     if (guard && done) showMessage(activeTexts().orderStatusUpdated());
 }
@@ -193,7 +198,8 @@ void ServiceOrderScreenModel::announceStatusUpdated() {
 
 void ServiceOrderScreenModel::respondToQuote(bool accept) {
     guarded([&] {
-        if (order_ && container()) start(container()->notifier(serviceOrderControllerProvider).respondToQuote(accept, order_->id));
+        if (order_ && container())
+            start(container()->notifier(serviceOrderControllerProvider).respondToQuote(accept, order_->id));
     });
 }
 
@@ -220,7 +226,8 @@ Task<> ServiceOrderScreenModel::saveDiagnosisNow(QString orderId, QString text) 
 
 void ServiceOrderScreenModel::deleteItem(const QString& itemId) {
     guarded([&] {
-        if (order_ && container()) start(container()->notifier(serviceOrderControllerProvider).deleteItem(itemId, order_->id));
+        if (order_ && container())
+            start(container()->notifier(serviceOrderControllerProvider).deleteItem(itemId, order_->id));
     });
 }
 
@@ -255,8 +262,12 @@ void ServiceOrderScreenModel::updatePhotoActions() {
             continue;
         }
         const QPointer<ServiceOrderScreenModel> self(this);
-        actions->add = [self, before](QByteArray bytes) { return self ? self->addPhotoNow(std::move(bytes), before) : nothing(); };
-        actions->remove = [self, before](QString url) { return self ? self->removePhotoNow(std::move(url), before) : nothing(); };
+        actions->add = [self, before](QByteArray bytes) {
+            return self ? self->addPhotoNow(std::move(bytes), before) : nothing();
+        };
+        actions->remove = [self, before](QString url) {
+            return self ? self->removePhotoNow(std::move(url), before) : nothing();
+        };
         actions->pendingMarker = PendingPhoto{order_->dealershipId, order_->id, before};
     }
 }
@@ -292,8 +303,8 @@ void ServiceOrderScreenModel::update(Ref& ref) {
     rateBanner_ = false;
     if (order_ && !staffView_ && order_->status == OrderStatus::entregada) {
         const auto dealership = ref.watch(dealershipByIdProvider(order_->dealershipId));
-        const bool ratingsOn = dealership.valueOrNull() && *dealership.valueOrNull() &&
-                               (*dealership.valueOrNull())->features.ratings;
+        const bool ratingsOn =
+            dealership.valueOrNull() && *dealership.valueOrNull() && (*dealership.valueOrNull())->features.ratings;
         const std::optional<QString> uid = ratingsOn ? ref.watch(currentUidProvider) : std::nullopt;
         if (uid) {
             // While it loads or fails nothing is shown.

@@ -31,8 +31,6 @@ QStringList StaffOrdersScreenModel::tabTitles() const {
     return {texts.ordersTabActive(), texts.ordersTabDelivered(), texts.ordersTabCancelled()};
 }
 
-void StaffOrdersScreenModel::update(Ref& ref) {
-    canOpenOrder_ = isStaffEditor(ref.watch(sessionProvider));
-}
+void StaffOrdersScreenModel::update(Ref& ref) { canOpenOrder_ = isStaffEditor(ref.watch(sessionProvider)); }
 
 }  // namespace velmorant

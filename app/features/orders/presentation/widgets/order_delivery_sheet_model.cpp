@@ -56,8 +56,9 @@ void OrderDeliverySheetModel::submit(const QString& mileage) {
 
 Task<> OrderDeliverySheetModel::submitNow(QString orderId, qint64 kmOut) {
     OwnerGuard guard(this);
-    const bool done =
-        co_await container()->notifier(serviceOrderControllerProvider).changeStatus(orderId, OrderStatus::entregada, kmOut);
+    const bool done = co_await container()
+                          ->notifier(serviceOrderControllerProvider)
+                          .changeStatus(orderId, OrderStatus::entregada, kmOut);
     if (guard && done) emit delivered();
 }
 

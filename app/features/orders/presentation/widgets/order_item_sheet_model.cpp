@@ -31,12 +31,14 @@ QString OrderItemSheetModel::title() const {
 }
 
 QStringList OrderItemSheetModel::kindLabels() const {
-    return {orderItemKindLabel(activeTexts(), OrderItemKind::labor), orderItemKindLabel(activeTexts(), OrderItemKind::part)};
+    return {orderItemKindLabel(activeTexts(), OrderItemKind::labor),
+            orderItemKindLabel(activeTexts(), OrderItemKind::part)};
 }
 
 QRegularExpression OrderItemSheetModel::numberCharacters() const { return velmorant::numberCharacters(); }
 
-void OrderItemSheetModel::save(const QString& description, int kind, const QString& quantity, const QString& unitPrice) {
+void OrderItemSheetModel::save(const QString& description, int kind, const QString& quantity,
+                               const QString& unitPrice) {
     guarded([&] {
         const std::optional<QString> required = Validators::required(description);
         descriptionError_ = required ? localizedErrorKey(activeTexts(), *required) : QString();
@@ -52,9 +54,10 @@ void OrderItemSheetModel::save(const QString& description, int kind, const QStri
 Task<> OrderItemSheetModel::saveNow(QString description, int kind, QString quantity, QString unitPrice) {
     OwnerGuard guard(this);
     const std::optional<QString> itemId = itemId_.isEmpty() ? std::nullopt : std::optional(itemId_);
-    const bool done = co_await container()->notifier(serviceOrderControllerProvider)
-                          .saveItem(description, itemId, kind == 1 ? OrderItemKind::part : OrderItemKind::labor, orderId_,
-                                    *parseAmount(quantity), *parseAmount(unitPrice));
+    const bool done = co_await container()
+                          ->notifier(serviceOrderControllerProvider)
+                          .saveItem(description, itemId, kind == 1 ? OrderItemKind::part : OrderItemKind::labor,
+                                    orderId_, *parseAmount(quantity), *parseAmount(unitPrice));
     if (guard && done) emit saved();
 }
 

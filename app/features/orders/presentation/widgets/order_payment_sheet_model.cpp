@@ -56,8 +56,8 @@ void OrderPaymentSheetModel::save(const QString& amount, int method, const QStri
 Task<> OrderPaymentSheetModel::saveNow(QString amount, int method, QString note, QString uid) {
     OwnerGuard guard(this);
     const auto repository = container()->read(serviceOrderRepositoryProvider);
-    const Outcome<> payment =
-        co_await outcomeOf(repository->addPayment(*paymentAmount(amount), currency_, kMethods[method], note, orderId_, uid));
+    const Outcome<> payment = co_await outcomeOf(
+        repository->addPayment(*paymentAmount(amount), currency_, kMethods[method], note, orderId_, uid));
     if (!guard) co_return;
     if (!payment.failure) {
         emit saved();

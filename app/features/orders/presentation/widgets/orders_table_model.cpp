@@ -37,8 +37,8 @@ int compareBy(OrdersSortBy key, const ServiceOrder& a, const ServiceOrder& b) {
     }
     case OrdersSortBy::vehicle: {
         // By UTF-16 code unit, so capitals come before small letters.
-        const int c = QString::compare(a.vehicleLabel.value_or(QString()), b.vehicleLabel.value_or(QString()),
-                                       Qt::CaseSensitive);
+        const int c =
+            QString::compare(a.vehicleLabel.value_or(QString()), b.vehicleLabel.value_or(QString()), Qt::CaseSensitive);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     case OrdersSortBy::promised: {
@@ -146,8 +146,8 @@ void OrdersTableModel::measureColumns() {
     QFont boldFont = cellFont_;
     boldFont.setWeight(QFont::DemiBold);
     const QFontMetricsF bold(boldFont);
-    const QStringList headings{texts.ordersColumnOrder(),    texts.ordersColumnVehicle(),  texts.ordersColumnCustomer(),
-                               texts.ordersColumnMechanic(), texts.ordersColumnStatus(),   texts.ordersColumnPromised(),
+    const QStringList headings{texts.ordersColumnOrder(),    texts.ordersColumnVehicle(), texts.ordersColumnCustomer(),
+                               texts.ordersColumnMechanic(), texts.ordersColumnStatus(),  texts.ordersColumnPromised(),
                                texts.ordersColumnTotal()};
     const char* keys[] = {"folio", "vehicle", "customer", "mechanic", "status", "promised", "total"};
     QList<double> widths(kColumnCount, 0.0);
@@ -155,9 +155,11 @@ void OrdersTableModel::measureColumns() {
         widths[column] = heading.horizontalAdvance(headings[column]) + padding + (sortKeyOfColumn(column) ? arrow : 0);
         for (const QVariantMap& row : std::as_const(cells_)) {
             const QString text = row.value(QLatin1String(keys[column])).toString();
-            const double width = column == 0   ? bold.horizontalAdvance(text) + padding
-                                 : column == 4 ? chip.horizontalAdvance(orderStatusLabel(texts, orderStatusFromValue(text))) + 20 + padding
-                                               : cell.horizontalAdvance(text) + padding;
+            const double width =
+                column == 0 ? bold.horizontalAdvance(text) + padding
+                : column == 4
+                    ? chip.horizontalAdvance(orderStatusLabel(texts, orderStatusFromValue(text))) + 20 + padding
+                    : cell.horizontalAdvance(text) + padding;
             widths[column] = std::max(widths[column], width);
         }
         widths[column] = std::ceil(widths[column] + spare);
@@ -167,9 +169,7 @@ void OrdersTableModel::measureColumns() {
     emit layoutChanged();
 }
 
-QObject* OrdersTableModel::source() const {
-    return source_.data();
-}
+QObject* OrdersTableModel::source() const { return source_.data(); }
 
 void OrdersTableModel::setSource(QObject* source) {
     auto* list = qobject_cast<OrdersListModel*>(source);

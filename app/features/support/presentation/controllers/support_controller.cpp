@@ -11,9 +11,7 @@
 namespace velmorant {
 namespace {
 
-Task<bool> refused() {
-    co_return false;
-}
+Task<bool> refused() { co_return false; }
 
 // A text field of the user document; a value of another kind is the action's failure, so it runs
 // inside the action and ends it in the error state before anything is written.
@@ -44,17 +42,19 @@ Task<> reportWith(std::shared_ptr<SupportRepository> repository, std::shared_ptr
     const QString reportId = repository->newFaultId();
     QStringList urls;
     // One after another, in order: the addresses keep the photos' order.
-    for (const QByteArray& photo : photos) urls << co_await media->uploadFaultPhoto(photo, vehicle.dealershipId, reportId);
+    for (const QByteArray& photo : photos)
+        urls << co_await media->uploadFaultPhoto(photo, vehicle.dealershipId, reportId);
     co_await repository->reportFault(std::move(description), ownerName, std::move(uid), urls, reportId, severity,
                                      std::move(vehicle));
 }
 
-Task<> assistanceWith(std::shared_ptr<SupportRepository> repository, QString uid, std::optional<QVariantMap> userDocument,
-                      QString notes, Vehicle vehicle, double latitude, double longitude) {
+Task<> assistanceWith(std::shared_ptr<SupportRepository> repository, QString uid,
+                      std::optional<QVariantMap> userDocument, QString notes, Vehicle vehicle, double latitude,
+                      double longitude) {
     const QString ownerName = ownerNameOf(userDocument);
     const std::optional<QString> phone = userText(userDocument, "phone");
-    co_await repository->requestAssistance(std::move(notes), ownerName, phone, std::move(uid), std::move(vehicle), latitude,
-                                           longitude);
+    co_await repository->requestAssistance(std::move(notes), ownerName, phone, std::move(uid), std::move(vehicle),
+                                           latitude, longitude);
 }
 
 Task<> resolveWith(std::shared_ptr<SupportRepository> repository, QString reportId, FaultStatus status) {
@@ -81,11 +81,12 @@ std::optional<SupportController::Owner> SupportController::asOwner() {
 Task<bool> SupportController::rate(QString comment, QString dealershipId, qint64 score, QString serviceOrderId) {
     const std::optional<Owner> owner = asOwner();
     if (!owner) return refused();
-    return perform(rateWith(ref().read(supportRepositoryProvider), owner->uid, owner->userDocument, comment, dealershipId, score,
-                            serviceOrderId));
+    return perform(rateWith(ref().read(supportRepositoryProvider), owner->uid, owner->userDocument, comment,
+                            dealershipId, score, serviceOrderId));
 }
 
-Task<bool> SupportController::reportFault(QString description, QList<QByteArray> photos, FaultSeverity severity, Vehicle vehicle) {
+Task<bool> SupportController::reportFault(QString description, QList<QByteArray> photos, FaultSeverity severity,
+                                          Vehicle vehicle) {
     const std::optional<Owner> owner = asOwner();
     if (!owner) return refused();
     return perform(reportWith(ref().read(supportRepositoryProvider), ref().read(mediaRepositoryProvider), owner->uid,
@@ -95,8 +96,8 @@ Task<bool> SupportController::reportFault(QString description, QList<QByteArray>
 Task<bool> SupportController::requestAssistance(QString notes, Vehicle vehicle, double latitude, double longitude) {
     const std::optional<Owner> owner = asOwner();
     if (!owner) return refused();
-    return perform(assistanceWith(ref().read(supportRepositoryProvider), owner->uid, owner->userDocument, notes, vehicle,
-                                  latitude, longitude));
+    return perform(assistanceWith(ref().read(supportRepositoryProvider), owner->uid, owner->userDocument, notes,
+                                  vehicle, latitude, longitude));
 }
 
 Task<bool> SupportController::resolveFault(QString reportId, FaultStatus status) {

@@ -48,7 +48,8 @@ QVariantList ReportFaultScreenModel::severityChoices() const {
 
 QStringList ReportFaultScreenModel::photoSources() const {
     QStringList sources;
-    for (const QByteArray& photo : photos_) sources << QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(photo.toBase64());
+    for (const QByteArray& photo : photos_)
+        sources << QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(photo.toBase64());
     return sources;
 }
 
@@ -75,8 +76,8 @@ Task<> ReportFaultScreenModel::runAddFlow() {
     const auto picker = scope->read(imagePickerServiceProvider);
     picking_ = true;
     emit changed();
-    const Outcome<std::optional<QByteArray>> picked =
-        co_await outcomeOf(pickPhoto(scope->read(platformCapabilitiesProvider), sourceSheet_, picker, OwnerGuard<>(this)));
+    const Outcome<std::optional<QByteArray>> picked = co_await outcomeOf(
+        pickPhoto(scope->read(platformCapabilitiesProvider), sourceSheet_, picker, OwnerGuard<>(this)));
     if (!guard) co_return;
     picking_ = false;
     if (const std::optional<QByteArray> bytes = picked.value.value_or(std::nullopt)) photos_.append(*bytes);
@@ -104,7 +105,8 @@ void ReportFaultScreenModel::submit(const QString& description) {
     });
 }
 
-Task<> ReportFaultScreenModel::submitNow(QString description, QList<QByteArray> photos, FaultSeverity severity, Vehicle vehicle) {
+Task<> ReportFaultScreenModel::submitNow(QString description, QList<QByteArray> photos, FaultSeverity severity,
+                                         Vehicle vehicle) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
     const bool sent =

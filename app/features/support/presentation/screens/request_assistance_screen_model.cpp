@@ -89,7 +89,8 @@ void RequestAssistanceScreenModel::update(Ref& ref) {
     }
     if (vehicle_ && !vehicle_->dealershipId.isEmpty()) {
         // Loading, failed or missing: towing counts as not offered.
-        const AsyncValue<std::optional<Dealership>> dealership = ref.watch(dealershipByIdProvider(vehicle_->dealershipId));
+        const AsyncValue<std::optional<Dealership>> dealership =
+            ref.watch(dealershipByIdProvider(vehicle_->dealershipId));
         const std::optional<Dealership>* known = dealership.hasError() ? nullptr : dealership.valueOrNull();
         towingOffered_ = known && *known && (*known)->features.towing;
     }

@@ -20,12 +20,8 @@ namespace {
 
 const QString kNoLabel = QStringLiteral("—");
 
-QString statusWord(FaultStatus status) {
-    return faultStatusValue(status);
-}
-QString statusWord(AssistanceStatus status) {
-    return assistanceStatusValue(status);
-}
+QString statusWord(FaultStatus status) { return faultStatusValue(status); }
+QString statusWord(AssistanceStatus status) { return assistanceStatusValue(status); }
 
 template <typename Status, typename Label>
 QVariantList stateEntries(const QList<Status>& all, Status current, Label label) {
@@ -33,7 +29,8 @@ QVariantList stateEntries(const QList<Status>& all, Status current, Label label)
     QVariantList entries;
     for (Status status : all) {
         if (status == current) continue;
-        entries.append(QVariantMap{{QStringLiteral("word"), statusWord(status)}, {QStringLiteral("label"), label(texts, status)}});
+        entries.append(
+            QVariantMap{{QStringLiteral("word"), statusWord(status)}, {QStringLiteral("label"), label(texts, status)}});
     }
     return entries;
 }
@@ -45,7 +42,8 @@ QVariantList stateEntries(const QList<Status>& all, Status current, Label label)
 QStringList StaffSupportScreenModel::tabTitles() const {
     const AppLocalizations& texts = LocalizationScope::instance().texts();
     QStringList titles;
-    for (const QString& tab : tabs_) titles << (tab == u"faults" ? texts.supportFaultsTab() : texts.supportAssistanceTab());
+    for (const QString& tab : tabs_)
+        titles << (tab == u"faults" ? texts.supportFaultsTab() : texts.supportAssistanceTab());
     return titles;
 }
 
@@ -87,7 +85,8 @@ QVariantMap SupportFaultsModel::rowFor(const FaultReport& report, const QString&
 void SupportFaultsModel::changeState(const QString& reportId, const QString& statusWord) {
     guarded([&] {
         if (!container()) return;
-        start(container()->notifier(supportControllerProvider).resolveFault(reportId, faultStatusFromValue(statusWord)));
+        start(
+            container()->notifier(supportControllerProvider).resolveFault(reportId, faultStatusFromValue(statusWord)));
     });
 }
 
@@ -96,7 +95,8 @@ void SupportFaultsModel::update(Ref& ref) {
     const QList<FaultReport>* list = faults.hasError() ? nullptr : faults.valueOrNull();
     const QString language = currentLanguageCode();
     QList<LiveDocument> documents;
-    for (const FaultReport& report : list ? *list : QList<FaultReport>()) documents.append({report.id, rowFor(report, language)});
+    for (const FaultReport& report : list ? *list : QList<FaultReport>())
+        documents.append({report.id, rowFor(report, language)});
     rows_->sync(documents);
 }
 
@@ -108,8 +108,10 @@ SupportAssistanceModel::SupportAssistanceModel(QObject* parent)
 QVariantMap SupportAssistanceModel::rowFor(const AssistanceRequest& request) {
     const AppLocalizations& texts = LocalizationScope::instance().texts();
     QString body = kNoLabel;
-    if (request.notes) body = *request.notes;
-    else if (request.ownerName) body = *request.ownerName;
+    if (request.notes)
+        body = *request.notes;
+    else if (request.ownerName)
+        body = *request.ownerName;
     const QString phone = request.ownerPhone.value_or(QString());
     return {
         {QStringLiteral("title"), request.vehicleLabel.value_or(kNoLabel)},
@@ -132,7 +134,8 @@ std::optional<AssistanceRequest> SupportAssistanceModel::requestById(const QStri
 void SupportAssistanceModel::changeState(const QString& requestId, const QString& statusWord) {
     guarded([&] {
         if (!container()) return;
-        start(container()->notifier(supportControllerProvider)
+        start(container()
+                  ->notifier(supportControllerProvider)
                   .changeAssistanceStatus(requestId, assistanceStatusFromValue(statusWord)));
     });
 }

@@ -30,7 +30,8 @@ QUrl geoAddress(double latitude, double longitude) {
 }
 
 QUrl webMapAddress(double latitude, double longitude) {
-    return QUrl(QStringLiteral("https://www.google.com/maps/search/?api=1&query=") + mapPositionText(latitude, longitude));
+    return QUrl(QStringLiteral("https://www.google.com/maps/search/?api=1&query=") +
+                mapPositionText(latitude, longitude));
 }
 
 std::optional<QUrl> telAddress(const QString& phone) {

@@ -46,7 +46,8 @@ QString faultSeverityFamily(FaultSeverity severity) {
 }
 
 QString SupportStyle::severityLabel(const QString& severityWord, AppLocalizations* texts) const {
-    return faultSeverityLabel(texts ? *texts : LocalizationScope::instance().texts(), faultSeverityFromValue(severityWord));
+    return faultSeverityLabel(texts ? *texts : LocalizationScope::instance().texts(),
+                              faultSeverityFromValue(severityWord));
 }
 
 QString SupportStyle::severityFamily(const QString& severityWord) const {

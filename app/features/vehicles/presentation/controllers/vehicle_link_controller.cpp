@@ -16,8 +16,8 @@ Task<DealershipPreview> resolveNow(ProviderContainer* container, QString code) {
     co_return co_await service->resolveCode(std::move(code));
 }
 
-Task<> sendNow(ProviderContainer* container, DealershipPreview preview, QString ownerName, std::optional<QString> ownerPhone,
-               QString uid, QString plate) {
+Task<> sendNow(ProviderContainer* container, DealershipPreview preview, QString ownerName,
+               std::optional<QString> ownerPhone, QString uid, QString plate) {
     const auto repository = container->read(vehicleLinkRepositoryProvider);
     co_await repository->createRequest(preview.dealershipId, preview.name, std::move(ownerName), std::move(ownerPhone),
                                        std::move(uid), std::move(plate));
@@ -33,9 +33,7 @@ Task<> rejectNow(ProviderContainer* container, QString requestId) {
     co_await service->reject(std::move(requestId));
 }
 
-Task<bool> refused() {
-    co_return false;
-}
+Task<bool> refused() { co_return false; }
 
 }  // namespace
 
@@ -51,8 +49,9 @@ Task<bool> VehicleLinkController::sendRequest(DealershipPreview preview, QString
         return refused();
     }
     // The user document as it stands: none while it loads, failed or does not exist.
-    const std::optional<QVariantMap> userDoc =
-        ref().read(currentUserDocProvider).valueOrNull() ? *ref().read(currentUserDocProvider).valueOrNull() : std::nullopt;
+    const std::optional<QVariantMap> userDoc = ref().read(currentUserDocProvider).valueOrNull()
+                                                   ? *ref().read(currentUserDocProvider).valueOrNull()
+                                                   : std::nullopt;
     QString ownerName;
     std::optional<QString> ownerPhone;
     if (userDoc) {

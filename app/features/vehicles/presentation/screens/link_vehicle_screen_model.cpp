@@ -11,9 +11,7 @@
 
 namespace velmorant {
 
-bool LinkVehicleScreenModel::isLookupCode(const QString& code) {
-    return code.trimmed().size() >= kMinimumCodeLength;
-}
+bool LinkVehicleScreenModel::isLookupCode(const QString& code) { return code.trimmed().size() >= kMinimumCodeLength; }
 
 QVariantMap LinkVehicleScreenModel::filterCode(const QString& text, int cursor) const {
     const FilteredCode filtered = velmorant::filterCode(text, cursor);

@@ -37,13 +37,9 @@ QVariantMap OwnerHomeScreenModel::vehicleCardFor(const AppLocalizations& texts, 
             {"nextService", ownerNextServiceLines(texts, vehicle.nextService, localeName)}};
 }
 
-void OwnerHomeScreenModel::linkVehicle() {
-    push(QStringLiteral("/owner/vehicles/link"));
-}
+void OwnerHomeScreenModel::linkVehicle() { push(QStringLiteral("/owner/vehicles/link")); }
 
-void OwnerHomeScreenModel::openVehicle(const QString& vehicleId) {
-    push(Routes::ownerVehicle(vehicleId));
-}
+void OwnerHomeScreenModel::openVehicle(const QString& vehicleId) { push(Routes::ownerVehicle(vehicleId)); }
 
 void OwnerHomeScreenModel::push(const QString& location) {
     guarded([&] {

@@ -53,8 +53,9 @@ QStringList OwnerVehicleScreenModel::nextServiceRows() const {
 }
 
 QStringList OwnerVehicleScreenModel::warrantyRows() const {
-    return vehicle_ ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, activeLocaleName(), /*withNotes=*/false)
-                    : QStringList();
+    return vehicle_
+               ? velmorant::warrantyRows(activeTexts(), vehicle_->warranty, activeLocaleName(), /*withNotes=*/false)
+               : QStringList();
 }
 
 QStringList OwnerVehicleScreenModel::dataLines() const {

@@ -18,8 +18,7 @@ namespace velmorant {
 StaffCustomersScreenModel::StaffCustomersScreenModel(QObject* parent) : FeedbackScreenModel(parent) {
     QQmlEngine::setObjectOwnership(&rows_, QQmlEngine::CppOwnership);
     // The tiles hold their texts, so a change of language writes them again.
-    connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this,
-            [this] { showVehicles(); });
+    connect(&LocalizationScope::instance(), &LocalizationScope::languageChanged, this, [this] { showVehicles(); });
 }
 
 QVariantMap StaffCustomersScreenModel::tileFor(const AppLocalizations& texts, const Vehicle& vehicle,

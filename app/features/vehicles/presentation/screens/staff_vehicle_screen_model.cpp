@@ -62,7 +62,8 @@ QString StaffVehicleScreenModel::mileageText() const {
 }
 
 QString StaffVehicleScreenModel::mileageDateText() const {
-    return vehicle_ && vehicle_->currentKmAt ? Formatters::dateShort(*vehicle_->currentKmAt, activeLocaleName()) : QString();
+    return vehicle_ && vehicle_->currentKmAt ? Formatters::dateShort(*vehicle_->currentKmAt, activeLocaleName())
+                                             : QString();
 }
 
 QString StaffVehicleScreenModel::lastServiceText() const {
@@ -106,14 +107,18 @@ QVariantList StaffVehicleScreenModel::dataRows() const {
 void StaffVehicleScreenModel::edit() {
     guarded([&] {
         if (vehicle_ && editor_ && container())
-            container()->read(appRouterProvider)->push(Routes::staffVehicleEdit(vehicleId_), QVariant::fromValue(*vehicle_));
+            container()
+                ->read(appRouterProvider)
+                ->push(Routes::staffVehicleEdit(vehicleId_), QVariant::fromValue(*vehicle_));
     });
 }
 
 void StaffVehicleScreenModel::openOrder() {
     guarded([&] {
         if (vehicle_ && editor_ && container())
-            container()->read(appRouterProvider)->push(QStringLiteral("/staff/orders/new"), QVariant::fromValue(*vehicle_));
+            container()
+                ->read(appRouterProvider)
+                ->push(QStringLiteral("/staff/orders/new"), QVariant::fromValue(*vehicle_));
     });
 }
 

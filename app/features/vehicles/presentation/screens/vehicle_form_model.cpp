@@ -18,9 +18,7 @@
 namespace velmorant {
 namespace {
 
-QString digitsOf(const std::optional<qint64>& value) {
-    return value ? QString::number(*value) : QString();
-}
+QString digitsOf(const std::optional<qint64>& value) { return value ? QString::number(*value) : QString(); }
 
 // The whole number of a trimmed text; none when it is not one (also when too long for one).
 std::optional<qint64> wholeNumber(const QString& text) {
@@ -34,9 +32,7 @@ std::optional<QString> unlessEmpty(const QString& text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-bool usesStrictVin(VehicleType type) {
-    return type == VehicleType::auto_ || type == VehicleType::camion;
-}
+bool usesStrictVin(VehicleType type) { return type == VehicleType::auto_ || type == VehicleType::camion; }
 
 }  // namespace
 
@@ -65,7 +61,7 @@ VehicleFormInput VehicleFormInput::of(const Vehicle& vehicle) {
 namespace {
 
 // The text fields by name, for QML.
-QString VehicleFormInput::* textMember(const QString& field) {
+QString VehicleFormInput::*textMember(const QString& field) {
     static const QMap<QString, QString VehicleFormInput::*> members{
         {"vin", &VehicleFormInput::vin},
         {"plate", &VehicleFormInput::plate},
@@ -162,15 +158,16 @@ VehicleFormValues VehicleFormModel::valuesOf(const VehicleFormInput& input) {
 
 QDate VehicleFormModel::initialDateFor(const VehicleFormInput& input, const QString& field, QDate today) {
     std::optional<QDateTime> date;
-    if (field == u"purchaseDate") date = input.purchaseDate;
-    else if (field == u"warrantyStart") date = input.warrantyStart ? input.warrantyStart : input.purchaseDate;
-    else if (field == u"warrantyEnd") date = input.warrantyEnd;
+    if (field == u"purchaseDate")
+        date = input.purchaseDate;
+    else if (field == u"warrantyStart")
+        date = input.warrantyStart ? input.warrantyStart : input.purchaseDate;
+    else if (field == u"warrantyEnd")
+        date = input.warrantyEnd;
     return date ? date->date() : today;
 }
 
-QVariant VehicleFormModel::vehicleValue() const {
-    return vehicle_ ? QVariant::fromValue(*vehicle_) : QVariant();
-}
+QVariant VehicleFormModel::vehicleValue() const { return vehicle_ ? QVariant::fromValue(*vehicle_) : QVariant(); }
 
 void VehicleFormModel::setVehicle(const QVariant& vehicle) {
     // The inputs are filled once; later values of the vehicle leave the form as it is.
@@ -210,7 +207,8 @@ void VehicleFormModel::setTypeIndex(int index) {
 
 QStringList VehicleFormModel::typeLabels() const {
     QStringList labels;
-    for (const VehicleType type : kVehicleTypes) labels << vehicleTypeLabel(LocalizationScope::instance().texts(), type);
+    for (const VehicleType type : kVehicleTypes)
+        labels << vehicleTypeLabel(LocalizationScope::instance().texts(), type);
     return labels;
 }
 
@@ -250,7 +248,8 @@ std::optional<QDateTime>* VehicleFormModel::dateField(const QString& field) {
 
 QVariantMap VehicleFormModel::dates() const {
     QVariantMap shown;
-    for (const QString& field : {QStringLiteral("purchaseDate"), QStringLiteral("warrantyStart"), QStringLiteral("warrantyEnd")}) {
+    for (const QString& field :
+         {QStringLiteral("purchaseDate"), QStringLiteral("warrantyStart"), QStringLiteral("warrantyEnd")}) {
         const auto* date = const_cast<VehicleFormModel*>(this)->dateField(field);
         if (*date) shown.insert(field, Formatters::dateShort(**date, LocalizationScope::instance().localeName()));
     }
@@ -307,7 +306,8 @@ Task<> VehicleFormModel::create(NewVehicle vehicle) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
     if (!scope) co_return;
-    const std::optional<QString> id = co_await scope->notifier(vehicleFormControllerProvider).create(std::move(vehicle));
+    const std::optional<QString> id =
+        co_await scope->notifier(vehicleFormControllerProvider).create(std::move(vehicle));
     if (!guard || !id) co_return;
     showMessage(LocalizationScope::instance().texts().vehicleAdded());
     emit done(backLocation());
@@ -317,7 +317,8 @@ Task<> VehicleFormModel::save(QString vehicleId, VehicleFormValues values) {
     OwnerGuard guard(this);
     ProviderContainer* scope = container();
     if (!scope) co_return;
-    const bool saved = co_await scope->notifier(vehicleFormControllerProvider).saveChanges(vehicleId, std::move(values));
+    const bool saved =
+        co_await scope->notifier(vehicleFormControllerProvider).saveChanges(vehicleId, std::move(values));
     if (!guard || !saved) co_return;
     showMessage(LocalizationScope::instance().texts().vehicleChangesSaved());
     emit done(Routes::staffVehicle(vehicleId));

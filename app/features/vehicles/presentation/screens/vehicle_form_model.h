@@ -12,7 +12,6 @@
 
 namespace velmorant {
 
-
 // What the vehicle form holds: the texts as typed, the type and the three dates.
 struct VehicleFormInput {
     QString vin, plate, brand, model, year, color, km, ownerName, ownerPhone, warrantyKm, warrantyNotes;

@@ -6,9 +6,9 @@ namespace velmorant {
 
 QString linkStatusLabel(const AppLocalizations& texts, VehicleLinkStatus status) {
     switch (status) {
-        case VehicleLinkStatus::linked: return texts.linkStatusLinked();
-        case VehicleLinkStatus::unlinked: return texts.linkStatusUnlinked();
-        case VehicleLinkStatus::pendingDealership: return texts.linkStatusPendingDealership();
+    case VehicleLinkStatus::linked: return texts.linkStatusLinked();
+    case VehicleLinkStatus::unlinked: return texts.linkStatusUnlinked();
+    case VehicleLinkStatus::pendingDealership: return texts.linkStatusPendingDealership();
     }
     return texts.linkStatusUnlinked();
 }

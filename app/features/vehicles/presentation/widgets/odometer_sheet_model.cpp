@@ -59,14 +59,13 @@ bool OdometerSheetModel::submit() {
 
 Task<> OdometerSheetModel::record(qint64 km, QString vehicleId, QString source) {
     OwnerGuard guard(this);
-    const bool done = co_await container()->notifier(vehicleFormControllerProvider).recordOdometer(km, vehicleId, source);
+    const bool done =
+        co_await container()->notifier(vehicleFormControllerProvider).recordOdometer(km, vehicleId, source);
     if (!guard || !done) co_return;  // closed meanwhile, or the page's listener shows the error
     showMessage(LocalizationScope::instance().texts().vehicleFileMileageUpdated());
     emit saved();
 }
 
-void OdometerSheetModel::update(Ref& ref) {
-    busy_ = ref.watch(vehicleFormControllerProvider).isLoading();
-}
+void OdometerSheetModel::update(Ref& ref) { busy_ = ref.watch(vehicleFormControllerProvider).isLoading(); }
 
 }  // namespace velmorant

@@ -17,10 +17,10 @@ class AppLocalizations;
 
 struct VehicleOrderSummary {
     QString id;
-    QString folio;                        // the order's number as shown ("#7")
+    QString folio;  // the order's number as shown ("#7")
     std::optional<QDateTime> createdAt;
-    QString status;                       // the stored word of its state
-    QString statusFamily;                 // the colour family of its state's pill (StatusPill)
+    QString status;        // the stored word of its state
+    QString statusFamily;  // the colour family of its state's pill (StatusPill)
     bool operator==(const VehicleOrderSummary&) const = default;
 };
 

@@ -44,14 +44,17 @@ QString VehicleOrdersModel::emptyText() const { return LocalizationScope::instan
 void VehicleOrdersModel::open(const QString& orderId) {
     guarded([&] {
         if (!container()) return;
-        container()->read(appRouterProvider)->push(ownerView_ ? Routes::ownerOrder(orderId) : Routes::staffOrder(orderId));
+        container()
+            ->read(appRouterProvider)
+            ->push(ownerView_ ? Routes::ownerOrder(orderId) : Routes::staffOrder(orderId));
     });
 }
 
 void VehicleOrdersModel::showOrders() {
     const LocalizationScope& scope = LocalizationScope::instance();
     QList<LiveDocument> documents;
-    for (const VehicleOrderSummary& order : orders_) documents.append({order.id, rowFor(scope.texts(), order, scope.localeName())});
+    for (const VehicleOrderSummary& order : orders_)
+        documents.append({order.id, rowFor(scope.texts(), order, scope.localeName())});
     rows_.sync(documents);
 }
 

@@ -29,7 +29,8 @@ public:
 
     // A row's lines: "title" ("Order " and the folio), "subtitle" (the creation day, empty without
     // one), "status" (the stored word), and "statusLabel" and "statusFamily" for its pill.
-    static QVariantMap rowFor(const AppLocalizations& texts, const VehicleOrderSummary& order, const QString& localeName);
+    static QVariantMap rowFor(const AppLocalizations& texts, const VehicleOrderSummary& order,
+                              const QString& localeName);
 
     QString vehicleId() const { return vehicleId_; }
     void setVehicleId(const QString& id);

@@ -22,7 +22,8 @@ QStringList warrantyRows(const AppLocalizations& texts, const std::optional<Vehi
                          const QString& localeName, bool withNotes) {
     if (!warranty || !warranty->hasTerms()) return {texts.vehicleFileNoWarranty()};
     QStringList rows;
-    if (warranty->endDate) rows << texts.vehicleFileWarrantyUntil(Formatters::dateMedium(*warranty->endDate, localeName));
+    if (warranty->endDate)
+        rows << texts.vehicleFileWarrantyUntil(Formatters::dateMedium(*warranty->endDate, localeName));
     if (warranty->kmLimit) rows << Formatters::km(*warranty->kmLimit, localeName);
     if (withNotes && warranty->notes) rows << *warranty->notes;
     return rows;

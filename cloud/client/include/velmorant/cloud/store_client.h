@@ -95,7 +95,8 @@ public:
     Query limit(qint64 count) const;
 
     QCoro::Task<QuerySnapshot> get() const;
-    ListenerRegistration onSnapshot(QObject* context, QuerySnapshotListener listener, StoreErrorListener onError = {}) const;
+    ListenerRegistration onSnapshot(QObject* context, QuerySnapshotListener listener,
+                                    StoreErrorListener onError = {}) const;
 
     QString collectionPath() const { return collection_; }
     const QList<QueryFilter>& filters() const { return filters_; }
@@ -243,7 +244,8 @@ private:
     // Only the listeners a local write can change: its documents' own and their collections' queries.
     void refreshFor(const PendingBatch& batch);
     void refresh(const std::shared_ptr<StoreListenerState>& state);
-    std::optional<QVariantMap> localVersion(const QString& path, const std::optional<QVariantMap>& server, bool& pending) const;
+    std::optional<QVariantMap> localVersion(const QString& path, const std::optional<QVariantMap>& server,
+                                            bool& pending) const;
 
     std::unique_ptr<Private> d_;
 };

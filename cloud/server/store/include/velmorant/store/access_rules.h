@@ -77,7 +77,8 @@ private:
         std::vector<std::string> segments;  // "{name}" for a wildcard
         CollectionRules rules;
     };
-    const Pattern* match(const std::vector<std::string>& segments, bool collectionOnly, PathParameters& parameters) const;
+    const Pattern* match(const std::vector<std::string>& segments, bool collectionOnly,
+                         PathParameters& parameters) const;
 
     std::vector<Pattern> patterns_;
 };

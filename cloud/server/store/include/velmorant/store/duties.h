@@ -26,7 +26,7 @@ struct DutyContext {
     std::optional<Document> before;
     std::optional<Document> after;
     Timestamp commitTime;
-    int attempt;  // 1 on the first run
+    int attempt;             // 1 on the first run
     DocumentReader& reader;  // the store as it is now
     // The pending entry's id: unique per change and duty, stable across retries (for ids of
     // documents a duty makes in several commits).
@@ -112,7 +112,7 @@ private:
     // A top-level document whose entries wait in the waiting collection, oldest first.
     struct Held {
         std::set<std::string> entries;  // ids
-        Timestamp due;  // when the first may run
+        Timestamp due;                  // when the first may run
     };
     enum class Outcome { done, again, moved, retry, setAside };
 

@@ -12,6 +12,6 @@ bool isPathWildcard(const std::string& segment);
 std::vector<std::string> splitPathPattern(const std::string& pattern);
 // The wildcard values when the segments fit the pattern.
 std::optional<std::map<std::string, std::string>> matchPathPattern(const std::vector<std::string>& pattern,
-                                                                    const std::vector<std::string>& segments);
+                                                                   const std::vector<std::string>& segments);
 
 }  // namespace velmorant::store

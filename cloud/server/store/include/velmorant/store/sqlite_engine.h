@@ -39,7 +39,8 @@ public:
     std::unique_ptr<WriteTransaction> beginWrite() override;
     Timestamp lastCommitTime() override;
     void useIndexes(const std::vector<IndexDefinition>& definitions) override;
-    void reportMissingIndexes(MissingIndexReporter reporter, std::size_t maxShapes = defaultMissingIndexShapes) override {
+    void reportMissingIndexes(MissingIndexReporter reporter,
+                              std::size_t maxShapes = defaultMissingIndexShapes) override {
         reporter_ = std::move(reporter);
         maxReported_ = maxShapes;
     }
@@ -74,7 +75,6 @@ private:
     // Removes the single-field rows of values too long to index (isIndexed) that a store written
     // before they went unindexed holds (once).
     void dropOverlongIndexRows();
-
 
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqlStatement>> statements_;

@@ -13,7 +13,7 @@ struct Timestamp {
     auto operator<=>(const Timestamp&) const = default;
 };
 
-inline constexpr std::int64_t minTimestampMicros = -62135596800LL * 1000000;            // 0001-01-01T00:00:00Z
+inline constexpr std::int64_t minTimestampMicros = -62135596800LL * 1000000;           // 0001-01-01T00:00:00Z
 inline constexpr std::int64_t maxTimestampMicros = 253402300799LL * 1000000 + 999999;  // 9999-12-31T23:59:59.999999Z
 
 struct GeoPoint {

@@ -25,8 +25,8 @@ struct FieldTransform {
 
 // Conditions on the stored document before a write; a failed one fails the whole commit.
 struct Precondition {
-    std::optional<bool> exists;              // false: "already-exists"; true: "not-found"
-    std::optional<Timestamp> updateTime;     // the document's version must be this: "failed-precondition"
+    std::optional<bool> exists;           // false: "already-exists"; true: "not-found"
+    std::optional<Timestamp> updateTime;  // the document's version must be this: "failed-precondition"
 };
 
 // One write of a commit. Without a mask the fields replace the document (set). With a mask only
