@@ -82,9 +82,11 @@ bool isWorkingHours(const Value& v) {
 // information: the workshop form writes any number above 0.
 bool isSlotConfig(const Value& v) {
     if (v.kind() != Kind::map) return false;
-    for (const auto& [key, value] : v.asMap()) {
+    for (const auto& entry : v.asMap()) {
+        const auto& [key, value] = entry;
+        const std::string& name = key;  // a named reference: clang 14 cannot capture a structured binding
         const auto rule = std::find_if(records::kSlotRules.begin(), records::kSlotRules.end(),
-                                       [&](const records::SlotRule& candidate) { return candidate.field == key; });
+                                       [&](const records::SlotRule& candidate) { return candidate.field == name; });
         if (rule == records::kSlotRules.end() || !isWhole(value)) return false;
         if (!rule->accepts(value.asInteger()))
             store::refuseWrite(store::ErrorCode::invalidArgument,
