@@ -5,12 +5,14 @@
 
 #include <velmorant/store/user_documents.h>
 
+#include <array>
 #include <map>
 
 #include <QTest>
 
 using namespace velmorant::store;
 using namespace velmorant::store::testing;
+using velmorant::records::StaffRole;
 using velmorant::server::activeMembership;
 using velmorant::server::isActiveStaff;
 using velmorant::server::isStaffScopedQuery;
@@ -303,8 +305,8 @@ private slots:
         QVERIFY(!rules.allowQuery(staleClaims, vehiclesOf("d1/members/u1"), reader));
 
         QCOMPARE(activeMembership(reader, staleClaims, "d1")->role, std::string("asesor"));
-        QVERIFY(isActiveStaff(reader, staleClaims, "d1", {"admin", "asesor"}));
-        QVERIFY(!isActiveStaff(reader, staleClaims, "d1", {"admin"}));
+        QVERIFY(isActiveStaff(reader, staleClaims, "d1", std::array{StaffRole::admin, StaffRole::asesor}));
+        QVERIFY(!isActiveStaff(reader, staleClaims, "d1", std::array{StaffRole::admin}));
 
         // Revocation ends access the moment it is stored; an unreadable flag counts as revoked.
         store.commit({{member("d1", "u1", {{"role", "asesor"}, {"active", false}})}, {}});

@@ -4,6 +4,8 @@
 #include "backend/download_address.h"
 #include "backend/staff_access.h"
 
+#include <velmorant/records/assistance_request.h>
+#include <velmorant/records/service_order.h>
 #include <velmorant/store/store_error.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 namespace velmorant::server {
 namespace {
 
+using records::AssistanceStatus;
 using store::Document;
 using store::Value;
 using Keys = std::set<std::string, std::less<>>;
@@ -23,7 +26,16 @@ const Keys kAssistanceKeys{"dealershipId", "vehicleId", "ownerUid", "ownerName",
                            "status",       "location",  "notes",    "createdAt", "updatedAt"};
 const Keys kSeverities{"low", "medium", "high"};
 const Keys kFaultStatuses{"nuevo", "en_revision", "resuelto", "descartado"};
-const Keys kAssistanceStatuses{"solicitada", "aceptada", "en_camino", "completada", "cancelada"};
+
+// Every word of a stored-word table.
+template <typename Table>
+Keys wordsOf(const Table& table) {
+    Keys words;
+    for (const auto& entry : table.entries()) words.emplace(entry.second);
+    return words;
+}
+
+const Keys kAssistanceStatuses = wordsOf(records::kAssistanceStatusWords);
 
 bool isTextOrStoredNull(const Value* value) { return isText(value) || isStoredNull(value); }
 bool isWordOf(const Value* value, const Keys& words) { return isText(value) && words.contains(value->asString()); }
@@ -95,7 +107,8 @@ bool allowRatingCreate(const store::WriteRequest& r) {
     // The caller's own delivered order, and its dealership.
     const std::string orderId = textOf(rating, "serviceOrderId");
     const auto order = documentIn(r.reader, "serviceOrders", orderId);
-    if (!order || !isCaller(fieldOf(*order, "ownerUid"), r.auth) || textOf(*order, "status") != "entregada")
+    if (!order || !isCaller(fieldOf(*order, "ownerUid"), r.auth) ||
+        textOf(*order, "status") != word(records::OrderStatus::entregada))
         return false;
     const std::string dealershipId = textOf(*order, "dealershipId");
     if (dealershipId.empty() || textOf(rating, "dealershipId") != dealershipId) return false;
@@ -145,7 +158,8 @@ bool allowAssistanceWrite(const store::WriteRequest& r) {
     if (r.before) return isStaffStateChange(r, kAssistanceStatuses);
     const Document& request = *r.after;
     if (!hasExactlyKeys(request, kAssistanceKeys) || !isVehicleOwnersNew(r)) return false;
-    if (textOf(request, "status") != "solicitada" || !isPosition(fieldOf(request, "location"))) return false;
+    if (textOf(request, "status") != word(AssistanceStatus::solicitada) || !isPosition(fieldOf(request, "location")))
+        return false;
     if (!isText(fieldOf(request, "ownerName")) || !isText(fieldOf(request, "vehicleLabel"))) return false;
     if (!isTextOrStoredNull(fieldOf(request, "ownerPhone")) || !isTextOrStoredNull(fieldOf(request, "notes")))
         return false;
