@@ -9,12 +9,12 @@ namespace velmorant::records {
 // completed, cancelled.
 enum class AssistanceStatus { solicitada, aceptada, enCamino, completada, cancelada };
 
-inline constexpr StoredWords<AssistanceStatus, 5> kAssistanceStatusWords(
-    {{{AssistanceStatus::solicitada, "solicitada"},
-      {AssistanceStatus::aceptada, "aceptada"},
-      {AssistanceStatus::enCamino, "en_camino"},
-      {AssistanceStatus::completada, "completada"},
-      {AssistanceStatus::cancelada, "cancelada"}}});
+inline constexpr StoredWords<AssistanceStatus, 5> kAssistanceStatusWords({{{AssistanceStatus::solicitada, "solicitada"},
+                                                                           {AssistanceStatus::aceptada, "aceptada"},
+                                                                           {AssistanceStatus::enCamino, "en_camino"},
+                                                                           {AssistanceStatus::completada, "completada"},
+                                                                           {AssistanceStatus::cancelada,
+                                                                            "cancelada"}}});
 
 // The word `status` is stored as.
 constexpr std::string_view word(AssistanceStatus status) { return kAssistanceStatusWords.word(status); }

@@ -8,10 +8,10 @@ namespace velmorant::records {
 // Written `pending` by the owner; only the service answers it.
 enum class LinkRequestStatus { pending, accepted, rejected };
 
-inline constexpr StoredWords<LinkRequestStatus, 3> kLinkRequestStatusWords(
-    {{{LinkRequestStatus::pending, "pending"},
-      {LinkRequestStatus::accepted, "accepted"},
-      {LinkRequestStatus::rejected, "rejected"}}});
+inline constexpr StoredWords<LinkRequestStatus, 3> kLinkRequestStatusWords({{{LinkRequestStatus::pending, "pending"},
+                                                                             {LinkRequestStatus::accepted, "accepted"},
+                                                                             {LinkRequestStatus::rejected,
+                                                                              "rejected"}}});
 
 // The word `status` is stored as.
 constexpr std::string_view word(LinkRequestStatus status) { return kLinkRequestStatusWords.word(status); }
