@@ -15,12 +15,7 @@ constexpr StoredWords<FaultStatus, 4> kFaultWords({{{FaultStatus::nuevo, "nuevo"
                                                     {FaultStatus::descartado, "descartado"}}},
                                                   FaultStatus::nuevo);
 
-constexpr StoredWords<AssistanceStatus, 5> kAssistanceWords({{{AssistanceStatus::solicitada, "solicitada"},
-                                                              {AssistanceStatus::aceptada, "aceptada"},
-                                                              {AssistanceStatus::enCamino, "en_camino"},
-                                                              {AssistanceStatus::completada, "completada"},
-                                                              {AssistanceStatus::cancelada, "cancelada"}}},
-                                                            AssistanceStatus::solicitada);
+constexpr StoredWords kAssistanceWords(records::kAssistanceStatusWords, AssistanceStatus::solicitada);
 
 template <typename E, std::size_t N>
 QList<E> membersOf(const StoredWords<E, N>& words) {

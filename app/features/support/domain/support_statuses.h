@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <velmorant/records/assistance_request.h>
 
 namespace velmorant {
 
@@ -23,7 +24,7 @@ QList<FaultStatus> allFaultStatuses();
 extern const QStringList kOpenFaultStatuses;
 
 // A towing or assistance request's state: requested, accepted, on the way, completed, cancelled.
-enum class AssistanceStatus { solicitada, aceptada, enCamino, completada, cancelada };
+using records::AssistanceStatus;
 QString assistanceStatusValue(AssistanceStatus status);                          // "en_camino" for enCamino
 AssistanceStatus assistanceStatusFromValue(const std::optional<QString>& word);  // fallback `solicitada`
 QList<AssistanceStatus> allAssistanceStatuses();
