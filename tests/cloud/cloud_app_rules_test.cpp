@@ -317,6 +317,26 @@ private slots:
         QVERIFY(activeMembership(reader, staleClaims, "d1"));
         QVERIFY(!activeMembership(reader, std::nullopt, "d1"));
     }
+
+    // A role group admits a member by the exact stored word of their role; a word the records do
+    // not know (another case, blank) is in no group, though the member is still active staff.
+    void roleGroupsMatchTheStoredWord() {
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        DocumentReader& reader = store.engine();
+        const Auth caller = signedIn("u1", {{"role", "owner"}});
+        const struct {
+            const char* role;
+            bool frontDesk;
+        } cases[] = {
+            {"admin", true}, {"recepcion", true}, {"mecanico", false}, {"grua", false}, {"Asesor", false}, {"", false},
+        };
+        for (const auto& c : cases) {
+            store.commit({{member("d1", "u1", {{"role", c.role}})}, {}});
+            QVERIFY2(isActiveStaff(reader, caller, "d1", velmorant::records::kFrontDeskRoles) == c.frontDesk, c.role);
+            QVERIFY2(isActiveStaff(reader, caller, "d1"), c.role);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(CloudAppRulesTest)
