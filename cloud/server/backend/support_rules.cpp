@@ -5,6 +5,7 @@
 #include "backend/staff_access.h"
 
 #include <velmorant/records/assistance_request.h>
+#include <velmorant/records/fault_report.h>
 #include <velmorant/records/service_order.h>
 #include <velmorant/store/store_error.h>
 
@@ -24,8 +25,6 @@ const Keys kFaultKeys{"dealershipId", "vehicleId", "ownerUid", "ownerName",  "ve
                       "severity",     "status",    "photos",   "resolution", "createdAt",    "updatedAt"};
 const Keys kAssistanceKeys{"dealershipId", "vehicleId", "ownerUid", "ownerName", "ownerPhone", "vehicleLabel",
                            "status",       "location",  "notes",    "createdAt", "updatedAt"};
-const Keys kSeverities{"low", "medium", "high"};
-const Keys kFaultStatuses{"nuevo", "en_revision", "resuelto", "descartado"};
 
 // Every word of a stored-word table.
 template <typename Table>
@@ -35,6 +34,8 @@ Keys wordsOf(const Table& table) {
     return words;
 }
 
+const Keys kSeverities = wordsOf(records::kFaultSeverityWords);
+const Keys kFaultStatuses = wordsOf(records::kFaultStatusWords);
 const Keys kAssistanceStatuses = wordsOf(records::kAssistanceStatusWords);
 
 bool isTextOrStoredNull(const Value* value) { return isText(value) || isStoredNull(value); }
@@ -131,7 +132,8 @@ bool allowFaultWrite(const store::WriteRequest& r, const DownloadAddresses& addr
     if (r.before) return isStaffStateChange(r, kFaultStatuses);
     const Document& report = *r.after;
     if (!hasExactlyKeys(report, kFaultKeys) || !isVehicleOwnersNew(r)) return false;
-    if (textOf(report, "status") != "nuevo" || !isStoredNull(fieldOf(report, "resolution"))) return false;
+    if (textOf(report, "status") != word(records::FaultStatus::nuevo) || !isStoredNull(fieldOf(report, "resolution")))
+        return false;
     if (!isWordOf(fieldOf(report, "severity"), kSeverities) || !isNonBlankText(fieldOf(report, "description")))
         return false;
     if (!isText(fieldOf(report, "ownerName")) || !isText(fieldOf(report, "vehicleLabel"))) return false;

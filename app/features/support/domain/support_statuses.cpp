@@ -5,15 +5,8 @@
 namespace velmorant {
 namespace {
 
-constexpr StoredWords<FaultSeverity, 3> kSeverityWords(
-    {{{FaultSeverity::low, "low"}, {FaultSeverity::medium, "medium"}, {FaultSeverity::high, "high"}}},
-    FaultSeverity::medium);
-
-constexpr StoredWords<FaultStatus, 4> kFaultWords({{{FaultStatus::nuevo, "nuevo"},
-                                                    {FaultStatus::enRevision, "en_revision"},
-                                                    {FaultStatus::resuelto, "resuelto"},
-                                                    {FaultStatus::descartado, "descartado"}}},
-                                                  FaultStatus::nuevo);
+constexpr StoredWords kSeverityWords(records::kFaultSeverityWords, FaultSeverity::medium);
+constexpr StoredWords kFaultWords(records::kFaultStatusWords, FaultStatus::nuevo);
 
 constexpr StoredWords kAssistanceWords(records::kAssistanceStatusWords, AssistanceStatus::solicitada);
 

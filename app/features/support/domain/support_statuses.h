@@ -7,16 +7,17 @@
 #include <QStringList>
 #include <optional>
 #include <velmorant/records/assistance_request.h>
+#include <velmorant/records/fault_report.h>
 
 namespace velmorant {
 
-enum class FaultSeverity { low, medium, high };
+using records::FaultSeverity;
 QString faultSeverityValue(FaultSeverity severity);
 FaultSeverity faultSeverityFromValue(const std::optional<QString>& word);  // fallback `medium`
 QList<FaultSeverity> allFaultSeverities();
 
 // A fault report's state: new, under review, resolved, dismissed.
-enum class FaultStatus { nuevo, enRevision, resuelto, descartado };
+using records::FaultStatus;
 QString faultStatusValue(FaultStatus status);                          // "en_revision" for enRevision
 FaultStatus faultStatusFromValue(const std::optional<QString>& word);  // fallback `nuevo`
 QList<FaultStatus> allFaultStatuses();
