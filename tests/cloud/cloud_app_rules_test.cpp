@@ -5,12 +5,14 @@
 
 #include <velmorant/store/user_documents.h>
 
+#include <array>
 #include <map>
 
 #include <QTest>
 
 using namespace velmorant::store;
 using namespace velmorant::store::testing;
+using velmorant::records::StaffRole;
 using velmorant::server::activeMembership;
 using velmorant::server::isActiveStaff;
 using velmorant::server::isStaffScopedQuery;
@@ -303,8 +305,8 @@ private slots:
         QVERIFY(!rules.allowQuery(staleClaims, vehiclesOf("d1/members/u1"), reader));
 
         QCOMPARE(activeMembership(reader, staleClaims, "d1")->role, std::string("asesor"));
-        QVERIFY(isActiveStaff(reader, staleClaims, "d1", {"admin", "asesor"}));
-        QVERIFY(!isActiveStaff(reader, staleClaims, "d1", {"admin"}));
+        QVERIFY(isActiveStaff(reader, staleClaims, "d1", std::array{StaffRole::admin, StaffRole::asesor}));
+        QVERIFY(!isActiveStaff(reader, staleClaims, "d1", std::array{StaffRole::admin}));
 
         // Revocation ends access the moment it is stored; an unreadable flag counts as revoked.
         store.commit({{member("d1", "u1", {{"role", "asesor"}, {"active", false}})}, {}});
@@ -314,6 +316,26 @@ private slots:
         store.commit({{member("d1", "u1", {{"role", "asesor"}, {"active", nullptr}})}, {}});
         QVERIFY(activeMembership(reader, staleClaims, "d1"));
         QVERIFY(!activeMembership(reader, std::nullopt, "d1"));
+    }
+
+    // A role group admits a member by the exact stored word of their role; a word the records do
+    // not know (another case, blank) is in no group, though the member is still active staff.
+    void roleGroupsMatchTheStoredWord() {
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        DocumentReader& reader = store.engine();
+        const Auth caller = signedIn("u1", {{"role", "owner"}});
+        const struct {
+            const char* role;
+            bool frontDesk;
+        } cases[] = {
+            {"admin", true}, {"recepcion", true}, {"mecanico", false}, {"grua", false}, {"Asesor", false}, {"", false},
+        };
+        for (const auto& c : cases) {
+            store.commit({{member("d1", "u1", {{"role", c.role}})}, {}});
+            QVERIFY2(isActiveStaff(reader, caller, "d1", velmorant::records::kFrontDeskRoles) == c.frontDesk, c.role);
+            QVERIFY2(isActiveStaff(reader, caller, "d1"), c.role);
+        }
     }
 };
 

@@ -4,8 +4,7 @@ namespace velmorant {
 
 bool isStaffEditor(const SessionState& session) {
     const auto* staff = std::get_if<SessionStaff>(&session);
-    return staff && (staff->staffRole == StaffRole::admin || staff->staffRole == StaffRole::asesor ||
-                     staff->staffRole == StaffRole::recepcion);
+    return staff && records::isOneOf(staff->staffRole, records::kFrontDeskRoles);
 }
 
 }  // namespace velmorant

@@ -9,8 +9,7 @@ namespace velmorant {
 bool hasFrontDeskRights(const SessionState& session) {
     const auto* staff = std::get_if<SessionStaff>(&session);
     if (!staff) return true;
-    return staff->staffRole == StaffRole::admin || staff->staffRole == StaffRole::asesor ||
-           staff->staffRole == StaffRole::recepcion;
+    return records::isOneOf(staff->staffRole, records::kFrontDeskRoles);
 }
 
 ShellDestinations shellDestinations(bool staff, const SessionState& session, int unreadTotal,

@@ -5,9 +5,13 @@
 #include "backend/dealerships.h"
 #include "backend/document_fields.h"
 
+#include <velmorant/records/appointment.h>
+#include <velmorant/records/staff_role.h>
+
 namespace velmorant::server {
 namespace {
 
+using records::AppointmentStatus;
 using store::Document;
 using store::Value;
 
@@ -31,15 +35,15 @@ AlertText toStaffAbout(const Document& appointment, const LocalizedText& text) {
     return alertText(text, {{"vehicle", vehicleOf(appointment, alert_texts::alertAVehicle)}});
 }
 
-const LocalizedText& appointmentStatusLabel(const std::string& word) {
+const LocalizedText& appointmentStatusLabel(const std::string& stored) {
     using namespace alert_texts;
-    return labelOfWord({{"solicitada", &appointmentStatusSolicitada},
-                        {"confirmada", &appointmentStatusConfirmada},
-                        {"en_taller", &appointmentStatusEnTaller},
-                        {"lista", &appointmentStatusLista},
-                        {"entregada", &appointmentStatusEntregada},
-                        {"cancelada", &appointmentStatusCancelada}},
-                       word);
+    return labelOfWord({{word(AppointmentStatus::solicitada), &appointmentStatusSolicitada},
+                        {word(AppointmentStatus::confirmada), &appointmentStatusConfirmada},
+                        {word(AppointmentStatus::enTaller), &appointmentStatusEnTaller},
+                        {word(AppointmentStatus::lista), &appointmentStatusLista},
+                        {word(AppointmentStatus::entregada), &appointmentStatusEntregada},
+                        {word(AppointmentStatus::cancelada), &appointmentStatusCancelada}},
+                       stored);
 }
 
 std::string lastActor(const Document& appointment) {
@@ -56,7 +60,7 @@ void alertFrontDesk(store::CommitRequest& request, const store::DutyContext& con
     const std::string dealershipId = textOf(appointment, "dealershipId");
     const std::string route = "/staff/appointments/" + appointment.path.lastSegment();
     std::vector<Alert> alerts;
-    for (const std::string& uid : activeMemberUids(engine, dealershipId, {"admin", "asesor", "recepcion"}))
+    for (const std::string& uid : activeMemberUids(engine, dealershipId, records::kFrontDeskRoles))
         alerts.push_back({uid, "appointment", title, body, route, dealershipId});
     addAlertBatch(request, context, alerts);
 }
@@ -89,10 +93,11 @@ std::vector<Document> dueFor(store::DocumentReader& reader, const char* flag, st
                              store::Timestamp upTo) {
     store::Query query;
     query.collection = store::ResourcePath::parseCollection("appointments");
-    query.filters = {{store::FieldPath({"status"}), store::FilterOp::equal, Value{"confirmada"}},
-                     {store::FieldPath({"remindersSent", flag}), store::FilterOp::equal, Value{false}},
-                     {store::FieldPath({"confirmedStart"}), store::FilterOp::greaterThan, Value{after}},
-                     {store::FieldPath({"confirmedStart"}), store::FilterOp::lessThanOrEqual, Value{upTo}}};
+    query.filters = {
+        {store::FieldPath({"status"}), store::FilterOp::equal, Value{std::string(word(AppointmentStatus::confirmada))}},
+        {store::FieldPath({"remindersSent", flag}), store::FilterOp::equal, Value{false}},
+        {store::FieldPath({"confirmedStart"}), store::FilterOp::greaterThan, Value{after}},
+        {store::FieldPath({"confirmedStart"}), store::FilterOp::lessThanOrEqual, Value{upTo}}};
     query.orderBy = {{store::FieldPath({"confirmedStart"}), store::Direction::ascending}};
     query.limit = kRemindersPerRun;
     return reader.boundedQuery(query);
@@ -106,10 +111,10 @@ store::CommitRequest appointmentAlerts(const store::DutyContext& context, store:
     const Document& now = *context.after;
     const std::string status = textOf(now, "status");
     if (context.event == store::DutyEvent::create) {
-        if (status == "solicitada") {
+        if (status == word(AppointmentStatus::solicitada)) {
             alertFrontDesk(request, context, engine, now, alertText(alert_texts::alertAppointmentRequestedTitle),
                            toStaffAbout(now, alert_texts::alertAppointmentRequestedBody));
-        } else if (status == "confirmada") {
+        } else if (status == word(AppointmentStatus::confirmada)) {
             alertOwner(request, context.reader, now, alertText(alert_texts::appointmentBooked),
                        toOwnerAbout(now, alert_texts::alertAppointmentBookedBody));
         }
@@ -117,10 +122,11 @@ store::CommitRequest appointmentAlerts(const store::DutyContext& context, store:
     }
     if (!context.before || textOf(*context.before, "status") == status) return request;
     const std::string owner = textOf(now, "ownerUid");
-    if (status == "cancelada" && !owner.empty() && lastActor(now) == owner) {
+    if (status == word(AppointmentStatus::cancelada) && !owner.empty() && lastActor(now) == owner) {
         alertFrontDesk(request, context, engine, now, alertText(alert_texts::alertAppointmentCancelledTitle),
                        toStaffAbout(now, alert_texts::alertAppointmentCancelledBody));
-    } else if (status == "confirmada" && textOf(*context.before, "status") == "solicitada") {
+    } else if (status == word(AppointmentStatus::confirmada) &&
+               textOf(*context.before, "status") == word(AppointmentStatus::solicitada)) {
         alertOwner(request, context.reader, now, alertText(alert_texts::appointmentConfirmed),
                    toOwnerAbout(now, alert_texts::alertAppointmentConfirmedBody));
     } else {

@@ -18,6 +18,7 @@
 namespace velmorant::server {
 namespace {
 
+using records::AppointmentStatus;
 using store::Document;
 using store::Value;
 using Kind = store::Value::Kind;
@@ -33,7 +34,7 @@ const std::set<std::string, std::less<>> kOwnerCancelKeys{"status", "statusHisto
 
 // Staff who book and move appointments: the dealership's active admin, asesor and recepcion.
 bool isFrontDesk(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId) {
-    return isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
+    return isActiveStaff(reader, auth, dealershipId, records::kFrontDeskRoles);
 }
 
 bool isTimestamp(const Value* v) { return v && v->kind() == Kind::timestamp; }
@@ -117,11 +118,11 @@ bool allowCreate(const store::WriteRequest& r) {
                                       ? textIs(owner, vehicleOwner->asString())
                                       : isStoredNull(owner);
         const Value* confirmed = fieldOf(a, "confirmedStart");
-        return status->asString() == "confirmada" && ownerMatches && isTimestamp(confirmed) &&
+        return status->asString() == word(AppointmentStatus::confirmada) && ownerMatches && isTimestamp(confirmed) &&
                store::identical(*confirmed, *fieldOf(a, "requestedStart"));
     }
     // A request of the vehicle's owner, to be confirmed by the workshop.
-    return status->asString() == "solicitada" && isStoredNull(fieldOf(a, "confirmedStart")) &&
+    return status->asString() == word(AppointmentStatus::solicitada) && isStoredNull(fieldOf(a, "confirmedStart")) &&
            textIs(vehicleOwner, uid) && textIs(owner, uid);
 }
 
@@ -139,7 +140,8 @@ bool allowUpdate(const store::WriteRequest& r) {
     }
 
     if (isFrontDesk(r.reader, r.auth, textOf(before, "dealershipId"))) {
-        if (wasStatus == "entregada" || wasStatus == "cancelada") return false;
+        if (wasStatus == word(AppointmentStatus::entregada) || wasStatus == word(AppointmentStatus::cancelada))
+            return false;
         if (!within(changed, kStaffUpdateKeys)) return false;
         if (changed.contains("remindersSent") && !remindersCleared(fieldOf(after, "remindersSent"))) return false;
         const Value* confirmed = fieldOf(after, "confirmedStart");
@@ -147,8 +149,9 @@ bool allowUpdate(const store::WriteRequest& r) {
         return isTextOrNull(fieldOf(after, "slotKey"));
     }
     // The owner's own cancellation of a request or a confirmed appointment.
-    return textIs(fieldOf(before, "ownerUid"), uid) && (wasStatus == "solicitada" || wasStatus == "confirmada") &&
-           status->asString() == "cancelada" && within(changed, kOwnerCancelKeys);
+    return textIs(fieldOf(before, "ownerUid"), uid) &&
+           (wasStatus == word(AppointmentStatus::solicitada) || wasStatus == word(AppointmentStatus::confirmada)) &&
+           status->asString() == word(AppointmentStatus::cancelada) && within(changed, kOwnerCancelKeys);
 }
 
 // The slot key of dealership `dealershipId` an appointment holds a place in, or "" when none.
@@ -199,7 +202,7 @@ std::optional<std::pair<std::string, std::string>> slotAskedFor(const store::Wri
         if (placeOf(r.before) == place) return std::nullopt;
         return place;
     }
-    if (r.before || textOf(*r.after, "status") != "solicitada") return std::nullopt;
+    if (r.before || textOf(*r.after, "status") != word(AppointmentStatus::solicitada)) return std::nullopt;
     std::pair<std::string, std::string> requested{textOf(*r.after, "dealershipId"), textOf(*r.after, "slotKey")};
     if (requested.second.empty()) return std::nullopt;
     return requested;
@@ -242,7 +245,7 @@ const TextBounds kAppointmentTexts{
 
 bool takesPlace(const Document& appointment) {
     return isTimestamp(fieldOf(appointment, "confirmedStart")) && !textOf(appointment, "slotKey").empty() &&
-           textOf(appointment, "status") != "cancelada";
+           textOf(appointment, "status") != word(AppointmentStatus::cancelada);
 }
 
 store::CollectionRules appointmentRules() {

@@ -240,8 +240,10 @@ json createDealership(CloudServer& server, const CallContext& caller, const json
     addServerTime(dealership, "createdAt");
     addServerTime(dealership, "updatedAt");
 
+    // The founder runs the new dealership.
+    const std::string adminRole(word(records::StaffRole::admin));
     Map memberFields = memberProfile(auth, caller.uid, user);
-    memberFields["role"] = "admin";
+    memberFields["role"] = adminRole;
     memberFields["active"] = true;
     Write member = Write::set(memberPath(id, caller.uid), std::move(memberFields));
     addServerTime(member, "createdAt");
@@ -250,8 +252,8 @@ json createDealership(CloudServer& server, const CallContext& caller, const json
     // The dealership, the member and the user document commit together; the claims follow at once.
     // Should the claims fail, the user document already makes the app's session staff and a retry
     // sets them.
-    documents.commitAsServer({{dealership, member, staffUserFields(caller.uid, id, "admin", id)}, {}});
-    ensureStaffClaims(auth, caller.uid, id, "admin");
+    documents.commitAsServer({{dealership, member, staffUserFields(caller.uid, id, adminRole, id)}, {}});
+    ensureStaffClaims(auth, caller.uid, id, adminRole);
     return {{"dealershipId", id}};
 }
 
@@ -273,7 +275,7 @@ json createStaffInvite(CloudServer& server, const CallContext& caller, const jso
     }
 
     const auto membership = currentMembership(documents, caller, userFields(documents, caller.uid));
-    if (!membership || membership->role != "admin")
+    if (!membership || membership->role != word(records::StaffRole::admin))
         refuse("permission-denied", "Only an administrator of the dealership invites staff.", "NOT_ADMIN");
 
     const std::string code = newInviteCode(documents);

@@ -7,7 +7,7 @@
 namespace velmorant::server {
 
 std::vector<std::string> activeMemberUids(store::StorageEngine& engine, const std::string& dealershipId,
-                                          const std::set<std::string, std::less<>>& roles) {
+                                          std::span<const records::StaffRole> roles) {
     std::vector<std::string> uids;
     if (dealershipId.empty()) return uids;
     store::Query members;
@@ -17,7 +17,8 @@ std::vector<std::string> activeMemberUids(store::StorageEngine& engine, const st
         return uids;
     }
     for (const store::Document& member : engine.runQuery(members)) {
-        if (memberIsActive(member) && roles.contains(textOf(member, "role"))) uids.push_back(member.path.lastSegment());
+        const auto role = records::kStaffRoleWords.member(textOf(member, "role"));
+        if (memberIsActive(member) && role && records::isOneOf(*role, roles)) uids.push_back(member.path.lastSegment());
     }
     return uids;
 }

@@ -32,8 +32,11 @@ bool staffOfPath(store::DocumentReader& reader, const store::Auth& auth, const s
     return isActiveStaff(reader, auth, parameters.at("dealershipId"));
 }
 
+// The admins alone.
+constexpr std::array kAdminOnly{records::StaffRole::admin};
+
 bool adminOfPath(const WriteRequest& request) {
-    return isActiveStaff(request.reader, request.auth, request.parameters.at("dealershipId"), {"admin"});
+    return isActiveStaff(request.reader, request.auth, request.parameters.at("dealershipId"), kAdminOnly);
 }
 
 bool holdsText(const Value& v) { return v.kind() == Kind::string; }

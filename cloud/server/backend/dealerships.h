@@ -2,11 +2,13 @@
 // Dealerships on the service: creating one, staff invitations and joining with a code (server
 // functions), and who may read and change a dealership and its members and plans (access rules).
 
+#include <velmorant/records/staff_role.h>
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/storage_engine.h>
 
 #include <cstddef>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ bool memberIsActive(const store::Document& member);
 // The uids of a dealership's active members whose "role" is one of `roles`, however many there
 // are; none for an id that names no dealership.
 std::vector<std::string> activeMemberUids(store::StorageEngine& engine, const std::string& dealershipId,
-                                          const std::set<std::string, std::less<>>& roles);
+                                          std::span<const records::StaffRole> roles);
 
 // The duties of a revoked member ("active" turns false, whoever wrote it):
 // "memberRevoked" takes the dealership out of the person's claims (while they name it), then,

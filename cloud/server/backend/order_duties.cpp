@@ -6,19 +6,22 @@
 #include "backend/document_fields.h"
 #include "backend/next_service.h"
 
+#include <velmorant/records/service_order.h>
+#include <velmorant/records/staff_role.h>
+
 #include <cmath>
 #include <set>
 
 namespace velmorant::server {
 namespace {
 
+using records::ApprovalStatus;
+using records::OrderStatus;
 using store::Document;
 using store::FieldPath;
 using store::ResourcePath;
 using store::Value;
 using store::Write;
-
-const std::set<std::string, std::less<>> kChatStaffRoles{"admin", "asesor", "recepcion"};
 
 bool isNonEmptyText(const Value* value) { return isText(value) && !value->asString().empty(); }
 
@@ -37,17 +40,17 @@ std::string folioOf(const Document& order) {
     return number ? "#" + std::to_string(*number) : "\u2014";
 }
 
-const LocalizedText& orderStatusLabel(const std::string& word) {
+const LocalizedText& orderStatusLabel(const std::string& stored) {
     using namespace alert_texts;
-    return labelOfWord({{"abierta", &orderStatusAbierta},
-                        {"diagnostico", &orderStatusDiagnostico},
-                        {"cotizada", &orderStatusCotizada},
-                        {"aprobada", &orderStatusAprobada},
-                        {"en_proceso", &orderStatusEnProceso},
-                        {"lista", &orderStatusLista},
-                        {"entregada", &orderStatusEntregada},
-                        {"cancelada", &orderStatusCancelada}},
-                       word);
+    return labelOfWord({{word(OrderStatus::abierta), &orderStatusAbierta},
+                        {word(OrderStatus::diagnostico), &orderStatusDiagnostico},
+                        {word(OrderStatus::cotizada), &orderStatusCotizada},
+                        {word(OrderStatus::aprobada), &orderStatusAprobada},
+                        {word(OrderStatus::enProceso), &orderStatusEnProceso},
+                        {word(OrderStatus::lista), &orderStatusLista},
+                        {word(OrderStatus::entregada), &orderStatusEntregada},
+                        {word(OrderStatus::cancelada), &orderStatusCancelada}},
+                       stored);
 }
 
 AlertText orderTitle(const Document& order) {
@@ -151,7 +154,7 @@ store::CommitRequest numberNewOrder(const store::DutyContext& context, store::St
     join(textOf(order, "ownerUid"));
     join(textOf(order, "advisorUid"));
     join(textOf(order, "mechanicUid"));
-    for (const std::string& uid : activeMemberUids(engine, dealershipId, kChatStaffRoles)) join(uid);
+    for (const std::string& uid : activeMemberUids(engine, dealershipId, records::kFrontDeskRoles)) join(uid);
 
     const std::string chatId = store::newDocumentId();
     const auto copied = [&](const char* key) {
@@ -201,13 +204,14 @@ store::CommitRequest followOrderChange(const store::DutyContext& context) {
     const std::string status = textOf(order, "status");
     const std::string previousStatus = textOf(before, "status");
     const std::string answer = approvalWord(order);
-    const bool answered = answer != approvalWord(before) && (answer == "approved" || answer == "rejected");
+    const bool answered = answer != approvalWord(before) &&
+                          (answer == word(ApprovalStatus::approved) || answer == word(ApprovalStatus::rejected));
     if (answered) {
-        addAlert(
-            commit, context.reader,
-            {textOf(order, "advisorUid"), "orders", orderTitle(order),
-             alertText(answer == "approved" ? alert_texts::orderApprovalApproved : alert_texts::orderApprovalRejected),
-             "/staff/orders/" + orderId, dealershipId});
+        addAlert(commit, context.reader,
+                 {textOf(order, "advisorUid"), "orders", orderTitle(order),
+                  alertText(answer == word(ApprovalStatus::approved) ? alert_texts::orderApprovalApproved
+                                                                     : alert_texts::orderApprovalRejected),
+                  "/staff/orders/" + orderId, dealershipId});
     } else if (status != previousStatus) {
         addAlert(commit, context.reader,
                  {textOf(order, "ownerUid"), "orders", orderTitle(order), alertText(orderStatusLabel(status)),
@@ -216,7 +220,7 @@ store::CommitRequest followOrderChange(const store::DutyContext& context) {
 
     // The change that made the order "entregada" delivers it, once: from the stored order, so an
     // edit landing meanwhile is read rather than lost.
-    if (status == "entregada" && previousStatus != "entregada") {
+    if (status == word(OrderStatus::entregada) && previousStatus != word(OrderStatus::entregada)) {
         if (const auto stored = context.reader.get(context.path); stored && !fieldOf(*stored, "deliveredAt"))
             deliver(commit, context, *stored);
     }

@@ -13,6 +13,8 @@
 namespace velmorant::server {
 namespace {
 
+using records::ApprovalStatus;
+using records::OrderStatus;
 using store::Document;
 using store::Value;
 
@@ -55,7 +57,7 @@ std::optional<Document> orderDocument(store::DocumentReader& reader, const std::
 }
 
 bool isOrderStaff(store::DocumentReader& reader, const store::Auth& auth, const Document& order,
-                  std::initializer_list<std::string_view> roles = {}) {
+                  std::span<const records::StaffRole> roles = {}) {
     const std::string dealershipId = textOf(order, "dealershipId");
     return isSignedIn(auth) && !dealershipId.empty() && isActiveStaff(reader, auth, dealershipId, roles);
 }
@@ -64,7 +66,9 @@ bool isOrderOwner(const store::Auth& auth, const Document& order) {
     return isSignedIn(auth) && isCaller(fieldOf(order, "ownerUid"), auth);
 }
 
-bool isFinal(const std::string& status) { return status == "entregada" || status == "cancelada"; }
+bool isFinal(const std::string& status) {
+    return status == word(OrderStatus::entregada) || status == word(OrderStatus::cancelada);
+}
 
 // One history entry {status: `status`, at: a time, byUid: the caller}, nothing else.
 bool isOrderHistoryEntry(const Value& entry, const std::string& status, const store::Auth& auth) {
@@ -140,13 +144,14 @@ bool allowOrderCreate(const store::WriteRequest& request, const DownloadAddresse
     const Document& order = *request.after;
     if (!orderFieldsValid(order)) return false;
     const std::string dealershipId = textOf(order, "dealershipId");
-    if (dealershipId.empty() || !isOrderStaff(request.reader, request.auth, order, {"admin", "asesor", "recepcion"}))
+    if (dealershipId.empty() || !isOrderStaff(request.reader, request.auth, order, records::kFrontDeskRoles))
         return false;
     if (!isCaller(fieldOf(order, "advisorUid"), request.auth) || !isCaller(fieldOf(order, "createdBy"), request.auth))
         return false;
     for (const std::string& key : kServerOrderKeys)
         if (fieldOf(order, key)) return false;
-    if (textOf(order, "status") != "abierta" || approvalWord(order) != "pending") return false;
+    if (textOf(order, "status") != word(OrderStatus::abierta) || approvalWord(order) != word(ApprovalStatus::pending))
+        return false;
     // The vehicle is one of that dealership's, and the order's owner is the vehicle's.
     const std::string vehicleId = textOf(order, "vehicleId");
     if (vehicleId.empty()) return false;
@@ -161,7 +166,7 @@ bool allowOrderCreate(const store::WriteRequest& request, const DownloadAddresse
     }
     const Value* history = fieldOf(order, "statusHistory");
     if (!history || history->kind() != Value::Kind::array || history->asArray().size() != 1 ||
-        !isOrderHistoryEntry(history->asArray().front(), "abierta", request.auth))
+        !isOrderHistoryEntry(history->asArray().front(), std::string(word(OrderStatus::abierta)), request.auth))
         return false;
     return photosValid(addresses, std::nullopt, order, dealershipId, request.parameters.at("orderId"));
 }
@@ -186,7 +191,9 @@ bool allowStaffUpdate(const store::WriteRequest& request, const DownloadAddresse
 bool allowOwnerAnswer(const store::WriteRequest& request) {
     const Document& before = *request.before;
     const Document& after = *request.after;
-    if (textOf(before, "status") != "cotizada" || approvalWord(before) != "pending") return false;
+    if (textOf(before, "status") != word(OrderStatus::cotizada) ||
+        approvalWord(before) != word(ApprovalStatus::pending))
+        return false;
     for (const auto& key : fieldNames(before, after)) {
         if (sameValue(fieldOf(before, key), fieldOf(after, key))) continue;
         if (key != "approval" && key != "status" && key != "statusHistory" && key != "updatedAt") return false;
@@ -196,10 +203,11 @@ bool allowOwnerAnswer(const store::WriteRequest& request) {
     const std::string answer = approvalWord(after);
     const auto at = approval->asMap().find("at");
     const auto by = approval->asMap().find("byUid");
-    if (answer != "approved" && answer != "rejected") return false;
+    if (answer != word(ApprovalStatus::approved) && answer != word(ApprovalStatus::rejected)) return false;
     if (at == approval->asMap().end() || at->second.kind() != Value::Kind::timestamp) return false;
     if (by == approval->asMap().end() || !isCaller(&by->second, request.auth)) return false;
-    const std::string status = answer == "approved" ? "aprobada" : "cotizada";
+    const std::string status(
+        word(answer == word(ApprovalStatus::approved) ? OrderStatus::aprobada : OrderStatus::cotizada));
     if (textOf(after, "status") != status) return false;
     if (!isServerTimeField(after, "updatedAt")) return false;
     return historyGainsOneEntry(before, after, status, request.auth, false);

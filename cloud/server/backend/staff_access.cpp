@@ -2,8 +2,6 @@
 
 #include <velmorant/store/store_error.h>
 
-#include <algorithm>
-
 namespace velmorant::server {
 
 std::optional<Membership> activeMembership(store::DocumentReader& reader, const store::Auth& auth,
@@ -28,13 +26,15 @@ std::optional<Membership> activeMembership(store::DocumentReader& reader, const 
 }
 
 bool isActiveStaff(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId,
-                   std::initializer_list<std::string_view> roles) {
+                   std::span<const records::StaffRole> roles) {
     const auto membership = activeMembership(reader, auth, dealershipId);
     if (!membership) return false;
-    return roles.size() == 0 || std::find(roles.begin(), roles.end(), membership->role) != roles.end();
+    if (roles.empty()) return true;
+    const auto role = records::kStaffRoleWords.member(membership->role);
+    return role && records::isOneOf(*role, roles);
 }
 
-bool isStaffScopedQuery(const store::QueryRequest& request, std::initializer_list<std::string_view> roles) {
+bool isStaffScopedQuery(const store::QueryRequest& request, std::span<const records::StaffRole> roles) {
     const store::Value* dealership = store::equalityFilterValue(request.query, "dealershipId");
     if (!dealership || dealership->kind() != store::Value::Kind::string) return false;
     return isActiveStaff(request.reader, request.auth, dealership->asString(), roles);

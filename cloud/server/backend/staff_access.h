@@ -1,10 +1,11 @@
 #pragma once
 // Staff access to a dealership's data, decided by the caller's member document there.
 
+#include <velmorant/records/staff_role.h>
 #include <velmorant/store/access_rules.h>
 
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,10 @@ bool isCaller(const store::Value* value, const store::Auth& auth);
 
 // Whether the caller is an active member, optionally with one of the given roles.
 bool isActiveStaff(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId,
-                   std::initializer_list<std::string_view> roles = {});
+                   std::span<const records::StaffRole> roles = {});
 
 // For dealership-scoped collections: a query is allowed for active staff of the dealership its
 // "dealershipId" equality names; the documents it returns all belong to that dealership.
-bool isStaffScopedQuery(const store::QueryRequest& request, std::initializer_list<std::string_view> roles = {});
+bool isStaffScopedQuery(const store::QueryRequest& request, std::span<const records::StaffRole> roles = {});
 
 }  // namespace velmorant::server

@@ -5,24 +5,27 @@
 #include "backend/dealerships.h"
 #include "backend/document_fields.h"
 
+#include <velmorant/records/assistance_request.h>
+#include <velmorant/records/staff_role.h>
 #include <velmorant/store/store_error.h>
 
 namespace velmorant::server {
 namespace {
 
+using records::AssistanceStatus;
 using store::Document;
 using store::FieldPath;
 using store::ResourcePath;
 using store::Value;
 
-const LocalizedText& assistanceStateLabel(const std::string& word) {
+const LocalizedText& assistanceStateLabel(const std::string& stored) {
     using namespace alert_texts;
-    return labelOfWord({{"solicitada", &assistanceStatusSolicitada},
-                        {"aceptada", &assistanceStatusAceptada},
-                        {"en_camino", &assistanceStatusEnCamino},
-                        {"completada", &assistanceStatusCompletada},
-                        {"cancelada", &assistanceStatusCancelada}},
-                       word);
+    return labelOfWord({{word(AssistanceStatus::solicitada), &assistanceStatusSolicitada},
+                        {word(AssistanceStatus::aceptada), &assistanceStatusAceptada},
+                        {word(AssistanceStatus::enCamino), &assistanceStatusEnCamino},
+                        {word(AssistanceStatus::completada), &assistanceStatusCompletada},
+                        {word(AssistanceStatus::cancelada), &assistanceStatusCancelada}},
+                       stored);
 }
 
 // The vehicle the request names (or a plain word for a new request) and its owner, when named.
@@ -64,7 +67,7 @@ store::CommitRequest assistanceAlerts(const store::DutyContext& context, store::
         const AlertText title = alertText(alert_texts::notificationCategoryAssistance);
         const AlertText body = newRequestBody(request);
         std::vector<Alert> alerts;
-        for (const std::string& uid : activeMemberUids(engine, dealershipId, {"admin", "asesor", "recepcion", "grua"}))
+        for (const std::string& uid : activeMemberUids(engine, dealershipId, records::kAssistanceAlertRoles))
             alerts.push_back({uid, "assistance", title, body, "/staff/support", dealershipId});
         addAlertBatch(commit, context, alerts);
         return commit;

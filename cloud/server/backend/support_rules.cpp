@@ -4,6 +4,9 @@
 #include "backend/download_address.h"
 #include "backend/staff_access.h"
 
+#include <velmorant/records/assistance_request.h>
+#include <velmorant/records/fault_report.h>
+#include <velmorant/records/service_order.h>
 #include <velmorant/store/store_error.h>
 
 #include <cmath>
@@ -12,6 +15,7 @@
 namespace velmorant::server {
 namespace {
 
+using records::AssistanceStatus;
 using store::Document;
 using store::Value;
 using Keys = std::set<std::string, std::less<>>;
@@ -21,9 +25,18 @@ const Keys kFaultKeys{"dealershipId", "vehicleId", "ownerUid", "ownerName",  "ve
                       "severity",     "status",    "photos",   "resolution", "createdAt",    "updatedAt"};
 const Keys kAssistanceKeys{"dealershipId", "vehicleId", "ownerUid", "ownerName", "ownerPhone", "vehicleLabel",
                            "status",       "location",  "notes",    "createdAt", "updatedAt"};
-const Keys kSeverities{"low", "medium", "high"};
-const Keys kFaultStatuses{"nuevo", "en_revision", "resuelto", "descartado"};
-const Keys kAssistanceStatuses{"solicitada", "aceptada", "en_camino", "completada", "cancelada"};
+
+// Every word of a stored-word table.
+template <typename Table>
+Keys wordsOf(const Table& table) {
+    Keys words;
+    for (const auto& entry : table.entries()) words.emplace(entry.second);
+    return words;
+}
+
+const Keys kSeverities = wordsOf(records::kFaultSeverityWords);
+const Keys kFaultStatuses = wordsOf(records::kFaultStatusWords);
+const Keys kAssistanceStatuses = wordsOf(records::kAssistanceStatusWords);
 
 bool isTextOrStoredNull(const Value* value) { return isText(value) || isStoredNull(value); }
 bool isWordOf(const Value* value, const Keys& words) { return isText(value) && words.contains(value->asString()); }
@@ -95,7 +108,8 @@ bool allowRatingCreate(const store::WriteRequest& r) {
     // The caller's own delivered order, and its dealership.
     const std::string orderId = textOf(rating, "serviceOrderId");
     const auto order = documentIn(r.reader, "serviceOrders", orderId);
-    if (!order || !isCaller(fieldOf(*order, "ownerUid"), r.auth) || textOf(*order, "status") != "entregada")
+    if (!order || !isCaller(fieldOf(*order, "ownerUid"), r.auth) ||
+        textOf(*order, "status") != word(records::OrderStatus::entregada))
         return false;
     const std::string dealershipId = textOf(*order, "dealershipId");
     if (dealershipId.empty() || textOf(rating, "dealershipId") != dealershipId) return false;
@@ -118,7 +132,8 @@ bool allowFaultWrite(const store::WriteRequest& r, const DownloadAddresses& addr
     if (r.before) return isStaffStateChange(r, kFaultStatuses);
     const Document& report = *r.after;
     if (!hasExactlyKeys(report, kFaultKeys) || !isVehicleOwnersNew(r)) return false;
-    if (textOf(report, "status") != "nuevo" || !isStoredNull(fieldOf(report, "resolution"))) return false;
+    if (textOf(report, "status") != word(records::FaultStatus::nuevo) || !isStoredNull(fieldOf(report, "resolution")))
+        return false;
     if (!isWordOf(fieldOf(report, "severity"), kSeverities) || !isNonBlankText(fieldOf(report, "description")))
         return false;
     if (!isText(fieldOf(report, "ownerName")) || !isText(fieldOf(report, "vehicleLabel"))) return false;
@@ -145,7 +160,8 @@ bool allowAssistanceWrite(const store::WriteRequest& r) {
     if (r.before) return isStaffStateChange(r, kAssistanceStatuses);
     const Document& request = *r.after;
     if (!hasExactlyKeys(request, kAssistanceKeys) || !isVehicleOwnersNew(r)) return false;
-    if (textOf(request, "status") != "solicitada" || !isPosition(fieldOf(request, "location"))) return false;
+    if (textOf(request, "status") != word(AssistanceStatus::solicitada) || !isPosition(fieldOf(request, "location")))
+        return false;
     if (!isText(fieldOf(request, "ownerName")) || !isText(fieldOf(request, "vehicleLabel"))) return false;
     if (!isTextOrStoredNull(fieldOf(request, "ownerPhone")) || !isTextOrStoredNull(fieldOf(request, "notes")))
         return false;

@@ -7,6 +7,7 @@
 #include "util/attempt_limiter.h"
 
 #include "backend/staff_access.h"
+#include <velmorant/records/vehicle_link_request.h>
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace velmorant::server {
 namespace {
 
 using nlohmann::json;
+using records::LinkRequestStatus;
 using store::Document;
 using store::FieldPath;
 using store::Map;
@@ -99,12 +101,14 @@ ResourcePath documentPath(const json& data, const char* key, const char* collect
     }
 }
 
-// Accepts (`answer` "accepted", linking the vehicle "vehicleId" names) or rejects the request.
-json answerLinkRequest(CloudServer& server, const CallContext& caller, const json& data, const std::string& answer) {
+// Accepts (`answer` accepted, linking the vehicle "vehicleId" names) or rejects the request.
+json answerLinkRequest(CloudServer& server, const CallContext& caller, const json& data, LinkRequestStatus answer) {
+    const std::string answerWord(word(answer));
     StoreService& documents = server.documents();
     const ResourcePath requestPath = documentPath(data, "requestId", "vehicleLinkRequests");
-    const std::optional<ResourcePath> vehiclePath =
-        answer == "accepted" ? std::optional(documentPath(data, "vehicleId", "vehicles")) : std::nullopt;
+    const std::optional<ResourcePath> vehiclePath = answer == LinkRequestStatus::accepted
+                                                        ? std::optional(documentPath(data, "vehicleId", "vehicles"))
+                                                        : std::nullopt;
 
     const auto request = documents.store().get(requestPath);
     if (!request) refuseLink("not-found", "No link request has that id.");
@@ -114,14 +118,14 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
         refuseLink("permission-denied", "Only the dealership's staff answer its link requests.");
 
     const std::string status = textOf(*request, "status");
-    if (status != "pending") {
+    if (status != word(LinkRequestStatus::pending)) {
         const bool sameAnswer =
-            status == answer && (!vehiclePath || textOf(*request, "vehicleId") == vehiclePath->lastSegment());
+            status == answerWord && (!vehiclePath || textOf(*request, "vehicleId") == vehiclePath->lastSegment());
         if (sameAnswer) return json::object();  // a repeated answer: already done
         refuseLink("failed-precondition", "The request has already been answered.", "REQUEST_NOT_PENDING");
     }
 
-    Map requestFields{{"status", answer}, {"resolvedBy", caller.uid}};
+    Map requestFields{{"status", answerWord}, {"resolvedBy", caller.uid}};
     std::vector<FieldPath> requestMask{FieldPath({"status"}), FieldPath({"resolvedBy"})};
     std::vector<Write> writes;
     if (vehiclePath) {
@@ -167,10 +171,10 @@ void installVehicleLinkFunctions(CloudServer& server) {
         return resolveDealershipCode(server, *limits, c, d);
     });
     functions.add("acceptVehicleLink", [&server](const CallContext& c, const json& d) {
-        return answerLinkRequest(server, c, d, "accepted");
+        return answerLinkRequest(server, c, d, LinkRequestStatus::accepted);
     });
     functions.add("rejectVehicleLink", [&server](const CallContext& c, const json& d) {
-        return answerLinkRequest(server, c, d, "rejected");
+        return answerLinkRequest(server, c, d, LinkRequestStatus::rejected);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "util/attempt_limiter.h"
 
 #include <velmorant/records/vehicle.h>
+#include <velmorant/records/vehicle_link_request.h>
 #include <velmorant/store/store_error.h>
 
 #include <algorithm>
@@ -211,7 +212,7 @@ bool allowLinkRequestCreate(const store::WriteRequest& r) {
     const Value* status = fieldOf(request, "status");
     const Value* dealership = fieldOf(request, "dealershipId");
     if (!isText(owner) || owner->asString() != r.auth->uid) return false;
-    if (!isText(status) || status->asString() != "pending") return false;
+    if (!isText(status) || status->asString() != word(records::LinkRequestStatus::pending)) return false;
     if (!isAbsentOrNull(fieldOf(request, "vin")) || !isAbsentOrNull(fieldOf(request, "vehicleId"))) return false;
     if (!isValidPlate(fieldOf(request, "plate")) || !isServerTime(fieldOf(request, "createdAt"), request)) return false;
     if (!isTextOrNull(fieldOf(request, "dealershipName")) || !isTextOrNull(fieldOf(request, "ownerName")) ||
@@ -229,7 +230,7 @@ const TextBounds kLinkRequestTexts{
 }  // namespace
 
 bool isVehicleEditor(store::DocumentReader& reader, const store::Auth& auth, const std::string& dealershipId) {
-    return isActiveStaff(reader, auth, dealershipId, {"admin", "asesor", "recepcion"});
+    return isActiveStaff(reader, auth, dealershipId, records::kFrontDeskRoles);
 }
 
 store::CollectionRules vehicleRules() {

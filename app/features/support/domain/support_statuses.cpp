@@ -5,22 +5,10 @@
 namespace velmorant {
 namespace {
 
-constexpr StoredWords<FaultSeverity, 3> kSeverityWords(
-    {{{FaultSeverity::low, "low"}, {FaultSeverity::medium, "medium"}, {FaultSeverity::high, "high"}}},
-    FaultSeverity::medium);
+constexpr StoredWords kSeverityWords(records::kFaultSeverityWords, FaultSeverity::medium);
+constexpr StoredWords kFaultWords(records::kFaultStatusWords, FaultStatus::nuevo);
 
-constexpr StoredWords<FaultStatus, 4> kFaultWords({{{FaultStatus::nuevo, "nuevo"},
-                                                    {FaultStatus::enRevision, "en_revision"},
-                                                    {FaultStatus::resuelto, "resuelto"},
-                                                    {FaultStatus::descartado, "descartado"}}},
-                                                  FaultStatus::nuevo);
-
-constexpr StoredWords<AssistanceStatus, 5> kAssistanceWords({{{AssistanceStatus::solicitada, "solicitada"},
-                                                              {AssistanceStatus::aceptada, "aceptada"},
-                                                              {AssistanceStatus::enCamino, "en_camino"},
-                                                              {AssistanceStatus::completada, "completada"},
-                                                              {AssistanceStatus::cancelada, "cancelada"}}},
-                                                            AssistanceStatus::solicitada);
+constexpr StoredWords kAssistanceWords(records::kAssistanceStatusWords, AssistanceStatus::solicitada);
 
 template <typename E, std::size_t N>
 QList<E> membersOf(const StoredWords<E, N>& words) {

@@ -6,16 +6,18 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <velmorant/records/assistance_request.h>
+#include <velmorant/records/fault_report.h>
 
 namespace velmorant {
 
-enum class FaultSeverity { low, medium, high };
+using records::FaultSeverity;
 QString faultSeverityValue(FaultSeverity severity);
 FaultSeverity faultSeverityFromValue(const std::optional<QString>& word);  // fallback `medium`
 QList<FaultSeverity> allFaultSeverities();
 
 // A fault report's state: new, under review, resolved, dismissed.
-enum class FaultStatus { nuevo, enRevision, resuelto, descartado };
+using records::FaultStatus;
 QString faultStatusValue(FaultStatus status);                          // "en_revision" for enRevision
 FaultStatus faultStatusFromValue(const std::optional<QString>& word);  // fallback `nuevo`
 QList<FaultStatus> allFaultStatuses();
@@ -23,7 +25,7 @@ QList<FaultStatus> allFaultStatuses();
 extern const QStringList kOpenFaultStatuses;
 
 // A towing or assistance request's state: requested, accepted, on the way, completed, cancelled.
-enum class AssistanceStatus { solicitada, aceptada, enCamino, completada, cancelada };
+using records::AssistanceStatus;
 QString assistanceStatusValue(AssistanceStatus status);                          // "en_camino" for enCamino
 AssistanceStatus assistanceStatusFromValue(const std::optional<QString>& word);  // fallback `solicitada`
 QList<AssistanceStatus> allAssistanceStatuses();

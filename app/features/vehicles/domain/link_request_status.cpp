@@ -1,21 +1,16 @@
 #include "features/vehicles/domain/link_request_status.h"
 
+#include "core/utils/stored_words.h"
+
 namespace velmorant {
+namespace {
 
-QString linkRequestStatusValue(LinkRequestStatus status) {
-    switch (status) {
-    case LinkRequestStatus::pending: return QStringLiteral("pending");
-    case LinkRequestStatus::accepted: return QStringLiteral("accepted");
-    case LinkRequestStatus::rejected: return QStringLiteral("rejected");
-    }
-    return QStringLiteral("pending");
-}
+constexpr StoredWords kLinkRequestWords(records::kLinkRequestStatusWords, LinkRequestStatus::pending);
 
-LinkRequestStatus linkRequestStatusFromValue(const QString& word) {
-    for (LinkRequestStatus status : kLinkRequestStatuses) {
-        if (linkRequestStatusValue(status) == word) return status;
-    }
-    return LinkRequestStatus::pending;
-}
+}  // namespace
+
+QString linkRequestStatusValue(LinkRequestStatus status) { return kLinkRequestWords.value(status); }
+
+LinkRequestStatus linkRequestStatusFromValue(const QString& word) { return kLinkRequestWords.fromValue(word); }
 
 }  // namespace velmorant

@@ -16,4 +16,7 @@ inline constexpr StoredWords<AppointmentStatus, 6> kAppointmentStatusWords(
       {AppointmentStatus::entregada, "entregada"},
       {AppointmentStatus::cancelada, "cancelada"}}});
 
+// The word `status` is stored as.
+constexpr std::string_view word(AppointmentStatus status) { return kAppointmentStatusWords.word(status); }
+
 }  // namespace velmorant::records

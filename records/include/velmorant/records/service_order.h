@@ -18,11 +18,17 @@ inline constexpr StoredWords<OrderStatus, 8> kOrderStatusWords({{{OrderStatus::a
                                                                  {OrderStatus::entregada, "entregada"},
                                                                  {OrderStatus::cancelada, "cancelada"}}});
 
+// The word `status` is stored as.
+constexpr std::string_view word(OrderStatus status) { return kOrderStatusWords.word(status); }
+
 // The customer's answer to the quote.
 enum class ApprovalStatus { pending, approved, rejected };
 
 inline constexpr StoredWords<ApprovalStatus, 3> kApprovalWords({{{ApprovalStatus::pending, "pending"},
                                                                  {ApprovalStatus::approved, "approved"},
                                                                  {ApprovalStatus::rejected, "rejected"}}});
+
+// The word `answer` is stored as.
+constexpr std::string_view word(ApprovalStatus answer) { return kApprovalWords.word(answer); }
 
 }  // namespace velmorant::records

@@ -16,4 +16,7 @@ inline constexpr StoredWords<VehicleType, 5> kVehicleTypeWords({{{VehicleType::a
                                                                  {VehicleType::otro, "otro"}}});
 inline constexpr std::array<VehicleType, 5> kVehicleTypes = kVehicleTypeWords.members();
 
+// The word `type` is stored as.
+constexpr std::string_view word(VehicleType type) { return kVehicleTypeWords.word(type); }
+
 }  // namespace velmorant::records
