@@ -7,6 +7,7 @@
 #include "util/attempt_limiter.h"
 
 #include "backend/staff_access.h"
+#include <velmorant/records/vehicle.h>
 #include <velmorant/records/vehicle_link_request.h>
 #include <velmorant/store/store_error.h>
 
@@ -138,7 +139,8 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
             !(linkedOwner->kind() == Value::Kind::string && linkedOwner->asString() == ownerUid))
             refuseLink("failed-precondition", "The vehicle is linked to another owner.", "VEHICLE_ALREADY_LINKED");
 
-        Map vehicleFields{{"ownerUid", ownerUid}, {"linkStatus", "linked"}};
+        Map vehicleFields{{"ownerUid", ownerUid},
+                          {"linkStatus", std::string(records::word(records::VehicleLinkStatus::linked))}};
         std::vector<FieldPath> vehicleMask{FieldPath({"ownerUid"}), FieldPath({"linkStatus"})};
         for (const char* key : {"ownerName", "ownerPhone"}) {
             const Value* fromRequest = fieldOf(*request, key);

@@ -119,7 +119,9 @@ bool allowVehicleCreate(const store::WriteRequest& r) {
     for (const char* key : {"ownerUid", "maintenancePlanId", "nextService", "lastServiceAt", "lastServiceKm"}) {
         if (!isAbsentOrNull(fieldOf(v, key))) return false;
     }
-    if (!isText(fieldOf(v, "linkStatus")) || fieldOf(v, "linkStatus")->asString() != "unlinked") return false;
+    if (!isText(fieldOf(v, "linkStatus")) ||
+        fieldOf(v, "linkStatus")->asString() != records::word(records::VehicleLinkStatus::unlinked))
+        return false;
     if (photos && !(photos->kind() == Kind::array && photos->asArray().empty())) return false;
     if (!km || km->kind() != Kind::integer || km->asInteger() < 0) return false;
     for (const char* key : {"currentKmAt", "createdAt", "updatedAt"}) {

@@ -1,21 +1,16 @@
 #include "features/vehicles/domain/vehicle_link_status.h"
 
+#include "core/utils/stored_words.h"
+
 namespace velmorant {
+namespace {
 
-QString vehicleLinkStatusValue(VehicleLinkStatus status) {
-    switch (status) {
-    case VehicleLinkStatus::linked: return QStringLiteral("linked");
-    case VehicleLinkStatus::unlinked: return QStringLiteral("unlinked");
-    case VehicleLinkStatus::pendingDealership: return QStringLiteral("pending_dealership");
-    }
-    return QStringLiteral("unlinked");
-}
+constexpr StoredWords kVehicleLinkStatusText(records::kVehicleLinkStatusWords, VehicleLinkStatus::unlinked);
 
-VehicleLinkStatus vehicleLinkStatusFromValue(const QString& word) {
-    for (VehicleLinkStatus status : kVehicleLinkStatuses) {
-        if (vehicleLinkStatusValue(status) == word) return status;
-    }
-    return VehicleLinkStatus::unlinked;
-}
+}  // namespace
+
+QString vehicleLinkStatusValue(VehicleLinkStatus status) { return kVehicleLinkStatusText.value(status); }
+
+VehicleLinkStatus vehicleLinkStatusFromValue(const QString& word) { return kVehicleLinkStatusText.fromValue(word); }
 
 }  // namespace velmorant

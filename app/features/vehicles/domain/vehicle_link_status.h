@@ -1,15 +1,12 @@
 #pragma once
 #include <QString>
-#include <array>
+#include <velmorant/records/vehicle.h>
 
 namespace velmorant {
 
-// The state of a vehicle's owner link, in declaration order. Stored as "linked", "unlinked" and
-// "pending_dealership".
-enum class VehicleLinkStatus { linked, unlinked, pendingDealership };
-
-inline constexpr std::array<VehicleLinkStatus, 3> kVehicleLinkStatuses = {
-    VehicleLinkStatus::linked, VehicleLinkStatus::unlinked, VehicleLinkStatus::pendingDealership};
+// The state of a vehicle's owner link and its stored words, as the service checks them.
+using records::kVehicleLinkStatuses;
+using records::VehicleLinkStatus;
 
 QString vehicleLinkStatusValue(VehicleLinkStatus status);
 // The status whose stored word equals `word` exactly; `unlinked` for anything else.

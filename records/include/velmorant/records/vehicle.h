@@ -1,5 +1,6 @@
 #pragma once
-// The stored words of a vehicle's type: a vehicle's "type" and a maintenance plan's "vehicleType".
+// The stored words of a vehicle's type (a vehicle's "type" and a maintenance plan's "vehicleType") and
+// of its owner link ("linkStatus").
 
 #include "velmorant/records/stored_words.h"
 
@@ -18,5 +19,17 @@ inline constexpr std::array<VehicleType, 5> kVehicleTypes = kVehicleTypeWords.me
 
 // The word `type` is stored as.
 constexpr std::string_view word(VehicleType type) { return kVehicleTypeWords.word(type); }
+
+// The state of a vehicle's owner link ("linkStatus"), in declaration order.
+enum class VehicleLinkStatus { linked, unlinked, pendingDealership };
+
+inline constexpr StoredWords<VehicleLinkStatus, 3> kVehicleLinkStatusWords({{{VehicleLinkStatus::linked, "linked"},
+                                                                             {VehicleLinkStatus::unlinked, "unlinked"},
+                                                                             {VehicleLinkStatus::pendingDealership,
+                                                                              "pending_dealership"}}});
+inline constexpr std::array<VehicleLinkStatus, 3> kVehicleLinkStatuses = kVehicleLinkStatusWords.members();
+
+// The word `linkStatus` is stored as.
+constexpr std::string_view word(VehicleLinkStatus status) { return kVehicleLinkStatusWords.word(status); }
 
 }  // namespace velmorant::records
