@@ -10,8 +10,12 @@ using namespace velmorant::store::testing;
 
 namespace {
 
-const server::Alert kAlert{
-    "u1", "orders", {"Orden #1", "Order #1", "Ordem #1"}, {"Lista", "Ready", "Pronta"}, "/owner/orders/o1", "d1"};
+const server::Alert kAlert{"u1",
+                           records::NotificationCategory::orders,
+                           {"Orden #1", "Order #1", "Ordem #1"},
+                           {"Lista", "Ready", "Pronta"},
+                           "/owner/orders/o1",
+                           "d1"};
 
 // Reads the fixture's store as a duty's reader would.
 struct StoreReader : DocumentReader {

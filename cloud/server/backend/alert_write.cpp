@@ -23,11 +23,11 @@ std::optional<store::Document> userDocument(store::DocumentReader& reader, const
     return reader.get(ResourcePath::parseDocument("users/" + uid));
 }
 
-bool categoryTurnedOff(const std::optional<store::Document>& user, const std::string& category) {
+bool categoryTurnedOff(const std::optional<store::Document>& user, std::string_view category) {
     if (!user) return false;
     const Value* prefs = fieldOf(*user, "notificationPrefs");
     if (!prefs || prefs->kind() != Value::Kind::map) return false;
-    const auto entry = prefs->asMap().find(category);
+    const auto entry = prefs->asMap().find(std::string(category));
     return entry != prefs->asMap().end() && entry->second.kind() == Value::Kind::boolean && !entry->second.asBool();
 }
 
@@ -49,7 +49,7 @@ namespace {
 
 std::optional<store::Write> alertWriteAt(store::DocumentReader& reader, const Alert& alert, const std::string& id) {
     if (alert.recipientUid.empty() || alert.recipientUid.find('/') != std::string::npos) return std::nullopt;
-    if (categoryTurnedOff(userDocument(reader, alert.recipientUid), alert.category)) return std::nullopt;
+    if (categoryTurnedOff(userDocument(reader, alert.recipientUid), records::word(alert.category))) return std::nullopt;
     const std::string language = alertLanguage(reader, alert.recipientUid, alert.dealershipId);
 
     store::Map data;
@@ -57,7 +57,7 @@ std::optional<store::Write> alertWriteAt(store::DocumentReader& reader, const Al
     store::Map fields{{"recipientUid", Value{alert.recipientUid}},
                       {"title", Value{alert.title.in(language)}},
                       {"body", Value{alert.body.in(language)}},
-                      {"category", Value{alert.category}},
+                      {"category", Value{std::string(records::word(alert.category))}},
                       {"read", Value{false}},
                       {"data", Value{std::move(data)}}};
     if (!alert.dealershipId.empty()) fields.emplace("dealershipId", Value{alert.dealershipId});

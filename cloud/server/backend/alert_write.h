@@ -7,6 +7,7 @@
 #include <velmorant/store/storage_engine.h>
 #include <velmorant/store/duties.h>
 #include <velmorant/store/write.h>
+#include <velmorant/records/notification.h>
 
 #include <cstddef>
 #include <optional>
@@ -17,9 +18,7 @@ namespace velmorant::server {
 
 struct Alert {
     std::string recipientUid;
-    // The stored category word: "appointment", "serviceDue", "warranty", "broadcasts", "chat",
-    // "orders", "assistance" or "loyalty".
-    std::string category;
+    records::NotificationCategory category;
     AlertText title;
     AlertText body;
     std::string route;         // "" writes no route

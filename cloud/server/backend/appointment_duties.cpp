@@ -61,14 +61,14 @@ void alertFrontDesk(store::CommitRequest& request, const store::DutyContext& con
     const std::string route = "/staff/appointments/" + appointment.path.lastSegment();
     std::vector<Alert> alerts;
     for (const std::string& uid : activeMemberUids(engine, dealershipId, records::kFrontDeskRoles))
-        alerts.push_back({uid, "appointment", title, body, route, dealershipId});
+        alerts.push_back({uid, records::NotificationCategory::appointment, title, body, route, dealershipId});
     addAlertBatch(request, context, alerts);
 }
 
 void alertOwner(store::CommitRequest& request, store::DocumentReader& reader, const Document& appointment,
                 const AlertText& title, const AlertText& body) {
     addAlert(request, reader,
-             {textOf(appointment, "ownerUid"), "appointment", title, body, kOwnerRoute,
+             {textOf(appointment, "ownerUid"), records::NotificationCategory::appointment, title, body, kOwnerRoute,
               textOf(appointment, "dealershipId")});
 }
 

@@ -47,7 +47,7 @@ store::CommitRequest chatMessageAlerts(const store::DutyContext& context) {
         const std::string& uid = entry.asString();
         if (uid.empty() || uid == sender || !alerted.insert(uid).second) continue;
         const std::string shell = !owner.empty() && uid == owner ? "/owner/chat/" : "/staff/chat/";
-        alerts.push_back({uid, "chat", title, body, shell + chatId, dealershipId});
+        alerts.push_back({uid, records::NotificationCategory::chat, title, body, shell + chatId, dealershipId});
     }
     store::CommitRequest request;
     addAlertBatch(request, context, alerts);

@@ -116,7 +116,7 @@ void deliver(store::CommitRequest& commit, const store::DutyContext& context, co
     credit.transforms.push_back({FieldPath({"updatedAt"}), store::TransformKind::serverTimestamp, Value{}});
     commit.writes.push_back(std::move(credit));
     addAlert(commit, context.reader,
-             {ownerUid, "loyalty", alertText(alert_texts::moreYourPoints),
+             {ownerUid, records::NotificationCategory::loyalty, alertText(alert_texts::moreYourPoints),
               alertText(alert_texts::morePoints, {{"count", points}}), "/owner/more", dealershipId});
 }
 
@@ -208,14 +208,14 @@ store::CommitRequest followOrderChange(const store::DutyContext& context) {
                           (answer == word(ApprovalStatus::approved) || answer == word(ApprovalStatus::rejected));
     if (answered) {
         addAlert(commit, context.reader,
-                 {textOf(order, "advisorUid"), "orders", orderTitle(order),
+                 {textOf(order, "advisorUid"), records::NotificationCategory::orders, orderTitle(order),
                   alertText(answer == word(ApprovalStatus::approved) ? alert_texts::orderApprovalApproved
                                                                      : alert_texts::orderApprovalRejected),
                   "/staff/orders/" + orderId, dealershipId});
     } else if (status != previousStatus) {
         addAlert(commit, context.reader,
-                 {textOf(order, "ownerUid"), "orders", orderTitle(order), alertText(orderStatusLabel(status)),
-                  "/owner/orders/" + orderId, dealershipId});
+                 {textOf(order, "ownerUid"), records::NotificationCategory::orders, orderTitle(order),
+                  alertText(orderStatusLabel(status)), "/owner/orders/" + orderId, dealershipId});
     }
 
     // The change that made the order "entregada" delivers it, once: from the stored order, so an

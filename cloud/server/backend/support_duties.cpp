@@ -68,7 +68,8 @@ store::CommitRequest assistanceAlerts(const store::DutyContext& context, store::
         const AlertText body = newRequestBody(request);
         std::vector<Alert> alerts;
         for (const std::string& uid : activeMemberUids(engine, dealershipId, records::kAssistanceAlertRoles))
-            alerts.push_back({uid, "assistance", title, body, "/staff/support", dealershipId});
+            alerts.push_back(
+                {uid, records::NotificationCategory::assistance, title, body, "/staff/support", dealershipId});
         addAlertBatch(commit, context, alerts);
         return commit;
     }
@@ -76,9 +77,9 @@ store::CommitRequest assistanceAlerts(const store::DutyContext& context, store::
     if (status == textOf(*context.before, "status")) return commit;
     const std::string vehicleId = textOf(request, "vehicleId");
     addAlert(commit, context.reader,
-             {textOf(request, "ownerUid"), "assistance", alertText(alert_texts::notificationCategoryAssistance),
-              alertText(assistanceStateLabel(status)), vehicleId.empty() ? "" : "/owner/vehicles/" + vehicleId,
-              dealershipId});
+             {textOf(request, "ownerUid"), records::NotificationCategory::assistance,
+              alertText(alert_texts::notificationCategoryAssistance), alertText(assistanceStateLabel(status)),
+              vehicleId.empty() ? "" : "/owner/vehicles/" + vehicleId, dealershipId});
     return commit;
 }
 

@@ -1,6 +1,7 @@
 #include "features/notifications/domain/notification_category.h"
 
 #include "app_localizations.h"
+#include "core/utils/stored_words.h"
 
 #include <array>
 
@@ -9,21 +10,22 @@ namespace {
 
 struct CategoryInfo {
     NotificationCategory category;
-    const char* word;
     const char* icon;
     QString (AppLocalizations::*label)() const;
 };
 
 const std::array<CategoryInfo, 8> kCategories{{
-    {NotificationCategory::appointment, "appointment", "event", &AppLocalizations::notificationCategoryAppointment},
-    {NotificationCategory::serviceDue, "serviceDue", "build_circle", &AppLocalizations::notificationCategoryServiceDue},
-    {NotificationCategory::warranty, "warranty", "verified", &AppLocalizations::notificationCategoryWarranty},
-    {NotificationCategory::broadcasts, "broadcasts", "campaign", &AppLocalizations::notificationCategoryBroadcasts},
-    {NotificationCategory::chat, "chat", "chat_bubble", &AppLocalizations::notificationCategoryChat},
-    {NotificationCategory::orders, "orders", "receipt_long", &AppLocalizations::notificationCategoryOrders},
-    {NotificationCategory::assistance, "assistance", "emergency", &AppLocalizations::notificationCategoryAssistance},
-    {NotificationCategory::loyalty, "loyalty", "card_giftcard", &AppLocalizations::notificationCategoryLoyalty},
+    {NotificationCategory::appointment, "event", &AppLocalizations::notificationCategoryAppointment},
+    {NotificationCategory::serviceDue, "build_circle", &AppLocalizations::notificationCategoryServiceDue},
+    {NotificationCategory::warranty, "verified", &AppLocalizations::notificationCategoryWarranty},
+    {NotificationCategory::broadcasts, "campaign", &AppLocalizations::notificationCategoryBroadcasts},
+    {NotificationCategory::chat, "chat_bubble", &AppLocalizations::notificationCategoryChat},
+    {NotificationCategory::orders, "receipt_long", &AppLocalizations::notificationCategoryOrders},
+    {NotificationCategory::assistance, "emergency", &AppLocalizations::notificationCategoryAssistance},
+    {NotificationCategory::loyalty, "card_giftcard", &AppLocalizations::notificationCategoryLoyalty},
 }};
+
+constexpr StoredWords kCategoryText(records::kNotificationCategoryWords, NotificationCategory::broadcasts);
 
 const CategoryInfo& infoOf(NotificationCategory category) { return kCategories[std::size_t(category)]; }
 
@@ -38,14 +40,9 @@ const QList<NotificationCategory>& allNotificationCategories() {
     return all;
 }
 
-QString notificationCategoryValue(NotificationCategory category) { return QString::fromLatin1(infoOf(category).word); }
+QString notificationCategoryValue(NotificationCategory category) { return kCategoryText.value(category); }
 
-NotificationCategory notificationCategoryFromValue(const QString& word) {
-    for (const CategoryInfo& info : kCategories) {
-        if (word == QLatin1String(info.word)) return info.category;
-    }
-    return NotificationCategory::broadcasts;
-}
+NotificationCategory notificationCategoryFromValue(const QString& word) { return kCategoryText.fromValue(word); }
 
 QString notificationCategoryLabel(const AppLocalizations& texts, NotificationCategory category) {
     return (texts.*infoOf(category).label)();

@@ -1,13 +1,14 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <velmorant/records/notification.h>
 
 namespace velmorant {
 
 class AppLocalizations;
 
-// The kinds of alert, in the order settings lists them. Each is stored as its own name.
-enum class NotificationCategory { appointment, serviceDue, warranty, broadcasts, chat, orders, assistance, loyalty };
+// The kinds of alert, in the order settings lists them, and their stored words.
+using records::NotificationCategory;
 
 // Every category in declaration order.
 const QList<NotificationCategory>& allNotificationCategories();
