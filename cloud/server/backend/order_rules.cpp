@@ -32,7 +32,6 @@ const std::set<std::string, std::less<>> kItemKeys{"description", "quantity", "u
                                                    "total",       "approved", "createdAt", "updatedAt"};
 const std::set<std::string, std::less<>> kPaymentKeys{"amount",     "currency", "method",
                                                       "receivedBy", "note",     "createdAt"};
-const std::set<std::string, std::less<>> kPaymentMethods{"efectivo", "tarjeta", "transferencia", "otro"};
 
 bool isTime(const Value* value) { return value && value->kind() == Value::Kind::timestamp; }
 bool isTimeOrNull(const Value* value) { return isAbsentOrNull(value) || isTime(value); }
@@ -258,7 +257,8 @@ bool allowPaymentCreate(const store::WriteRequest& request) {
     const Value* method = fieldOf(payment, "method");
     const Value* createdAt = fieldOf(payment, "createdAt");
     if (!amount || !amount->isNumber() || amount->asNumber() == 0 || !std::isfinite(amount->asNumber())) return false;
-    if (!isText(fieldOf(payment, "currency")) || !isText(method) || !kPaymentMethods.contains(method->asString()))
+    if (!isText(fieldOf(payment, "currency")) || !isText(method) ||
+        !records::kPaymentMethodWords.member(method->asString()))
         return false;
     if (!isCaller(fieldOf(payment, "receivedBy"), request.auth) || !isTextOrNull(fieldOf(payment, "note")))
         return false;

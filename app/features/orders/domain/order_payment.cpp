@@ -9,11 +9,7 @@
 namespace velmorant {
 namespace {
 
-constexpr StoredWords<PaymentMethod, 4> kMethodWords({{{PaymentMethod::efectivo, "efectivo"},
-                                                       {PaymentMethod::tarjeta, "tarjeta"},
-                                                       {PaymentMethod::transferencia, "transferencia"},
-                                                       {PaymentMethod::otro, "otro"}}},
-                                                     PaymentMethod::otro);
+constexpr StoredWords kMethodWords(records::kPaymentMethodWords, PaymentMethod::otro);
 
 }  // namespace
 

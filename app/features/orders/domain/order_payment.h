@@ -5,10 +5,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <velmorant/records/service_order.h>
 
 namespace velmorant {
 
-enum class PaymentMethod { efectivo, tarjeta, transferencia, otro };
+using records::PaymentMethod;
 QString paymentMethodValue(PaymentMethod method);
 PaymentMethod paymentMethodFromValue(const std::optional<QString>& word);  // fallback `otro`
 

@@ -1,5 +1,5 @@
 #pragma once
-// The stored words of a service order: its "status" and its quote's approval.
+// The stored words of a service order: its "status", its quote's approval and its payments' "method".
 
 #include "velmorant/records/stored_words.h"
 
@@ -30,5 +30,13 @@ inline constexpr StoredWords<ApprovalStatus, 3> kApprovalWords({{{ApprovalStatus
 
 // The word `answer` is stored as.
 constexpr std::string_view word(ApprovalStatus answer) { return kApprovalWords.word(answer); }
+
+// How a payment of the order ("payments") was made.
+enum class PaymentMethod { efectivo, tarjeta, transferencia, otro };
+
+inline constexpr StoredWords<PaymentMethod, 4> kPaymentMethodWords({{{PaymentMethod::efectivo, "efectivo"},
+                                                                     {PaymentMethod::tarjeta, "tarjeta"},
+                                                                     {PaymentMethod::transferencia, "transferencia"},
+                                                                     {PaymentMethod::otro, "otro"}}});
 
 }  // namespace velmorant::records
