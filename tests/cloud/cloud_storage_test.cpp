@@ -3,6 +3,7 @@
 #include "storage/storage_path.h"
 #include "support/test_support.h"
 #include "util/log.h"
+#include "util/sqlite.h"
 
 #include "velmorant/store/store_error.h"
 
@@ -360,6 +361,63 @@ private slots:
             full.cloud.post(uploadTarget("dealerships/d1/chats/c1/a.jpg"), jpeg, "image/jpeg", full.owner.token);
         QCOMPARE(noSpace.status, 429);
         QVERIFY(noSpace.body.value("error").toObject().value("message").toString().contains("disk space"));
+    }
+
+    // Replacing one path counts every upload against the allowance, not the one file it leaves:
+    // at 4 KiB a time under a 512 KiB day (4 MiB under 512 MiB, scaled down), the 129th is refused.
+    void replacementsCountAgainstTheAllowance_data() {
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("accepted");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("bytes") << qint64(1000) << qint64(512 << 10) << 128 << "bytes a day";
+        QTest::newRow("files") << qint64(5) << qint64(512 << 10) << 5 << "5 files a day";
+    }
+    void replacementsCountAgainstTheAllowance() {
+        QFETCH(qint64, files);
+        QFETCH(qint64, bytes);
+        QFETCH(int, accepted);
+        QFETCH(QString, named);
+        Dealership d([&](server::ServerConfig& config) {
+            config.uploadsPerAccountPerDay = files;
+            config.uploadBytesPerAccountPerDay = bytes;
+        });
+        const QString path = "dealerships/d1/orders/o1/before/a.jpg";
+        const QByteArray photo = jpeg + QByteArray((4 << 10) - jpeg.size(), 'x');
+        for (int i = 0; i < accepted; ++i) {
+            const HttpResult stored = d.cloud.post(uploadTarget(path), photo, "image/jpeg", d.staff.token);
+            QVERIFY2(stored.status == 200, qPrintable(QString("upload %1 got %2").arg(i + 1).arg(stored.status)));
+        }
+        const HttpResult refused = d.cloud.post(uploadTarget(path), photo, "image/jpeg", d.staff.token);
+        QCOMPARE(refused.status, 429);
+        QVERIFY(refused.body.value("error").toObject().value("message").toString().contains(named));
+        // The refusal stays across a restart, and the day's window ends it.
+        d.cloud.restart();
+        QCOMPARE(d.cloud.post(uploadTarget(path), photo, "image/jpeg", d.staff.token).status, 429);
+        d.cloud.advanceClock(24 * 60 * 60);
+        d.staff.token = d.cloud.signIn("staff@example.com").body.value("idToken").toString().toUtf8();
+        QCOMPARE(d.cloud.post(uploadTarget(path), photo, "image/jpeg", d.staff.token).status, 200);
+    }
+
+    // Storing, replacing, reading and counting files leave no read open on the service's
+    // database: a checkpoint from another connection copies every frame of its log.
+    void theServiceDatabaseLogIsCheckpointedWhileRunning() {
+        Dealership d;
+        const QString path = "dealerships/d1/orders/o1/before/a.jpg";
+        QString token;
+        for (int i = 0; i < 3; ++i)
+            token = d.cloud.post(uploadTarget(path), jpeg + QByteArray::number(i), "image/jpeg", d.staff.token)
+                        .body.value("downloadTokens")
+                        .toString();
+        QCOMPARE(d.cloud.get(mediaTarget(path, token)).status, 200);
+        QCOMPARE(d.cloud.get(fileTarget(path), d.staff.token).status, 200);
+
+        server::SqliteDatabase outside((d.cloud.dataFolder() + "/velmorant-cloud.sqlite3").toStdString());
+        auto checkpoint = outside.prepare("PRAGMA wal_checkpoint(PASSIVE)");
+        QVERIFY(checkpoint.step());
+        QCOMPARE(checkpoint.integer(0), std::int64_t(0));  // not blocked
+        QVERIFY(checkpoint.integer(1) > 0);
+        QCOMPARE(checkpoint.integer(2), checkpoint.integer(1));  // every frame of the log
     }
 
     void filesSurviveARestart() {

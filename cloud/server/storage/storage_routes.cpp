@@ -58,12 +58,12 @@ nlohmann::json checkedMetadata(const std::optional<std::string>& text) {
     return metadata;
 }
 
-// The caller's uploads of the last day, with this one, stay within the allowance, and the disk
-// keeps its floor of free space; "resource-exhausted" naming the limit otherwise.
+// The caller's uploads of the last day (every one stored, replacements too), with this one, stay
+// within the allowance, and the disk keeps its floor of free space; "resource-exhausted" naming
+// the limit otherwise.
 void checkAllowance(StorageService& service, const std::string& uid, std::int64_t bytes) {
     const UploadLimits& limits = service.limits;
-    constexpr std::int64_t kDayMicros = std::int64_t(24) * 60 * 60 * 1'000'000;
-    const auto today = service.files.uploadedSince(uid, service.nowMicros() - kDayMicros);
+    const auto today = service.files.receivedInWindow(uid, service.nowMicros());
     if (today.files + 1 > limits.filesPerAccountPerDay)
         store::fail(store::ErrorCode::resourceExhausted,
                     "An account uploads at most " + std::to_string(limits.filesPerAccountPerDay) + " files a day.");
