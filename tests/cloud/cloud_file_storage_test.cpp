@@ -48,8 +48,7 @@ struct DataFolder {
         files.onStep(std::move(hook));
         const fs::path received = root / "receiving" / "upload";
         writeFile(received, bytes);
-        return files.put(kPath, "image/jpeg", received, static_cast<std::int64_t>(bytes.size()), {}, "uid1",
-                         nowMicros);
+        return files.put(kPath, "image/jpeg", received, static_cast<std::int64_t>(bytes.size()), {}, "uid1", nowMicros);
     }
 
     // What a reader finds at the path after reopening: its metadata and the bytes its token opens.
@@ -98,8 +97,7 @@ private slots:
                 folder.store(newBytes, 2, [step](FileStorage::PutStep reached) {
                     if (reached == step) ::kill(::getpid(), SIGKILL);
                 });
-            } catch (...) {
-            }
+            } catch (...) {}
             ::_exit(3);  // the step never came
         }
         int status = 0;
@@ -115,7 +113,8 @@ private slots:
     }
 
     // A folder written before stored bytes had names of their own (bytes at the digest of the
-    // path, metadata without a name) still reads, and a replacement there removes the old bytes.
+    // path, metadata without a name) and before the ledger of uploads still reads, its last day's
+    // uploads count against the allowance, and a replacement there removes the old bytes.
     void filesOfAnEarlierLayoutStillRead() {
         DataFolder folder;
         QVERIFY(folder.dir.isValid());
@@ -135,8 +134,19 @@ private slots:
         QCOMPARE(bytes, oldBytes);
         QCOMPARE(file.downloadToken, std::string("token1"));
 
+        const auto receivedBy = [&](const std::string& uid, std::int64_t nowMicros) {
+            server::SqliteDatabase db(folder.database.string());
+            const auto tally = FileStorage(db, folder.storage).receivedInWindow(uid, nowMicros);
+            return std::pair(tally.files, tally.bytes);
+        };
+        QCOMPARE(receivedBy("uid1", 2), std::pair(std::int64_t(1), std::int64_t(1000)));
+
         const std::string newBytes(500, 'n');
         folder.store(newBytes, 2);
+        QCOMPARE(receivedBy("uid1", 3), std::pair(std::int64_t(2), std::int64_t(1500)));
+        QCOMPARE(receivedBy("uid2", 3), std::pair(std::int64_t(0), std::int64_t(0)));
+        QCOMPARE(receivedBy("uid1", 2 + server::kUploadAllowanceWindowMicros),
+                 std::pair(std::int64_t(0), std::int64_t(0)));
         QCOMPARE(folder.reopenAndRead().second, newBytes);
         QVERIFY(!fs::exists(folder.storage / server::tokenDigest(kPath)));
         QCOMPARE(entriesIn(folder.storage), std::size_t(1));
