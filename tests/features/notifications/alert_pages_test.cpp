@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
+#include <string_view>
 
 using namespace velmorant;
 using testing::waitTask;
@@ -194,7 +195,8 @@ private slots:
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
 
-    // The inbox lists the conversation; the thread sends what was typed and clears the field.
+    // The inbox lists the conversation; the thread sends what was typed, clears the field and keeps
+    // the keyboard there.
     void inboxAndThread() {
         commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
         commit("chats/c1", {{"dealershipId", "d1"},
@@ -221,6 +223,10 @@ private slots:
         QVERIFY(thread->click("chatSendButton"));
         QVERIFY(thread->waitForProperty("chatComposerField", "text", QString()));
         QVERIFY(thread->waitForVisible("chatNoMessages", false));
+        // The keyboard stays in the composer: what is typed after the click lands there.
+        for (const char key : std::string_view("Gracias")) QTest::keyClick(thread->window(), key);
+        QVERIFY2(thread->waitForProperty("chatComposerField", "text", QStringLiteral("Gracias")),
+                 qPrintable(thread->lastError()));
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
 
