@@ -202,6 +202,15 @@ bool UiDriver::resize(QSize size) {
                      QStringLiteral("the window to take its new size"));
 }
 
+bool UiDriver::narrow(int fromWidth, int toWidth, int height) {
+    for (int width = fromWidth; width >= toWidth; --width) {
+        if (!resize(QSize(width, height))) return false;
+        if (!QQuickTest::qWaitForPolish(window_, 5000))
+            return fail(QStringLiteral("the window did not finish its layout at %1 px").arg(width));
+    }
+    return true;
+}
+
 bool UiDriver::waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs) {
     if (QTest::qWaitFor(condition, timeoutMs)) return true;
     return fail(QStringLiteral("waited %1 ms for %2").arg(timeoutMs).arg(what));

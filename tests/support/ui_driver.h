@@ -72,6 +72,9 @@ public:
     void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Resizes the window and waits until the new size is applied.
     bool resize(QSize size);
+    // Drags the window from `fromWidth` down to `toWidth` one pixel at a time, as a person narrowing
+    // it does, letting it lay out at each width.
+    bool narrow(int fromWidth, int toWidth, int height);
 
     // Waits until the named object exists, and until its property holds `value`.
     bool waitForObject(const QString& objectName, int timeoutMs = 5000);

@@ -53,6 +53,7 @@ velmorant_qml(
   ${CMAKE_CURRENT_LIST_DIR}/feedback/AppSnackBarHost.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/AsyncView.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/EmptyState.qml
+  ${CMAKE_CURRENT_LIST_DIR}/feedback/FittedText.qml
   ${CMAKE_CURRENT_LIST_DIR}/feedback/SnackBar.qml
   ${CMAKE_CURRENT_LIST_DIR}/ScrollingForm.qml
 )

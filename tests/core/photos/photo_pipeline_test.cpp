@@ -91,27 +91,7 @@ public:
     }
 };
 
-// The platform picker stand-in: answers with a file, nothing, or a platform failure.
-class StandInPicker final : public PlatformImagePicker {
-public:
-    std::optional<QString> picked;
-    std::optional<QString> lost;
-    bool failLost = false;
-    int picks = 0;
-    // Seen by the test while the picker is "open".
-    std::function<void()> whileOpen;
-    Task<std::optional<QString>> pickImage(ImagePickRequest) override {
-        ++picks;
-        if (whileOpen) whileOpen();
-        co_return picked;
-    }
-    Task<std::optional<QString>> retrieveLostImage() override {
-        if (failLost) throw PlatformPickerError("the picker is gone");
-        co_return lost;
-    }
-};
-
-// An add action the test finishes when it wants.
+// An add action, or a file dialog, the test finishes when it wants.
 class Gate : public QObject {
     Q_OBJECT
 public:
@@ -124,12 +104,65 @@ signals:
     void released();
 };
 
+// The platform picker stand-in: answers with a file, nothing, or a platform failure.
+class StandInPicker final : public PlatformImagePicker {
+public:
+    std::optional<QString> picked;
+    std::optional<QString> lost;
+    bool failLost = false;
+    int picks = 0;
+    // Seen by the test while the picker is "open".
+    std::function<void()> whileOpen;
+    // When set, the picker stays open until this gate opens.
+    Gate* holdOpen = nullptr;
+    Task<std::optional<QString>> pickImage(ImagePickRequest) override {
+        ++picks;
+        if (whileOpen) whileOpen();
+        if (holdOpen && !holdOpen->open) co_await qCoro(holdOpen, &Gate::released);
+        // A copy: handing back the member itself would move it out, and the next pick would find none.
+        co_return std::optional<QString>(picked);
+    }
+    Task<std::optional<QString>> retrieveLostImage() override {
+        if (failLost) throw PlatformPickerError("the picker is gone");
+        co_return lost;
+    }
+};
+
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("could not write %s", qPrintable(name));
     return file.fileName();
 }
+
+// A photo strip shown in a window, with the stand-in picker and preferences in memory.
+struct StripWindow {
+    std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
+    std::shared_ptr<StandInPicker> picker = std::make_shared<StandInPicker>();
+    ProviderContainer container{
+        {preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences)),
+         platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker))}};
+    testing::QmlHarness harness;
+    QQuickWindow* window = nullptr;
+    std::unique_ptr<testing::UiDriver> driver;
+    PhotoStripModel* model = nullptr;
+
+    StripWindow() {
+        LocalizationScope::instance().apply(QStringLiteral("en"));
+        ProviderScope::install(harness.engine(), container);
+        window = harness.showQml(R"(
+            import QtQuick
+            import Velmorant
+            Item { PhotoStrip { objectName: "strip"; width: 600 } }
+        )",
+                                 {640, 200});
+        if (!window) return;
+        driver = std::make_unique<testing::UiDriver>(window);
+        if (QObject* strip = driver->find("strip")) model = strip->property("model").value<PhotoStripModel*>();
+    }
+    // Shown, with its model.
+    bool ready() const { return window && model; }
+};
 
 }  // namespace
 
@@ -355,26 +388,15 @@ private slots:
     // The strip with a stand-in dialog: the marker exists only while the picker is open, the add
     // button reads "Uploading…" and ignores taps while the action runs, then the thumbnail shows.
     void stripAddFlow() {
-        LocalizationScope::instance().apply(QStringLiteral("en"));
-        auto preferences = std::make_shared<MemoryPreferences>();
-        auto picker = std::make_shared<StandInPicker>();
-        ProviderContainer container(
-            {preferenceStoreProvider.overrideWithValue(std::shared_ptr<PreferenceStore>(preferences)),
-             platformImagePickerProvider.overrideWithValue(std::shared_ptr<PlatformImagePicker>(picker))});
-        testing::QmlHarness harness;
-        ProviderScope::install(harness.engine(), container);
-        QQuickWindow* window = harness.showQml(R"(
-            import QtQuick
-            import Velmorant
-            Item { PhotoStrip { objectName: "strip"; width: 600 } }
-        )",
-                                               {640, 200});
-        QVERIFY2(window, qPrintable(harness.warningText()));
-        testing::UiDriver driver(window);
+        StripWindow strip;
+        QVERIFY2(strip.window, qPrintable(strip.harness.warningText()));
+        testing::UiDriver& driver = *strip.driver;
+        const auto& preferences = strip.preferences;
+        const auto& picker = strip.picker;
         QVERIFY(driver.waitForObject("photoStripEmpty"));
         QVERIFY(driver.findItem("photoStripEmpty")->isVisible());
 
-        auto* model = driver.find("strip")->property("model").value<PhotoStripModel*>();
+        PhotoStripModel* model = strip.model;
         QVERIFY(model);
         PhotoStripActions actions;
         Gate gate;
@@ -414,6 +436,75 @@ private slots:
                                  "the thumbnail loads"));
         QVERIFY(!driver.findItem("photoRemove0")->isVisible());  // no remove action given
         model->setActions(nullptr);
+    }
+
+    // A double tap on "Add photo" opens one dialog and stores one photo: while the dialog is open
+    // neither a tap nor a caller starts another add; once the add ends the button works again.
+    void stripStartsOneAddAtATime() {
+        StripWindow strip;
+        QVERIFY2(strip.ready(), qPrintable(strip.harness.warningText()));
+        testing::UiDriver& driver = *strip.driver;
+        Gate dialog;
+        strip.picker->holdOpen = &dialog;
+        strip.picker->picked = writeFile(files_, "once.png", encoded({200, 150}, "png"));
+        PhotoStripActions actions;
+        int stored = 0;
+        actions.add = [&stored](QByteArray) -> Task<> {
+            ++stored;
+            co_return;
+        };
+        strip.model->setActions(&actions);
+        QVERIFY(driver.waitForVisible("photoStripAdd"));
+
+        QQuickItem* add = driver.findItem("photoStripAdd");
+        const QPoint centre = add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint();
+        QTest::mouseDClick(strip.window, Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(driver.click("photoStripAdd"));
+        QCOMPARE(strip.picker->picks, 1);
+        waitTask(strip.model->runAddFlow());  // ends at once: the dialog is still open
+        QCOMPARE(strip.picker->picks, 1);
+
+        dialog.release();
+        QVERIFY(driver.waitUntil([&] { return stored == 1; }, "the photo is stored"));
+        QVERIFY(driver.waitUntil([&] { return !strip.model->busy(); }, "the add ends"));
+        QCOMPARE(stored, 1);
+
+        QVERIFY(driver.click("photoStripAdd"));
+        QVERIFY(driver.waitUntil([&] { return stored == 2; }, "a later add is stored"));
+        QCOMPARE(strip.picker->picks, 2);
+        strip.model->setActions(nullptr);
+    }
+
+    // The remove button only removes: the photo under it does not open in the viewer, which a tap
+    // on the photo itself does.
+    void removingAPhotoDoesNotOpenIt() {
+        StripWindow strip;
+        QVERIFY2(strip.ready(), qPrintable(strip.harness.warningText()));
+        testing::UiDriver& driver = *strip.driver;
+        const QStringList photos{
+            QUrl::fromLocalFile(writeFile(files_, "first.png", encoded({96, 96}, "png"))).toString(),
+            QUrl::fromLocalFile(writeFile(files_, "second.png", encoded({96, 96}, "png"))).toString()};
+        PhotoStripActions actions;
+        QStringList removed;
+        actions.add = [](QByteArray) -> Task<> { co_return; };
+        actions.remove = [&removed](QString url) -> Task<> {
+            removed << url;
+            co_return;
+        };
+        strip.model->setActions(&actions);
+        strip.model->setPhotos(photos);
+        QVERIFY(driver.waitForVisible("photoRemove1"));
+
+        QVERIFY(driver.click("photoRemove1"));
+        QVERIFY(driver.waitUntil([&] { return !removed.isEmpty(); }, "the photo is removed"));
+        QCOMPARE(removed, QStringList{photos[1]});
+        QVERIFY2(!driver.find("photoViewer"), "the removed photo opened in the viewer");
+
+        QVERIFY(driver.click("photoThumbnail0"));
+        QVERIFY(driver.waitForObject("photoViewer"));
+        QCOMPARE(driver.find("photoViewer")->property("source").toString(), photos[0]);
+        QCOMPARE(removed.size(), 1);
+        strip.model->setActions(nullptr);
     }
 };
 

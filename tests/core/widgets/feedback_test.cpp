@@ -13,7 +13,9 @@
 #include <QJSEngine>
 #include <QScopeGuard>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
 #include <stdexcept>
 
@@ -318,6 +320,71 @@ Item {
                               QStringLiteral("the snack bar to close")),
                  qPrintable(ui.lastError()));
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
+    // The sentences of EmptyState and of AsyncView's failure read on one line where they fit, the
+    // block sized by its content as wide as its longest line, and wrap where they do not; no width
+    // loops as the window is dragged narrower a pixel at a time, past the width of a word.
+    void wrappedSentencesFitWithoutABindingLoop() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
+        QmlHarness harness;
+        QQuickWindow* window = harness.showQml(R"qml(
+            import QtQuick
+            import Velmorant
+            Item {
+                EmptyState {
+                    objectName: "filling"
+                    width: parent.width
+                    height: 300
+                    iconName: "inbox"
+                    title: "There are no open service orders."
+                    message: "Orders opened at the front desk show up here."
+                    actionLabel: "New order"
+                    actionCallback: () => {}
+                }
+                AsyncView {
+                    y: 300
+                    width: parent.width
+                    height: 300
+                    status: AsyncView.Status.Failed
+                    errorText: "The service cannot be reached. Check your connection and try again."
+                }
+                Item {
+                    y: 600
+                    width: parent.width
+                    height: 200
+                    EmptyState { objectName: "byContent"; anchors.centerIn: parent; iconName: "inbox"; title: "No photos yet" }
+                }
+            }
+        )qml",
+                                               {1280, 800});
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        UiDriver ui(window);
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        const auto lines = [&](const char* name, int index = 0) {
+            return ui.findAll(QString::fromLatin1(name)).value(index)->property("lineCount").toInt();
+        };
+        QCOMPARE(lines("emptyStateTitle"), 1);
+        QCOMPARE(lines("emptyStateMessage"), 1);
+        QCOMPARE(lines("asyncViewErrorMessage"), 1);
+        QQuickItem* byContent = ui.findItem(QStringLiteral("byContent"));
+        QQuickItem* ownTitle = nullptr;
+        for (QObject* title : ui.findAll(QStringLiteral("emptyStateTitle")))
+            if (qobject_cast<QQuickItem*>(title)->parentItem()->parentItem() == byContent)
+                ownTitle = qobject_cast<QQuickItem*>(title);
+        QVERIFY(ownTitle);
+        QCOMPARE(ownTitle->property("lineCount").toInt(), 1);
+        QCOMPARE(byContent->width(), ownTitle->width() + 64);
+
+        QVERIFY(ui.resize(QSize(320, 800)));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QVERIFY(lines("emptyStateMessage") > 1);
+        QVERIFY(lines("asyncViewErrorMessage") > 1);
+        QVERIFY(ui.findItem(QStringLiteral("emptyStateMessage"))->width() <= 320 - 64);
+
+        QVERIFY2(ui.narrow(320, 40, 800), qPrintable(ui.lastError()));
+        for (const QQmlError& warning : harness.warnings())
+            QVERIFY2(!warning.description().contains(QStringLiteral("Binding loop")), qPrintable(warning.toString()));
     }
 
     // An error raised while a sheet or a dialog is open shows above it and its dimmed background:

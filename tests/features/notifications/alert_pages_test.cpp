@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
+#include <string_view>
 
 using namespace velmorant;
 using testing::waitTask;
@@ -194,7 +195,8 @@ private slots:
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
 
-    // The inbox lists the conversation; the thread sends what was typed and clears the field.
+    // The inbox lists the conversation; the thread sends what was typed, clears the field and keeps
+    // the keyboard there.
     void inboxAndThread() {
         commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
         commit("chats/c1", {{"dealershipId", "d1"},
@@ -221,13 +223,34 @@ private slots:
         QVERIFY(thread->click("chatSendButton"));
         QVERIFY(thread->waitForProperty("chatComposerField", "text", QString()));
         QVERIFY(thread->waitForVisible("chatNoMessages", false));
+        // The keyboard stays in the composer: what is typed after the click lands there.
+        for (const char key : std::string_view("Gracias")) QTest::keyClick(thread->window(), key);
+        QVERIFY2(thread->waitForProperty("chatComposerField", "text", QStringLiteral("Gracias")),
+                 qPrintable(thread->lastError()));
         QVERIFY2(harness_->warnings().isEmpty(), qPrintable(harness_->warningText()));
     }
 
-    // The thread lays itself out without a binding loop as it opens empty, at every width and as
-    // its window is dragged narrower a pixel at a time, down to where a word of the empty note no
-    // longer fits: a wrapped text whose width waited on its own implicit width looped there.
-    void threadLaysOutWithoutABindingLoop() {
+    // Pages with wrapped sentences lay themselves out without a binding loop as they open, at the
+    // usual widths and as their window is dragged narrower a pixel at a time, down to where a word
+    // no longer fits: a wrapped text whose width waited on its own implicit width looped there. The
+    // empty thread's note, a failed page's sentence (AsyncView) and the empty detail pane's title
+    // and message (EmptyState).
+    void pagesLayOutWithoutABindingLoop_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("chatId");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty conversation") << "ChatThreadScreen"
+                                            << "c2"
+                                            << "chatNoMessages";
+        QTest::newRow("conversation of another dealership") << "ChatThreadScreen"
+                                                            << "c9"
+                                                            << "asyncViewErrorMessage";
+        QTest::newRow("nothing selected") << "EmptyDetailPane" << QString() << "emptyStateMessage";
+    }
+    void pagesLayOutWithoutABindingLoop() {
+        QFETCH(QString, screen);
+        QFETCH(QString, chatId);
+        QFETCH(QString, shown);
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
         commit("dealerships/d1/members/" + uid_.toStdString(), {{"role", "asesor"}, {"active", true}});
         commit("chats/c2", {{"dealershipId", "d1"},
@@ -235,17 +258,19 @@ private slots:
                             {"participantUids",
                              store::Value{store::Array{store::Value{"owner-2"}, store::Value{uid_.toStdString()}}}},
                             {"vehicleLabel", "Kia Rio ZXC321"}});
-        auto thread = show("ChatThreadScreen", {{"chatId", "c2"}});
-        QVERIFY2(thread, qPrintable(harness_->warningText()));
-        QVERIFY2(thread->waitForVisible("chatNoMessages"), qPrintable(thread->lastError()));
+        commit("chats/c9", {{"dealershipId", "d9"},
+                            {"ownerUid", "owner-9"},
+                            {"participantUids", store::Value{store::Array{store::Value{"owner-9"}}}},
+                            {"vehicleLabel", "Nissan March QWE987"}});
+        auto page =
+            show(screen.toLatin1().constData(), chatId.isEmpty() ? QVariantMap{} : QVariantMap{{"chatId", chatId}});
+        QVERIFY2(page, qPrintable(harness_->warningText()));
+        QVERIFY2(page->waitForVisible(shown), qPrintable(page->lastError()));
         for (const QSize size : {QSize(500, 800), QSize(900, 800), QSize(320, 600), QSize(1280, 800)}) {
-            QVERIFY(thread->resize(size));
-            QVERIFY(QQuickTest::qWaitForPolish(thread->window()));
+            QVERIFY(page->resize(size));
+            QVERIFY(QQuickTest::qWaitForPolish(page->window()));
         }
-        for (int width = 320; width >= 60; --width) {
-            QVERIFY(thread->resize(QSize(width, 600)));
-            QVERIFY(QQuickTest::qWaitForPolish(thread->window()));
-        }
+        QVERIFY2(page->narrow(320, 40, 600), qPrintable(page->lastError()));
         for (const QQmlError& warning : harness_->warnings())
             QVERIFY2(!warning.description().contains(QStringLiteral("Binding loop")), qPrintable(warning.toString()));
     }

@@ -33,6 +33,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace velmorant;
 using testing::waitTask;
@@ -534,6 +535,49 @@ private slots:
                                             QStringLiteral("We need your location to send the tow truck.")));
         QVERIFY(app.driver->waitForProperty("assistanceSubmit", "enabled", false));
         QVERIFY(app.driver->waitForVisible("assistanceRefresh"));
+    }
+
+    // At 500 px the sentence about the position wraps beside the refresh button, which stays whole
+    // inside the card and the window, in every language.
+    void towingSentenceWrapsBesideItsButton_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("es") << "es"
+                            << "Necesitamos tu ubicación para enviar la grúa.";
+        QTest::newRow("en") << "en"
+                            << "We need your location to send the tow truck.";
+        QTest::newRow("pt") << "pt"
+                            << "Precisamos da sua localização para enviar o guincho.";
+    }
+    void towingSentenceWrapsBesideItsButton() {
+        QFETCH(QString, language);
+        QFETCH(QString, sentence);
+        LocalizationScope::instance().apply(language);
+        AppFixture app("/owner/vehicles/v1/assistance", SessionOwner{"o1"}, {500, 800});
+        app.geolocation->outcome = outcome(engine::PositionOutcome::Kind::timedOut);
+        QVERIFY(app.driver->waitForVisible("assistanceRefresh"));
+        QVERIFY(app.driver->click("assistanceRefresh"));
+        QVERIFY2(app.driver->waitForProperty("assistanceLocation", "text", sentence),
+                 qPrintable(app.driver->lastError()));
+        QVERIFY(app.driver->waitForVisible("assistanceRefresh"));
+        QVERIFY(QQuickTest::qWaitForPolish(app.window));
+        app.shoot(QStringLiteral("towing-500-%1").arg(language));
+
+        QQuickItem* button = app.driver->findItem("assistanceRefresh");
+        QQuickItem* text = app.driver->findItem("assistanceLocation");
+        const QRectF buttonBox = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        const QRectF textBox = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        QVERIFY2(buttonBox.width() >= 40 && buttonBox.right() <= 500,
+                 qPrintable(QStringLiteral("button at %1..%2").arg(buttonBox.left()).arg(buttonBox.right())));
+        // The card clips what leaves it: the button lies inside its card.
+        QQuickItem* card = button->parentItem();
+        while (card && !card->clip()) card = card->parentItem();
+        QVERIFY(card);
+        QVERIFY(card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).contains(buttonBox));
+        QVERIFY2(textBox.right() <= buttonBox.left(), "the sentence runs under the button");
+        QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);
+        if (language == "pt") QVERIFY2(text->property("lineCount").toInt() > 1, "the long sentence wraps");
+        QVERIFY2(app.pageWarnings().isEmpty(), qPrintable(app.pageWarnings()));
     }
 
     // The map and the phone open outside; when nothing takes them the page says so, in the language.

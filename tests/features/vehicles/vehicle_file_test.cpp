@@ -37,7 +37,10 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
 
 #include <memory>
@@ -473,6 +476,34 @@ private slots:
         QVERIFY(owner.driver->click("reportFault"));
         QVERIFY2(owner.driver->waitForRoute("/owner/vehicles/v1/fault"), qPrintable(owner.driver->lastError()));
         QVERIFY2(owner.harness.warnings().isEmpty(), qPrintable(owner.harness.warningText()));
+    }
+
+    // The staff file's rows keep a short secondary text on one line, and lay themselves out without
+    // a binding loop as the window is dragged narrower a pixel at a time, down to where a word no
+    // longer fits (a wrapped text whose width waited on its own implicit width looped there).
+    void staffFileLaysOutWithoutABindingLoop() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
+        AppFixture staff("/staff/vehicles/v1", SessionStaff{"u1", "d1", StaffRole::recepcion}, {1280, 800});
+        QVERIFY2(staff.window, qPrintable(staff.harness.warningText()));
+        QVERIFY2(staff.driver->waitForVisible("mileageRow"), qPrintable(staff.driver->lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(staff.window));
+        QQuickItem* vin = nullptr;
+        QList<QQuickItem*> pending{staff.window->contentItem()};
+        while (!pending.isEmpty() && !vin) {
+            QQuickItem* item = pending.takeFirst();
+            if (item->property("text").toString() == "3N1CN7AP0HL800001") vin = item;
+            pending.append(item->childItems());
+        }
+        QVERIFY(vin);
+        QCOMPARE(vin->property("lineCount").toInt(), 1);
+
+        for (const QSize size : {QSize(900, 800), QSize(500, 800), QSize(320, 700)}) {
+            QVERIFY(staff.driver->resize(size));
+            QVERIFY(QQuickTest::qWaitForPolish(staff.window));
+        }
+        QVERIFY2(staff.driver->narrow(320, 40, 700), qPrintable(staff.driver->lastError()));
+        for (const QQmlError& warning : staff.harness.warnings())
+            QVERIFY2(!warning.description().contains(QStringLiteral("Binding loop")), qPrintable(warning.toString()));
     }
 
     // Against the running service: a reading saved in the sheet moves the file's mileage once the

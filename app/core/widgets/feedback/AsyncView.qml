@@ -64,9 +64,9 @@ Item {
                     color: AppTheme.colors.error
                 }
                 Item { width: 1; height: 16 }
-                Text {
+                FittedText {
                     objectName: "asyncViewErrorMessage"
-                    width: Math.min(implicitWidth, view.width - 64)
+                    room: view.width - 64
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: view.errorText !== "" ? view.errorText : Feedback.errorMessage(view.error)
                     font: AppTheme.bodyMedium

@@ -11,6 +11,8 @@ Item {
     property string actionLabel: ""
     property var actionCallback
     readonly property bool showsAction: Feedback.showsAction(actionLabel, actionCallback)
+    // The texts' width inside the side paddings; unbounded until the block is given a width.
+    readonly property real textRoom: width > 0 ? width - 64 : Infinity
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
@@ -30,27 +32,23 @@ Item {
             color: AppTheme.colors.outline
         }
         Item { width: 1; height: 16 }
-        Text {
+        FittedText {
             objectName: "emptyStateTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: emptyState.width > 0 ? Math.min(implicitWidth, emptyState.width - 64) : implicitWidth
+            room: emptyState.textRoom
             text: emptyState.title
             font: AppTheme.titleMedium
             color: AppTheme.colors.onSurface
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
         }
         Item { width: 1; height: 8; visible: emptyState.message !== "" }
-        Text {
+        FittedText {
             objectName: "emptyStateMessage"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: emptyState.message !== ""
-            width: emptyState.width > 0 ? Math.min(implicitWidth, emptyState.width - 64) : implicitWidth
+            room: emptyState.textRoom
             text: emptyState.message
             font: AppTheme.bodyMedium
             color: AppTheme.colors.onSurfaceVariant
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
         }
         Item { width: 1; height: 24; visible: emptyState.showsAction }
         AppButton {

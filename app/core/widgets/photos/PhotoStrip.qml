@@ -63,7 +63,9 @@ Item {
                     name: "close"
                     size: 14
                 }
+                // It holds the press, so the photo beneath does not tap too and open the viewer.
                 TapHandler {
+                    gesturePolicy: TapHandler.WithinBounds
                     onTapped: strip.removePhoto(modelData)
                 }
             }

@@ -6,6 +6,8 @@
 #include "core/state/providers.h"
 #include "core/utils/guarded.h"
 
+#include <QScopeGuard>
+
 namespace velmorant {
 namespace {
 
@@ -41,7 +43,7 @@ void PhotoStripModel::setBusy(bool busy) {
 
 void PhotoStripModel::addPhoto() {
     guarded([&] {
-        if (busy_ || !canAdd()) return;
+        if (adding_ || !canAdd()) return;
         spawn(runAdd(QPointer<PhotoStripModel>(this)));
     });
 }
@@ -56,7 +58,13 @@ void PhotoStripModel::removePhoto(const QString& url) {
 Task<> PhotoStripModel::runAddFlow() {
     QPointer<PhotoStripModel> self(this);
     ProviderContainer* scope = container();
-    if (!scope || !canAdd()) co_return;
+    if (!scope || !canAdd() || adding_) co_return;
+    // One add at a time: a second tap while the sheet or the file dialog is open, or while the photo
+    // is stored, starts nothing.
+    adding_ = true;
+    const auto addDone = qScopeGuard([self] {
+        if (self) self->adding_ = false;
+    });
     const std::function<Task<>(QByteArray)> add = actions_->add;
     const std::optional<PendingPhoto> marker = actions_->pendingMarker;
     const auto picker = scope->read(imagePickerServiceProvider);

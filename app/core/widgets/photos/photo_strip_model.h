@@ -55,11 +55,12 @@ public:
     bool busy() const { return busy_; }
     PhotoSourceSheetHost* sourceSheet() const { return sourceSheet_; }
 
-    // The add button; does nothing while busy.
+    // The add button; does nothing while an add flow runs (its sheet or picker open, or busy).
     Q_INVOKABLE void addPhoto();
     Q_INVOKABLE void removePhoto(const QString& url);
 
     // The add flow, for callers that wait for it; a failure of the pick or the add action is passed on.
+    // It ends at once while another add flow runs.
     Task<> runAddFlow();
 
 protected:
@@ -72,6 +73,8 @@ private:
     QPointer<PhotoStripActions> actions_;
     PhotoSourceSheetHost* sourceSheet_;
     bool busy_ = false;
+    // From the start of an add flow to its end.
+    bool adding_ = false;
 };
 
 }  // namespace velmorant

@@ -273,7 +273,12 @@ AppScaffold {
                         variant: "filled"
                         iconName: "send"
                         toolTip: Localization.texts.chatSend
-                        onClicked: viewModel.send()
+                        // A click leaves the keyboard in the composer, so what is typed next lands there.
+                        focusPolicy: Qt.TabFocus
+                        onClicked: {
+                            viewModel.send();
+                            editor.forceActiveFocus();
+                        }
                     }
                     AppProgressIndicator {
                         objectName: "chatSendSpinner"

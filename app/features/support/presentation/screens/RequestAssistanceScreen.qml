@@ -57,6 +57,9 @@ AppScaffold {
                 Layout.fillWidth: true
                 padding: 12
                 RowLayout {
+                    // The row spans the card, so a long sentence wraps beside the button.
+                    anchors.left: parent.left
+                    anchors.right: parent.right
                     spacing: 16
                     Rectangle {
                         width: 44

@@ -27,9 +27,16 @@ Item {
         visible: row.secondaryText !== ""
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, row.width * 0.6)
+        // As wide as it reads on one line, up to six tenths of the row; measured apart, as the
+        // text's own implicit width follows the width it is given (a binding on both loops).
+        width: Math.min(Math.ceil(secondaryNatural.advanceWidth), row.width * 0.6)
         horizontalAlignment: TextEdit.AlignRight
         text: row.secondaryText
         color: AppTheme.colors.onSurfaceVariant
+    }
+    TextMetrics {
+        id: secondaryNatural
+        font: secondary.font
+        text: secondary.text
     }
 }
