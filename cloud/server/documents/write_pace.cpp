@@ -9,8 +9,8 @@ namespace velmorant::server {
 void WritePace::Commit::add(const std::optional<store::Document>& after) {
     ++writes_;
     if (after) bytes_ += static_cast<std::int64_t>(store::documentSize(after->path, after->fields));
-    const std::int64_t wait = std::max(pace_.writes_.waitMicros(account_, writes_, now_),
-                                       pace_.bytes_.waitMicros(account_, bytes_, now_));
+    const std::int64_t wait =
+        std::max(pace_.writes_.waitMicros(account_, writes_, now_), pace_.bytes_.waitMicros(account_, bytes_, now_));
     if (wait == 0) return;
     const store::PaceLimits& writes = pace_.writes_.limits();
     const store::PaceLimits& bytes = pace_.bytes_.limits();

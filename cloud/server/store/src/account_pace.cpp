@@ -20,9 +20,7 @@ bool AccountPace::paced(const std::string& account, std::int64_t amount) const {
     return limits_.perSecond > 0 && !account.empty() && amount > 0;
 }
 
-std::int64_t AccountPace::asked(std::int64_t amount) const {
-    return std::min(amount, limits_.burst) * microsPerSecond;
-}
+std::int64_t AccountPace::asked(std::int64_t amount) const { return std::min(amount, limits_.burst) * microsPerSecond; }
 
 std::int64_t AccountPace::refilled(const Bucket& bucket, Timestamp now) const {
     const std::int64_t full = limits_.burst * microsPerSecond;
