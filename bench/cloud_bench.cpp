@@ -1,7 +1,8 @@
 // Prints the service's headline figures: the app's list queries (the board: == + in + order-by +
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
-// Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|shapes|memory|paths|stalled|results]]
+// Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|shapes|memory|paths|stalled|
+// results|frontdesk|floor]]
 #include "bench_stats.h"
 #include "bench_event_loop.h"
 #include "backend/app_indexes.h"
@@ -17,6 +18,7 @@
 #include "velmorant/cloud/store_client.h"
 
 #include "velmorant/store/document_store.h"
+#include "velmorant/store/store_json.h"
 #include "velmorant/store/sqlite_engine.h"
 #include "velmorant/store/duties.h"
 
@@ -1265,12 +1267,230 @@ void listenResultsMemory(const std::filesystem::path& folder) {
     }
 }
 
+namespace {
+
+// A busy front desk's day, written as the app writes it (the fields of its orders, items,
+// payments, status changes and chat messages; each write's document as the store holds it after
+// the write), counted as the write pace counts: documents written, and their whole stored size
+// after each write. 40 orders (a busy service department's day); each opened, its mechanic
+// assigned, 6 line items (each saved with the order's new estimate), a diagnosis, 8 photos on
+// arrival and 8 on delivery (each added to the order), 5 status changes and the customer's answer
+// to the quote, 2 payments and 6 chat messages.
+void frontDeskDay(const std::filesystem::path& folder) {
+    DocumentStore store(std::make_unique<SqliteEngine>((folder / "front-desk.db").string()));
+    std::int64_t writes = 0, bytes = 0;
+    const WriteCheck count = [&](const ResourcePath&, const std::optional<Document>&,
+                                 const std::optional<Document>& after, DocumentReader&) {
+        ++writes;
+        if (after) bytes += static_cast<std::int64_t>(documentSize(after->path, after->fields));
+        return true;
+    };
+    const auto put = [&](const std::string& path, const Map& fields) {
+        store.commit({{Write::set(ResourcePath::parse(path), fields)}, {}}, count);
+    };
+    const std::string advisor = "Xq7PzL2mVb9TnR4sKw1Y";  // ids as the service makes them: 20 characters
+    std::int64_t at = 0;
+    const auto history = [&](const char* status) {
+        return Value(Map{{"status", status}, {"at", benchTime(++at)}, {"byUid", advisor}});
+    };
+    const auto photo = [](int order, int n) {
+        return Value("https://cloud.taller.example/v0/b/default/o/dealerships%2Fd1%2Forders%2Fo" +
+                     std::to_string(order) + "%2F" + std::to_string(n) +
+                     ".jpg?alt=media&token=7c1e4a52-2f0b-4d9e-9a63-0b5d3c8e1f27");
+    };
+    for (int o = 0; o < 40; ++o) {
+        const std::string path = "serviceOrders/o" + std::to_string(o) + "Ab3dEf5gHi7jKl9m";
+        Map order{{"dealershipId", "d1KsT3uVw5xYz7AbCdEf"},
+                  {"vehicleId", "v1KsT3uVw5xYz7AbCdEf"},
+                  {"ownerUid", "u1KsT3uVw5xYz7AbCdEf"},
+                  {"ownerName", "María Fernanda Gutiérrez López"},
+                  {"vehicleLabel", "Toyota Corolla 2019 ABC-1234"},
+                  {"status", "abierta"},
+                  {"advisorUid", advisor},
+                  {"mechanicUid", nullptr},
+                  {"kmIn", std::int64_t{84'512}},
+                  {"kmOut", nullptr},
+                  {"complaint", std::string(160, 'c')},
+                  {"diagnosis", nullptr},
+                  {"estimate", Map{{"subtotal", 0}, {"tax", 0}, {"total", 0}, {"currency", "MXN"}}},
+                  {"approval", Map{{"status", "pending"}, {"at", nullptr}, {"byUid", nullptr}}},
+                  {"photosBefore", Array{}},
+                  {"photosAfter", Array{}},
+                  {"statusHistory", Array{history("abierta")}},
+                  {"promisedAt", benchTime(86'400)},
+                  {"createdBy", advisor},
+                  {"createdAt", benchTime(++at)},
+                  {"updatedAt", benchTime(at)}};
+        put(path, order);
+        order["mechanicUid"] = "m1KsT3uVw5xYz7AbCdEf";
+        put(path, order);
+        double subtotal = 0;
+        for (int i = 0; i < 6; ++i) {
+            put(path + "/items/i" + std::to_string(i) + "KsT3uVw5xYz7AbC", {{"description", std::string(40, 'd')},
+                                                                            {"quantity", 2},
+                                                                            {"unitPrice", 450.5},
+                                                                            {"kind", "part"},
+                                                                            {"total", 901.0},
+                                                                            {"approved", nullptr},
+                                                                            {"createdAt", benchTime(++at)},
+                                                                            {"updatedAt", benchTime(at)}});
+            subtotal += 901.0;
+            order["estimate"] = Map{{"subtotal", subtotal}, {"tax", 0}, {"total", subtotal}, {"currency", "MXN"}};
+            put(path, order);
+        }
+        order["diagnosis"] = std::string(300, 'g');
+        put(path, order);
+        for (const char* photos : {"photosBefore", "photosAfter"}) {
+            for (int n = 0; n < 8; ++n) {
+                Array list = order[photos].asArray();
+                list.push_back(photo(o, n + (photos[6] == 'B' ? 0 : 8)));
+                order[photos] = std::move(list);
+                put(path, order);
+            }
+        }
+        for (const char* status : {"diagnostico", "cotizada", "en_proceso", "lista", "entregada", "aprobada"}) {
+            Array list = order["statusHistory"].asArray();
+            list.push_back(history(status));
+            order["statusHistory"] = std::move(list);
+            order["status"] = status;
+            put(path, order);
+        }
+        for (int p = 0; p < 2; ++p) {
+            put(path + "/payments/p" + std::to_string(p) + "KsT3uVw5xYz7AbC", {{"amount", subtotal / 2},
+                                                                               {"currency", "MXN"},
+                                                                               {"method", "card"},
+                                                                               {"receivedBy", advisor},
+                                                                               {"note", std::string(40, 'n')},
+                                                                               {"createdAt", benchTime(++at)}});
+        }
+        for (int m = 0; m < 6; ++m) {
+            put("chats/c" + std::to_string(o) + "KsT3uVw5xYz7AbCd/messages/m" + std::to_string(m) + "sT3uVw5xYz7AbC",
+                {{"senderUid", advisor},
+                 {"type", "text"},
+                 {"text", std::string(120, 't')},
+                 {"dealershipId", "d1KsT3uVw5xYz7AbCdEf"},
+                 {"createdAt", benchTime(++at)}});
+        }
+    }
+    server::ServerConfig defaults;
+    std::printf("front desk day: 40 orders, %lld writes, %.2f MiB written (bursts: %lld writes, %.0f MiB)\n",
+                static_cast<long long>(writes), bytes / 1048576.0,
+                static_cast<long long>(defaults.writeBurstPerAccount),
+                defaults.writtenBytesBurstPerAccount / 1048576.0);
+}
+
+// Free bytes of the disk that holds `folder`.
+std::int64_t freeBytesOf(const std::filesystem::path& folder) {
+    return static_cast<std::int64_t>(std::filesystem::space(folder).available);
+}
+
+// The disk floor set 300 MiB below the free space (the machine's disk is shared: the data folder's
+// growth is printed, not the free space's fall); one free account (staff of its own new
+// dealership) sends orders of 900 KB as fast as it can (four commits in flight, each sent again as
+// soon as it is answered, whatever the answer) for 30 s. Meanwhile, at 10, 20 and 30 s, another
+// dealership's advisor opens an order and a customer renames themself through the app's client:
+// each must land (the client's queue waits out a refusal for now).
+void diskFloorUnderAFlood(const std::filesystem::path& folder) {
+    server::ServerConfig config;
+    config.dataFolder = folder / "floor";
+    std::filesystem::create_directories(config.dataFolder);
+    config.passwordCost = server::PasswordCost::minimal();
+    config.limits.attemptsPerAddress = 100'000;
+    const std::int64_t freeAtStart = freeBytesOf(config.dataFolder);
+    config.minFreeDiskBytes = freeAtStart - (std::int64_t(300) << 20);
+    server::CloudServer service(config);
+    allowStaffOrders(service);
+    const auto own = [](const auto& r) { return r.auth && r.auth->uid == r.parameters.at("uid"); };
+    service.accessRules().add({"users/{uid}", own, {}, own});
+    service.start();
+    const QUrl url(QString::fromStdString(service.baseUrl()));
+    const QString clientFolder = QString::fromStdString((folder / "floor-clients").string());
+    BenchClient flooder(url, clientFolder + QStringLiteral("/flooder"), QStringLiteral("flooder@example.com"));
+    BenchClient advisor(url, clientFolder + QStringLiteral("/advisor"), QStringLiteral("advisor@example.com"));
+    BenchClient customer(url, clientFolder + QStringLiteral("/customer"), QStringLiteral("customer@example.com"));
+    const auto uidOf = [](BenchClient& client) { return client.auth->currentUser()->uid.toStdString(); };
+    service.onIoThread([&] {
+        CommitRequest members;
+        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/flood/members/" + uidOf(flooder)),
+                                            {{"role", "admin"}, {"active", true}}));
+        members.writes.push_back(Write::set(ResourcePath::parse("dealerships/d2/members/" + uidOf(advisor)),
+                                            {{"role", "asesor"}, {"active", true}}));
+        service.documents().commitAsServer(members);
+    });
+
+    const QByteArray bearer = "Bearer " + idTokenOf(flooder).toUtf8();
+    const auto folderAtStart = static_cast<std::int64_t>(folderBytes(config.dataFolder));
+    QNetworkAccessManager network;
+    int sent = 0, stored = 0, paced = 0, floor = 0, other = 0, inFlight = 0;
+    bool flooding = true;
+    std::function<void()> sendOne = [&] {
+        const std::string body =
+            commitRequestToJson({{Write::set(ResourcePath::parse("serviceOrders/f" + std::to_string(++sent)),
+                                             {{"dealershipId", "flood"}, {"notes", std::string(900'000, 'x')}})},
+                                 {}})
+                .dump();
+        QNetworkRequest request(QUrl(url.toString() + QStringLiteral("/v1/store:commit")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", bearer);
+        QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body));
+        ++inFlight;
+        QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
+            --inFlight;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray answer = reply->readAll();
+            reply->deleteLater();
+            if (status == 200)
+                ++stored;
+            else if (answer.contains("WRITE_PACE"))
+                ++paced;
+            else if (answer.contains("DISK_FLOOR"))
+                ++floor;
+            else
+                ++other;
+            if (flooding) sendOne();
+        });
+    };
+    const auto start = BenchClock::now();
+    for (int i = 0; i < 4; ++i) sendOne();
+    std::vector<double> orderMs, renameMs;
+    for (int round = 1; round <= 3; ++round) {
+        runUntil([&] { return millisecondsSince(start) >= round * 10'000.0; }, 11'000);
+        auto timed = [&](QCoro::Task<> write, std::vector<double>& samples, const char* what) {
+            const auto began = BenchClock::now();
+            runToEnd(std::move(write), what);
+            samples.push_back(millisecondsSince(began));
+        };
+        timed(advisor.store->doc(QStringLiteral("serviceOrders/d2-%1").arg(round))
+                  .set({{QStringLiteral("dealershipId"), QStringLiteral("d2")},
+                        {QStringLiteral("complaint"), QStringLiteral("Ruido al frenar")}}),
+              orderMs, "another dealership's order");
+        timed(customer.store->doc(QStringLiteral("users/%1").arg(QString::fromStdString(uidOf(customer))))
+                  .set({{QStringLiteral("displayName"), QStringLiteral("Ana %1").arg(round)}}, true),
+              renameMs, "a customer's rename");
+    }
+    flooding = false;
+    runUntil([&] { return inFlight == 0; }, 30'000);
+    const double seconds = millisecondsSince(start) / 1000.0;
+    std::printf(
+        "disk floor under a flood: %.0f s, %d commits of 900 KB sent by one account: %d stored (%.1f MiB), "
+        "%d refused for its pace, %d at the floor, %d otherwise; the data folder grew %.1f MiB (the floor is "
+        "300 MiB away); "
+        "another dealership's order %.0f/%.0f/%.0f ms, a customer's rename %.0f/%.0f/%.0f ms (all stored)\n",
+        seconds, sent, stored, stored * 900'000 / 1048576.0, paced, floor, other,
+        (static_cast<std::int64_t>(folderBytes(config.dataFolder)) - folderAtStart) / 1048576.0, orderMs[0], orderMs[1],
+        orderMs[2], renameMs[0], renameMs[1], renameMs[2]);
+    std::fflush(stdout);
+    service.stop();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder =
         argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
     // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners,
-    // shapes, memory, paths, stalled or results.
+    // shapes, memory, paths, stalled, results, frontdesk or floor.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -1289,6 +1509,8 @@ int main(int argc, char** argv) {
     if (runs("paths")) longPathQueries(folder);
     if (runs("stalled")) stalledUploads(folder);
     if (runs("results")) listenResultsMemory(folder);
+    if (runs("frontdesk")) frontDeskDay(folder);
+    if (runs("floor")) diskFloorUnderAFlood(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

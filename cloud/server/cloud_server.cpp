@@ -219,11 +219,13 @@ void CloudServer::openDataFolder(Runtime& r) {
         r.files = std::make_unique<FileStorage>(*r.db, config_.dataFolder / "storage");
         TenantUsage::FreeDisk freeDisk = config_.freeDiskBytes;
         if (!freeDisk) freeDisk = [folder = config_.dataFolder] { return freeDiskBytes(folder); };
-        r.documents->limitStoredBytes(StoredBytesLimits{config_.storedBytesPerDealership, config_.storedBytesPerAccount,
-                                                        config_.minFreeDiskBytes, config_.freeDiskReadingMicros},
-                                      std::move(freeDisk), [files = r.files.get()](const std::string& prefix) {
-                                          return files->bytesUnder(prefix);
-                                      });
+        r.documents->limitStoredBytes(
+            StoredBytesLimits{config_.storedBytesPerDealership, config_.storedBytesPerAccount, config_.minFreeDiskBytes,
+                              config_.freeDiskReadingMicros, config_.diskFloorRetryAfterSeconds},
+            std::move(freeDisk),
+            [files = r.files.get()](const std::string& prefix) { return files->bytesUnder(prefix); });
+        r.documents->paceWrites({{config_.writesPerAccountPerSecond, config_.writeBurstPerAccount},
+                                 {config_.writtenBytesPerAccountPerSecond, config_.writtenBytesBurstPerAccount}});
         TenantUsage* usage = r.documents->tenantUsage();
         r.storage = std::make_unique<StorageService>(StorageService{
             *r.files, r.storageRules, *r.auth, r.documents->store().engine(), [clock] { return clock() * 1'000'000; },

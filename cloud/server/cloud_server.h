@@ -112,13 +112,32 @@ struct ServerConfig {
     // account), and one turn of the duty runner on the I/O thread runs entries for up to
     // dutyTurnMicros before requests are served again. One account's writes that start duties (a
     // chat message, a new order, a payment) may come dutyWriteBurstPerAccount at once and
-    // dutyWritesPerAccountPerSecond after that; beyond, "resource-exhausted" (final for that
-    // write: the app's queue drops it and says so). The service's own commits are not counted. A front desk at its
+    // dutyWritesPerAccountPerSecond after that; beyond, "resource-exhausted" for now (details.reason
+    // "WRITE_PACE", Retry-After: the seconds until the allowance is there; the app's queue waits and
+    // sends it again). The service's own commits are not counted. A front desk at its
     // busiest makes such a write every few seconds; the burst holds a whole commit (500 writes)
     // and what an app queued while offline.
     std::int64_t dutyTurnMicros = 2'000;
     std::int64_t dutyWritesPerAccountPerSecond = 5;
     std::int64_t dutyWriteBurstPerAccount = 600;
+    // Every client commit is paced per account as well, in documents written and in their bytes
+    // (each document's whole stored size after the write: a rewrite costs the disk the document
+    // again): writeBurstPerAccount documents and writtenBytesBurstPerAccount bytes at once, then
+    // writesPerAccountPerSecond and writtenBytesPerAccountPerSecond; beyond, refused for now as
+    // above ("WRITE_PACE", Retry-After). The bursts hold a busy front desk's offline day with a
+    // wide margin: 40 orders, each opened, its mechanic assigned, 6 items saved (each with the
+    // order's new estimate), a diagnosis, 16 photos added, 6 status changes, 2 payments and 6
+    // messages, written with the app's document shapes, are 1,800 writes and 2.64 MiB (the order
+    // rewritten whole 34 times is nearly all of it; `cloud_bench frontdesk` counts it as the pace
+    // does). The sustained pace keeps one account from filling the disk (30 s of it at full speed
+    // store about 20 MiB) while a front desk, a write every few seconds, never meets it.
+    std::int64_t writesPerAccountPerSecond = 10;
+    std::int64_t writeBurstPerAccount = 4096;
+    std::int64_t writtenBytesPerAccountPerSecond = 128 << 10;
+    std::int64_t writtenBytesBurstPerAccount = 16 << 20;
+    // The wait a commit refused at the disk's floor (minFreeDiskBytes) is told: the app's queue
+    // holds it (and its user's later writes) and sends it again after this.
+    int diskFloorRetryAfterSeconds = 30;
     // What reaches the log. Refusals a client can cause (a connection over the limit, a failing
     // route or socket) are logged once per address group and kind per interval, with the count
     // held back; query shapes that lack a composite index are remembered and logged up to a

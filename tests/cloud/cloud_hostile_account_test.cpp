@@ -119,6 +119,13 @@ QString outcomeOf(const HttpResult& reply) {
     return reply.status == 200 ? QStringLiteral("ok") : reply.body.value("error").toObject().value("status").toString();
 }
 
+// What a refusal says of waiting: its reason and Retry-After ("WRITE_PACE 2"); " " for a refusal
+// that names neither (it stays).
+QString waitOf(const HttpResult& reply) {
+    const QString reason = reply.body.value("error").toObject().value("details").toObject().value("reason").toString();
+    return reason + ' ' + QString::fromLatin1(reply.retryAfter);
+}
+
 // A fault report of v1 by its owner as the app writes it, with `photos` and `description`.
 store::Write faultReport(const Service& s, const std::string& id, Array photos,
                          std::string description = "Ruido al frenar") {
@@ -146,14 +153,16 @@ public:
     static constexpr std::int64_t kAccountBytes = 10'000;
     static constexpr std::int64_t kFloorBytes = 1'000'000;
 
-    OpenService()
-        : cloud(server::AuthLimits{}, QString(), false, &addRules, [disk = freeDisk](server::ServerConfig& config) {
-              config.storedBytesPerDealership = kDealershipBytes;
-              config.storedBytesPerAccount = kAccountBytes;
-              config.minFreeDiskBytes = kFloorBytes;
-              config.freeDiskBytes = [disk] { return disk->load(); };
-              config.freeDiskReadingMicros = 0;
-          }) {}
+    explicit OpenService(std::function<void(server::ServerConfig&)> more = {})
+        : cloud(server::AuthLimits{}, QString(), false, &addRules,
+                [disk = freeDisk, more = std::move(more)](server::ServerConfig& config) {
+                    config.storedBytesPerDealership = kDealershipBytes;
+                    config.storedBytesPerAccount = kAccountBytes;
+                    config.minFreeDiskBytes = kFloorBytes;
+                    config.freeDiskBytes = [disk] { return disk->load(); };
+                    config.freeDiskReadingMicros = 0;
+                    if (more) more(config);
+                }) {}
 
     std::shared_ptr<std::atomic<std::int64_t>> freeDisk =
         std::make_shared<std::atomic<std::int64_t>>(std::int64_t(1) << 40);
@@ -175,8 +184,11 @@ public:
     }
     // "ok", or the refusal's status and message ("RESOURCE_EXHAUSTED: A dealership stores ...").
     QString write(const Account& who, const std::string& path, std::size_t bytes, Map extra = {}) {
+        return outcome(commitText(who, path, bytes, std::move(extra)));
+    }
+    HttpResult commitText(const Account& who, const std::string& path, std::size_t bytes, Map extra = {}) {
         extra["text"] = std::string(bytes, 't');
-        return outcome(commit(who, {writeOf(path, std::move(extra))}));
+        return commit(who, {writeOf(path, std::move(extra))});
     }
     QString remove(const Account& who, const std::string& path) {
         return outcome(commit(who, {store::Write::remove(pathOf(path))}));
@@ -489,6 +501,7 @@ private slots:
         for (int n = 1; n <= 3; ++n) QCOMPARE(outcomeOf(message(n)), QStringLiteral("ok"));
         const HttpResult refused = message(4);
         QCOMPARE(outcomeOf(refused), QStringLiteral("RESOURCE_EXHAUSTED"));
+        QCOMPARE(waitOf(refused), QStringLiteral("WRITE_PACE 1"));  // for now: a second brings one back
         const QString sentence = refused.body.value("error").toObject().value("message").toString();
         QVERIFY2(sentence.contains("3 writes that start server duties at once") && sentence.contains("1 a second"),
                  qPrintable(sentence));
@@ -515,9 +528,12 @@ private slots:
         QVERIFY(dealershipFull(s.upload(s.bob, "dealerships/d1/files/b.jpg", 5'000)));
         QCOMPARE(s.write(s.bob, "dealerships/d2/notes/a", 12'000), QStringLiteral("ok"));
 
-        // An account with no dealership has its own allowance.
+        // An account with no dealership has its own allowance. Past an allowance the refusal stays:
+        // it names no wait.
         QCOMPARE(s.write(s.ana, "notes/mine", 6'000), QStringLiteral("ok"));
-        QVERIFY(refusedNaming(s.write(s.ana, "notes/more", 6'000), "RESOURCE_EXHAUSTED", OpenService::kAccountBytes));
+        const HttpResult pastAllowance = s.commitText(s.ana, "notes/more", 6'000);
+        QVERIFY(refusedNaming(OpenService::outcome(pastAllowance), "RESOURCE_EXHAUSTED", OpenService::kAccountBytes));
+        QCOMPARE(waitOf(pastAllowance), QStringLiteral(" "));
         QCOMPARE(s.write(s.bob, "notes/his", 6'000), QStringLiteral("ok"));
 
         // The server's writes are not held to it; past it, a shrinking write and a delete pass.
@@ -538,13 +554,16 @@ private slots:
     // Below the disk's floor of free space, commits and uploads that store more are refused
     // naming the floor; deletes and the server's duties go on, and writes resume once space is back.
     void theDiskFloorHoldsBackWritesThatStoreMore() {
-        OpenService s;
+        OpenService s([](server::ServerConfig& config) { config.diskFloorRetryAfterSeconds = 7; });
         QCOMPARE(s.write(s.ana, "notes/a", 1'000), QStringLiteral("ok"));
         s.freeDisk->store(OpenService::kFloorBytes + 500);
         const auto short_ = [](const QString& outcome) {
             return refusedNaming(outcome, "RESOURCE_EXHAUSTED", OpenService::kFloorBytes);
         };
-        QVERIFY(short_(s.write(s.bob, "notes/b", 1'000)));
+        // A refusal for now: it names its reason and when to try again.
+        const HttpResult held = s.commitText(s.bob, "notes/b", 1'000);
+        QVERIFY(short_(OpenService::outcome(held)));
+        QCOMPARE(waitOf(held), QStringLiteral("DISK_FLOOR 7"));
         QVERIFY(short_(s.write(s.ana, "dealerships/d1/notes/a", 1'000)));
         QVERIFY(s.upload(s.ana, "dealerships/d1/files/a.jpg", 1'000).startsWith("RESOURCE_EXHAUSTED"));
         QCOMPARE(s.write(s.ana, "notes/a", 100), QStringLiteral("ok"));
@@ -553,6 +572,46 @@ private slots:
         QVERIFY(s.cloud.stored("notes/server"));
         s.freeDisk->store(std::int64_t(1) << 40);
         QCOMPARE(s.write(s.bob, "notes/b", 1'000), QStringLiteral("ok"));
+    }
+
+    // Every commit of an account is paced, in documents written and in their bytes (a rewrite
+    // counts the whole document again): past either it is refused for now with the wait until its
+    // allowance is there, and nothing of it is stored; other accounts and the server go on.
+    void everyCommitIsPacedInWritesAndBytes() {
+        auto storeNow = std::make_shared<std::atomic<std::int64_t>>(1'800'000'000'000'000);
+        OpenService s([storeNow](server::ServerConfig& config) {
+            config.writeBurstPerAccount = 3;
+            config.writesPerAccountPerSecond = 1;
+            config.writtenBytesBurstPerAccount = 5'000;
+            config.writtenBytesPerAccountPerSecond = 1'000;
+            config.storeClock = [storeNow] { return storeNow->load(); };
+        });
+        const auto later = [&](double seconds) { *storeNow += std::int64_t(seconds * 1'000'000); };
+        // Writes: three at once, then one a second.
+        for (const char* id : {"notes/a", "notes/b", "notes/a"}) QCOMPARE(s.write(s.ana, id, 10), QStringLiteral("ok"));
+        const HttpResult fourth = s.commitText(s.ana, "notes/c", 10);
+        QCOMPARE(outcomeOf(fourth), QStringLiteral("RESOURCE_EXHAUSTED"));
+        QCOMPARE(waitOf(fourth), QStringLiteral("WRITE_PACE 1"));
+        QVERIFY(!s.cloud.stored("notes/c"));
+        QCOMPARE(s.remove(s.ana, "notes/b"), QStringLiteral("RESOURCE_EXHAUSTED: ") +
+                                                 fourth.body.value("error").toObject().value("message").toString());
+        QCOMPARE(s.write(s.bob, "notes/d", 10), QStringLiteral("ok"));  // his own pace
+        s.cloud.commitAsServer({writeOf("notes/server", {{"text", "duty"}})});
+        later(1);
+        QCOMPARE(s.write(s.ana, "notes/c", 10), QStringLiteral("ok"));
+
+        // Bytes: a rewrite of a 3,000-byte note twice takes what a second gives back three times over.
+        later(10);
+        QCOMPARE(s.write(s.bob, "notes/big", 3'000), QStringLiteral("ok"));
+        const HttpResult rewrite = s.commitText(s.bob, "notes/big", 3'000, {{"n", 1}});
+        QCOMPARE(waitOf(rewrite), QStringLiteral("WRITE_PACE 2"));
+        later(2);
+        QCOMPARE(outcomeOf(s.commitText(s.bob, "notes/big", 3'000, {{"n", 1}})), QStringLiteral("ok"));
+        // A commit larger than the burst waits for a whole allowance, then passes.
+        later(1);
+        QCOMPARE(waitOf(s.commitText(s.bob, "dealerships/d9/notes/huge", 8'000)), QStringLiteral("WRITE_PACE 4"));
+        later(4);
+        QCOMPARE(s.write(s.bob, "dealerships/d9/notes/huge", 8'000), QStringLiteral("ok"));
     }
 
     // Maps and lists hold a bounded number of entries; at the bound a write passes.

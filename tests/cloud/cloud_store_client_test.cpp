@@ -692,6 +692,71 @@ private slots:
         QCOMPARE(writesSetAside(folder + "/store-velmorant.sqlite3"), 0);
     }
 
+    // Below the disk's floor the service refuses a growing write for now: the queue keeps it (its
+    // echo shows, its caller waits, its user's later writes wait behind it) and sends it again
+    // after the wait the service named, until there is room; then both land, in order.
+    void aWriteHeldAtTheDiskFloorGoesOnceThereIsRoom() {
+        constexpr std::int64_t floor = 1 << 20;
+        auto freeDisk = std::make_shared<std::atomic<std::int64_t>>(std::int64_t(1) << 40);
+        auto diskReadings = std::make_shared<std::atomic<int>>(0);
+        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false,
+                                                   [freeDisk, diskReadings](server::ServerConfig& config) {
+                                                       config.minFreeDiskBytes = floor;
+                                                       config.freeDiskBytes = [freeDisk, diskReadings] {
+                                                           ++*diskReadings;
+                                                           return freeDisk->load();
+                                                       };
+                                                       config.freeDiskReadingMicros = 0;
+                                                       config.diskFloorRetryAfterSeconds = 1;
+                                                   });
+        cloud_->restart(&addTestRules);
+        Device device(cloud_->baseUrl(), nextFolder());
+        device.signUp("ana@example.com");
+        freeDisk->store(floor);
+        const int readings = *diskReadings;
+        DocumentLog status;
+        QObject context;
+        listenTo(*device.store, "counters/status", &context, status);
+        auto held = device.store->doc("counters/status").set({{"status", "entregada"}});
+        auto behind = device.store->doc("counters/payment").set({{"amount", 120}});
+        // A transaction (a payment as the app makes it) is sent at once and waits the same way.
+        cloud::StoreClient* store = device.store.get();
+        auto paid = store->runTransaction([store](cloud::Transaction& transaction) -> QCoro::Task<> {
+            co_await transaction.get(store->doc("counters/paid"));
+            transaction.set(store->doc("counters/paid"), QVariantMap{{"amount", 120}});
+        });
+        // Each refused twice at least: once, then again after the wait.
+        QTRY_VERIFY_WITH_TIMEOUT(*diskReadings >= readings + 4, 20000);
+        QVERIFY(!cloud_->stored("counters/status") && !cloud_->stored("counters/payment") &&
+                !cloud_->stored("counters/paid"));
+        QTRY_VERIFY(!status.snapshots.isEmpty() && status.last().exists && status.last().metadata.hasPendingWrites);
+        freeDisk->store(std::int64_t(1) << 40);
+        waitTask(std::move(held));
+        waitTask(std::move(behind));
+        waitTask(std::move(paid));
+        QVERIFY(cloud_->stored("counters/status") && cloud_->stored("counters/payment") &&
+                cloud_->stored("counters/paid"));
+        QTRY_VERIFY(status.settled() && status.last().data.value("status") == QStringLiteral("entregada"));
+    }
+
+    // Past its pace an account's commit is refused for now: the queue sends it again after the
+    // wait, and every write lands.
+    void aWriteRefusedForItsPaceIsSentAgain() {
+        cloud_ =
+            std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false, [](server::ServerConfig& config) {
+                config.writeBurstPerAccount = 2;
+                config.writesPerAccountPerSecond = 2;
+            });
+        cloud_->restart(&addTestRules);
+        Device device(cloud_->baseUrl(), nextFolder());
+        device.signUp("ana@example.com");
+        std::vector<QCoro::Task<>> writes;
+        for (int n = 0; n < 5; ++n)
+            writes.push_back(device.store->doc(QStringLiteral("counters/c%1").arg(n)).set({{"n", n}}));
+        for (auto& write : writes) waitTask(std::move(write));
+        for (int n = 0; n < 5; ++n) QVERIFY(cloud_->stored(QStringLiteral("counters/c%1").arg(n)));
+    }
+
     // The next user of the machine sees neither the cache nor the queued writes of the one before;
     // those writes go when their maker signs in again.
     void anotherUserSeesNothingOfThePrevious() {

@@ -144,6 +144,7 @@ HttpResult CloudTestServer::send(const QByteArray& verb, const QString& path, co
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.raw = reply->readAll();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    result.retryAfter = reply->rawHeader("Retry-After");
     result.body = QJsonDocument::fromJson(result.raw).object();
     reply->deleteLater();
     return result;

@@ -23,6 +23,7 @@ struct HttpResult {
     QJsonObject body;
     QByteArray raw;
     QByteArray contentType;
+    QByteArray retryAfter;  // the Retry-After header; empty when none
     // The "error"."message" of an authentication refusal, or "error"."status" of a call.
     QString errorMessage() const;
     QString errorStatus() const;

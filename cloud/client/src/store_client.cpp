@@ -176,9 +176,12 @@ QCoro::Task<QJsonObject> StoreClient::post(QString route, QJsonObject body, std:
         throw CloudFailure(FailureOrigin::store, QStringLiteral("unavailable"), reply->errorString());
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     const QJsonObject error = answer.value("error").toObject();
-    if (!error.isEmpty())
-        throw CloudFailure(FailureOrigin::store, canonicalCode(error.value("status").toString()),
-                           error.value("message").toString(), error.value("details"));
+    if (!error.isEmpty()) {
+        CloudFailure failure(FailureOrigin::store, canonicalCode(error.value("status").toString()),
+                             error.value("message").toString(), error.value("details"));
+        // Delay-seconds only; a date form is not sent by the service.
+        throw failure.withRetryAfter(reply->rawHeader("Retry-After").trimmed().toInt());
+    }
     if (status.toInt() < 200 || status.toInt() > 299)
         throw CloudFailure(FailureOrigin::store, QStringLiteral("internal"),
                            QStringLiteral("The service answered %1.").arg(status.toInt()));

@@ -7,6 +7,7 @@
 #include "store_local_file.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
@@ -130,6 +131,7 @@ struct StoreClient::Private {
 
     bool ending = false;  // the client is being destroyed: resumed requests stop at once
     bool pumping = false;
+    QDeadlineTimer heldUntil{0};  // a refusal for now holds the queue until then
     QTimer retryTimer;
     int retryDelayMs = 0;
 };

@@ -4,7 +4,10 @@
 #include "store_client_private.h"
 #include "store_writes.h"
 
+#include <QCoroTimer>
 #include <QRegularExpression>
+
+#include <chrono>
 
 namespace velmorant::cloud {
 
@@ -12,10 +15,19 @@ using namespace store_detail;
 
 namespace {
 
+// A refusal for now: the service names a wait (Retry-After) after which the same commit may pass
+// (its user's pace, its disk down to the free space it keeps). The queue holds the write, and its
+// user's later ones behind it, for that long, at most kLongestRefusalWaitMs; 0 for any other answer.
+constexpr int kLongestRefusalWaitMs = 60'000;
+int refusalWaitMs(const CloudFailure& failure) {
+    if (failure.origin() != FailureOrigin::store || failure.retryAfterSeconds() <= 0) return 0;
+    return static_cast<int>(std::min<qint64>(qint64(failure.retryAfterSeconds()) * 1000, kLongestRefusalWaitMs));
+}
+
 // Failures after which the same commit may succeed later: the service or a token could not be
 // had, or the service failed on its side. Any other answer is the server's refusal of the write,
-// "resource-exhausted" too: a write past an allowance stays past it, and retried it would hold
-// back every later write of its user.
+// "resource-exhausted" without a wait too: a write past an allowance stays past it, and retried it
+// would hold back every later write of its user.
 bool worthRetrying(const CloudFailure& failure) {
     if (failure.origin() == FailureOrigin::authentication) return true;
     static const QStringList codes{QStringLiteral("unavailable"),     QStringLiteral("internal"),
@@ -78,7 +90,9 @@ QCoro::Task<> StoreClient::commitWrites(QList<PendingWrite> writes, QList<std::p
     co_await WriteSettlement::wait(settlement);
 }
 
-// A transaction's commit goes at once and is never queued: what it read must still hold.
+// A transaction's commit goes at once and is never queued: what it read must still hold. A refusal
+// for now (a status change or a payment at the disk's floor) is waited out and the same commit sent
+// again, its echo showing meanwhile, for kLongestRefusalWaitMs in all; then its caller gets it.
 QCoro::Task<> StoreClient::commitTransaction(std::shared_ptr<PendingBatch> batch, QJsonArray reads) {
     QPointer<StoreClient> self(this);
     d_->pending.append(batch);
@@ -86,7 +100,21 @@ QCoro::Task<> StoreClient::commitTransaction(std::shared_ptr<PendingBatch> batch
     try {
         QJsonObject request = commitBody(batch->wire);
         request.insert(QStringLiteral("reads"), reads);
-        co_await post(QStringLiteral("/v1/store:commit"), request);
+        for (int waitedMs = 0;;) {
+            int waitMs = 0;
+            try {
+                co_await post(QStringLiteral("/v1/store:commit"), request);
+                break;
+            } catch (const CloudFailure& failure) {
+                waitMs = refusalWaitMs(failure);
+                if (waitMs == 0 || waitedMs + waitMs > kLongestRefusalWaitMs) throw;
+                waitedMs += waitMs;
+            }
+            co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
+            if (!self || d_->ending)
+                throw CloudFailure(FailureOrigin::store, QStringLiteral("cancelled"),
+                                   QStringLiteral("The store client has ended."));
+        }
     } catch (...) {
         if (self && !d_->ending) {
             // Refused: the echo goes, and every listener shows the server's state again.
@@ -139,6 +167,11 @@ void StoreClient::openLocalFile() {
 void StoreClient::pumpQueue() {
     // Before the stored sign-in is restored, nobody knows whose writes may go.
     if (d_->pumping || !d_->core->isInitialized() || !d_->auth->isRestored()) return;
+    // A refusal for now holds the queue until its wait is over, whatever wakes it sooner.
+    if (!d_->heldUntil.hasExpired()) {
+        d_->retryTimer.start(int(std::max<qint64>(d_->heldUntil.remainingTime(), 1)));
+        return;
+    }
     d_->pumping = true;
     sendQueued();
 }
@@ -162,6 +195,13 @@ QCoro::Task<> StoreClient::sendQueued() {
             co_await post(QStringLiteral("/v1/store:commit"), request, next->uid);
         } catch (const CloudFailure& failure) {
             if (!self || d_->ending) co_return;
+            if (const int waitMs = refusalWaitMs(failure)) {
+                // The service is there and said when: the listeners stay online meanwhile.
+                d_->pumping = false;
+                d_->heldUntil.setRemainingTime(waitMs);
+                d_->retryTimer.start(waitMs);
+                co_return;
+            }
             if (serviceFault(failure)) {
                 // Counted in the local file too, so a restart goes on counting.
                 ++next->serviceFaults;

@@ -66,7 +66,10 @@ RouteHandler storeRoute(StoreService& service, AuthService& auth, const char* na
             respond(HttpResponse::json(200, step(service, caller, storeRequestBody(request))));
         } catch (const store::StoreError& error) {
             const json details = error.reason().empty() ? json(nullptr) : json{{"reason", error.reason()}};
-            respond(errorResponse(std::string(error.codeName()), error.what(), details));
+            HttpResponse refusal = errorResponse(std::string(error.codeName()), error.what(), details);
+            // A refusal for now says when the same request may pass.
+            refusal.retryAfterSeconds = error.retryAfterSeconds();
+            respond(std::move(refusal));
         } catch (const AuthFailure& failure) {
             respond(errorResponse(failure.code(), "The ID token is missing, altered or expired.", nullptr,
                                   failure.httpStatus()));

@@ -39,6 +39,15 @@ store::CommitResult StoreService::commitAs(const store::Auth& auth, const store:
             return true;
         });
     }
+    std::shared_ptr<WritePace::Commit> paced;
+    if (pace_ && !uid.empty()) {
+        paced = std::make_shared<WritePace::Commit>(*pace_, uid, store_.now());
+        checks.push_back([paced](const store::ResourcePath&, const std::optional<store::Document>&,
+                                 const std::optional<store::Document>& after, store::DocumentReader&) {
+            paced->add(after);
+            return true;
+        });
+    }
     const store::WriteCheck check = [&checks](
                                         const store::ResourcePath& path, const std::optional<store::Document>& before,
                                         const std::optional<store::Document>& after, store::DocumentReader& reader) {
@@ -51,7 +60,9 @@ store::CommitResult StoreService::commitAs(const store::Auth& auth, const store:
     scoped.writerUid = uid;
     // A key is the caller's own: another caller's commit with the same key is a commit of its own.
     if (!request.writeId.empty()) scoped.writeId = (auth ? auth->uid : std::string("-")) + ":" + request.writeId;
-    return commit(scoped, check);
+    store::CommitResult result = commit(scoped, check);
+    if (paced) paced->committed();
+    return result;
 }
 
 void StoreService::limitStoredBytes(StoredBytesLimits limits, TenantUsage::FreeDisk freeDisk,

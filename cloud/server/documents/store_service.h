@@ -6,6 +6,7 @@
 #include "documents/listen_index.h"
 #include "documents/live_query.h"
 #include "documents/tenant_usage.h"
+#include "documents/write_pace.h"
 
 #include <velmorant/store/access_rules.h>
 #include <velmorant/store/document_store.h>
@@ -26,7 +27,7 @@ public:
     store::DocumentReader& reader() { return store_.engine(); }
 
     // A client's commit, each write decided by the rules for that caller, then by what the
-    // tenants it grows may store (limitStoredBytes).
+    // tenants it grows may store (limitStoredBytes), then by the caller's pace (paceWrites).
     store::CommitResult commitAs(const store::Auth& auth, const store::CommitRequest& request);
     // The server's own commit (functions, claims, duties): no rules nor allowances apply.
     store::CommitResult commitAsServer(const store::CommitRequest& request);
@@ -34,6 +35,8 @@ public:
     // From here on a client's commit that grows a tenant past its allowance, or while the disk is
     // below its floor, is refused (resource-exhausted). Before it, nothing is refused for size.
     void limitStoredBytes(StoredBytesLimits limits, TenantUsage::FreeDisk freeDisk, TenantUsage::FileBytes fileBytes);
+    // From here on a client's commit is paced per account (WritePace). Before it, none is.
+    void paceWrites(WritePaceLimits limits) { pace_ = std::make_unique<WritePace>(limits); }
     // What tenants store; none before limitStoredBytes.
     TenantUsage* tenantUsage() { return usage_.get(); }
 
@@ -63,6 +66,7 @@ private:
     FanOutProbe fanOutProbe_;
     std::shared_ptr<FanOutTrace> fanOut_;  // the commit whose changes are going out, when timed
     std::unique_ptr<TenantUsage> usage_;
+    std::unique_ptr<WritePace> pace_;
 };
 
 }  // namespace velmorant::server

@@ -66,10 +66,10 @@ void TenantUsage::checkGrowth(const std::string& tenant, std::int64_t addedBytes
                                " bytes of documents and files; delete some to store more.");
     }
     if (freeDiskBytes() - addedBytes < limits_.minFreeDiskBytes) {
-        store::refuseWrite(
-            store::ErrorCode::resourceExhausted,
-            "The service keeps " + std::to_string(limits_.minFreeDiskBytes) +
-                " bytes of its disk free and is short of space; writes that store more wait until it has more.");
+        // For now: space comes back (deletes, an administrator), and the write waits for it.
+        store::refuseForNow("The service keeps " + std::to_string(limits_.minFreeDiskBytes) +
+                                " bytes of its disk free and is short of space; the write waits and goes again.",
+                            store::kDiskFloorReason, limits_.floorRetryAfterSeconds);
     }
 }
 

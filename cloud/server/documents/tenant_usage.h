@@ -15,12 +15,13 @@
 namespace velmorant::server {
 
 // The service's settings (ServerConfig's storedBytesPerDealership, storedBytesPerAccount,
-// minFreeDiskBytes, freeDiskReadingMicros, where each is explained).
+// minFreeDiskBytes, freeDiskReadingMicros, diskFloorRetryAfterSeconds, where each is explained).
 struct StoredBytesLimits {
     std::int64_t bytesPerDealership = 0;
     std::int64_t bytesPerAccount = 0;  // an account with no dealership
     std::int64_t minFreeDiskBytes = 0;
     std::int64_t freeDiskReadingMicros = 0;  // how long one reading of the free disk space serves
+    int floorRetryAfterSeconds = 1;          // the wait a write refused at the floor is told
 };
 
 // On the I/O thread. Documents' bytes come from the store, which keeps them with every commit;
@@ -34,7 +35,8 @@ public:
     TenantUsage(store::StorageEngine& documents, StoredBytesLimits limits, FreeDisk freeDisk, FileBytes fileBytes);
 
     // Throws resource-exhausted, naming the limit, when `addedBytes` more (> 0) would take the
-    // tenant past its allowance or the disk below its floor. No tenant ("") has no allowance.
+    // tenant past its allowance (final) or the disk below its floor (for now: DISK_FLOOR, with
+    // Retry-After). No tenant ("") has no allowance.
     void checkGrowth(const std::string& tenant, std::int64_t addedBytes);
     // Documents and files together.
     std::int64_t storedBytes(const std::string& tenant);

@@ -64,6 +64,16 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::dutyWritesPerAccountPerSecond)},
         {"--duty-write-burst", "N", 1, "writes starting server duties one account makes at once",
          fieldOf(&ServerConfig::dutyWriteBurstPerAccount)},
+        {"--writes-per-second", "N", 1, "documents one account's commits write a second",
+         fieldOf(&ServerConfig::writesPerAccountPerSecond)},
+        {"--write-burst", "N", 1, "documents one account's commits write at once",
+         fieldOf(&ServerConfig::writeBurstPerAccount)},
+        {"--written-kib-per-second", "KIB", 1024, "bytes of documents one account's commits write a second",
+         fieldOf(&ServerConfig::writtenBytesPerAccountPerSecond)},
+        {"--written-mib-burst", "MIB", 1 << 20, "bytes of documents one account's commits write at once",
+         fieldOf(&ServerConfig::writtenBytesBurstPerAccount)},
+        {"--disk-floor-retry-seconds", "S", 1, "wait a commit refused at the disk's floor is told",
+         fieldOf(&ServerConfig::diskFloorRetryAfterSeconds)},
         {"--duty-turn-us", "US", 1, "time the duty runner takes before serving requests again",
          fieldOf(&ServerConfig::dutyTurnMicros)},
         {"--refusal-log-seconds", "S", 1'000'000, "one log line per address and kind of refusal in this time",
@@ -116,7 +126,8 @@ std::string usageText() {
         "                             once per address; photo addresses in records must name one of these,\n"
         "                             the listen address or localhost. Required when listening on 0.0.0.0 or ::\n"
         "  --retry-set-aside          queue the server duties set aside after failing once more, then serve\n"
-        "bounds (what one account or socket may take; past one the request is refused as resource-exhausted):\n";
+        "bounds (what one account or socket may take; past one the request is refused as resource-exhausted,\n"
+        "for now with Retry-After past a pace or the disk's floor):\n";
     const ServerConfig defaults;
     for (const auto& option : boundOptions()) {
         const std::string head = std::string("  ") + option.name + " " + option.unit;

@@ -1,5 +1,6 @@
 #include "velmorant/store/store_error.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velmorant::store {
@@ -38,10 +39,17 @@ CodeNames names(ErrorCode code) {
 std::string_view codeName(ErrorCode code) { return names(code).name; }
 std::string_view statusName(ErrorCode code) { return names(code).status; }
 
-StoreError::StoreError(ErrorCode code, const std::string& message, std::string reason)
-    : std::runtime_error(message), code_(code), reason_(std::move(reason)) {}
+StoreError::StoreError(ErrorCode code, const std::string& message, std::string reason, int retryAfterSeconds)
+    : std::runtime_error(message),
+      code_(code),
+      reason_(std::move(reason)),
+      retryAfterSeconds_(std::max(retryAfterSeconds, 0)) {}
 
 void fail(ErrorCode code, const std::string& message) { throw StoreError(code, message); }
+
+void refuseForNow(const std::string& message, std::string_view reason, int retryAfterSeconds) {
+    throw StoreError(ErrorCode::resourceExhausted, message, std::string(reason), std::max(retryAfterSeconds, 1));
+}
 
 std::string quoted(std::string_view text) {
     std::string out;

@@ -24,6 +24,13 @@ public:
     const QJsonValue& details() const { return details_; }
     // The reason code the service sent in the details ("SLOT_FULL"); empty when none.
     QString reason() const;
+    // The seconds the service asked the caller to wait before sending the same request again
+    // (its Retry-After): a refusal for now. 0 when it named none.
+    int retryAfterSeconds() const { return retryAfterSeconds_; }
+    CloudFailure& withRetryAfter(int seconds) {
+        retryAfterSeconds_ = seconds > 0 ? seconds : 0;
+        return *this;
+    }
 
     const char* what() const noexcept override { return text_.c_str(); }
 
@@ -32,6 +39,7 @@ private:
     QString code_;
     QString message_;
     QJsonValue details_;
+    int retryAfterSeconds_ = 0;
     std::string text_;
 };
 
