@@ -1,6 +1,6 @@
 #pragma once
 // User documents kept in memory: the test sets a document and every watcher of it hears at once;
-// role writes are recorded (and may be made to fail).
+// role and language writes are recorded (and may be made to fail).
 
 #include "core/auth/user_documents.h"
 
@@ -17,6 +17,10 @@ public:
     struct RoleWrite {
         QString uid;
         QString role;
+    };
+    struct LocaleWrite {
+        QString uid;
+        QString language;
     };
 
     Stream<std::optional<QVariantMap>> watch(const QString& uid) override {
@@ -37,6 +41,15 @@ public:
         co_return;
     }
 
+    Task<> mergeLocale(QString uid, QString language) override {
+        if (failWrites) std::rethrow_exception(failWrites);
+        localeWrites.append({uid, language});
+        QVariantMap merged = documents_.value(uid).value_or(QVariantMap());
+        merged.insert(QStringLiteral("locale"), language);
+        set(uid, merged);
+        co_return;
+    }
+
     // The document of `uid` as the store now holds it (none: it does not exist).
     void set(const QString& uid, std::optional<QVariantMap> document) {
         documents_.insert(uid, document);
@@ -47,6 +60,7 @@ public:
     }
 
     QList<RoleWrite> roleWrites;
+    QList<LocaleWrite> localeWrites;
     std::exception_ptr failWrites;
 
 private:

@@ -26,6 +26,13 @@ public:
         co_await FirestoreRefs::userRef(*store_, uid).set(std::move(fields), true);
     }
 
+    Task<> mergeLocale(QString uid, QString language) override {
+        QVariantMap fields;
+        fields.insert(QStringLiteral("locale"), language);
+        fields.insert(QStringLiteral("updatedAt"), cloud::FieldValue::serverTimestamp());
+        co_await FirestoreRefs::userRef(*store_, uid).set(std::move(fields), true);
+    }
+
 private:
     std::shared_ptr<cloud::StoreClient> store_;
 };

@@ -20,6 +20,9 @@ public:
     virtual Stream<std::optional<QVariantMap>> watch(const QString& uid) = 0;
     // Merges "role" = `role` and "updatedAt" = the server timestamp; every other field stays.
     virtual Task<> mergeRole(QString uid, QString role) = 0;
+    // Merges "locale" = `language` (a canonical language code: "pt") and "updatedAt" = the server
+    // timestamp. Completes when the service has stored it; offline it waits in the store's queue.
+    virtual Task<> mergeLocale(QString uid, QString language) = 0;
 };
 
 extern const Provider<std::shared_ptr<UserDocuments>> userDocumentsProvider;

@@ -3,6 +3,7 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/firebase_functions_client.cpp
   ${CMAKE_CURRENT_LIST_DIR}/firebase_providers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/firestore_refs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shown_list_snapshots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_streams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/functions_client.cpp
   ${CMAKE_CURRENT_LIST_DIR}/functions_client_provider.cpp

@@ -1,8 +1,11 @@
 #include "core/l10n/locale_controller.h"
 
+#include "core/auth/session_providers.h"
+#include "core/auth/user_documents.h"
 #include "core/l10n/language_code.h"
 #include "core/platform/preference_store_provider.h"
 #include "core/state/providers.h"
+#include "core/utils/guarded.h"
 
 namespace velmorant {
 namespace {
@@ -30,7 +33,15 @@ std::optional<QString> LocaleController::build(Ref& ref) {
 Task<> LocaleController::setLocale(std::optional<QString> locale) {
     const std::optional<QString> language = languageOf(locale);
     setState(language);
+    storeForAlerts(language);
     return preference_->choose(language);
+}
+
+void LocaleController::storeForAlerts(const std::optional<QString>& language) {
+    const std::optional<QString> uid = ref().read(currentUidProvider);
+    if (!uid) return;
+    const QString stored = language.value_or(canonicalLanguageCode(resolveLocale(deviceLocale(), supportedLocales())));
+    spawn(ref().read(userDocumentsProvider)->mergeLocale(*uid, stored));
 }
 
 }  // namespace velmorant

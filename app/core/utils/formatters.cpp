@@ -1,6 +1,7 @@
 #include "core/utils/formatters.h"
 
 #include <QHash>
+#include <cmath>
 #include <memory>
 #include <unicode/decimfmt.h>
 #include <unicode/dtptngen.h>
@@ -132,6 +133,16 @@ QString Formatters::money(double amount, const QString& currencyCode, const QStr
     icu::UnicodeString text;
     format->format(amount, text);
     return fromIcu(text);
+}
+
+int Formatters::moneyDecimals(const QString& currencyCode, const QString& localeName) {
+    const icu::DecimalFormat* format = currencyFormat(localeName, currencyCode);
+    return format ? format->getMaximumFractionDigits() : 2;
+}
+
+double Formatters::settledMoney(double amount, const QString& currencyCode, const QString& localeName) {
+    const double halfUnit = 0.5 * std::pow(10.0, -moneyDecimals(currencyCode, localeName));
+    return std::abs(amount) <= halfUnit ? 0.0 : amount;
 }
 
 QChar Formatters::decimalSeparator(const QString& localeName) {

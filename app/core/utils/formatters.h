@@ -24,6 +24,11 @@ public:
     // The amount in the language's currency pattern with the code's symbol and the currency's own
     // number of decimals: "MX$1,234.50", "CL$1,235".
     static QString money(double amount, const QString& currencyCode, const QString& localeName);
+    // The number of decimals money() shows for the currency: 2 for "MXN", 0 for "CLP".
+    static int moneyDecimals(const QString& currencyCode, const QString& localeName);
+    // The amount as money() treats it: within half of the currency's smallest unit of zero reads as
+    // zero (never "-0.00"); anything else is returned unchanged.
+    static double settledMoney(double amount, const QString& currencyCode, const QString& localeName);
 
     // The mark before the decimals in the language's numbers: "," in Spanish and Portuguese, "."
     // in English.

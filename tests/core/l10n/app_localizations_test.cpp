@@ -1,3 +1,4 @@
+#include "core/auth/session_providers.h"
 #include "core/l10n/language_code.h"
 #include "core/l10n/locale_controller.h"
 #include "core/l10n/localization_scope.h"
@@ -289,7 +290,8 @@ private slots:
         testing::IsolatedFolders folders;
         auto store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
         QCoro::waitFor(store->setString("app_locale", "pt"));
-        ProviderContainer scope({preferenceStoreProvider.overrideWithValue(store)});
+        ProviderContainer scope({preferenceStoreProvider.overrideWithValue(store),
+                                 currentUidProvider.overrideWithValue(std::optional<QString>())});
         LocalizationScope& texts = LocalizationScope::instance();
         texts.follow(scope);
         // The restore reads on the next turn, and the store answers in order: once a later read is

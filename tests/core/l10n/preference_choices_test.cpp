@@ -1,3 +1,4 @@
+#include "core/auth/session_providers.h"
 #include "core/l10n/locale_controller.h"
 #include "core/platform/preference_store.h"
 #include "core/platform/preference_store_provider.h"
@@ -69,10 +70,11 @@ Task<QString> failureOf(Task<> task) {
 // Lets the event loop run one turn: restores start reading on the turn after the first build.
 void nextTurn() { QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(0))); }
 
-// A scope whose preference store is `store`.
+// A scope whose preference store is `store`, with nobody signed in.
 std::unique_ptr<ProviderContainer> scopeWith(std::shared_ptr<PreferenceStore> store) {
     return std::make_unique<ProviderContainer>(
-        std::vector<ProviderOverride>{preferenceStoreProvider.overrideWithValue(std::move(store))});
+        std::vector<ProviderOverride>{preferenceStoreProvider.overrideWithValue(std::move(store)),
+                                      currentUidProvider.overrideWithValue(std::optional<QString>())});
 }
 
 }  // namespace

@@ -157,6 +157,47 @@ private slots:
         QCOMPARE(selected, 1);  // back on today's month
     }
 
+    // The calendar reaches a year ahead, or the dealership's booking horizon when that is later: a day
+    // booked that far shows under its own week, selected, can be chosen again and browsed to.
+    void agendaReachesTheBookingHorizon_data() {
+        QTest::addColumn<int>("horizon");
+        QTest::addColumn<int>("farthest");
+        QTest::newRow("400 days ahead") << 400 << 400;
+        QTest::newRow("shorter than a year") << 30 << 365;
+        QTest::newRow("the longest horizon") << int(records::kMaxDaysAhead.most) << int(records::kMaxDaysAhead.most);
+    }
+    void agendaReachesTheBookingHorizon() {
+        QFETCH(int, horizon);
+        QFETCH(int, farthest);
+        Dealership d = openOnWeekdays();
+        d.slotConfig.maxDaysAhead = horizon;
+        Fixture<StaffAgendaScreenModel> f(kDesk, {streamOf(pendingRequestsProvider, QList<Appointment>()),
+                                                  streamOf(dayAppointmentsProvider, QList<Appointment>()),
+                                                  streamOf(currentDealershipProvider, std::optional(d))});
+        const auto shownAndSelected = [&](QDate day) {
+            for (const QVariant& cell : f.model->days()) {
+                const QVariantMap c = cell.toMap();
+                if (c.value("date").toDate() == day) return c.value("selected").toBool() && c.value("enabled").toBool();
+            }
+            return false;
+        };
+        const QDate far = kToday.addDays(farthest);
+        QTRY_COMPARE(f.model->selectedDay(), kToday);
+        f.model->selectDay(far);
+        QTRY_VERIFY(shownAndSelected(far));
+        QVERIFY(!f.model->canGoForward());
+        f.model->today();
+        QTRY_VERIFY(shownAndSelected(kToday));
+        f.model->selectDay(far);  // chosen again
+        QTRY_VERIFY(shownAndSelected(far));
+        // A day past the horizon shows its edge.
+        f.model->selectDay(far.addDays(8));
+        QTRY_COMPARE(f.model->selectedDay(), far.addDays(8));
+        QVERIFY(!f.model->days().isEmpty());
+        QVERIFY(f.model->days().last().toMap().value("date").toDate() >= far);
+        QVERIFY(f.model->days().first().toMap().value("date").toDate() <= far);
+    }
+
     // What the staff page offers by role and status.
     void staffPage_data() {
         QTest::addColumn<bool>("frontDesk");

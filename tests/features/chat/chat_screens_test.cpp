@@ -628,6 +628,44 @@ private slots:
         delete full;
     }
 
+    // Offline, an inbox never loaded on this machine says the service cannot be reached (with a
+    // retry), never that there are no conversations; the service's answer then lists them.
+    void offlineANeverLoadedInboxWaitsForTheService() {
+        const QString id = seedChat();
+        // A message gives the conversation its time, by which the inbox orders.
+        waitTask(owner_->container->read(chatRepositoryProvider)->sendMessage(id, "d1", owner_->uid, "Hola"));
+        QTRY_COMPARE(storedUnread(id, staff_->uid), qint64{1});
+        User reader(*service_, folders_.applicationFolder() + "/inbox-reader", "inbox-reader@example.com", true);
+        cloud::StoreSettings cached;
+        cached.persistenceEnabled = true;
+        reader.store->setSettings(cached);
+        // The reader, a member of the dealership, takes part in the conversation.
+        const store::Value participants{store::Array{store::Value{owner_->uid.toStdString()},
+                                                     store::Value{staff_->uid.toStdString()},
+                                                     store::Value{reader.uid.toStdString()}}};
+        const std::string member = "dealerships/d1/members/" + reader.uid.toStdString();
+        service_->server().onIoThread([&] {
+            service_->server().documents().commitAsServer(
+                {{store::Write::set(store::ResourcePath::parseDocument(member), {{"role", "asesor"}, {"active", true}}),
+                  store::Write::update(store::ResourcePath::parseDocument("chats/" + id.toStdString()),
+                                       {{"participantUids", participants}}, {store::FieldPath({"participantUids"})})},
+                 {}});
+        });
+
+        service_->stop();
+        QTRY_VERIFY(!reader.store->isListening());
+        auto* inbox = reader.open<InboxScreenModel>();
+        QTRY_VERIFY(inbox->hasError());  // the page shows its error view, not the empty text
+        QCOMPARE(inbox->errorMessage(), LocalizationScope::instance().texts().errorNetwork());
+
+        service_->restart();
+        inbox->retry();
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox->hasError() && !inbox->loading(), 15000);
+        QTRY_VERIFY(static_cast<LiveListModel*>(inbox->chats())->indexOf(id) >= 0);
+        QVERIFY(!inbox->empty());
+        delete inbox;
+    }
+
     // Offline a text waits in the queue: the composer frees and the field clears at once, and the
     // message shows without a time until the service has it.
     void offlineTheTextWaitsInTheQueue() {

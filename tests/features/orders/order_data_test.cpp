@@ -16,6 +16,7 @@
 #include "features/dealership/data/dealership_providers.h"
 #include "features/orders/data/service_order_providers.h"
 #include "features/orders/presentation/controllers/service_order_controller.h"
+#include "features/orders/presentation/widgets/orders_list_model.h"
 #include "features/vehicles/domain/vehicle.h"
 #include "support/dealership_world.h"
 #include "support/session_user.h"
@@ -634,6 +635,31 @@ private slots:
             otherOwner_->container->listen(ordersByStatusProvider(kOpenOrderStatuses), [](const auto&, const auto&) {});
         QVERIFY(otherOwner_->container->read(ordersByStatusProvider(kOpenOrderStatuses)).hasError());
         otherOwner_->setSession(SessionOwner{otherOwner_->uid});
+    }
+
+    // Offline, a board never loaded on this machine reads as offline (its page offers a retry), never
+    // as "no open orders"; once the service answers, its orders show. Last: the service stops here.
+    void offlineANeverLoadedBoardWaitsForTheService() {
+        const Vehicle vehicle = world_->seedVehicle(dealershipId_, owner_->uid);
+        const QString id = openOrder(*admin_, vehicle);
+        const std::unique_ptr<User> desk = world_->newStaff(*admin_, dealershipId_, StaffRole::asesor, "offline-desk");
+        service_->stop();
+        auto restart = qScopeGuard([this] { service_->restart(); });
+        QTRY_VERIFY(!desk->store->isListening());
+
+        OrdersListModel board;
+        board.attach(*desk->container);
+        QTRY_VERIFY(board.hasError());
+        const AppException* failure = asAppException(board.error());
+        QVERIFY(failure && failure->kind() == AppException::Kind::network);
+        QVERIFY(!board.empty());
+
+        restart.dismiss();
+        service_->restart();
+        board.retry();
+        QTRY_VERIFY_WITH_TIMEOUT(!board.hasError() && !board.loading() && !board.orders().isEmpty(), 15000);
+        QVERIFY(std::any_of(board.orders().begin(), board.orders().end(),
+                            [&](const ServiceOrder& order) { return order.id == id; }));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "core/router/routes.h"
 #include "core/state/provider_scope.h"
 #include "core/state/providers.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/error_value.h"
 #include "core/widgets/photos/photo_strip_model.h"
 #include "core/widgets/snack_bar_host.h"
@@ -350,24 +351,36 @@ private slots:
         QTRY_COMPARE(f.model->itemsState(), "empty");
     }
 
-    // Outstanding reads in the error colour only while something is owed; refunds read as such.
+    // Outstanding reads in the error colour only while something is owed; refunds read as such. Sums
+    // stay as computed, in reals: a remainder within half of the currency's smallest unit is settled.
     void payments_data() {
-        QTest::addColumn<qint64>("total");
-        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("paid");
         QTest::addColumn<QString>("outstanding");
         QTest::addColumn<bool>("owed");
-        QTest::newRow("owed") << qint64(1000) << qint64(400) << "MX$600.00" << true;
-        QTest::newRow("settled") << qint64(1000) << qint64(1000) << "MX$0.00" << false;
-        QTest::newRow("overpaid") << qint64(1000) << qint64(1200) << "-MX$200.00" << false;
+        const double tenAndTwenty = 0.1 + 0.2;  // 0.30000000000000004
+        QTest::newRow("owed") << "MXN" << 1000.0 << 400.0 << "MX$600.00" << true;
+        QTest::newRow("settled") << "MXN" << 1000.0 << 1000.0 << "MX$0.00" << false;
+        QTest::newRow("overpaid") << "MXN" << 1000.0 << 1200.0 << "-MX$200.00" << false;
+        QTest::newRow("one cent owed") << "MXN" << 0.3 << 0.29 << "MX$0.01" << true;
+        QTest::newRow("exact remainder paid") << "MXN" << 0.3 << tenAndTwenty << "MX$0.00" << false;
+        QTest::newRow("items summed in reals") << "MXN" << tenAndTwenty << 0.3 << "MX$0.00" << false;
+        QTest::newRow("under half a cent over") << "MXN" << 10.0 << 10.004 << "MX$0.00" << false;
+        QTest::newRow("over half a cent over") << "MXN" << 10.0 << 10.006 << "-MX$0.01" << false;
+        QTest::newRow("no decimals, settled") << "CLP" << 1000.0 << 999.6 << "CL$0" << false;
+        QTest::newRow("no decimals, owed") << "CLP" << 1000.0 << 999.0 << "CL$1" << true;
     }
     void payments() {
-        QFETCH(qint64, total);
-        QFETCH(qint64, paid);
+        QFETCH(QString, currency);
+        QFETCH(double, total);
+        QFETCH(double, paid);
         QFETCH(QString, outstanding);
         QFETCH(bool, owed);
         PageData data;
-        data.shown->estimate.total = Number(total);
-        data.shown->paidTotal = Number(paid);
+        data.shown->estimate.currency = currency;
+        data.shown->estimate.total = total;
+        data.shown->paidTotal = paid;
         OrderPayment cash;
         cash.amount = Number(qint64(500));
         cash.method = PaymentMethod::tarjeta;
@@ -383,7 +396,7 @@ private slots:
         QCOMPARE(f.model->outstandingOwed(), owed);
         const QVariantMap first = f.model->payments().value(0).toMap();
         QCOMPARE(first.value("icon").toString(), "keyboard_return");
-        QCOMPARE(first.value("amount").toString(), "-MX$200.00");
+        QCOMPARE(first.value("amount").toString(), Formatters::money(-200, currency, "en"));
         QCOMPARE(first.value("label").toString(), "Refund");
         QCOMPARE(first.value("date").toString(), "");
         const QVariantMap second = f.model->payments().value(1).toMap();

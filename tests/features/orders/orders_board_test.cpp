@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <string_view>
 #include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
 
@@ -967,6 +968,34 @@ private slots:
             testing::vehicleLabelFault(ui.findItem("ordersRow_o1")->findChild<QQuickItem*>("ordersCell_1"), "ABC1234");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(page.harness.warnings().isEmpty(), qPrintable(page.harness.warningText()));
+    }
+
+    // The vehicle sheet opens with its search field focused: keys typed at once land there.
+    void vehicleSearchTakesTheFirstKeys_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("sheet, 500") << 500;
+        QTest::newRow("dialog, 900") << 900;
+    }
+    void vehicleSearchTakesTheFirstKeys() {
+        QFETCH(int, width);
+        Fixture f(
+            kDesk,
+            {mechanics({}), dealershipVehiclesProvider.overrideWith([](Ref&) {
+                 return Stream<QList<Vehicle>>::just({vehicle("v1", "ABC123", 40'000), vehicle("v2", "XYZ987", 1'000)});
+             })});
+        testing::QmlHarness harness;
+        ProviderScope::install(harness.engine(), f.container);
+        QQuickWindow* window = harness.show(QUrl("qrc:/Velmorant/OrderFormScreen.qml"), QSize(width, 800));
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver ui(window);
+        QVERIFY2(ui.click("formWhichVehicle"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForObject("vehiclePickerSearch"), qPrintable(ui.lastError()));
+        for (const char key : std::string_view("xyz")) QTest::keyClick(window, key);
+        QVERIFY2(ui.waitForProperty("vehiclePickerSearch", "text", "xyz"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return !ui.findItem("vehiclePick_v1") && ui.findItem("vehiclePick_v2"); },
+                              "the search to leave only XYZ987"),
+                 qPrintable(ui.lastError()));
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 
     void formWithoutAVehicleOffersOnlyThePick() {

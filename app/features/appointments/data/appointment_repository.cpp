@@ -2,6 +2,7 @@
 
 #include "core/errors/map_failure.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 #include "core/utils/clock.h"
 #include "features/appointments/domain/day_slots.h"
@@ -130,7 +131,7 @@ Stream<QList<Appointment>> AppointmentRepository::watchDay(const QString& dealer
                                    .where(QStringLiteral("confirmedStart"), QStringLiteral(">="), window.start.toUTC())
                                    .where(QStringLiteral("confirmedStart"), QStringLiteral("<"), window.end.toUTC())
                                    .orderBy(QStringLiteral("confirmedStart"));
-    return querySnapshots(query).map(appointmentsOf);
+    return shownListSnapshots(query, store_).map(appointmentsOf);
 }
 
 Stream<QList<Appointment>> AppointmentRepository::watchByOwner(const QString& uid) const {
@@ -138,7 +139,7 @@ Stream<QList<Appointment>> AppointmentRepository::watchByOwner(const QString& ui
                                    .where(QStringLiteral("ownerUid"), QStringLiteral("=="), uid)
                                    .orderBy(QStringLiteral("requestedStart"), true)
                                    .limit(ownerListLimit);
-    return querySnapshots(query).map(appointmentsOf);
+    return shownListSnapshots(query, store_).map(appointmentsOf);
 }
 
 Stream<QList<Appointment>> AppointmentRepository::watchPendingRequests(const QString& dealershipId) const {

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/map_failure.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 
 #include "velmorant/cloud/store_client.h"
@@ -31,27 +32,6 @@ QVariantMap messageFields(const QString& senderUid, MessageType type, const QStr
             {QStringLiteral("dealershipId"), dealershipId}};
 }
 
-// What this machine has of a query is all the client can show while the service cannot be
-// reached, and a conversation never read here has nothing cached: an empty result from the cache
-// says nothing of the messages until the service has answered this listen. Offline it reads as a
-// failure to reach the service (the page offers a retry); online the service's answer follows.
-Stream<cloud::QuerySnapshot> unlessEmptyOffline(Stream<cloud::QuerySnapshot> snapshots,
-                                                std::shared_ptr<cloud::StoreClient> store) {
-    using Snapshots = Stream<cloud::QuerySnapshot>;
-    return Snapshots([snapshots, store](Snapshots::OnData onData, Snapshots::OnError onError) {
-        auto answered = std::make_shared<bool>(false);
-        return snapshots.listen(
-            [onData, onError, answered, store](cloud::QuerySnapshot snapshot) {
-                *answered = *answered || !snapshot.metadata.fromCache;
-                if (!*answered && snapshot.documents.isEmpty() && !store->isListening())
-                    onError(std::make_exception_ptr(NetworkException()));
-                else
-                    onData(std::move(snapshot));
-            },
-            onError);
-    });
-}
-
 }  // namespace
 
 ChatRepository::ChatRepository(std::shared_ptr<cloud::StoreClient> store) : store_(std::move(store)) {}
@@ -61,7 +41,7 @@ Stream<QList<Chat>> ChatRepository::watchChats(const QString& uid) const {
                                    .where(QStringLiteral("participantUids"), QStringLiteral("array-contains"), uid)
                                    .orderBy(QStringLiteral("updatedAt"), true)
                                    .limit(kChatsLimit);
-    return querySnapshots(query).map([](const cloud::QuerySnapshot& snapshot) {
+    return shownListSnapshots(query, store_).map([](const cloud::QuerySnapshot& snapshot) {
         QList<Chat> chats;
         chats.reserve(snapshot.documents.size());
         for (const auto& document : snapshot.documents) chats.append(Chat::fromDoc(document.id, document.data));
@@ -79,7 +59,7 @@ Stream<std::optional<Chat>> ChatRepository::watchChat(const QString& chatId) con
 Stream<QList<ChatMessage>> ChatRepository::watchMessages(const QString& chatId) const {
     const cloud::Query query =
         FirestoreRefs::messagesRef(*store_, chatId).orderBy(QStringLiteral("createdAt"), true).limit(kMessagesLimit);
-    return unlessEmptyOffline(querySnapshots(query), store_).map([](const cloud::QuerySnapshot& snapshot) {
+    return shownListSnapshots(query, store_).map([](const cloud::QuerySnapshot& snapshot) {
         QList<ChatMessage> messages;
         messages.reserve(snapshot.documents.size());
         for (const auto& document : snapshot.documents)

@@ -26,7 +26,8 @@ public:
 
     explicit ChatRepository(std::shared_ptr<cloud::StoreClient> store);
 
-    // The user's 50 most recently updated conversations, newest first.
+    // The user's 50 most recently updated conversations, newest first. Offline, before the service
+    // has answered, an empty result of the cache fails with NetworkException.
     Stream<QList<Chat>> watchChats(const QString& uid) const;
     // The conversation; none while its document does not exist.
     Stream<std::optional<Chat>> watchChat(const QString& chatId) const;

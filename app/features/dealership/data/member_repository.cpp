@@ -2,6 +2,7 @@
 
 #include "core/firebase/firebase_providers.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 #include "core/state/providers.h"
 
@@ -25,7 +26,7 @@ QList<Member> MemberRepository::activeSortedMembers(const QList<cloud::DocumentS
 }
 
 Stream<QList<Member>> MemberRepository::watchMembers(QString dealershipId) const {
-    return querySnapshots(FirestoreRefs::membersRef(*store_, dealershipId))
+    return shownListSnapshots(FirestoreRefs::membersRef(*store_, dealershipId), store_)
         .map([](const cloud::QuerySnapshot& snapshot) { return activeSortedMembers(snapshot.documents); });
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors/map_failure.h"
 #include "core/firebase/firebase_providers.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 #include "core/state/providers.h"
 
@@ -117,7 +118,7 @@ Task<> WorkshopRepository::deletePlan(QString dealershipId, QString planId) {
 }
 
 Stream<QList<MaintenancePlan>> WorkshopRepository::watchPlans(QString dealershipId) const {
-    return querySnapshots(FirestoreRefs::maintenancePlansRef(*store_, dealershipId))
+    return shownListSnapshots(FirestoreRefs::maintenancePlansRef(*store_, dealershipId), store_)
         .map([](const cloud::QuerySnapshot& snapshot) { return sortedPlans(snapshot.documents); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/map_failure.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 
 #include "velmorant/cloud/store_client.h"
@@ -22,7 +23,7 @@ Stream<QList<AppNotification>> NotificationRepository::watchInbox(const QString&
                                    .where(QStringLiteral("recipientUid"), QStringLiteral("=="), uid)
                                    .orderBy(QStringLiteral("createdAt"), true)
                                    .limit(kInboxLimit);
-    return querySnapshots(query).map([](const cloud::QuerySnapshot& snapshot) {
+    return shownListSnapshots(query, store_).map([](const cloud::QuerySnapshot& snapshot) {
         QList<AppNotification> alerts;
         alerts.reserve(snapshot.documents.size());
         for (const auto& document : snapshot.documents)

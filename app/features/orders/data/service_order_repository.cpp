@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/map_failure.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 #include "features/orders/data/order_fields.h"
 
@@ -311,7 +312,7 @@ Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByStatuses(const QStrin
                                    .where(key("status"), QStringLiteral("in"), words)
                                    .orderBy(key("updatedAt"), true)
                                    .limit(kStatusListLimit);
-    return querySnapshots(query).map(ordersOf);
+    return shownListSnapshots(query, store_).map(ordersOf);
 }
 
 Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByVehicle(const QString& vehicleId,
@@ -324,7 +325,7 @@ Stream<QList<ServiceOrder>> ServiceOrderRepository::watchByVehicle(const QString
     const cloud::Query query = scoped.where(key("vehicleId"), QStringLiteral("=="), vehicleId)
                                    .orderBy(key("createdAt"), true)
                                    .limit(kVehicleListLimit);
-    return querySnapshots(query).map(ordersOf);
+    return shownListSnapshots(query, store_).map(ordersOf);
 }
 
 }  // namespace velmorant

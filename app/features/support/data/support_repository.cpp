@@ -2,6 +2,7 @@
 
 #include "core/errors/map_failure.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 #include "core/utils/field_reader.h"
 #include "features/orders/data/order_fields.h"
@@ -171,7 +172,7 @@ Stream<QList<FaultReport>> SupportRepository::watchFaultsForDealership(const QSt
                                    .where(key("status"), QStringLiteral("in"), wordsOf(kOpenFaultStatuses))
                                    .orderBy(key("createdAt"), true)
                                    .limit(kFaultListLimit);
-    return querySnapshots(query).map(recordsOf<FaultReport>);
+    return shownListSnapshots(query, store_).map(recordsOf<FaultReport>);
 }
 
 Stream<QList<AssistanceRequest>> SupportRepository::watchAssistanceForDealership(const QString& dealershipId) const {
@@ -180,7 +181,7 @@ Stream<QList<AssistanceRequest>> SupportRepository::watchAssistanceForDealership
                                    .where(key("status"), QStringLiteral("in"), wordsOf(kOpenAssistanceStatuses))
                                    .orderBy(key("createdAt"), true)
                                    .limit(kAssistanceListLimit);
-    return querySnapshots(query).map(recordsOf<AssistanceRequest>);
+    return shownListSnapshots(query, store_).map(recordsOf<AssistanceRequest>);
 }
 
 }  // namespace velmorant

@@ -2,6 +2,7 @@
 
 #include "core/errors/map_failure.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 #include "core/utils/validators.h"
 
@@ -54,11 +55,12 @@ Task<QString> VehicleLinkRepository::createRequest(QString dealershipId, QString
 }
 
 Stream<QList<VehicleLinkRequest>> VehicleLinkRepository::watchPending(const QString& dealershipId) const {
-    return querySnapshots(FirestoreRefs::vehicleLinkRequestsRef(*store_)
-                              .where(QStringLiteral("dealershipId"), QStringLiteral("=="), dealershipId)
-                              .where(QStringLiteral("status"), QStringLiteral("=="), kPending)
-                              .orderBy(QStringLiteral("createdAt"), true)
-                              .limit(pendingListLimit))
+    return shownListSnapshots(FirestoreRefs::vehicleLinkRequestsRef(*store_)
+                                  .where(QStringLiteral("dealershipId"), QStringLiteral("=="), dealershipId)
+                                  .where(QStringLiteral("status"), QStringLiteral("=="), kPending)
+                                  .orderBy(QStringLiteral("createdAt"), true)
+                                  .limit(pendingListLimit),
+                              store_)
         .map(requestsOf);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/map_failure.h"
 #include "core/firebase/firestore_refs.h"
+#include "core/firebase/shown_list_snapshots.h"
 #include "core/firebase/store_streams.h"
 #include "core/utils/validators.h"
 
@@ -47,17 +48,19 @@ QList<Vehicle> vehiclesOf(const cloud::QuerySnapshot& snapshot) {
 VehicleRepository::VehicleRepository(std::shared_ptr<cloud::StoreClient> store) : store_(std::move(store)) {}
 
 Stream<QList<Vehicle>> VehicleRepository::watchByDealership(const QString& dealershipId) const {
-    return querySnapshots(FirestoreRefs::vehiclesRef(*store_)
-                              .where(QStringLiteral("dealershipId"), QStringLiteral("=="), dealershipId)
-                              .orderBy(QStringLiteral("updatedAt"), true)
-                              .limit(dealershipListLimit))
+    return shownListSnapshots(FirestoreRefs::vehiclesRef(*store_)
+                                  .where(QStringLiteral("dealershipId"), QStringLiteral("=="), dealershipId)
+                                  .orderBy(QStringLiteral("updatedAt"), true)
+                                  .limit(dealershipListLimit),
+                              store_)
         .map(vehiclesOf);
 }
 
 Stream<QList<Vehicle>> VehicleRepository::watchByOwner(const QString& ownerUid) const {
-    return querySnapshots(FirestoreRefs::vehiclesRef(*store_)
-                              .where(QStringLiteral("ownerUid"), QStringLiteral("=="), ownerUid)
-                              .orderBy(QStringLiteral("updatedAt"), true))
+    return shownListSnapshots(FirestoreRefs::vehiclesRef(*store_)
+                                  .where(QStringLiteral("ownerUid"), QStringLiteral("=="), ownerUid)
+                                  .orderBy(QStringLiteral("updatedAt"), true),
+                              store_)
         .map(vehiclesOf);
 }
 

@@ -10,13 +10,18 @@
 #include "core/utils/formatters.h"
 #include "core/utils/guarded.h"
 #include "features/appointments/data/appointment_providers.h"
+#include "features/appointments/presentation/screens/slot_choice.h"
 #include "features/dealership/data/dealership_providers.h"
 
 #include "l10n/generated/app_localizations.h"
 
+#include <algorithm>
+
 namespace velmorant {
 namespace {
 
+// How far back and ahead of today the calendar reaches at least; ahead, it reaches further when
+// the dealership's booking horizon does, so every bookable day can be shown.
 constexpr qint64 kCalendarReachDays = 365;
 
 }  // namespace
@@ -25,6 +30,14 @@ StaffAgendaScreenModel::StaffAgendaScreenModel(QObject* parent) : FeedbackScreen
     const QDate now = Clock::now().date();
     calendar_.setFirstDate(now.addDays(-kCalendarReachDays));
     calendar_.setLastDate(now.addDays(kCalendarReachDays));
+}
+
+void StaffAgendaScreenModel::reachHorizon(const std::optional<Dealership>& dealership) {
+    const QDate last =
+        std::max(Clock::now().date().addDays(kCalendarReachDays), dayPickerRange(selectedDay_, dealership).last);
+    if (last == calendar_.lastDate()) return;
+    calendar_.setLastDate(last);
+    focus(selectedDay_);  // a day the old edge held back comes into reach
 }
 
 void StaffAgendaScreenModel::setMonthFormat(bool month) {
@@ -152,6 +165,7 @@ void StaffAgendaScreenModel::update(Ref& ref) {
     const AsyncValue<std::optional<Dealership>> dealership = ref.watch(currentDealershipProvider);
     const std::optional<Dealership>* known = dealership.valueOrNull();
     closed_ = known && *known && (*known)->rangesFor(weekdayKeyOf(selectedDay_)).isEmpty();
+    reachHorizon(known ? *known : std::nullopt);
 
     // A failing request query hides the banner.
     const AsyncValue<QList<Appointment>> pending = ref.watch(pendingRequestsProvider);

@@ -1,9 +1,11 @@
 #pragma once
 #include "core/widgets/date_picker_model.h"
 #include "core/widgets/feedback_screen_model.h"
+#include "features/dealership/domain/dealership.h"
 
 #include <QDate>
 #include <QVariantList>
+#include <optional>
 
 namespace velmorant {
 
@@ -66,6 +68,8 @@ protected:
 
 private:
     void focus(QDate day);
+    // The calendar's last day: a year ahead, or the dealership's booking horizon when that is later.
+    void reachHorizon(const std::optional<Dealership>& dealership);
 
     DatePickerModel calendar_;
     QDate focused_;

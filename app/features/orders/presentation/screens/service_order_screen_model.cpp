@@ -100,7 +100,11 @@ QString ServiceOrderScreenModel::subtotalText() const {
 QString ServiceOrderScreenModel::paidText() const { return order_ ? money(order_->paidTotal, currency()) : QString(); }
 
 QString ServiceOrderScreenModel::outstandingText() const {
-    return order_ ? money(order_->balance(), currency()) : QString();
+    return order_ ? money(shownBalance(), currency()) : QString();
+}
+
+double ServiceOrderScreenModel::shownBalance() const {
+    return order_ ? Formatters::settledMoney(order_->balance().toDouble(), currency(), activeLocaleName()) : 0.0;
 }
 
 QVariantList ServiceOrderScreenModel::payments() const {

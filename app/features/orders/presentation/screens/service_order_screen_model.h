@@ -84,7 +84,7 @@ public:
     QString subtotalText() const;
     QString paidText() const;
     QString outstandingText() const;
-    bool outstandingOwed() const { return order_ && order_->balance() > 0; }
+    bool outstandingOwed() const { return order_ && shownBalance() > 0; }
     bool paymentsShown() const { return payments_.has_value(); }
     QVariantList payments() const;
     QString quoteIcon() const;
@@ -133,6 +133,8 @@ private:
     Task<> addPhotoNow(QByteArray bytes, bool before);
     Task<> removePhotoNow(QString url, bool before);
     void updatePhotoActions();
+    // The balance as the page shows it: a remainder below the currency's smallest unit is settled.
+    double shownBalance() const;
 
     QString orderId_;
     std::optional<ServiceOrder> order_;

@@ -17,6 +17,8 @@ AdaptiveSheetBody {
                 leadingIconName: "search"
                 label: Localization.texts.appointmentSearchVehicles
                 onTextChanged: picker.search = text
+                // Typing starts as soon as the sheet opens.
+                Component.onCompleted: forceActiveFocus()
             }
             Text {
                 objectName: "vehiclePickerEmpty"
