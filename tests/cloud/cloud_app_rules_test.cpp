@@ -1,4 +1,5 @@
 #include "backend/download_address.h"
+#include "backend/order_rules.h"
 #include "backend/staff_access.h"
 #include "backend/user_rules.h"
 #include "store/store_fixture.h"
@@ -6,6 +7,7 @@
 #include <velmorant/store/user_documents.h>
 
 #include <array>
+#include <limits>
 #include <map>
 
 #include <QTest>
@@ -316,6 +318,53 @@ private slots:
         store.commit({{member("d1", "u1", {{"role", "asesor"}, {"active", nullptr}})}, {}});
         QVERIFY(activeMembership(reader, staleClaims, "d1"));
         QVERIFY(!activeMembership(reader, std::nullopt, "d1"));
+    }
+
+    // An order's estimate holds its three amounts as finite numbers and its currency as text,
+    // nothing else; staff changing anything else of the shape is refused.
+    void anOrdersEstimateKeepsItsShape() {
+        FakeStoredFiles files;
+        const velmorant::server::DownloadAddresses addresses{files, [] { return std::vector<std::string>{}; }};
+        AccessRules rules;
+        rules.add(velmorant::server::serviceOrderRules(addresses));
+        StoreFixture fixture;
+        DocumentStore& store = fixture.store();
+        store.commit({{member("d1", "u1", {{"role", "admin"}})}, {}});
+        const Map order{{"dealershipId", "d1"},
+                        {"vehicleId", "v1"},
+                        {"status", "diagnostico"},
+                        {"estimate", Map{{"subtotal", 0}, {"tax", 0}, {"total", 0}, {"currency", "MXN"}}}};
+        const auto amounts = [](Value subtotal, Value tax, Value total, Value currency) {
+            return Value{Map{{"subtotal", subtotal}, {"tax", tax}, {"total", total}, {"currency", currency}}};
+        };
+        const struct {
+            const char* name;
+            Value estimate;
+            bool allowed;
+        } cases[] = {
+            {"whole numbers, as the app writes them", amounts(660, 0, 660, "MXN"), true},
+            {"reals", amounts(150.5, 0, 150.5, "USD"), true},
+            {"below zero", amounts(-20, 0, -20, "USD"), true},
+            {"none", Value(), true},
+            {"an amount missing", Value{Map{{"total", 150.5}, {"currency", "USD"}}}, false},
+            {"the currency missing", Value{Map{{"subtotal", 1}, {"tax", 0}, {"total", 1}}}, false},
+            {"a field more",
+             Value{Map{{"subtotal", 1}, {"tax", 0}, {"total", 1}, {"currency", "USD"}, {"discount", 1}}}, false},
+            {"an amount as text", amounts(1, 0, "1", "USD"), false},
+            {"an amount null", amounts(1, Value(), 1, "USD"), false},
+            {"an infinite amount", amounts(std::numeric_limits<double>::infinity(), 0, 1, "USD"), false},
+            {"the currency as a number", amounts(1, 0, 1, 840), false},
+            {"text", Value{"1500"}, false},
+            {"a list", Value{Array{1, 0, 1, "USD"}}, false},
+        };
+        for (const auto& c : cases) {
+            Map after = order;
+            after["estimate"] = c.estimate;
+            const bool allowed =
+                rules.allowWrite(signedIn("u1"), docPath("serviceOrders/o1"), doc("serviceOrders/o1", order),
+                                 doc("serviceOrders/o1", after), store.engine());
+            QVERIFY2(allowed == c.allowed, c.name);
+        }
     }
 
     // A role group admits a member by the exact stored word of their role; a word the records do

@@ -197,6 +197,42 @@ private slots:
         QCOMPARE(service.count(store::Duties::failedCollection()), std::size_t{0});
     }
 
+    // A delivery mileage below the vehicle's never moves its last service, nor its next one, back;
+    // one above it moves both, and the vehicle's mileage, forward.
+    void aDeliveryMileageBelowTheVehiclesKeepsItsService_data() {
+        QTest::addColumn<int>("kmOut");
+        QTest::addColumn<int>("serviceKm");
+        QTest::newRow("below the vehicle's") << 1000 << 23'500;
+        QTest::newRow("above the vehicle's") << 30'000 << 30'000;
+    }
+    void aDeliveryMileageBelowTheVehiclesKeepsItsService() {
+        QFETCH(int, kmOut);
+        QFETCH(int, serviceKm);
+        DutyService service;
+        const Value everyFiveThousand{Map{{"km", Value{5000}}, {"months", Value{0}}}};
+        service.write(
+            {put("dealerships/d1", {{"name", Value{"Sur"}}}),
+             put("dealerships/d1/maintenancePlans/p1", {{"intervals", Value{store::Array{everyFiveThousand}}}}),
+             put("vehicles/v1",
+                 {{"dealershipId", Value{"d1"}}, {"maintenancePlanId", Value{"p1"}}, {"currentKm", Value{23'500}}}),
+             put("serviceOrders/o1", {{"dealershipId", Value{"d1"}},
+                                      {"vehicleId", Value{"v1"}},
+                                      {"status", Value{"lista"}},
+                                      {"kmIn", Value{100}},
+                                      {"kmOut", Value{kmOut}}})});
+        QTRY_VERIFY(service.cloud().dutiesDone());
+        service.write({change("serviceOrders/o1", {{"status", Value{"entregada"}}})});
+        QTRY_VERIFY(service.cloud().dutiesDone());
+
+        QVERIFY(service.field("serviceOrders/o1", "deliveredAt"));
+        QCOMPARE(service.integer("vehicles/v1", "lastServiceKm"), std::int64_t{serviceKm});
+        QCOMPARE(service.integer("vehicles/v1", "currentKm"), std::int64_t{serviceKm});
+        const Value* next = service.field("vehicles/v1", "nextService");
+        QVERIFY(next && next->kind() == Value::Kind::map);
+        QCOMPARE(next->asMap().at("dueKm").asInteger(), std::int64_t{serviceKm} + 5000);
+        QCOMPARE(next->asMap().at("kmRemaining").asInteger(), std::int64_t{5000});
+    }
+
     // An order a client grew to just under its bound is still delivered with every effect: the
     // duty's own fields go in the server's headroom. The client cannot grow it past the bound.
     void anOrderAtTheClientBoundIsDelivered() {

@@ -3,6 +3,7 @@
 // logs and link requests.
 #include "backend/next_service.h"
 #include "backend/vehicle_duties.h"
+#include "backend/document_fields.h"
 #include "backend/vehicle_rules.h"
 #include "cloud/cloud_test_server.h"
 #include "documents/store_service.h"
@@ -409,6 +410,118 @@ private slots:
                 QCOMPARE(show(&vehicle->fields.at("ownerPhone")), "+52 9");  // kept
             }
         }
+    }
+
+    // A vehicle linked after orders were opened for it: each open order without an owner, and its
+    // conversation, go to the owner; delivered, cancelled and owned orders and other vehicles'
+    // orders stay as they were.
+    void aLinkedOwnerTakesOverTheVehiclesOpenOrders() {
+        const Caller admin = signUp("admin@example.com");
+        const Caller owner = signUp("owner@example.com");
+        const std::string ownerUid = owner.uid.toStdString();
+        write({put("dealerships/d1", Map{{"name", "Sur"}})});
+        member("d1", admin.uid, "admin");
+        write({put("vehicles/v1", Map{{"dealershipId", "d1"}, {"ownerUid", Value()}, {"linkStatus", "unlinked"}}),
+               put("vehicles/v2", Map{{"dealershipId", "d1"}, {"ownerUid", Value()}}),
+               put("vehicleLinkRequests/req", Map{{"dealershipId", "d1"},
+                                                  {"ownerUid", ownerUid},
+                                                  {"ownerName", "Ana"},
+                                                  {"plate", "ABC123"},
+                                                  {"status", "pending"}})});
+        const struct {
+            const char* id;
+            const char* vehicle;
+            const char* status;
+            Value owner;
+            Value name;
+            const char* ownerAfter;     // "owner": the linked owner
+            const char* chatNameAfter;  // the conversation's "ownerName" afterwards
+        } orders[] = {
+            {"open", "v1", "diagnostico", Value(), Value(), "owner", "Ana"},
+            {"named at opening", "v1", "lista", Value(""), Value("Ana López"), "owner", "Ana López"},
+            {"delivered", "v1", "entregada", Value(), Value(), "null", "null"},
+            {"cancelled", "v1", "cancelada", Value(), Value(), "null", "null"},
+            {"owned", "v1", "en_proceso", Value("earlier"), Value("Luis"), "earlier", "Luis"},
+            {"another vehicle", "v2", "abierta", Value(), Value(), "null", "null"},
+        };
+        const auto path = [](const char* id) { return "serviceOrders/" + QString(id).replace(' ', '-').toStdString(); };
+        for (const auto& o : orders)
+            write({put(path(o.id), Map{{"dealershipId", "d1"},
+                                       {"vehicleId", o.vehicle},
+                                       {"status", o.status},
+                                       {"ownerUid", o.owner},
+                                       {"ownerName", o.name},
+                                       {"vehicleLabel", "Versa ABC123"}})});
+        QTRY_VERIFY(dutiesDone());
+        std::map<std::string, store::Document> before;
+        for (const auto& o : orders) before.emplace(o.id, *stored(path(o.id)));
+
+        QCOMPARE(outcomeOf(call(admin, "acceptVehicleLink", {{"requestId", "req"}, {"vehicleId", "v1"}})), "ok");
+        QTRY_VERIFY(dutiesDone());
+
+        const auto owned = [&](const Value* uid) {
+            return server::isText(uid) && uid->asString() == ownerUid ? QStringLiteral("owner") : show(uid);
+        };
+        for (const auto& o : orders) {
+            const store::Document order = *stored(path(o.id));
+            const store::Document chat = *stored("chats/" + order.fields.at("chatId").asString());
+            QVERIFY2(owned(&order.fields.at("ownerUid")) == o.ownerAfter, o.id);
+            QVERIFY2(store::identical(order.fields.at("ownerName"), o.name), o.id);  // as copied at opening
+            QVERIFY2(owned(&chat.fields.at("ownerUid")) == o.ownerAfter, o.id);
+            QVERIFY2(show(&chat.fields.at("ownerName")) == o.chatNameAfter, o.id);
+            bool joined = false;
+            for (const Value& uid : chat.fields.at("participantUids").asArray())
+                joined = joined || (server::isText(&uid) && uid.asString() == ownerUid);
+            QVERIFY2(joined == (QString(o.ownerAfter) == "owner"), o.id);
+            const bool taken = QString(o.ownerAfter) == "owner";
+            if (!taken) QVERIFY2(order.updateTime == before.at(o.id).updateTime, o.id);
+            // What the owner's app may read now: the orders and conversations he took over.
+            const bool readable = server().onIoThread([&] {
+                auto& documents = server().documents();
+                const store::Auth auth = store::AuthContext{ownerUid};
+                return documents.rules().allowGet(auth, order.path, order, documents.reader()) &&
+                       documents.rules().allowGet(auth, chat.path, chat, documents.reader());
+            });
+            QVERIFY2(readable == taken, o.id);
+        }
+    }
+
+    // An order opened, then its vehicle linked before the order was numbered: the conversation
+    // the numbering makes from the stored order has the owner.
+    void aLinkBeforeTheNumberingReachesTheConversation() {
+        const Caller admin = signUp("admin@example.com");
+        const Caller owner = signUp("owner@example.com");
+        const std::string ownerUid = owner.uid.toStdString();
+        write({put("dealerships/d1", Map{{"name", "Sur"}})});
+        member("d1", admin.uid, "admin");
+        write({put("vehicles/v1", Map{{"dealershipId", "d1"}, {"ownerUid", Value()}, {"ownerName", "Ana López"}}),
+               put("vehicleLinkRequests/req", Map{{"dealershipId", "d1"},
+                                                  {"ownerUid", ownerUid},
+                                                  {"ownerName", "Ana"},
+                                                  {"plate", "ABC123"},
+                                                  {"status", "pending"}})});
+        QTRY_VERIFY(dutiesDone());
+        server().onIoThread([&] {
+            server().documents().commitAsServer({{put("serviceOrders/o1", Map{{"dealershipId", "d1"},
+                                                                              {"vehicleId", "v1"},
+                                                                              {"status", "abierta"},
+                                                                              {"ownerUid", Value()},
+                                                                              {"ownerName", "Ana López"}})},
+                                                 {}});
+            // Functions run on this thread too: the numbering duty waits until this turn ends.
+            const server::CallContext staff{admin.uid.toStdString(), "admin@example.com", nlohmann::json::object(),
+                                            "127.0.0.1"};
+            return (*server().functions().find("acceptVehicleLink"))(
+                staff, nlohmann::json{{"requestId", "req"}, {"vehicleId", "v1"}});
+        });
+        QTRY_VERIFY(dutiesDone());
+        const store::Document order = *stored("serviceOrders/o1");
+        QCOMPARE(show(&order.fields.at("ownerUid")), owner.uid);
+        QCOMPARE(show(&order.fields.at("number")), "1");
+        const store::Document chat = *stored("chats/" + order.fields.at("chatId").asString());
+        QCOMPARE(show(&chat.fields.at("ownerUid")), owner.uid);
+        QCOMPARE(show(&chat.fields.at("ownerName")), "Ana López");
+        QCOMPARE(chat.fields.at("participantUids").asArray().front().asString(), ownerUid);
     }
 
     void resolvingACustomerCode_data() {

@@ -121,6 +121,12 @@ private slots:
         QTest::newRow("a user's conversations, newest first")
             << on("chats", {where("participantUids", F::arrayContains, "u1")}, {desc("updatedAt")}, 50)
             << "chats (participantUids array-contains, updatedAt desc)";
+        QTest::newRow("a vehicle's open orders at its dealership")
+            << on("serviceOrders",
+                  {where("dealershipId", F::equal, "d1"), where("vehicleId", F::equal, "v1"),
+                   where("status", F::in, Array{"abierta", "lista"})},
+                  {})
+            << "serviceOrders (dealershipId asc, status asc, vehicleId asc)";
         QTest::newRow("a conversation's newest messages")
             << on("chats/c1/messages", {}, {desc("createdAt")}, 50) << QString();
         QTest::newRow("a dealership's members") << on("dealerships/d1/members", {}) << QString();

@@ -11,6 +11,8 @@ std::vector<store::IndexDefinition> appIndexes() {
     return {
         // A user's conversations, newest first.
         {"chats", {{"participantUids", IndexOrder::arrayContains}, {"updatedAt", IndexOrder::descending}}},
+        // A vehicle's open orders at its dealership, which an owner linked to it takes over.
+        {"serviceOrders", {{"dealershipId"}, {"status"}, {"vehicleId"}}},
     };
 }
 

@@ -9,6 +9,7 @@
 #include <velmorant/records/service_order.h>
 #include <velmorant/records/staff_role.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -70,7 +71,10 @@ void deliver(store::CommitRequest& commit, const store::DutyContext& context, co
     if (const auto vehicle = orderDutyDocument(context.reader, "vehicles", textOf(order, "vehicleId"))) {
         const std::optional<std::int64_t> kmOut = wholeNumber(fieldOf(order, "kmOut"));
         const std::int64_t currentKm = wholeNumber(fieldOf(*vehicle, "currentKm")).value_or(0);
-        store::Map fields{{"lastServiceAt", deliveredAt}, {"lastServiceKm", Value{kmOut.value_or(currentKm)}}};
+        // A delivery mileage below the vehicle's (a slip of the keyboard) never puts the last
+        // service behind the mileage the vehicle shows, nor the next one.
+        const std::int64_t serviceKm = std::max(kmOut.value_or(currentKm), currentKm);
+        store::Map fields{{"lastServiceAt", deliveredAt}, {"lastServiceKm", Value{serviceKm}}};
         std::vector<FieldPath> mask{FieldPath({"lastServiceAt"}), FieldPath({"lastServiceKm"})};
         if (kmOut && *kmOut > currentKm) {
             fields.emplace("currentKm", Value{*kmOut});
@@ -132,7 +136,11 @@ Value exactDifference(const Value& a, const Value& b) {
 
 store::CommitRequest numberNewOrder(const store::DutyContext& context, store::StorageEngine& engine) {
     if (!context.after) return {};
-    const Document& order = *context.after;
+    // The order as stored now, whose version the commit pins: an owner linked since it was opened
+    // owns it, and so its conversation.
+    const std::optional<Document> stored = context.reader.get(context.path);
+    if (!stored) return {};
+    const Document& order = *stored;
     if (fieldOf(order, "number")) return {};  // numbered already
     const std::string dealershipId = textOf(order, "dealershipId");
     if (dealershipId.empty() || dealershipId.find('/') != std::string::npos) return {};
@@ -143,6 +151,7 @@ store::CommitRequest numberNewOrder(const store::DutyContext& context, store::St
     const std::int64_t number = (counter ? wholeNumber(fieldOf(*counter, "last")).value_or(0) : 0) + 1;
     commit.writes.push_back(Write::set(counterPath, {{"last", Value{number}}}));
     commit.reads.push_back({counterPath, counter ? std::optional(counter->updateTime) : std::nullopt});
+    commit.reads.push_back({context.path, order.updateTime});
 
     // Participants, each once: the owner, the advisor, the mechanic, then the dealership's active
     // admins, advisors and front desk.

@@ -125,13 +125,27 @@ bool photosValid(const DownloadAddresses& addresses, const std::optional<Documen
            photosGainOnlyOwnAddresses(addresses, old("photosAfter"), fieldOf(after, "photosAfter"), folder + "after/");
 }
 
+// An order's estimate as the app writes it whole: its subtotal, tax and total, each a finite
+// number, and its currency code as text; nothing else.
+bool isOrderEstimate(const Value& estimate) {
+    if (estimate.kind() != Value::Kind::map || estimate.asMap().size() != 4) return false;
+    const store::Map& fields = estimate.asMap();
+    for (const char* amount : {"subtotal", "tax", "total"}) {
+        const auto found = fields.find(amount);
+        if (found == fields.end() || !found->second.isNumber() || !std::isfinite(found->second.asNumber()))
+            return false;
+    }
+    const auto currency = fields.find("currency");
+    return currency != fields.end() && currency->second.kind() == Value::Kind::string;
+}
+
 // The kinds every written order holds, whoever writes it.
 bool orderFieldsValid(const Document& order) {
     if (!onlyKeys(order, kOrderKeys)) return false;
     const Value* status = fieldOf(order, "status");
     if (!isText(status) || !records::kOrderStatusWords.member(status->asString())) return false;
     const Value* estimate = fieldOf(order, "estimate");
-    if (!isAbsentOrNull(estimate) && estimate->kind() != Value::Kind::map) return false;
+    if (!isAbsentOrNull(estimate) && !isOrderEstimate(*estimate)) return false;
     for (const char* key : {"ownerName", "vehicleLabel", "mechanicUid", "complaint", "diagnosis"})
         if (!isTextOrNull(fieldOf(order, key))) return false;
     for (const char* key : {"promisedAt", "createdAt", "updatedAt"})

@@ -1,6 +1,7 @@
 #include "backend/vehicle_link_functions.h"
 
 #include "backend/document_fields.h"
+#include "backend/linked_owner_orders.h"
 #include "backend/vehicle_rules.h"
 #include "cloud_server.h"
 #include "documents/store_service.h"
@@ -149,10 +150,20 @@ json answerLinkRequest(CloudServer& server, const CallContext& caller, const jso
                 vehicleMask.push_back(FieldPath({key}));
             }
         }
+        // The name the vehicle carries once linked names the owner in the conversations he joins.
+        const auto nameAfter = vehicleFields.find("ownerName");
+        const Value* keptName = fieldOf(*vehicle, "ownerName");
+        const Value linkedName = nameAfter != vehicleFields.end() ? nameAfter->second : keptName ? *keptName : Value();
         Write link = Write::update(*vehiclePath, std::move(vehicleFields), std::move(vehicleMask));
         link.precondition.updateTime = vehicle->updateTime;
         link.transforms.push_back({FieldPath({"updatedAt"}), store::TransformKind::serverTimestamp, Value()});
         writes.push_back(std::move(link));
+        // Orders opened before the link reach the owner too.
+        if (!ownerUid.empty()) {
+            for (Write& order : linkedOwnerOrderWrites(documents.store(), dealershipId, vehiclePath->lastSegment(),
+                                                       ownerUid, linkedName))
+                writes.push_back(std::move(order));
+        }
         requestFields["vehicleId"] = vehiclePath->lastSegment();
         requestMask.push_back(FieldPath({"vehicleId"}));
     }

@@ -2,7 +2,8 @@
 // register it, open its file, record a higher reading and give it a plan of the workshop; an owner
 // finds the workshop by its customer code and asks for it by plate; staff open the request from
 // the customers list's banner and accept it with the match sheet; the owner's home then lists the
-// vehicle with its next service, and its page opens. Staff and owner each have their own
+// vehicle with its next service, and its page opens with the order opened before the link, whose
+// conversation is in his Chat. Staff and owner each have their own
 // clients, scope and window.
 #include "cloud/wait_task.h"
 #include "core/router/app_router.h"
@@ -26,6 +27,7 @@ class VehicleJourneyTest : public QObject {
     testing::JourneyClient* owner_ = nullptr;
     QString dealershipId_;
     QString vehicleId_;
+    QString orderId_;
 
     std::optional<store::Document> stored(const QString& path) { return journey_->stored(path); }
     QString storedDebug(const QString& path) { return journey_->storedDebug(path); }
@@ -120,6 +122,27 @@ private slots:
                        }()));
     }
 
+    // The car is in the shop before its owner has the program: the desk opens an order for it,
+    // which has no owner yet.
+    void staffOpenAnOrderBeforeTheOwnerArrives() {
+        testing::UiDriver& ui = *staff_->ui;
+        QVERIFY(staff_->activate());
+        staff_->go("/staff/orders");
+        QVERIFY2(ui.waitForVisible("primaryActionButton", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("primaryActionButton"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("formWhichVehicle"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("vehiclePick_" + vehicleId_, true, 10000), qPrintable(ui.lastError()));
+        QVERIFY2(ui.click("vehiclePick_" + vehicleId_), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitForVisible("orderFormMileage"), qPrintable(ui.lastError()));
+        QVERIFY(ui.typeText("orderFormReason", "Ruido al frenar"));
+        QVERIFY2(ui.click("orderFormSubmit"), qPrintable(ui.lastError()));
+        QVERIFY2(staff_->snackBarSays("Service order opened"), qPrintable(staff_->snackTexts()));
+        QTRY_COMPARE_WITH_TIMEOUT(storedIn("chats").size(), std::size_t(1), 10000);
+        const store::Document order = storedIn("serviceOrders").front();
+        QVERIFY(order.fields.at("ownerUid").isNull());
+        orderId_ = QString::fromStdString(order.path.lastSegment());
+    }
+
     void anOwnerAsksForItWithTheWorkshopCode() {
         testing::UiDriver& ui = *owner_->ui;
         QVERIFY(owner_->activate());
@@ -186,6 +209,21 @@ private slots:
         QVERIFY2(ui.waitForRoute("/owner/vehicles/" + vehicleId_), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("ownerVehiclePage", true, 10000), qPrintable(ui.lastError()));
         QVERIFY(ui.waitForProperty("ownerMileage", "text", "21,500 km"));
+    }
+
+    // The order opened before the link is his too: on the vehicle's page and, with its
+    // conversation, in Chat.
+    void theOwnerSeesTheOrderOpenedBeforeTheLink() {
+        testing::UiDriver& ui = *owner_->ui;
+        QVERIFY(owner_->activate());
+        owner_->go("/owner/vehicles/" + vehicleId_);
+        QVERIFY2(ui.waitForVisible("vehicleOrderRow_0", true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(!testing::isShown(ui.findItem("vehicleOrdersEmpty")));
+        const QString chatId =
+            QString::fromStdString(stored("serviceOrders/" + orderId_)->fields.at("chatId").asString());
+        owner_->go("/owner/chat");
+        QVERIFY2(ui.waitForVisible("inboxRow_" + chatId, true, 10000), qPrintable(ui.lastError()));
+        QVERIFY(!testing::isShown(ui.findItem("inboxEmpty")));
     }
 
     void cleanupTestCase() {
