@@ -45,6 +45,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -1288,7 +1289,7 @@ QByteArray jsonPost(const QByteArray& path, const QByteArray& body, const QByteA
 
 // Four addresses each opening 64 connections (all one address may open) that send a head declaring
 // a 1 MiB body and nothing more, reopened whenever the service drops them, for 30 s; meanwhile an
-// account on another address commits one small document at a time and signs in now and then. The
+// account on another address commits one small document at a time and signs in once a second. The
 // figures are how many of its commits and sign-ins succeeded. Default bounds.
 void headOnlyConnections(const std::filesystem::path& folder) {
     server::ServerConfig config;
@@ -1334,7 +1335,8 @@ void headOnlyConnections(const std::filesystem::path& folder) {
             ++commits;
             committed += status == 200;
             busy += status == 503;
-            if (i % 20 == 0) {
+            // A sign-in a second: the attempt limit per address allows 60 in its window.
+            if (millisecondsSince(start) >= signIns * 1000.0) {
                 const int signIn = exchange(port, jsonPost("/v1/accounts:signInWithPassword", credentials));
                 ++signIns;
                 signedIn += signIn == 200;
@@ -1365,7 +1367,8 @@ void headOnlyConnections(const std::filesystem::path& folder) {
 
 // Ten ordinary accounts, each the owner of 144 service orders of about 0.86 MiB in a dealership of
 // its own (written beforehand through an in-process service on the same data folder), on five
-// loopback addresses, two to an address; each adds one document target per order on one listen
+// loopback addresses, two to an address; each adds one query target per order (its orders with that
+// order's number) on one listen
 // socket until the service refuses them. Then an eleventh account, the owner of a few small orders
 // of another dealership, listens to its orders from a sixth address. Against the service program
 // run as its own process with default bounds: targets held and refused (and how many of those
@@ -1399,6 +1402,7 @@ void tenAccountsListening(const std::filesystem::path& folder) {
                             {{"dealershipId", "d" + std::to_string(i)},
                              {"ownerUid", uids[std::size_t(i)].toStdString()},
                              {"status", "abierta"},
+                             {"n", std::int64_t(k)},
                              {"complaint", std::string(other ? 2'000 : 880'000, char('a' + k % 26))}}));
                     service.documents().commitAsServer(commit);
                 }
@@ -1440,33 +1444,41 @@ void tenAccountsListening(const std::filesystem::path& folder) {
             return false;
         }
     };
+    const auto equal = [](const char* field, const QJsonObject& value) {
+        return QJsonObject{
+            {"fieldFilter",
+             QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"}, {"value", value}}}};
+    };
+    // An account's orders, or (with `n`) one of them only.
+    const auto ordersOf = [&](int i, std::optional<int> n) {
+        QJsonObject where = equal("ownerUid", QJsonObject{{"stringValue", uids[std::size_t(i)]}});
+        if (n) {
+            const QJsonObject number = equal("n", QJsonObject{{"integerValue", QString::number(*n)}});
+            where =
+                QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{where, number}}}}};
+        }
+        return QJsonObject{
+            {"parent", ""},
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", where}}}};
+    };
+    // Each target one order of its own, so no two targets share a document.
     for (int i = 0; i < accounts; ++i) {
         testing::RawListenSocket* socket = signIn(i, QStringLiteral("127.0.3.%1").arg(i % 5 + 1));
         for (int k = 0; k < orders; ++k) {
-            socket->send(QJsonObject{
-                {"addTarget", QJsonObject{{"targetId", k + 1},
-                                          {"document", QStringLiteral("serviceOrders/a%1-%2").arg(i).arg(k)}}}});
+            socket->send(QJsonObject{{"addTarget", QJsonObject{{"targetId", k + 1}, {"query", ordersOf(i, k)}}}});
             (answer(*socket) ? held : refused) += 1;
         }
         peak = std::max(peak, residentMiB(pid));
     }
     testing::RawListenSocket* other = signIn(accounts, QStringLiteral("127.0.3.6"));
-    const QJsonObject owned{{"fieldFilter", QJsonObject{{"field", QJsonObject{{"fieldPath", "ownerUid"}}},
-                                                        {"op", "EQUAL"},
-                                                        {"value", QJsonObject{{"stringValue", uids.back()}}}}}};
-    other->send(QJsonObject{
-        {"addTarget",
-         QJsonObject{
-             {"targetId", 1},
-             {"query", QJsonObject{{"parent", ""},
-                                   {"structuredQuery",
-                                    QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}},
-                                                {"where", owned}}}}}}}});
+    other->send(QJsonObject{{"addTarget", QJsonObject{{"targetId", 1}, {"query", ordersOf(accounts, std::nullopt)}}}});
     const bool otherListens = answer(*other);
     runUntil([] { return false; }, 500);
     const double after = residentMiB(pid);
     std::printf(
-        "ten accounts listening: %d accounts on 5 addresses, each adding a target for each of its %d orders of about "
+        "ten accounts listening: %d accounts on 5 addresses, each adding a query target for each of its %d orders of "
+        "about "
         "0.86 MiB: %d held, %d refused (%d service-wide; first refusal: \"%s\"); another dealership's owner "
         "%s its orders; service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most (goal: under 700 MiB, "
         "no service-wide refusal)\n",

@@ -168,9 +168,10 @@ struct ServerConfig {
     // results hold, each version once (targets of the same documents share them). The distinct
     // query shapes (filters' fields and operators, order-bys; no values) one account listens to on
     // one collection: each costs every commit to that collection a look-up.
-    // A staff shell's live results (orders board of 100 orders, agenda, inbox of 100 alerts, 50
-    // conversations with the open one's 100 messages, the vehicle register's 200, pending requests)
-    // hold about 1 MiB in a busy dealership and 4 MiB where every order carries a long estimate.
+    // A staff shell's live results are bounded by its queries' limits (orders board of 100 orders,
+    // agenda, inbox of 100 alerts, 50 conversations with the open one's 100 messages, the vehicle
+    // register's 200, pending requests of 50): about 1 MiB with documents of a few KiB, 4 MiB where
+    // every order carries a long estimate (the admin journey test prints what its shell holds).
     // An account's share (32 MiB) holds eight such shells (the same user on several devices, order
     // pages open beside them); an address's (256 MiB) a dealership of 64 staff shells behind one
     // NAT, each counted whole; so ten accounts on five addresses hold at most 320 MiB of the
