@@ -44,8 +44,8 @@ private slots:
         QTest::newRow("trusted, past the total")
             << BodyList{{"g1", "", true, 40}, {"g2", "", true, 40}, {"g3", "", false, 15}} << Body{"g4", "", true, 10}
             << false;
-        QTest::newRow("heads hold nothing") << BodyList{{"g1", "", false, 0}, {"g1", "", false, 0}}
-                                            << Body{"g1", "", false, 40} << true;
+        QTest::newRow("heads hold nothing")
+            << BodyList{{"g1", "", false, 0}, {"g1", "", false, 0}} << Body{"g1", "", false, 40} << true;
     }
     void bodiesAreAdmittedByShare() {
         QFETCH(BodyList, held);

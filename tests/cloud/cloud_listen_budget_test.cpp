@@ -72,9 +72,8 @@ private slots:
             << HeldList{{"a1", "u1", 35}} << Held{"a1", "u1", 10} << 45 << "one account";
         QTest::newRow("another account of the same address")
             << HeldList{{"a1", "u1", 35}} << Held{"a1", "u2", 10} << 45 << "";
-        QTest::newRow("past the address's share")
-            << HeldList{{"a1", "u1", 35}, {"a1", "u2", 35}, {"a1", "u3", 25}} << Held{"a1", "u4", 10} << 105
-            << "one address";
+        QTest::newRow("past the address's share") << HeldList{{"a1", "u1", 35}, {"a1", "u2", 35}, {"a1", "u3", 25}}
+                                                  << Held{"a1", "u4", 10} << 105 << "one address";
         QTest::newRow("signed out, past the address's share")
             << HeldList{{"a1", "", 35}, {"a1", "", 35}, {"a1", "", 25}} << Held{"a1", "", 10} << 105 << "one address";
         QTest::newRow("service full, past the account's reserve")
@@ -115,6 +114,7 @@ private slots:
                     held += kMiB;
                 }
             } catch (const store::StoreError&) {
+                // refused: this account holds all it may
             }
         }
         QVERIFY2(held + 64 * kMiB < config.maxListenResultBytes, qPrintable(QString::number(held / kMiB)));
