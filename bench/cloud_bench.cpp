@@ -2,9 +2,10 @@
 // limit 100, and others) over 100,000 documents each, commits per second, the cold start of the embedded server, and the latency of
 // a live query from a commit by one client to the snapshot at others over loopback.
 // Usage: cloud_bench [folder [board|commits|disk|cold|plan|failing|fairness|live|listeners|shapes|memory|paths|stalled|
-// results|frontdesk|floor]]
+// results|frontdesk|floor|heads|accounts]]
 #include "bench_stats.h"
 #include "bench_event_loop.h"
+#include "cloud/raw_listen_socket.h"
 #include "backend/app_indexes.h"
 #include "backend/staff_access.h"
 #include "backend/velmorant_backend.h"
@@ -46,6 +47,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -1484,13 +1486,234 @@ void diskFloorUnderAFlood(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+// One HTTP/1.1 exchange over a fresh blocking connection from 127.0.0.1 (usable on any thread):
+// the answer's status, 0 when none came; `body` gets what followed the head.
+int exchange(quint16 port, const QByteArray& request, QByteArray* body = nullptr) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10'000)) return 0;
+    socket.write(request);
+    QByteArray answer;
+    while (socket.waitForReadyRead(10'000)) answer += socket.readAll();
+    answer += socket.readAll();
+    if (body) *body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
+QByteArray jsonPost(const QByteArray& path, const QByteArray& body, const QByteArray& token = {}) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n" +
+           (token.isEmpty() ? QByteArray() : "Authorization: Bearer " + token + "\r\n") +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Four addresses each opening 64 connections (all one address may open) that send a head declaring
+// a 1 MiB body and nothing more, reopened whenever the service drops them, for 30 s; meanwhile an
+// account on another address commits one small document at a time and signs in once a second. The
+// figures are how many of its commits and sign-ins succeeded. Default bounds.
+void headOnlyConnections(const std::filesystem::path& folder) {
+    server::ServerConfig config;
+    config.dataFolder = folder / "heads";
+    config.passwordCost = server::PasswordCost::minimal();
+    server::CloudServer service(config);
+    const auto anyone = [](const auto&) { return true; };
+    service.accessRules().add({"bench/{id}", anyone, anyone, anyone});
+    service.start();
+    const quint16 port = service.port();
+    const QByteArray credentials = R"({"email":"desk@example.com","password":"secret1"})";
+    QByteArray answer;
+    exchange(port, jsonPost("/v1/accounts:signUp", credentials), &answer);
+    const QByteArray token = QJsonDocument::fromJson(answer).object().value("idToken").toString().toUtf8();
+
+    const QByteArray head =
+        "POST /v1/store:commit HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: 1048576\r\n\r\n";
+    constexpr int addresses = 4, perAddress = 64, seconds = 30;
+    std::vector<std::unique_ptr<QTcpSocket>> heads(addresses * perAddress);
+    long opened = 0;
+    const auto reopen = [&] {
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            if (heads[i] && heads[i]->state() != QAbstractSocket::UnconnectedState) continue;
+            heads[i] = std::make_unique<QTcpSocket>();
+            heads[i]->bind(QHostAddress(QStringLiteral("127.0.2.%1").arg(int(i) / perAddress + 1)));
+            heads[i]->connectToHost(QHostAddress::LocalHost, port);
+            heads[i]->write(head);
+            ++opened;
+        }
+    };
+    reopen();
+    runUntil([] { return false; }, 1000);
+
+    std::atomic<bool> done{false};
+    long commits = 0, committed = 0, signIns = 0, signedIn = 0, busy = 0;
+    std::thread desk([&] {
+        const auto start = BenchClock::now();
+        for (int i = 0; millisecondsSince(start) < seconds * 1000.0; ++i) {
+            const QByteArray write = R"({"writes":[{"update":{"name":"bench/desk","fields":{"n":{"integerValue":")" +
+                                     QByteArray::number(i) + R"("}}}}]})";
+            const int status = exchange(port, jsonPost("/v1/store:commit", write, token));
+            ++commits;
+            committed += status == 200;
+            busy += status == 503;
+            // A sign-in a second: the attempt limit per address allows 60 in its window.
+            if (millisecondsSince(start) >= signIns * 1000.0) {
+                const int signIn = exchange(port, jsonPost("/v1/accounts:signInWithPassword", credentials));
+                ++signIns;
+                signedIn += signIn == 200;
+                busy += signIn == 503;
+            }
+        }
+        done = true;
+    });
+    runUntil(
+        [&] {
+            reopen();
+            return done.load();
+        },
+        (seconds + 30) * 1000, 100);
+    desk.join();
+    const long open = std::count_if(heads.begin(), heads.end(), [](const auto& socket) {
+        return socket->state() == QAbstractSocket::ConnectedState;
+    });
+    std::printf(
+        "head-only connections: %d addresses x %d connections declaring 1 MiB and sending no body, reopened when "
+        "dropped (%ld opened, %ld open at the end), %d s; another address: %ld of %ld commits and %ld of %ld "
+        "sign-ins succeeded, %ld answered 503 (goal: all succeed)\n",
+        addresses, perAddress, opened, open, seconds, committed, commits, signedIn, signIns, busy);
+    std::fflush(stdout);
+    heads.clear();
+    service.stop();
+}
+
+// Ten ordinary accounts, each the owner of 144 service orders of about 0.86 MiB in a dealership of
+// its own (written beforehand through an in-process service on the same data folder), on five
+// loopback addresses, two to an address; each adds one query target per order (its orders with that
+// order's number) on one listen
+// socket until the service refuses them. Then an eleventh account, the owner of a few small orders
+// of another dealership, listens to its orders from a sixth address. Against the service program
+// run as its own process with default bounds: targets held and refused (and how many of those
+// were refused service-wide), whether the eleventh got its snapshot, the service's resident memory.
+void tenAccountsListening(const std::filesystem::path& folder) {
+    const std::filesystem::path data = folder / "ten-accounts";
+    constexpr int accounts = 10, orders = 144;
+    std::vector<QString> tokens, uids;
+    {
+        server::ServerConfig config;
+        config.dataFolder = data;
+        config.passwordCost = server::PasswordCost::minimal();
+        server::CloudServer service(config);
+        service.start();
+        const QUrl url(QString::fromStdString(service.baseUrl()));
+        for (int i = 0; i <= accounts; ++i) {
+            BenchClient owner(url,
+                              QString::fromStdString((folder / ("ten-accounts-client" + std::to_string(i))).string()),
+                              QStringLiteral("owner%1@example.com").arg(i));
+            tokens.push_back(idTokenOf(owner));
+            uids.push_back(owner.auth->currentUser()->uid);
+        }
+        service.onIoThread([&] {
+            for (int i = 0; i <= accounts; ++i) {
+                const bool other = i == accounts;
+                for (int first = 0; first < (other ? 3 : orders); first += 8) {
+                    CommitRequest commit;
+                    for (int k = first; k < std::min(first + 8, other ? 3 : orders); ++k)
+                        commit.writes.push_back(Write::set(
+                            ResourcePath::parse("serviceOrders/a" + std::to_string(i) + "-" + std::to_string(k)),
+                            {{"dealershipId", "d" + std::to_string(i)},
+                             {"ownerUid", uids[std::size_t(i)].toStdString()},
+                             {"status", "abierta"},
+                             {"n", std::int64_t(k)},
+                             {"complaint", std::string(other ? 2'000 : 880'000, char('a' + k % 26))}}));
+                    service.documents().commitAsServer(commit);
+                }
+            }
+        });
+        service.stop();
+    }
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QUrl url = startProgram(program, data);
+    const auto port = static_cast<quint16>(url.port());
+    const qint64 pid = program.processId();
+    runUntil([] { return false; }, 500);
+    const double before = residentMiB(pid);
+    double peak = before;
+    std::vector<std::unique_ptr<testing::RawListenSocket>> sockets;
+    int held = 0, refused = 0, serviceWide = 0;
+    QString firstRefusal;
+    const auto signIn = [&](int i, const QString& address) {
+        sockets.push_back(std::make_unique<testing::RawListenSocket>(port, address));
+        sockets.back()->send(QJsonObject{{"auth", tokens[std::size_t(i)]}});
+        sockets.back()->next("auth");
+        return sockets.back().get();
+    };
+    // The answer to a target: true for its snapshot, false for a refusal (counted).
+    const auto answer = [&](testing::RawListenSocket& socket) {
+        for (;;) {
+            const QJsonObject message = socket.next();
+            if (message.isEmpty()) {
+                std::fprintf(stderr, "a target got no answer\n");
+                std::exit(1);
+            }
+            if (message.contains("snapshot")) return true;
+            if (!message.contains("targetError")) continue;
+            const QString reason =
+                message.value("targetError").toObject().value("error").toObject().value("message").toString();
+            if (firstRefusal.isEmpty()) firstRefusal = reason;
+            serviceWide += reason.startsWith("The service holds") ? 1 : 0;
+            return false;
+        }
+    };
+    const auto equal = [](const char* field, const QJsonObject& value) {
+        return QJsonObject{
+            {"fieldFilter",
+             QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"op", "EQUAL"}, {"value", value}}}};
+    };
+    // An account's orders, or (with `n`) one of them only.
+    const auto ordersOf = [&](int i, std::optional<int> n) {
+        QJsonObject where = equal("ownerUid", QJsonObject{{"stringValue", uids[std::size_t(i)]}});
+        if (n) {
+            const QJsonObject number = equal("n", QJsonObject{{"integerValue", QString::number(*n)}});
+            where =
+                QJsonObject{{"compositeFilter", QJsonObject{{"op", "AND"}, {"filters", QJsonArray{where, number}}}}};
+        }
+        return QJsonObject{
+            {"parent", ""},
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "serviceOrders"}}}}, {"where", where}}}};
+    };
+    // Each target one order of its own, so no two targets share a document.
+    for (int i = 0; i < accounts; ++i) {
+        testing::RawListenSocket* socket = signIn(i, QStringLiteral("127.0.3.%1").arg(i % 5 + 1));
+        for (int k = 0; k < orders; ++k) {
+            socket->send(QJsonObject{{"addTarget", QJsonObject{{"targetId", k + 1}, {"query", ordersOf(i, k)}}}});
+            (answer(*socket) ? held : refused) += 1;
+        }
+        peak = std::max(peak, residentMiB(pid));
+    }
+    testing::RawListenSocket* other = signIn(accounts, QStringLiteral("127.0.3.6"));
+    other->send(QJsonObject{{"addTarget", QJsonObject{{"targetId", 1}, {"query", ordersOf(accounts, std::nullopt)}}}});
+    const bool otherListens = answer(*other);
+    runUntil([] { return false; }, 500);
+    const double after = residentMiB(pid);
+    std::printf(
+        "ten accounts listening: %d accounts on 5 addresses, each adding a query target for each of its %d orders of "
+        "about "
+        "0.86 MiB: %d held, %d refused (%d service-wide; first refusal: \"%s\"); another dealership's owner "
+        "%s its orders; service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most (goal: under 700 MiB, "
+        "no service-wide refusal)\n",
+        accounts, orders, held, refused, serviceWide, qPrintable(firstRefusal),
+        otherListens ? "listens to" : "was refused", before, after, std::max(peak, after));
+    std::fflush(stdout);
+    sockets.clear();
+    stopProgram(program);
+}
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path folder =
         argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
     // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners,
-    // shapes, memory, paths, stalled, results, frontdesk or floor.
+    // shapes, memory, paths, stalled, results, frontdesk, floor, heads or accounts.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -1511,6 +1734,8 @@ int main(int argc, char** argv) {
     if (runs("results")) listenResultsMemory(folder);
     if (runs("frontdesk")) frontDeskDay(folder);
     if (runs("floor")) diskFloorUnderAFlood(folder);
+    if (runs("heads")) headOnlyConnections(folder);
+    if (runs("accounts")) tenAccountsListening(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

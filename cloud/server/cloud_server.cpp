@@ -1,5 +1,6 @@
 #include "cloud_server.h"
 
+#include "auth/auth_failure.h"
 #include "auth/auth_routes.h"
 #include "documents/listen_session.h"
 #include "documents/store_routes.h"
@@ -99,7 +100,8 @@ ListenerLimits listenerLimitsOf(const ServerConfig& config) {
     limits.allowedOrigins = config.allowedOrigins;
     limits.bodyMinBytesPerSecond = config.bodyMinBytesPerSecond;
     limits.bodyGraceSeconds = config.bodyGraceSeconds;
-    limits.inFlight = {config.maxInFlightBytes, config.maxInFlightBytesPerAddress, config.maxInFlightBytesPerAccount};
+    limits.inFlight = {config.maxInFlightBytes, config.maxInFlightBytesPerAddress, config.maxInFlightBytesPerAccount,
+                       config.maxAnonymousInFlightBytes};
     return limits;
 }
 
@@ -114,6 +116,7 @@ ListenLimits listenLimitsOf(const ServerConfig& config) {
         .resultBytesPerAddress = config.maxListenResultBytesPerAddress,
         .resultBytesPerAccount = config.maxListenResultBytesPerAccount,
         .resultBytes = config.maxListenResultBytes,
+        .resultReservePerAccount = config.listenResultReservePerAccount,
         .shapesPerAccountCollection = config.maxListenShapesPerAccountCollection,
     };
 }
@@ -339,13 +342,21 @@ void CloudServer::startListener(Runtime& r) {
     BodyAdmitter admitUploads = [runtime](const HttpRequest& head, std::optional<std::uint64_t> declaredLength) {
         return admitStorageBody(head, declaredLength, *runtime->storage);
     };
+    TrustCheck trustBodies = [runtime](const HttpRequest& head) {
+        if (signsIn(head)) return true;
+        try {
+            return storeCallerOf(head, *runtime->auth).has_value();
+        } catch (const AuthFailure&) {
+            return false;  // the route answers the bad token once the body is in
+        }
+    };
     WebSocketRouter webSockets = [this](const std::string& path) -> const WebSocketRoute* {
         const auto found = webSockets_.find(path);
         return found == webSockets_.end() ? nullptr : &found->second;
     };
     try {
         r.listener = std::make_shared<HttpListener>(r.io, asio::ip::tcp::endpoint(address, config_.port), tls, limits,
-                                                    dispatch, webSockets, admitUploads);
+                                                    dispatch, webSockets, admitUploads, trustBodies);
     } catch (const boost::system::system_error& error) {
         throw std::runtime_error("cannot listen on " + config_.listenHost + ":" + std::to_string(config_.port) + ": " +
                                  error.code().message());
@@ -441,6 +452,11 @@ StoreService& CloudServer::documents() {
 AuthService& CloudServer::auth() {
     requireIoThread("auth()");
     return *runtime_->auth;
+}
+
+std::size_t CloudServer::bytesInFlight() {
+    requireIoThread("bytesInFlight()");
+    return runtime_->listener->bytesInFlight();
 }
 
 const ListenBudget& CloudServer::listenBudget() {

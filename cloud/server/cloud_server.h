@@ -161,31 +161,48 @@ struct ServerConfig {
     // bodyMinBytesPerSecond on average, counted from its start after a grace of bodyGraceSeconds,
     // or its connection closes (a stalled body holds nothing past the grace). 16 KiB/s is a poor
     // mobile uplink (a 5 MiB photo in five minutes). The bytes in flight (bodies and socket
-    // messages being read; a declared length is held whole before it is read, a chunked body as it
-    // arrives) have a budget for the whole service, a share per address group and one per account
+    // messages being read) count as they arrive: a head alone holds nothing, so connections that
+    // send heads and stall take no room, and a stalled body holds what it sent until the grace
+    // ends. A declared length past maxBodyBytes (maxUploadBytes for uploads) is refused on the head.
+    // They have a budget for the whole service, a share per address group and one per account
     // (uploads name theirs on their head); past one, 503 with Retry-After. An account's share holds
-    // its largest upload (maxUploadBytes) with JSON bodies beside it; an address group's, a shop
-    // behind one NAT with several people sending photos at once. Upload bodies go to disk in the
-    // data folder, JSON bodies and socket messages to memory: the total keeps both well inside
+    // its largest upload (10 MiB, maxUploadBytes) with JSON bodies beside it. An address group's
+    // (64 MiB) is a shop behind one NAT with several people sending photos at once: six 10 MiB
+    // uploads each counted whole at its last byte, about twelve under way at once (an upload holds
+    // half its size on average while it arrives), dozens of ordinary 400 KB photos. Bodies not
+    // known to come from a signed-in user or to sign one in (maxAnonymousInFlightBytes, half the
+    // total) cannot take the other half: however many addresses send anonymous bodies, signed-in
+    // users and sign-in keep 128 MiB, two address shares. Upload bodies go to disk in the data
+    // folder, JSON bodies and socket messages to memory: the total keeps both well inside
     // minFreeDiskBytes and the service's memory.
     std::size_t bodyMinBytesPerSecond = 16 << 10;
     int bodyGraceSeconds = 20;
     std::size_t maxInFlightBytes = 256 << 20;
     std::size_t maxInFlightBytesPerAddress = 64 << 20;
     std::size_t maxInFlightBytesPerAccount = 16 << 20;
-    // Listen sockets, per account and by result (beside the query-text bounds above; the address
-    // shares are sized for a dealership's whole staff behind one address: its 64 connections each
-    // holding a staff shell, about 3 KiB of query text, with 64 KiB of text and 4 MiB of results).
-    // Query text one account's sockets hold together (two full sockets). The documents of query results, each target's counted whole: per
-    // socket, per account, per address; and the documents all live results hold, each version
-    // once (targets of the same documents share them). The distinct query shapes (filters' fields
-    // and operators, order-bys; no values) one account listens to on one collection: each costs
-    // every commit to that collection a look-up.
+    std::size_t maxAnonymousInFlightBytes = 128 << 20;
+    // Listen sockets, per account and by result (beside the query-text bounds above). Query text
+    // one account's sockets hold together (two full sockets). The documents of query results, each
+    // target's counted whole: per socket, per account, per address; and the documents all live
+    // results hold, each version once (targets of the same documents share them). The distinct
+    // query shapes (filters' fields and operators, order-bys; no values) one account listens to on
+    // one collection: each costs every commit to that collection a look-up.
+    // A staff shell's live results are bounded by its queries' limits (orders board of 100 orders,
+    // agenda, inbox of 100 alerts, 50 conversations with the open one's 100 messages, the vehicle
+    // register's 200, pending requests of 50): about 1 MiB with documents of a few KiB, 4 MiB where
+    // every order carries a long estimate (the admin journey test prints what its shell holds).
+    // An account's share (32 MiB) holds eight such shells (the same user on several devices, order
+    // pages open beside them); an address's (256 MiB) a dealership of 64 staff shells behind one
+    // NAT, each counted whole; so ten accounts on five addresses hold at most 320 MiB of the
+    // service's 1 GiB (it takes 32 accounts of 32 MiB). Each account's first 4 MiB of results (one
+    // staff shell) are held however full the service is, so a dealership's own first targets
+    // always find room; the service can then hold 4 MiB per listening account past its bound.
     std::size_t maxListenQueryBytesPerAccount = 2 << 20;
-    std::size_t maxListenResultBytesPerSocket = 64 << 20;
-    std::size_t maxListenResultBytesPerAccount = 128 << 20;
+    std::size_t maxListenResultBytesPerSocket = 32 << 20;
+    std::size_t maxListenResultBytesPerAccount = 32 << 20;
     std::size_t maxListenResultBytesPerAddress = 256 << 20;
     std::size_t maxListenResultBytes = std::size_t(1) << 30;
+    std::size_t listenResultReservePerAccount = 4 << 20;
     std::size_t maxListenShapesPerAccountCollection = 32;
 
     // Connections and the duty runner's timing. A request's headers (431 beyond) and how long a
@@ -276,6 +293,8 @@ public:
     AuthService& auth();
     // What the listen sockets hold, on the I/O thread only, like documents().
     const ListenBudget& listenBudget();
+    // The bytes of request bodies and socket messages being received, on the I/O thread only.
+    std::size_t bytesInFlight();
 
     // No server duty is pending or waiting for a retry; callable from any thread once started.
     bool dutiesIdle();

@@ -487,7 +487,7 @@ private slots:
         QVERIFY(stillServes(cloud));
     }
 
-    // Bytes in flight have a share per account and per address group: the greedy one meets a
+    // Bytes in flight count as they arrive and have a share per account and per address group: the greedy one meets a
     // 503 with Retry-After, while another account's photo upload and another address go on.
     void bytesInFlightHaveABudget() {
         CloudTestServer cloud({}, {}, false, openUploads, [](server::ServerConfig& config) {
@@ -509,12 +509,16 @@ private slots:
             socket->connectToHost(QHostAddress::LocalHost, port);
             socket->waitForConnected(kDeadlineMs);
             socket->write(head);
-            socket->waitForBytesWritten(kDeadlineMs);
+            // All of it handed to the connection, so it arrives before what the test sends next.
+            static_cast<void>(QTest::qWaitFor([&] { return socket->bytesToWrite() == 0; }, kDeadlineMs));
             return socket;
         };
-        // The greedy account holds 1.5 MiB of its 2 MiB share with a body it never sends.
-        const QByteArray heldUpload = uploadOf(greedy, "held", half);
-        auto held = holdOpen(heldUpload.left(heldUpload.size() - half.size()));
+        const auto inFlight = [&] {
+            return cloud.server().onIoThread([&server = cloud.server()] { return server.bytesInFlight(); });
+        };
+        // The greedy account holds 1.5 MiB of its 2 MiB share with a body it never ends.
+        auto held = holdOpen(uploadOf(greedy, "held", half).chopped(1));
+        QVERIFY(QTest::qWaitFor([&] { return inFlight() == std::size_t(half.size() - 1); }, kDeadlineMs));
         QByteArray refused;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -536,7 +540,8 @@ private slots:
         // Two JSON bodies held open fill the address group's share with the upload.
         const QByteArray json = postRequest("/v1/accounts:signUp", QByteArray(1 << 20, ' '));
         std::vector<std::unique_ptr<QTcpSocket>> bodies;
-        for (int i = 0; i < 2; ++i) bodies.push_back(holdOpen(json.left(json.size() - (1 << 20))));
+        for (int i = 0; i < 2; ++i) bodies.push_back(holdOpen(json.chopped(1)));
+        QVERIFY(QTest::qWaitFor([&] { return inFlight() == std::size_t(half.size() + (2 << 20) - 3); }, kDeadlineMs));
         QVERIFY(QTest::qWaitFor([&] { return statusOf(rawExchange(port, json, attacker)) == 503; }, kDeadlineMs));
         // A socket message from that address closes its socket with 1013 (try again later).
         QTcpSocket listen;
@@ -563,6 +568,70 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return statusOf(rawExchange(port, uploadOf(greedy, "later", half), attacker)) == 200; },
             kDeadlineMs));
+    }
+
+    // Heads that declare a body and send none hold no room: from four addresses, each past its
+    // share were the declared lengths held, another address's commits, sign-in and listen socket go
+    // on. Anonymous bodies that do arrive fill at most their part of the budget, and signed-in
+    // users and sign-in keep the rest.
+    void headsAndAnonymousBodiesLeaveRoomForSignedInUsers() {
+        CloudTestServer cloud({}, {}, false, openCollection, [](server::ServerConfig& config) {
+            config.maxInFlightBytes = 8 << 20;
+            config.maxInFlightBytesPerAddress = 2 << 20;
+            config.maxAnonymousInFlightBytes = 4 << 20;
+        });
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        cloud.signUp("ana@example.com");
+        const QByteArray token = cloud.signIn("ana@example.com").body.value("idToken").toString().toUtf8();
+        // A keep-alive answer first, then what is held: once the answer is in, the service reads on.
+        const auto holdFrom = [&](const QString& address, const QByteArray& held) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(address));
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            socket->waitForConnected(kDeadlineMs);
+            socket->write("GET /v1/keys HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + held);
+            return socket;
+        };
+        const auto answered = [](QTcpSocket& socket) {
+            return QTest::qWaitFor([&] { return socket.peek(12).startsWith("HTTP/1.1 200"); }, kDeadlineMs);
+        };
+        const QByteArray megabyte(1 << 20, ' ');
+        const auto headOf = [&](const QByteArray& path) {
+            const QByteArray whole = postRequest(path, megabyte);
+            return whole.left(whole.size() - megabyte.size());
+        };
+        const auto signedInUsersGoOn = [&] {
+            for (int i = 0; i < 10; ++i) {
+                const QByteArray write = "{\"writes\":[{\"update\":{\"name\":\"open/a\",\"fields\":{\"n\":{" +
+                                         QByteArray("\"integerValue\":\"") + QByteArray::number(i) + "\"}}}}]}";
+                const HttpResult commit = cloud.post("/v1/store:commit", write, "application/json", token);
+                if (commit.status != 200) return false;
+            }
+            if (cloud.signIn("ana@example.com").status != 200) return false;
+            ListenClient listen(cloud);
+            if (!listen.connected()) return false;
+            listen.send("{\"auth\":\"" + token + "\"}");
+            listen.send(R"({"addTarget":{"targetId":1,"document":"open/a"}})");
+            return !listen.next("snapshot").isEmpty();
+        };
+
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int address = 11; address <= 14; ++address)
+            for (int i = 0; i < 4; ++i)
+                held.push_back(holdFrom(QStringLiteral("127.0.0.%1").arg(address), headOf("/v1/store:commit")));
+        for (auto& socket : held) QVERIFY(answered(*socket));
+        QVERIFY(signedInUsersGoOn());
+
+        // Anonymous bodies, all but their last byte: one address's more than the anonymous part
+        // has left is refused, while signed-in users go on in the rest.
+        for (int address = 11; address <= 14; ++address)
+            held.push_back(holdFrom(QStringLiteral("127.0.0.%1").arg(address),
+                                    postRequest("/v1/accounts:signUp", megabyte).chopped(1)));
+        for (auto it = held.end() - 4; it != held.end(); ++it) QVERIFY(answered(**it));
+        const QByteArray signUp = postRequest("/v1/accounts:signUp", R"({"email":"eve@example.com"})");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return statusOf(rawExchange(port, signUp, QStringLiteral("127.0.0.15"))) == 503; }, kDeadlineMs));
+        QVERIFY(signedInUsersGoOn());
     }
 
     // TLS 1.2 is offered with AEAD suites and forward secrecy only; TLS 1.3 as it comes.

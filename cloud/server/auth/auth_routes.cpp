@@ -5,6 +5,8 @@
 #include "util/json_input.h"
 #include "util/throttled_log.h"
 
+#include <string_view>
+
 namespace velmorant::server {
 namespace {
 
@@ -286,12 +288,21 @@ HttpResponse authFailureResponse(const std::string& code, int httpStatus) {
                               {{"error", {{"code", httpStatus}, {"status", status}, {"message", statusNameOf(code)}}}});
 }
 
+namespace {
+constexpr std::string_view kSignInPath = "/v1/accounts:signInWithPassword";
+constexpr std::string_view kTokenPath = "/v1/token";
+}  // namespace
+
+bool signsIn(const HttpRequest& request) {
+    return request.method == "POST" && (request.path == kSignInPath || request.path == kTokenPath);
+}
+
 void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,
                    Executors ex, std::size_t maxQueuedHashes) {
     const AuthRouteContext context{auth, hasher, ex, std::make_shared<HashQueue>(ex, maxQueuedHashes)};
     routes["POST /v1/accounts:signUp"] = signUpRoute(context);
-    routes["POST /v1/accounts:signInWithPassword"] = signInRoute(context);
-    routes["POST /v1/token"] = tokenRoute(auth);
+    routes["POST " + std::string(kSignInPath)] = signInRoute(context);
+    routes["POST " + std::string(kTokenPath)] = tokenRoute(auth);
     routes["POST /v1/accounts:signOut"] = signOutRoute(auth);
     routes["POST /v1/accounts:lookup"] = lookupRoute(auth);
     routes["POST /v1/accounts:update"] = profileUpdateRoute(auth);

@@ -17,6 +17,9 @@ class PasswordHasher;
 void addAuthRoutes(std::map<std::string, RouteHandler>& routes, AuthService& auth, const PasswordHasher& hasher,
                    Executors executors, std::size_t maxQueuedHashes);
 
+// Whether a request signs a user in (with a password, or by refreshing a token).
+bool signsIn(const HttpRequest& request);
+
 // The body of a refused authentication request.
 HttpResponse authFailureResponse(const std::string& code, int httpStatus);
 

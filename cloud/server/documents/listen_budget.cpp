@@ -69,12 +69,18 @@ void ListenBudget::take(ListenUse& socket, const ListenHolder& holder, const Lis
     for (const auto& scope : scopes) check(scope, more);
     if (more.queryBytes > 0 && used_.queryBytes + more.queryBytes > limits.queryBytes)
         refuse("The service holds as many listen queries as it can; try again later.");
-    if (more.resultBytes > 0 && documentsHeld && *documentsHeld > limits.resultBytes)
+    if (more.resultBytes > 0 && documentsHeld && *documentsHeld > limits.resultBytes && !withinReserve(holder, more))
         refuse("The service holds as many listen query results as it can; try again later.");
     add(socket, more);
     add(used_, more);
     add(holder.addressShare->use, more);
     if (holder.accountShare) add(holder.accountShare->use, more);
+}
+
+bool ListenBudget::withinReserve(const ListenHolder& holder, const ListenUse& more) const {
+    if (!holder.accountShare) return false;  // signed out: no reserve
+    const std::size_t held = holder.accountShare->use.resultBytes;
+    return held <= limits.resultReservePerAccount && more.resultBytes <= limits.resultReservePerAccount - held;
 }
 
 void ListenBudget::giveBack(ListenUse& socket, const ListenHolder& holder, const ListenUse& less) {

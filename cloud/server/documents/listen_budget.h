@@ -26,6 +26,9 @@ struct ListenLimits {
     std::size_t resultBytesPerAccount = 0;
     // The documents all live results hold, each version once.
     std::size_t resultBytes = 0;
+    // Results an account holds before the service-wide bound applies to it: its first targets find
+    // room however full the service is.
+    std::size_t resultReservePerAccount = 0;
     std::size_t shapesPerAccountCollection = 0;
 };
 
@@ -63,7 +66,8 @@ public:
 
     // Counts `more` against the socket's use, the holder's address and account and the service;
     // or refuses it with "resource-exhausted" naming the bound it would pass, counting nothing.
-    // `documentsHeld`: what all live results hold now, when the service's bound on it applies.
+    // `documentsHeld`: what all live results hold now, when the service's bound on it applies; it
+    // does not to results within the account's reserve.
     void take(ListenUse& socket, const ListenHolder& holder, const ListenUse& more,
               std::optional<std::size_t> documentsHeld = std::nullopt);
     void giveBack(ListenUse& socket, const ListenHolder& holder, const ListenUse& less);
@@ -79,6 +83,7 @@ public:
 private:
     using ShapeOwner = std::pair<std::string, std::string>;  // account (or address), collection
     static ShapeOwner shapeOwnerOf(const ListenHolder& holder, const std::string& collection);
+    bool withinReserve(const ListenHolder& holder, const ListenUse& more) const;
 
     ListenUse used_;
     std::map<std::string, ListenShare> byAddress_;                     // addresses holding targets

@@ -125,6 +125,7 @@ void ListenSession::authenticate(const json& token) {
             const VerifiedToken verified = auth_.verifyIdToken(token.get<std::string>());
             caller_ = store::AuthContext{verified.uid, verified.claims};
             tokenExpiresAt_ = verified.expiresAt;
+            if (const auto channel = channel_.lock()) channel->trustMessages();
         } catch (const AuthFailure&) {
             // The socket goes on as signed out; its targets are decided again below.
             send({{"error", errorJson("unauthenticated", "The ID token is missing, altered or expired.")}});

@@ -111,6 +111,8 @@ public:
         if (outbox_.size() == 1) writeNext();
     }
 
+    void trustMessages() override { hold_->trust(); }
+
     void close(int code, std::string reason) override {
         if (ended_ || closing_) return;
         closing_ = true;
@@ -127,7 +129,7 @@ private:
                 // A message over the limit ends here: the stream has already closed with 1009.
                 if (error) return self->finish();
                 if (self->ended_) return;
-                if (!self->hold_->grow(bytes))
+                if (!self->holdPiece(bytes))
                     return self->close(static_cast<int>(websocket::close_code::try_again_later), "the service is busy");
                 if (!self->socket_.is_message_done()) return self->awaitRestOfMessage();
                 self->messageTimer_.cancel();
@@ -135,6 +137,10 @@ private:
                 const std::string text = beast::buffers_to_string(self->buffer_.data());
                 self->buffer_.consume(self->buffer_.size());
                 self->hold_->clear();
+                if (self->signingIn_) {
+                    self->signingIn_ = false;
+                    self->hold_->distrust();  // the handler trusts the socket once its peer has signed in
+                }
                 try {
                     self->handler_->onMessage(text);
                 } catch (const std::exception& failure) {
@@ -145,6 +151,17 @@ private:
                 }
                 self->read();
             });
+    }
+
+    // Counts a piece of the message being read. Past the anonymous part, a small message from a
+    // socket not yet signed in may still come in the room kept for signed-in users: it may carry the
+    // ID token that signs the socket in. Each socket holds at most kSignInMessageBytes that way.
+    bool holdPiece(std::size_t bytes) {
+        if (hold_->grow(bytes)) return true;
+        if (hold_->trusted() || buffer_.size() > kSignInMessageBytes) return false;
+        hold_->trust();
+        signingIn_ = true;
+        return hold_->grow(bytes);
     }
 
     void awaitRestOfMessage() {
@@ -208,6 +225,8 @@ private:
     }
 
     static constexpr std::size_t kReadPiece = 64 << 10;
+    // A message that signs a socket in (an ID token, about 1 KiB) fits with room to spare.
+    static constexpr std::size_t kSignInMessageBytes = 16 << 10;
 
     websocket::stream<Stream> socket_;
     std::shared_ptr<WebSocketHandler> handler_;
@@ -225,6 +244,7 @@ private:
     boost::asio::steady_timer messageTimer_;
     std::chrono::steady_clock::time_point messageStart_;
     bool messageStarted_ = false;
+    bool signingIn_ = false;  // the message being read came in the room kept for signed-in users
     bool closing_ = false;
     bool ended_ = false;
 };
@@ -304,16 +324,9 @@ private:
         const std::size_t limit = admission.streamToFile ? limits_.maxUploadBytes : limits_.maxBodyBytes;
         if (declared && *declared > limit) return onReadFailed(http::error::body_limit);
 
-        // A declared length is held whole before any of it is read; a chunked body counts as it arrives.
-        if (!parser_->is_done()) {
-            hold_ = shared_->budget->hold(group_, admission.accountUid, declared.value_or(0));
-            if (!hold_) {
-                refusalLog().write(group_, "bytes in flight",
-                                   "refusing a request body from " + remote_ + ": too many bytes in flight");
-                return refuse(busyResponse());
-            }
-        }
-        chunked_ = !declared;
+        // Nothing is held for a head: the body counts as it arrives, so heads cannot take the room.
+        if (!parser_->is_done())
+            hold_ = shared_->budget->hold(group_, admission.accountUid, !admission.accountUid.empty());
         bodyStart_ = std::chrono::steady_clock::now();
         received_ = 0;
         if (!admission.streamToFile) {
@@ -338,19 +351,33 @@ private:
     void readBody(Parser& parser) {
         if (parser.is_done()) return onBody();
         beast::get_lowest_layer(stream_).expires_at(bodyDeadline(limits_, bodyStart_, received_));
-        http::async_read_some(stream_, buffer_, parser,
-                              [self = this->shared_from_this(), &parser](beast::error_code error, std::size_t bytes) {
-                                  if (error) return self->onReadFailed(error);
-                                  self->received_ += bytes;
-                                  if (self->chunked_ && !self->hold_->grow(bytes)) {
-                                      refusalLog().write(self->group_, "bytes in flight",
-                                                         "refusing a chunked request body from " + self->remote_ +
-                                                             ": too many bytes in flight");
-                                      return self->refuse(busyResponse());
-                                  }
-                                  self->readBody(parser);
-                              });
+        http::async_read_some(
+            stream_, buffer_, parser,
+            [self = this->shared_from_this(), &parser](beast::error_code error, std::size_t bytes) {
+                if (error) return self->onReadFailed(error);
+                self->received_ += bytes;
+                if (!self->holdArrived(bytes)) {
+                    refusalLog().write(self->group_, "bytes in flight",
+                                       "refusing a request body from " + self->remote_ + ": too many bytes in flight");
+                    return self->refuse(busyResponse());
+                }
+                // A body that is coming is read in large pieces (the buffer left by the head holds
+                // less than 1 KiB); one that is not holds no more than that.
+                if (self->buffer_.capacity() < kBodyReadPiece) self->buffer_.reserve(kBodyReadPiece);
+                self->readBody(parser);
+            });
     }
+
+    // Counts bytes of the body that just arrived; past the anonymous part, a body from a signed-in
+    // user (or one signing in) goes on in the room kept for them.
+    bool holdArrived(std::size_t bytes) {
+        if (hold_->grow(bytes)) return true;
+        if (hold_->trusted() || !shared_->trustBodies || !shared_->trustBodies(head_)) return false;
+        hold_->trust();
+        return hold_->grow(bytes);
+    }
+
+    static constexpr std::size_t kBodyReadPiece = 64 << 10;
 
     void onReadFailed(beast::error_code error) {
         if (error == http::error::end_of_stream || error == beast::error::timeout ||
@@ -401,8 +428,7 @@ private:
                                std::string("error: WebSocket upgrade failed: ") + error.what());
         }
         if (!handler) return send(errorResponse("permission-denied", "The socket was refused."), false);
-        auto hold = shared_->budget->hold(group_, {}, 0);
-        if (!hold) return refuse(busyResponse());
+        auto hold = shared_->budget->hold(group_, {}, false);
         auto socket = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), std::move(handler), shared_,
                                                                     std::move(hold), std::move(slot_));
         socket->accept(parser_->release());
@@ -477,7 +503,6 @@ private:
     std::unique_ptr<InFlightBudget::Hold> hold_;  // the body being received
     std::chrono::steady_clock::time_point bodyStart_;
     std::size_t received_ = 0;
-    bool chunked_ = false;
     bool draining_ = false;
     bool keepAlive_ = false;
     unsigned version_ = 11;
@@ -518,12 +543,12 @@ void ConnectionCounts::release(const std::string& address) {
 
 HttpListener::HttpListener(boost::asio::io_context& io, const tcp::endpoint& endpoint,
                            std::shared_ptr<boost::asio::ssl::context> tls, ListenerLimits limits, Dispatcher dispatcher,
-                           WebSocketRouter webSockets, BodyAdmitter admitUploads)
+                           WebSocketRouter webSockets, BodyAdmitter admitUploads, TrustCheck trustBodies)
     : io_(io),
       acceptor_(io),
       tls_(std::move(tls)),
       shared_(std::make_shared<const Shared>(Shared{limits, std::move(dispatcher), std::move(webSockets),
-                                                    std::move(admitUploads),
+                                                    std::move(admitUploads), std::move(trustBodies),
                                                     std::make_shared<InFlightBudget>(limits.inFlight)})),
       counts_(std::make_shared<ConnectionCounts>(limits.maxConnectionsPerAddress, limits.maxConnections)),
       refusals_(std::make_shared<ConnectionCounts>(kRefusalsPerAddress, kRefusals)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Accepts connections and serves HTTP/1.1 (over TLS when a context is given), handing each
-// complete request to the dispatcher. Bodies are limited while they are read; under the upload
-// prefix a request is first admitted on its head, and an accepted body is streamed to a file.
+// complete request to the dispatcher. Bodies are limited while they are read and count in the
+// in-flight budget as they arrive (a head alone holds nothing); under the upload prefix a request
+// is first admitted on its head, and an accepted body is streamed to a file.
 
 #include "http/http_types.h"
 #include "http/in_flight_budget.h"
@@ -43,7 +44,8 @@ struct ListenerLimits {
     // holds its connection no longer than the grace.
     std::size_t bodyMinBytesPerSecond = 0;
     int bodyGraceSeconds = 0;
-    // Bytes of bodies and socket messages being received; past a share, 503 with Retry-After.
+    // Bytes of bodies and socket messages received so far and not yet handed on; past a share, 503
+    // with Retry-After (a socket message closes its socket with 1013).
     InFlightLimits inFlight;
     // Where bodies admitted to a file are received (in the data folder, so routes can rename them).
     std::filesystem::path receiveFolder;
@@ -76,11 +78,13 @@ public:
     // Binds at once; throws boost::system::system_error when the address cannot be used.
     HttpListener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint,
                  std::shared_ptr<boost::asio::ssl::context> tls, ListenerLimits limits, Dispatcher dispatcher,
-                 WebSocketRouter webSockets = {}, BodyAdmitter admitUploads = {});
+                 WebSocketRouter webSockets = {}, BodyAdmitter admitUploads = {}, TrustCheck trustBodies = {});
 
     void start();
     void stop();
     boost::asio::ip::tcp::endpoint localEndpoint() const { return acceptor_.local_endpoint(); }
+    // The bytes of bodies and socket messages received and not yet handed on; on the I/O thread.
+    std::size_t bytesInFlight() const { return shared_->budget->held(); }
 
     // What every connection of the listener shares.
     struct Shared {
@@ -88,6 +92,7 @@ public:
         Dispatcher dispatcher;
         WebSocketRouter webSockets;
         BodyAdmitter admitUploads;
+        TrustCheck trustBodies;
         std::shared_ptr<InFlightBudget> budget;
     };
 

@@ -49,6 +49,10 @@ struct BodyAdmission {
     std::string accountUid;  // empty: not known from the head
 };
 using BodyAdmitter = std::function<BodyAdmission(const HttpRequest& head, std::optional<std::uint64_t> declaredLength)>;
+// Whether a request, judged from its head, comes from a signed-in user or signs one in: its body may
+// then use the part of the in-flight budget anonymous bodies cannot take. Asked only when a body
+// needs that part.
+using TrustCheck = std::function<bool(const HttpRequest& head)>;
 
 // Answers a request; called once, on the I/O thread.
 using Responder = std::function<void(HttpResponse)>;

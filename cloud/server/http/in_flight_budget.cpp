@@ -18,10 +18,8 @@ void giveBack(std::unordered_map<std::string, std::size_t>& shares, const std::s
 }  // namespace
 
 std::unique_ptr<InFlightBudget::Hold> InFlightBudget::hold(const std::string& group, const std::string& account,
-                                                           std::size_t bytes) {
-    auto hold = std::make_unique<Hold>(shared_from_this(), group, account);
-    if (!take(*hold, bytes)) return nullptr;
-    return hold;
+                                                           bool trusted) {
+    return std::make_unique<Hold>(shared_from_this(), group, account, trusted);
 }
 
 bool InFlightBudget::take(Hold& hold, std::size_t bytes) {
@@ -29,8 +27,10 @@ bool InFlightBudget::take(Hold& hold, std::size_t bytes) {
     const auto fits = [bytes](std::size_t held, std::size_t share) { return held <= share && bytes <= share - held; };
     if (!fits(total_, limits_.total) || !fits(heldBy(byGroup_, hold.group_), limits_.perAddressGroup)) return false;
     if (!hold.account_.empty() && !fits(heldBy(byAccount_, hold.account_), limits_.perAccount)) return false;
+    if (!hold.trusted_ && !fits(anonymous_, limits_.anonymous)) return false;
     if (bytes == 0) return true;
     total_ += bytes;
+    if (!hold.trusted_) anonymous_ += bytes;
     byGroup_[hold.group_] += bytes;
     if (!hold.account_.empty()) byAccount_[hold.account_] += bytes;
     hold.held_ += bytes;
@@ -40,9 +40,19 @@ bool InFlightBudget::take(Hold& hold, std::size_t bytes) {
 void InFlightBudget::release(Hold& hold, std::size_t bytes) {
     if (bytes == 0) return;
     total_ -= bytes;
+    if (!hold.trusted_) anonymous_ -= bytes;
     giveBack(byGroup_, hold.group_, bytes);
     if (!hold.account_.empty()) giveBack(byAccount_, hold.account_, bytes);
     hold.held_ -= bytes;
+}
+
+void InFlightBudget::trust(Hold& hold, bool trusted) {
+    if (hold.trusted_ == trusted) return;
+    if (trusted)
+        anonymous_ -= hold.held_;
+    else
+        anonymous_ += hold.held_;
+    hold.trusted_ = trusted;
 }
 
 }  // namespace velmorant::server

@@ -17,6 +17,9 @@ public:
     // written to the socket or dropped.
     virtual void send(std::string text, std::shared_ptr<void> heldUntilWritten = nullptr) = 0;
     virtual void close(int code, std::string reason) = 0;
+    // The socket's peer has signed in: its messages may from now on use the part of the in-flight
+    // budget anonymous messages cannot take.
+    virtual void trustMessages() {}
 };
 
 class WebSocketHandler {

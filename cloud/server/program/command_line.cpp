@@ -94,6 +94,8 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::maxInFlightBytesPerAddress)},
         {"--in-flight-account-mib", "MIB", 1 << 20, "bytes of bodies being received for one account",
          fieldOf(&ServerConfig::maxInFlightBytesPerAccount)},
+        {"--in-flight-anonymous-mib", "MIB", 1 << 20, "bytes of bodies being received not from signed-in users",
+         fieldOf(&ServerConfig::maxAnonymousInFlightBytes)},
         {"--listen-account-kib", "KIB", 1024, "query text the listen sockets of one account hold together",
          fieldOf(&ServerConfig::maxListenQueryBytesPerAccount)},
         {"--results-socket-mib", "MIB", 1 << 20, "query results one listen socket holds",
@@ -104,6 +106,8 @@ const std::vector<BoundOption>& boundOptions() {
          fieldOf(&ServerConfig::maxListenResultBytesPerAddress)},
         {"--results-total-mib", "MIB", 1 << 20, "documents all live query results hold, each once",
          fieldOf(&ServerConfig::maxListenResultBytes)},
+        {"--results-reserve-mib", "MIB", 1 << 20, "query results one account holds however full the service is",
+         fieldOf(&ServerConfig::listenResultReservePerAccount)},
         {"--listen-shapes", "N", 1, "query shapes one account listens to on one collection",
          fieldOf(&ServerConfig::maxListenShapesPerAccountCollection)},
     };
