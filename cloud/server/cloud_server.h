@@ -127,10 +127,10 @@ struct ServerConfig {
     std::size_t maxMissingIndexShapes = 256;
     // What each tenant stores, documents and files together: a dealership (documents under
     // dealerships/{id} or naming it in "dealershipId", files under dealerships/{id}/), else the
-    // account that wrote them. A client's commit or upload that takes its tenant past the
-    // allowance, or that stores more while the data folder's disk has less than minFreeDiskBytes
-    // free, is refused (resource-exhausted); deletes always pass and the server's own duties are
-    // not held to it. A busy service department (40 orders a day, 8 photos of 400 KB each) stores
+    // account that wrote them; a document counts with its index rows (store::storedSize). A
+    // client's commit or upload that takes its tenant past the allowance, or any client write but a
+    // delete while the data folder's disk has less than minFreeDiskBytes free, is refused
+    // (resource-exhausted); deletes always pass and the server's own duties are not held to it. A busy service department (40 orders a day, 8 photos of 400 KB each) stores
     // about 40 GiB a year, nearly all of it photos; customers store a few MiB in years.
     std::int64_t storedBytesPerDealership = std::int64_t(256) << 30;
     std::int64_t storedBytesPerAccount = std::int64_t(1) << 30;
@@ -138,6 +138,9 @@ struct ServerConfig {
     std::function<std::int64_t()> freeDiskBytes;
     // How long one reading of the free disk space serves commits and uploads.
     std::int64_t freeDiskReadingMicros = 1'000'000;
+    // The store's write-ahead log is checkpointed whole at 40 MiB and starts over; once no commit
+    // came for this long, it is copied into the file and truncated to nothing.
+    std::int64_t storeLogIdleMicros = 30'000'000;
     // Bodies being received. Each request body and WebSocket message must arrive at
     // bodyMinBytesPerSecond on average, counted from its start after a grace of bodyGraceSeconds,
     // or its connection closes (a stalled body holds nothing past the grace). 16 KiB/s is a poor

@@ -146,14 +146,15 @@ public:
     static constexpr std::int64_t kAccountBytes = 10'000;
     static constexpr std::int64_t kFloorBytes = 1'000'000;
 
-    OpenService()
-        : cloud(server::AuthLimits{}, QString(), false, &addRules, [disk = freeDisk](server::ServerConfig& config) {
-              config.storedBytesPerDealership = kDealershipBytes;
-              config.storedBytesPerAccount = kAccountBytes;
-              config.minFreeDiskBytes = kFloorBytes;
-              config.freeDiskBytes = [disk] { return disk->load(); };
-              config.freeDiskReadingMicros = 0;
-          }) {}
+    explicit OpenService(std::int64_t dealershipBytes = kDealershipBytes)
+        : cloud(server::AuthLimits{}, QString(), false, &addRules,
+                [disk = freeDisk, dealershipBytes](server::ServerConfig& config) {
+                    config.storedBytesPerDealership = dealershipBytes;
+                    config.storedBytesPerAccount = kAccountBytes;
+                    config.minFreeDiskBytes = kFloorBytes;
+                    config.freeDiskBytes = [disk] { return disk->load(); };
+                    config.freeDiskReadingMicros = 0;
+                }) {}
 
     std::shared_ptr<std::atomic<std::int64_t>> freeDisk =
         std::make_shared<std::atomic<std::int64_t>>(std::int64_t(1) << 40);
@@ -523,7 +524,7 @@ private slots:
         // The server's writes are not held to it; past it, a shrinking write and a delete pass.
         s.cloud.commitAsServer({writeOf("dealerships/d1/notes/server", {{"text", std::string(30'000, 's')}})});
         QCOMPARE(s.write(s.ana, "dealerships/d1/notes/a", 1'000), QStringLiteral("ok"));
-        QVERIFY(dealershipFull(s.write(s.ana, "dealerships/d1/notes/a", 2'000)));
+        QVERIFY(dealershipFull(s.write(s.ana, "dealerships/d1/notes/a", 4'000)));
         QCOMPARE(s.remove(s.bob, "dealerships/d1/notes/server"), QStringLiteral("ok"));
         QCOMPARE(s.write(s.ana, "dealerships/d1/notes/b", 5'000), QStringLiteral("ok"));
 
@@ -535,19 +536,21 @@ private slots:
         QCOMPARE(s.write(s.ana, "notes/more", 6'000), QStringLiteral("ok"));
     }
 
-    // Below the disk's floor of free space, commits and uploads that store more are refused
-    // naming the floor; deletes and the server's duties go on, and writes resume once space is back.
+    // Below the disk's floor of free space, commits and uploads are refused naming the floor,
+    // rewrites that keep or shrink a document too (each adds to the store's log); deletes and the
+    // server's duties go on, and writes resume once space is back.
     void theDiskFloorHoldsBackWritesThatStoreMore() {
         OpenService s;
         QCOMPARE(s.write(s.ana, "notes/a", 1'000), QStringLiteral("ok"));
-        s.freeDisk->store(OpenService::kFloorBytes + 500);
+        s.freeDisk->store(OpenService::kFloorBytes + 100);
         const auto short_ = [](const QString& outcome) {
             return refusedNaming(outcome, "RESOURCE_EXHAUSTED", OpenService::kFloorBytes);
         };
         QVERIFY(short_(s.write(s.bob, "notes/b", 1'000)));
         QVERIFY(short_(s.write(s.ana, "dealerships/d1/notes/a", 1'000)));
         QVERIFY(s.upload(s.ana, "dealerships/d1/files/a.jpg", 1'000).startsWith("RESOURCE_EXHAUSTED"));
-        QCOMPARE(s.write(s.ana, "notes/a", 100), QStringLiteral("ok"));
+        QVERIFY(short_(s.write(s.ana, "notes/a", 1'000)));
+        QVERIFY(short_(s.write(s.ana, "notes/a", 100)));
         QCOMPARE(s.remove(s.ana, "notes/a"), QStringLiteral("ok"));
         s.cloud.commitAsServer({writeOf("notes/server", {{"text", "duty"}})});
         QVERIFY(s.cloud.stored("notes/server"));
@@ -557,7 +560,7 @@ private slots:
 
     // Maps and lists hold a bounded number of entries; at the bound a write passes.
     void entriesOfMapsAndListsAreBounded() {
-        OpenService s;
+        OpenService s(std::int64_t(1) << 30);  // a list of 1,000 values takes 1,000 index rows
         const auto listOf = [](std::size_t n) {
             Array items;
             for (std::size_t i = 0; i < n; ++i) items.push_back(Value(std::int64_t(i)));

@@ -4,6 +4,7 @@
 
 #include "backend/app_indexes.h"
 #include "cloud_server.h"
+#include "velmorant/store/index_entries.h"
 #include "velmorant/store/index_key.h"
 #include "velmorant/store/index_plan.h"
 #include "velmorant/store/tenant.h"
@@ -12,6 +13,7 @@
 
 #include "store_fixture.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -333,6 +335,31 @@ private slots:
         QCOMPARE(ids(s.store->runQuery(on("items", {where("n", F::equal, 1.5)}))), QStringList{"a"});
         QCOMPARE(s.entryRows(), std::int64_t{1});
     }
+    // A document of many small nested values takes many times its own size in index rows: they
+    // count toward its tenant, so what a tenant is counted follows what the store grows by.
+    void indexRowsCountTowardTheTenant() {
+        EngineStore s;
+        s.set("serviceOrders/first", {{"dealershipId", "d1"}});
+        const std::int64_t countedBefore = s.engine->tenantBytes(dealershipTenant("d1"));
+        s.store.reset();  // the last connection folds the log into the file
+        const qint64 fileBefore = QFileInfo(QString::fromStdString(s.file())).size();
+        s.open();
+        for (int order = 0; order < 4; ++order) {
+            Map estimate;
+            for (int line = 0; line < 1000; ++line) {
+                Map numbers;
+                for (int n = 0; n < 30; ++n) numbers["n" + std::to_string(n)] = Value{std::int64_t(order + line + n)};
+                estimate["line" + std::to_string(line)] = Value{std::move(numbers)};
+            }
+            s.set("serviceOrders/o" + std::to_string(order), {{"dealershipId", "d1"}, {"estimate", estimate}});
+        }
+        const std::int64_t counted = s.engine->tenantBytes(dealershipTenant("d1")) - countedBefore;
+        s.store.reset();
+        const qint64 grown = QFileInfo(QString::fromStdString(s.file())).size() - fileBefore;
+        QVERIFY2(counted * 2 >= grown && grown * 2 >= counted,
+                 qPrintable(QString("counted %1 bytes, the file grew %2").arg(counted).arg(grown)));
+    }
+
     // A store written before long values went unindexed and before tenants were counted: opened,
     // it drops the long values' rows (stored queries again agree with the in-memory meaning) and
     // counts each document toward its dealership.
@@ -341,7 +368,7 @@ private slots:
         const std::string longText(maxIndexKeyBytes, 'x');
         const Map fields{{"dealershipId", "d1"}, {"note", longText}, {"tags", Array{longText}}};
         s.set("items/a", fields);
-        const auto bytes = static_cast<std::int64_t>(documentSize(docPath("items/a"), fields));
+        const auto bytes = static_cast<std::int64_t>(storedSize(docPath("items/a"), fields));
         QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
         s.rewriteStored("INSERT INTO field_index (parent, field, key, path) VALUES ('items', 'note', ?, 'items/a')",
                         indexKey(Value(longText)));
@@ -349,7 +376,7 @@ private slots:
                         indexKey(Value(longText)));
         s.rewriteStored("UPDATE documents SET tenant = '', bytes = 0 WHERE ?1 = ?1", "");
         s.rewriteStored("DELETE FROM tenant_bytes WHERE ?1 = ?1", "");
-        s.rewriteStored("DELETE FROM store_meta WHERE name IN ('indexKeyBound', 'tenantBytes') AND ?1 = ?1", "");
+        s.rewriteStored("DELETE FROM store_meta WHERE name IN ('indexKeyBound', 'tenantStoredBytes') AND ?1 = ?1", "");
         for (const Query& query :
              {on("items", {where("note", F::equal, Value(longText))}), on("items", {}, {desc("note")}),
               on("items", {where("tags", F::arrayContains, Value(longText))})}) {

@@ -1,8 +1,10 @@
 #include "documents/tenant_usage.h"
 
+#include <velmorant/store/index_entries.h>
 #include <velmorant/store/store_error.h>
 #include <velmorant/store/tenant.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace velmorant::server {
@@ -55,17 +57,19 @@ std::int64_t TenantUsage::storedBytes(const std::string& tenant) {
     return bytes;
 }
 
-void TenantUsage::checkGrowth(const std::string& tenant, std::int64_t addedBytes) {
-    if (addedBytes <= 0 || tenant.empty()) return;
+void TenantUsage::checkGrowth(const std::string& tenant, std::int64_t addedBytes, std::int64_t writtenBytes) {
     const bool dealership = isDealership(tenant);
     const std::int64_t allowance = dealership ? limits_.bytesPerDealership : limits_.bytesPerAccount;
-    if (saturatingSum(storedBytes(tenant), addedBytes) > allowance) {
+    const bool grows = addedBytes > 0 && !tenant.empty();
+    if (grows && saturatingSum(storedBytes(tenant), addedBytes) > allowance) {
         store::refuseWrite(store::ErrorCode::resourceExhausted,
                            std::string(dealership ? "A dealership" : "An account with no dealership") +
                                " stores at most " + std::to_string(allowance) +
                                " bytes of documents and files; delete some to store more.");
     }
-    if (freeDiskBytes() - addedBytes < limits_.minFreeDiskBytes) {
+    // Every write is held to the floor: one that keeps or shrinks its tenant still writes its
+    // document to the store's log and pages.
+    if (freeDiskBytes() - std::max({addedBytes, writtenBytes, std::int64_t(0)}) < limits_.minFreeDiskBytes) {
         store::refuseWrite(
             store::ErrorCode::resourceExhausted,
             "The service keeps " + std::to_string(limits_.minFreeDiskBytes) +
@@ -86,15 +90,16 @@ void TenantUsage::fileStored(const std::string& storagePath, std::int64_t addedB
 }
 
 void CommitGrowth::add(const std::optional<store::Document>& before, const std::optional<store::Document>& after) {
-    const auto countOf = [&](const store::Document& document, int sign) -> std::string {
+    const auto countOf = [&](const store::Document& document, int sign) {
         std::string tenant = store::tenantOf(document.path, document.fields, writer_, {});
-        added_[tenant] += sign * static_cast<std::int64_t>(store::documentSize(document.path, document.fields));
-        return tenant;
+        const auto bytes = static_cast<std::int64_t>(store::storedSize(document.path, document.fields));
+        added_[tenant] += sign * bytes;
+        return std::pair(tenant, bytes);
     };
     if (before) countOf(*before, -1);
     if (after) {
-        const std::string tenant = countOf(*after, 1);
-        usage_.checkGrowth(tenant, added_[tenant]);
+        const auto [tenant, written] = countOf(*after, 1);
+        usage_.checkGrowth(tenant, added_[tenant], written);
     }
 }
 

@@ -34,8 +34,10 @@ public:
     TenantUsage(store::StorageEngine& documents, StoredBytesLimits limits, FreeDisk freeDisk, FileBytes fileBytes);
 
     // Throws resource-exhausted, naming the limit, when `addedBytes` more (> 0) would take the
-    // tenant past its allowance or the disk below its floor. No tenant ("") has no allowance.
-    void checkGrowth(const std::string& tenant, std::int64_t addedBytes);
+    // tenant past its allowance, or when the write would take the disk below its floor: a write of
+    // `writtenBytes` (a rewrite that keeps or shrinks its tenant too) is held to it whatever it
+    // adds. No tenant ("") has no allowance.
+    void checkGrowth(const std::string& tenant, std::int64_t addedBytes, std::int64_t writtenBytes = 0);
     // Documents and files together.
     std::int64_t storedBytes(const std::string& tenant);
 
@@ -63,8 +65,8 @@ private:
 };
 
 // What one commit adds to each tenant, told write by write by the commit's check: a write that
-// leaves a tenant with more than before the commit is refused past its allowance or the disk's
-// floor. A commit that only shrinks what tenants store always passes.
+// leaves a tenant with more than before the commit is refused past its allowance; every write but
+// a delete is refused below the disk's floor. A commit that only deletes always passes.
 class CommitGrowth {
 public:
     CommitGrowth(TenantUsage& usage, std::string writer) : usage_(usage), writer_(std::move(writer)) {}

@@ -58,7 +58,7 @@ public:
     virtual std::unique_ptr<WriteTransaction> beginWrite() = 0;
     // The time of the newest commit, so commit times keep rising across restarts.
     virtual Timestamp lastCommitTime() = 0;
-    // The stored bytes (documentSize) of the documents a tenant holds (tenant.h), kept by every
+    // The stored bytes (storedSize: index rows too) of the documents a tenant holds (tenant.h), kept by every
     // write transaction together with the documents.
     virtual std::int64_t tenantBytes(const std::string& tenant) = 0;
     // The account the following write transactions write for (tenantOf); empty: the server's own.
