@@ -644,7 +644,13 @@ int SqliteEngine::afterCommit(void* engine, sqlite3*, const char*, int logFrames
     self.logFrames_ = logFrames;
     // Copies the log's pages into the file and syncs both, inside the commit that crosses the
     // threshold; the next commit starts the log over from its beginning.
-    if (logFrames >= checkpointFrames) self.checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+    if (logFrames < checkpointFrames) return SQLITE_OK;
+    try {
+        self.checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+    } catch (...) {
+        // Only telling of a partial checkpoint can throw (out of memory), and nothing may leave
+        // SQLite's hook: the commit is durable, and the next commit past the threshold tries again.
+    }
     return SQLITE_OK;
 }
 
