@@ -62,7 +62,8 @@ private:
 void rewrite(StoreFixture& fixture, int times) {
     for (int i = 0; i < times; ++i) {
         fixture.now.micros += 1000;
-        fixture.store().commit({{Write::set(item, {{"quantity", Value{std::int64_t(i)}}, {"dealershipId", "d1"}})}, {}});
+        fixture.store().commit(
+            {{Write::set(item, {{"quantity", Value{std::int64_t(i)}}, {"dealershipId", "d1"}})}, {}});
         QCOMPARE(fixture.store().get(item)->fields.at("quantity").asInteger(), std::int64_t(i));
         fixture.store().engine().tenantBytes("dealership:d1");
         fixture.store().engine().lastCommitTime();
