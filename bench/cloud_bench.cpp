@@ -5,6 +5,7 @@
 #include "bench_stats.h"
 #include "bench_event_loop.h"
 #include "backend/app_indexes.h"
+#include "backend/dealership_tenant.h"
 #include "backend/staff_access.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
@@ -314,7 +315,7 @@ void logUnderRewrites(const std::filesystem::path& folder) {
     std::int64_t counted = 0;
     std::uintmax_t before = 0;
     {
-        DocumentStore store(std::make_unique<SqliteEngine>(ordersFile.string()));
+        DocumentStore store(std::make_unique<SqliteEngine>(ordersFile.string(), server::dealershipTenants()));
         store.engine().useIndexes(server::appIndexes());
         before = fileBytes(ordersFile) + fileBytes(ordersFile.string() + "-wal");
         for (int order = 0; order < 20; ++order) {
@@ -328,7 +329,7 @@ void logUnderRewrites(const std::filesystem::path& folder) {
                                       {{"dealershipId", "d1"}, {"status", "abierta"}, {"estimate", estimate}})},
                           {}});
         }
-        counted = store.engine().tenantBytes("dealership:d1");
+        counted = store.engine().tenantBytes(server::dealershipTenant("d1").key);
     }
     const std::uintmax_t grown = fileBytes(ordersFile) - before;
     std::printf("wal: 20 orders of 1,000 maps of 30 integers: %.1f MiB counted, the store grew %.1f MiB: %.2fx\n",

@@ -207,7 +207,8 @@ void CloudServer::openDataFolder(Runtime& r) {
         };
     try {
         r.db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
-        auto engine = std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string());
+        auto engine =
+            std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string(), tenants_);
         r.storeLog =
             std::make_unique<StoreLogKeeper>(r.io, *engine, std::chrono::microseconds(config_.storeLogIdleMicros));
         // Duty entries are read by path only.

@@ -13,6 +13,7 @@
 
 #include <velmorant/records/upload.h>
 #include <velmorant/store/access_rules.h>
+#include <velmorant/store/tenant.h>
 #include "velmorant/store/document_store.h"
 #include "velmorant/store/index_definition.h"
 #include "velmorant/store/scheduled_jobs.h"
@@ -205,6 +206,10 @@ public:
     store::AccessRules& accessRules() { return accessRules_; }
     // Who may upload and read files, by path; empty at first, like accessRules().
     StorageRules& storageRules() { return storageRules_; }
+    // Which tenant a document or stored file belongs to (store/tenant.h): the store counts each
+    // tenant's bytes from when it opens. None given: each document counts toward the account that
+    // writes it, no file toward anyone.
+    void setTenantOf(store::TenantOf tenants) { tenants_ = std::move(tenants); }
     // The stored files, for rules that check a download address: valid for the server's life, used
     // on the I/O thread while it runs (rules run there).
     StoredFileReader& storedFiles() { return storedFiles_; }
@@ -318,6 +323,7 @@ private:
     FunctionRegistry functions_;
     store::AccessRules accessRules_;
     StorageRules storageRules_;
+    store::TenantOf tenants_;
     RunningFiles storedFiles_;
     std::map<std::string, WebSocketRoute> webSockets_;
     std::shared_ptr<UserRecords> userRecords_;

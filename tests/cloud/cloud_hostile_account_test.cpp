@@ -1,6 +1,7 @@
 // The running service with the app's backend against what one hostile account tries (sign-up is
 // free, and any account can make a dealership of its own): each try is refused with the limit it
 // reached, while the honest use beside it goes on.
+#include "backend/dealership_tenant.h"
 #include "cloud/cloud_test_server.h"
 #include "cloud/raw_listen_socket.h"
 #include "documents/store_service.h"
@@ -163,6 +164,7 @@ public:
     Account bob = signUp("bob@example.com");
 
     static void addRules(server::CloudServer& server) {
+        server.setTenantOf(server::dealershipTenants());
         const auto signedIn = [](const auto& request) { return request.auth.has_value(); };
         for (const char* pattern : {"dealerships/{d}/notes/{id}", "notes/{id}"})
             server.accessRules().add({pattern, signedIn, signedIn, signedIn});

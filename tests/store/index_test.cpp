@@ -3,11 +3,11 @@
 // documents are stored in (rows written as JSON text by earlier versions still read).
 
 #include "backend/app_indexes.h"
+#include "backend/dealership_tenant.h"
 #include "cloud_server.h"
 #include "velmorant/store/index_entries.h"
 #include "velmorant/store/index_key.h"
 #include "velmorant/store/index_plan.h"
-#include "velmorant/store/tenant.h"
 #include "velmorant/store/store_json.h"
 #include "velmorant/store/value_json.h"
 
@@ -50,7 +50,7 @@ struct EngineStore {
     EngineStore() { open(); }
     void open() {
         store.reset();
-        auto owned = std::make_unique<SqliteEngine>(file());
+        auto owned = std::make_unique<SqliteEngine>(file(), velmorant::server::dealershipTenants());
         engine = owned.get();
         engine->reportMissingIndexes(
             [this](const Query&, const IndexDefinition& needed) { missing.push_back(describeIndex(needed)); });
@@ -340,7 +340,7 @@ private slots:
     void indexRowsCountTowardTheTenant() {
         EngineStore s;
         s.set("serviceOrders/first", {{"dealershipId", "d1"}});
-        const std::int64_t countedBefore = s.engine->tenantBytes(dealershipTenant("d1"));
+        const std::int64_t countedBefore = s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key);
         s.store.reset();  // the last connection folds the log into the file
         const qint64 fileBefore = QFileInfo(QString::fromStdString(s.file())).size();
         s.open();
@@ -353,7 +353,8 @@ private slots:
             }
             s.set("serviceOrders/o" + std::to_string(order), {{"dealershipId", "d1"}, {"estimate", estimate}});
         }
-        const std::int64_t counted = s.engine->tenantBytes(dealershipTenant("d1")) - countedBefore;
+        const std::int64_t counted =
+            s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key) - countedBefore;
         s.store.reset();
         const qint64 grown = QFileInfo(QString::fromStdString(s.file())).size() - fileBefore;
         QVERIFY2(counted * 2 >= grown && grown * 2 >= counted,
@@ -369,7 +370,7 @@ private slots:
         const Map fields{{"dealershipId", "d1"}, {"note", longText}, {"tags", Array{longText}}};
         s.set("items/a", fields);
         const auto bytes = static_cast<std::int64_t>(storedSize(docPath("items/a"), fields));
-        QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
+        QCOMPARE(s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key), bytes);
         s.rewriteStored("INSERT INTO field_index (parent, field, key, path) VALUES ('items', 'note', ?, 'items/a')",
                         indexKey(Value(longText)));
         s.rewriteStored("INSERT INTO array_index (parent, field, key, path) VALUES ('items', 'tags', ?, 'items/a')",
@@ -382,7 +383,7 @@ private slots:
               on("items", {where("tags", F::arrayContains, Value(longText))})}) {
             QVERIFY2(ids(s.store->runQuery(query)).isEmpty(), queryToJson(query).dump().c_str());
         }
-        QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
+        QCOMPARE(s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key), bytes);
     }
 
     void damagedStoredFieldsFailAsDataLoss() {

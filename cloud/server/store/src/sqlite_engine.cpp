@@ -197,7 +197,8 @@ public:
         }
         const IndexRows before = stored ? rowsOf(*stored) : IndexRows{};
         const IndexRows after = rowsOf(document);
-        const std::string tenant = tenantOf(document.path, document.fields, engine_.writingAccount_, storedTenant);
+        const std::string tenant =
+            engine_.tenants_.keyOf(document.path, document.fields, engine_.writingAccount_, storedTenant);
         const auto bytes = static_cast<std::int64_t>(documentSize(document.path, document.fields) +
                                                      indexRowBytes(document.path, after.values, after.elements));
 
@@ -305,8 +306,9 @@ private:
     SqliteEngine& engine_;
 };
 
-SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit, std::int64_t pageCacheKiB)
-    : plannerSampleLimit_(plannerSampleLimit) {
+SqliteEngine::SqliteEngine(const std::string& file, TenantOf tenants, std::int64_t plannerSampleLimit,
+                           std::int64_t pageCacheKiB)
+    : tenants_(std::move(tenants)), plannerSampleLimit_(plannerSampleLimit) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -601,7 +603,7 @@ void SqliteEngine::keepTenantBytes() {
         }
     }
     {
-        // Stores written before tenants were kept: each document counts toward its dealership;
+        // Stores written before tenants were kept: each document counts toward the tenant it names;
         // who wrote the others is not known, so they count toward no one.
         SqlStatement all(db_, "SELECT path, fields FROM documents");
         SqlStatement set(db_, "UPDATE documents SET tenant = ?, bytes = ? WHERE path = ?");
@@ -609,7 +611,7 @@ void SqliteEngine::keepTenantBytes() {
             const std::string path = all.text(0);
             const Document document = readDocument(ResourcePath::parseDocument(path), all.view(1), 0, 0);
             set.reset();
-            set.bindAll({tenantOf(document.path, document.fields, {}, {}),
+            set.bindAll({tenants_.keyOf(document.path, document.fields, {}, {}),
                          static_cast<std::int64_t>(storedSize(document.path, document.fields)), path});
             set.run();
         }

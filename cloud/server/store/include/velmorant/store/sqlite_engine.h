@@ -34,7 +34,8 @@ public:
     // up to plannerSampleLimit index entries per filter to find the most selective one. SQLite
     // keeps up to pageCacheKiB of the file's pages in memory (its own default is 2 MiB, which a
     // store of 100,000 documents outgrows: every query then reads pages from the kernel again).
-    explicit SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit = 1000,
+    // `tenants` tells whose allowance each document counts toward (tenant.h).
+    explicit SqliteEngine(const std::string& file, TenantOf tenants = {}, std::int64_t plannerSampleLimit = 1000,
                           std::int64_t pageCacheKiB = 64 * 1024);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
@@ -52,6 +53,7 @@ public:
     }
     std::int64_t tenantBytes(const std::string& tenant) override;
     void setWritingAccount(std::string uid) override { writingAccount_ = std::move(uid); }
+    const TenantOf& tenants() const override { return tenants_; }
 
     // Collections (full paths) whose documents get no single-field index rows: the server's own
     // bookkeeping, written and deleted with every commit yet never looked up by field. Queries
@@ -111,6 +113,7 @@ private:
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
     std::unordered_map<std::string, std::vector<std::unique_ptr<SqlStatement>>> idle_;
+    TenantOf tenants_;
     std::int64_t plannerSampleLimit_;
     bool writing_ = false;
     std::vector<PreparedIndex> indexes_;

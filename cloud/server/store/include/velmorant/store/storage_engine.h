@@ -3,6 +3,7 @@
 #include "velmorant/store/index_definition.h"
 #include "velmorant/store/query.h"
 #include "velmorant/store/resource_path.h"
+#include "velmorant/store/tenant.h"
 
 #include <functional>
 #include <cstdint>
@@ -61,8 +62,10 @@ public:
     // The stored bytes (storedSize: index rows too) of the documents a tenant holds (tenant.h), kept by every
     // write transaction together with the documents.
     virtual std::int64_t tenantBytes(const std::string& tenant) = 0;
-    // The account the following write transactions write for (tenantOf); empty: the server's own.
+    // The account the following write transactions write for (TenantOf); empty: the server's own.
     virtual void setWritingAccount(std::string uid) = 0;
+    // Which tenant a document or stored file belongs to, as given when the engine opened.
+    virtual const TenantOf& tenants() const = 0;
 };
 
 }  // namespace velmorant::store
