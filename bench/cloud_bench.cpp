@@ -7,6 +7,7 @@
 #include "bench_event_loop.h"
 #include "cloud/raw_listen_socket.h"
 #include "backend/app_indexes.h"
+#include "backend/dealership_tenant.h"
 #include "backend/staff_access.h"
 #include "backend/velmorant_backend.h"
 #include "cloud_server.h"
@@ -49,6 +50,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,112 @@ void diskPerByteStored(const std::filesystem::path& folder) {
             "%.1f MB after checkpoint: %.2fx\n",
             orders, stored / 1e6 / orders, textLength, stored / 1e6, onDisk / 1e6, double(onDisk) / double(stored));
     }
+}
+
+std::uintmax_t fileBytes(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(file, error);
+    return error ? 0 : bytes;
+}
+
+// PRAGMA wal_checkpoint from a second connection, as an operator's shell runs it: the frames the
+// log holds and how many of them the file has afterwards.
+std::pair<int, int> outsideCheckpoint(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int log = -1;
+    int copied = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        // A connection knows the file is in WAL mode once it has read it.
+        sqlite3_exec(db, "SELECT count(*) FROM documents", nullptr, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    }
+    sqlite3_close(db);
+    return {log, copied};
+}
+
+// The store's write-ahead log under endless rewrites: a service with the app's backend, server
+// commits on its I/O thread each followed by a read of what they wrote (as a listener and the next
+// commit's check read it). One account rewriting one line item for 10 s, then 20 accounts (one
+// thread each) writing 1,000 commits each; the largest -wal file seen (sampled every 10 ms) and a
+// checkpoint from outside at the end. Then 20 orders whose estimate holds 1,000 maps of 30 small
+// integers: what their dealership is counted against what the store file grew by.
+void logUnderRewrites(const std::filesystem::path& folder) {
+    server::setLogSink([](const std::string&) {});
+    server::ServerConfig config;
+    config.dataFolder = folder / "wal";
+    const std::filesystem::path storeFile = config.dataFolder / "velmorant-store.sqlite3";
+    server::CloudServer cloud(config);
+    server::installVelmorantBackend(cloud);
+    cloud.start();
+    const auto rewrite = [&](const ResourcePath& path, std::int64_t quantity, const std::string& writer) {
+        cloud.onIoThread([&] {
+            cloud.documents().commitAsServer(
+                {{Write::set(path, {{"dealershipId", "d1"}, {"quantity", Value{quantity}}})}, {}, {}, writer});
+            return cloud.documents().store().get(path);
+        });
+    };
+    std::atomic<bool> sampling{true};
+    std::atomic<std::uintmax_t> largest{0};
+    std::thread sampler([&] {
+        while (sampling) {
+            largest = std::max<std::uintmax_t>(largest, fileBytes(storeFile.string() + "-wal"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto report = [&](const char* what, long commits, double seconds) {
+        const auto [log, copied] = outsideCheckpoint(storeFile);
+        std::printf(
+            "wal: %s: %ld commits in %.1f s (%.0f a second), log at most %.1f MiB; a checkpoint from outside "
+            "copied %d of %d frames\n",
+            what, commits, seconds, commits / seconds, largest / 1048576.0, copied, log);
+        largest = 0;
+    };
+
+    const ResourcePath item = ResourcePath::parse("benchOrders/o1/items/i1");
+    long commits = 0;
+    const auto start = BenchClock::now();
+    while (millisecondsSince(start) < 10'000) rewrite(item, commits++, "u1");
+    report("one account rewriting one item for 10 s", commits, millisecondsSince(start) / 1000.0);
+
+    constexpr int accounts = 20;
+    constexpr int commitsEach = 1000;
+    const auto manyStart = BenchClock::now();
+    std::vector<std::thread> writers;
+    for (int a = 0; a < accounts; ++a) {
+        writers.emplace_back([&, a] {
+            const ResourcePath path = ResourcePath::parse("benchOrders/o" + std::to_string(a) + "/items/i1");
+            for (int i = 0; i < commitsEach; ++i) rewrite(path, i, "a" + std::to_string(a));
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    report("20 accounts writing 1,000 commits each", accounts * commitsEach, millisecondsSince(manyStart) / 1000.0);
+    sampling = false;
+    sampler.join();
+    cloud.stop();
+
+    const std::filesystem::path ordersFile = folder / "wal-orders.db";
+    std::int64_t counted = 0;
+    std::uintmax_t before = 0;
+    {
+        DocumentStore store(std::make_unique<SqliteEngine>(ordersFile.string(), server::dealershipTenants()));
+        store.engine().useIndexes(server::appIndexes());
+        before = fileBytes(ordersFile) + fileBytes(ordersFile.string() + "-wal");
+        for (int order = 0; order < 20; ++order) {
+            Map estimate;
+            for (int line = 0; line < 1000; ++line) {
+                Map numbers;
+                for (int n = 0; n < 30; ++n) numbers["n" + std::to_string(n)] = Value{std::int64_t(order + line + n)};
+                estimate["line" + std::to_string(line)] = Value{std::move(numbers)};
+            }
+            store.commit({{Write::set(ResourcePath::parse("serviceOrders/e" + std::to_string(order)),
+                                      {{"dealershipId", "d1"}, {"status", "abierta"}, {"estimate", estimate}})},
+                          {}});
+        }
+        counted = store.engine().tenantBytes(server::dealershipTenant("d1").key);
+    }
+    const std::uintmax_t grown = fileBytes(ordersFile) - before;
+    std::printf("wal: 20 orders of 1,000 maps of 30 integers: %.1f MiB counted, the store grew %.1f MiB: %.2fx\n",
+                counted / 1048576.0, grown / 1048576.0, double(grown) / double(counted));
 }
 
 void coldStart(const std::filesystem::path& folder) {
@@ -1713,7 +1821,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "velmorant-cloud-bench";
     // A second argument runs one part only: board, commits, disk, cold, plan, failing, fairness, live, listeners,
-    // shapes, memory, paths, stalled, results, frontdesk, floor, heads or accounts.
+    // shapes, memory, paths, stalled, results, frontdesk, floor, heads, accounts or wal.
     const std::string only = argc > 2 ? argv[2] : "";
     const auto runs = [&](const char* part) { return only.empty() || only == part; };
     std::filesystem::remove_all(folder);
@@ -1736,6 +1844,7 @@ int main(int argc, char** argv) {
     if (runs("floor")) diskFloorUnderAFlood(folder);
     if (runs("heads")) headOnlyConnections(folder);
     if (runs("accounts")) tenAccountsListening(folder);
+    if (runs("wal")) logUnderRewrites(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

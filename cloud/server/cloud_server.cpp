@@ -3,6 +3,7 @@
 #include "auth/auth_failure.h"
 #include "auth/auth_routes.h"
 #include "documents/listen_session.h"
+#include "documents/store_log_keeper.h"
 #include "documents/store_routes.h"
 #include "documents/store_service.h"
 #include "documents/store_user_records.h"
@@ -127,6 +128,7 @@ struct CloudServer::Runtime {
     asio::thread_pool hashPool;
     std::unique_ptr<SqliteDatabase> db;
     std::unique_ptr<StoreService> documents;
+    std::unique_ptr<StoreLogKeeper> storeLog;
     std::shared_ptr<UserRecords> users;
     std::unique_ptr<PasswordHasher> hasher;
     std::unique_ptr<AuthService> auth;
@@ -167,6 +169,7 @@ void CloudServer::start() {
     installRoutes(r);
     startListener(r);
     queueSetAsideDuties(r);
+    r.storeLog->start();
     // Published before anything runs on the I/O thread: duties and handlers reach it through runtime_.
     runtime_ = std::move(runtime);
     runIoThread(r);
@@ -207,7 +210,10 @@ void CloudServer::openDataFolder(Runtime& r) {
         };
     try {
         r.db = std::make_unique<SqliteDatabase>((config_.dataFolder / "velmorant-cloud.sqlite3").string());
-        auto engine = std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string());
+        auto engine =
+            std::make_unique<store::SqliteEngine>((config_.dataFolder / "velmorant-store.sqlite3").string(), tenants_);
+        r.storeLog =
+            std::make_unique<StoreLogKeeper>(r.io, *engine, std::chrono::microseconds(config_.storeLogIdleMicros));
         // Duty entries are read by path only.
         engine->leaveFieldsUnindexed({store::Duties::pendingCollection(), store::Duties::waitingCollection(),
                                       store::Duties::failedCollection()});
@@ -392,6 +398,7 @@ void CloudServer::stop() {
     asio::post(r->io, [r] {
         if (r->listener) r->listener->stop();
         r->dutyRunner->stop();
+        r->storeLog->stop();
     });
     r->hashPool.join();
     r->work.reset();

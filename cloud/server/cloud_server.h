@@ -13,6 +13,7 @@
 
 #include <velmorant/records/upload.h>
 #include <velmorant/store/access_rules.h>
+#include <velmorant/store/tenant.h>
 #include "velmorant/store/document_store.h"
 #include "velmorant/store/index_definition.h"
 #include "velmorant/store/scheduled_jobs.h"
@@ -146,10 +147,10 @@ struct ServerConfig {
     std::size_t maxMissingIndexShapes = 256;
     // What each tenant stores, documents and files together: a dealership (documents under
     // dealerships/{id} or naming it in "dealershipId", files under dealerships/{id}/), else the
-    // account that wrote them. A client's commit or upload that takes its tenant past the
-    // allowance, or that stores more while the data folder's disk has less than minFreeDiskBytes
-    // free, is refused (resource-exhausted); deletes always pass and the server's own duties are
-    // not held to it. A busy service department (40 orders a day, 8 photos of 400 KB each) stores
+    // account that wrote them; a document counts with its index rows (store::storedSize). A
+    // client's commit or upload that takes its tenant past the allowance, or any client write but a
+    // delete while the data folder's disk has less than minFreeDiskBytes free, is refused
+    // (resource-exhausted); deletes always pass and the server's own duties are not held to it. A busy service department (40 orders a day, 8 photos of 400 KB each) stores
     // about 40 GiB a year, nearly all of it photos; customers store a few MiB in years.
     std::int64_t storedBytesPerDealership = std::int64_t(256) << 30;
     std::int64_t storedBytesPerAccount = std::int64_t(1) << 30;
@@ -157,6 +158,9 @@ struct ServerConfig {
     std::function<std::int64_t()> freeDiskBytes;
     // How long one reading of the free disk space serves commits and uploads.
     std::int64_t freeDiskReadingMicros = 1'000'000;
+    // The store's write-ahead log is checkpointed whole at 40 MiB and starts over; once no commit
+    // came for this long, it is copied into the file and truncated to nothing.
+    std::int64_t storeLogIdleMicros = 30'000'000;
     // Bodies being received. Each request body and WebSocket message must arrive at
     // bodyMinBytesPerSecond on average, counted from its start after a grace of bodyGraceSeconds,
     // or its connection closes (a stalled body holds nothing past the grace). 16 KiB/s is a poor
@@ -238,6 +242,10 @@ public:
     store::AccessRules& accessRules() { return accessRules_; }
     // Who may upload and read files, by path; empty at first, like accessRules().
     StorageRules& storageRules() { return storageRules_; }
+    // Which tenant a document or stored file belongs to (store/tenant.h): the store counts each
+    // tenant's bytes from when it opens. None given: each document counts toward the account that
+    // writes it, no file toward anyone.
+    void setTenantOf(store::TenantOf tenants) { tenants_ = std::move(tenants); }
     // The stored files, for rules that check a download address: valid for the server's life, used
     // on the I/O thread while it runs (rules run there).
     StoredFileReader& storedFiles() { return storedFiles_; }
@@ -353,6 +361,7 @@ private:
     FunctionRegistry functions_;
     store::AccessRules accessRules_;
     StorageRules storageRules_;
+    store::TenantOf tenants_;
     RunningFiles storedFiles_;
     std::map<std::string, WebSocketRoute> webSockets_;
     std::shared_ptr<UserRecords> userRecords_;

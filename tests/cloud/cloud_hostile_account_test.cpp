@@ -1,6 +1,7 @@
 // The running service with the app's backend against what one hostile account tries (sign-up is
 // free, and any account can make a dealership of its own): each try is refused with the limit it
 // reached, while the honest use beside it goes on.
+#include "backend/dealership_tenant.h"
 #include "cloud/cloud_test_server.h"
 #include "cloud/raw_listen_socket.h"
 #include "documents/store_service.h"
@@ -153,10 +154,11 @@ public:
     static constexpr std::int64_t kAccountBytes = 10'000;
     static constexpr std::int64_t kFloorBytes = 1'000'000;
 
-    explicit OpenService(std::function<void(server::ServerConfig&)> more = {})
+    explicit OpenService(std::function<void(server::ServerConfig&)> more = {},
+                         std::int64_t dealershipBytes = kDealershipBytes)
         : cloud(server::AuthLimits{}, QString(), false, &addRules,
-                [disk = freeDisk, more = std::move(more)](server::ServerConfig& config) {
-                    config.storedBytesPerDealership = kDealershipBytes;
+                [disk = freeDisk, more = std::move(more), dealershipBytes](server::ServerConfig& config) {
+                    config.storedBytesPerDealership = dealershipBytes;
                     config.storedBytesPerAccount = kAccountBytes;
                     config.minFreeDiskBytes = kFloorBytes;
                     config.freeDiskBytes = [disk] { return disk->load(); };
@@ -171,6 +173,7 @@ public:
     Account bob = signUp("bob@example.com");
 
     static void addRules(server::CloudServer& server) {
+        server.setTenantOf(server::dealershipTenants());
         const auto signedIn = [](const auto& request) { return request.auth.has_value(); };
         for (const char* pattern : {"dealerships/{d}/notes/{id}", "notes/{id}"})
             server.accessRules().add({pattern, signedIn, signedIn, signedIn});
@@ -539,7 +542,7 @@ private slots:
         // The server's writes are not held to it; past it, a shrinking write and a delete pass.
         s.cloud.commitAsServer({writeOf("dealerships/d1/notes/server", {{"text", std::string(30'000, 's')}})});
         QCOMPARE(s.write(s.ana, "dealerships/d1/notes/a", 1'000), QStringLiteral("ok"));
-        QVERIFY(dealershipFull(s.write(s.ana, "dealerships/d1/notes/a", 2'000)));
+        QVERIFY(dealershipFull(s.write(s.ana, "dealerships/d1/notes/a", 4'000)));
         QCOMPARE(s.remove(s.bob, "dealerships/d1/notes/server"), QStringLiteral("ok"));
         QCOMPARE(s.write(s.ana, "dealerships/d1/notes/b", 5'000), QStringLiteral("ok"));
 
@@ -551,12 +554,13 @@ private slots:
         QCOMPARE(s.write(s.ana, "notes/more", 6'000), QStringLiteral("ok"));
     }
 
-    // Below the disk's floor of free space, commits and uploads that store more are refused
-    // naming the floor; deletes and the server's duties go on, and writes resume once space is back.
+    // Below the disk's floor of free space, commits and uploads are refused naming the floor,
+    // rewrites that keep or shrink a document too (each adds to the store's log); deletes and the
+    // server's duties go on, and writes resume once space is back.
     void theDiskFloorHoldsBackWritesThatStoreMore() {
         OpenService s([](server::ServerConfig& config) { config.diskFloorRetryAfterSeconds = 7; });
         QCOMPARE(s.write(s.ana, "notes/a", 1'000), QStringLiteral("ok"));
-        s.freeDisk->store(OpenService::kFloorBytes + 500);
+        s.freeDisk->store(OpenService::kFloorBytes + 100);
         const auto short_ = [](const QString& outcome) {
             return refusedNaming(outcome, "RESOURCE_EXHAUSTED", OpenService::kFloorBytes);
         };
@@ -566,7 +570,8 @@ private slots:
         QCOMPARE(waitOf(held), QStringLiteral("DISK_FLOOR 7"));
         QVERIFY(short_(s.write(s.ana, "dealerships/d1/notes/a", 1'000)));
         QVERIFY(s.upload(s.ana, "dealerships/d1/files/a.jpg", 1'000).startsWith("RESOURCE_EXHAUSTED"));
-        QCOMPARE(s.write(s.ana, "notes/a", 100), QStringLiteral("ok"));
+        QVERIFY(short_(s.write(s.ana, "notes/a", 1'000)));
+        QVERIFY(short_(s.write(s.ana, "notes/a", 100)));
         QCOMPARE(s.remove(s.ana, "notes/a"), QStringLiteral("ok"));
         s.cloud.commitAsServer({writeOf("notes/server", {{"text", "duty"}})});
         QVERIFY(s.cloud.stored("notes/server"));
@@ -616,7 +621,7 @@ private slots:
 
     // Maps and lists hold a bounded number of entries; at the bound a write passes.
     void entriesOfMapsAndListsAreBounded() {
-        OpenService s;
+        OpenService s({}, std::int64_t(1) << 30);  // a list of 1,000 values takes 1,000 index rows
         const auto listOf = [](std::size_t n) {
             Array items;
             for (std::size_t i = 0; i < n; ++i) items.push_back(Value(std::int64_t(i)));

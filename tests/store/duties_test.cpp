@@ -1,3 +1,4 @@
+#include "velmorant/store/index_entries.h"
 #include "velmorant/store/scheduled_jobs.h"
 #include "velmorant/store/duties.h"
 
@@ -51,7 +52,7 @@ void commitAs(DocumentStore& store, const std::string& writerUid, std::vector<Wr
 
 // Records, for every duty run, which document it ran for: "c1/m0", "s1", "s1/p1".
 void recordRuns(Duties& duties, std::vector<std::string>& ran) {
-    for (const char* pattern : {"chats/{top}/messages/{id}", "dealerships/{top}/orders/{id}", "serviceOrders/{top}",
+    for (const char* pattern : {"chats/{top}/messages/{id}", "shops/{top}/orders/{id}", "serviceOrders/{top}",
                                 "serviceOrders/{top}/payments/{id}"}) {
         duties.on(pattern, pattern, {DutyEvent::create, DutyEvent::update}, [&ran](const DutyContext& c) {
             const auto id = c.parameters.find("id");
@@ -399,27 +400,71 @@ private slots:
         QVERIFY(!duties.runNext());
     }
 
-    // Pending entries take turns by group: the written document's dealership (its path, else its
-    // dealershipId field), else the writing account. A document's entries stay in commit order,
-    // in the group of its first pending one, even when another account writes the next.
+    // Pending entries take turns by group: the written document's tenant (here its shop, by path
+    // or shopId field), else the writing account. A document's entries stay in commit order, in
+    // the group of its first pending one, even when another account writes the next.
     void groupsTakeTurnsAndEachDocumentKeepsItsOrder() {
-        StoreFixture fixture;
+        StoreFixture fixture(shopTenants());
         Duties duties(fixture.store());
         std::vector<std::string> ran;
         recordRuns(duties, ran);
         auto& store = fixture.store();
         commitAs(store, "u1", messages("c1", 0, 6));  // a flood from one account
-        commitAs(store, "u2", {Write::set(docPath("dealerships/d2/orders/o1"), {{"status", "open"}})});
-        commitAs(store, "u2", {Write::set(docPath("dealerships/d2/orders/o2"), {{"status", "open"}})});
-        commitAs(store, "u1", {Write::set(docPath("serviceOrders/s1"), {{"dealershipId", "d3"}})});
+        commitAs(store, "u2", {Write::set(docPath("shops/d2/orders/o1"), {{"status", "open"}})});
+        commitAs(store, "u2", {Write::set(docPath("shops/d2/orders/o2"), {{"status", "open"}})});
+        commitAs(store, "u1", {Write::set(docPath("serviceOrders/s1"), {{"shopId", "d3"}})});
         commitAs(store, "u1",
-                 {Write::set(docPath("serviceOrders/s1/payments/p1"), {{"amount", 5}})});  // no dealership: s1's group
+                 {Write::set(docPath("serviceOrders/s1/payments/p1"), {{"amount", 5}})});  // no shop: s1's group
         commitAs(store, "u2", messages("c1", 6, 7));  // u2 in u1's busy chat: after its earlier messages
 
         QCOMPARE(duties.runDue(), std::size_t{11});
         const std::vector<std::string> expected{"c1/m0", "d2/o1", "s1",    "c1/m1", "d2/o2", "s1/p1",
                                                 "c1/m2", "c1/m3", "c1/m4", "c1/m5", "c1/m6"};
         QCOMPARE(ran, expected);
+    }
+
+    // The tenant rule the store opens with decides whose bytes a document counts toward and which
+    // group its duty entries take turns in; with none, everything is the writing account's.
+    void documentsBelongToTheTenantsTheStoreIsGiven_data() {
+        QTest::addColumn<bool>("shops");
+        QTest::newRow("a rule naming shops") << true;
+        QTest::newRow("no rule") << false;
+    }
+    void documentsBelongToTheTenantsTheStoreIsGiven() {
+        QFETCH(bool, shops);
+        StoreFixture fixture(shops ? shopTenants() : TenantOf{});
+        Duties duties(fixture.store());
+        for (const char* pattern : {"shops/{s}/orders/{o}", "orders/{o}", "notes/{n}"})
+            duties.on(pattern, pattern, {DutyEvent::create}, [](const DutyContext&) { return CommitRequest{}; });
+        const std::vector<std::pair<std::string, Map>> written{
+            {"shops/s1/orders/o1", {{"status", "open"}}}, {"orders/o2", {{"shopId", "s2"}}}, {"notes/n1", {{"a", 1}}}};
+        StorageEngine& engine = fixture.store().engine();
+        engine.setWritingAccount("u1");  // as the service does for a client's commit
+        for (const auto& [path, fields] : written) commitAs(fixture.store(), "u1", {Write::set(docPath(path), fields)});
+        engine.setWritingAccount({});
+
+        const auto sizeOf = [&](std::size_t i) {
+            return static_cast<std::int64_t>(storedSize(docPath(written[i].first), written[i].second));
+        };
+        const std::map<std::string, std::string> expectedGroups =
+            shops
+                ? std::map<std::string, std::string>{{"shops/s1/orders/o1", "shops/s1"},
+                                                     {"orders/o2", "shops/s2"},
+                                                     {"notes/n1", "accounts/u1"}}
+                : std::map<std::string, std::string>{
+                      {"shops/s1/orders/o1", "accounts/u1"}, {"orders/o2", "accounts/u1"}, {"notes/n1", "accounts/u1"}};
+        if (shops) {
+            QCOMPARE(engine.tenantBytes("shop:s1"), sizeOf(0));
+            QCOMPARE(engine.tenantBytes("shop:s2"), sizeOf(1));
+            QCOMPARE(engine.tenantBytes("account:u1"), sizeOf(2));
+        } else {
+            QCOMPARE(engine.tenantBytes("shop:s1"), std::int64_t{0});
+            QCOMPARE(engine.tenantBytes("account:u1"), sizeOf(0) + sizeOf(1) + sizeOf(2));
+        }
+        std::map<std::string, std::string> groups;
+        for (const Document& entry : fixture.store().runQuery(Query{Duties::pendingCollection(), {}, {}, {}}))
+            groups[entry.fields.at("path").asString()] = entry.fields.at("group").asString();
+        QCOMPARE(groups, expectedGroups);
     }
 
     // The group is stored with the entry: after a restart the accounts still take turns.

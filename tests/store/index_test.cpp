@@ -3,15 +3,17 @@
 // documents are stored in (rows written as JSON text by earlier versions still read).
 
 #include "backend/app_indexes.h"
+#include "backend/dealership_tenant.h"
 #include "cloud_server.h"
+#include "velmorant/store/index_entries.h"
 #include "velmorant/store/index_key.h"
 #include "velmorant/store/index_plan.h"
-#include "velmorant/store/tenant.h"
 #include "velmorant/store/store_json.h"
 #include "velmorant/store/value_json.h"
 
 #include "store_fixture.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -48,7 +50,7 @@ struct EngineStore {
     EngineStore() { open(); }
     void open() {
         store.reset();
-        auto owned = std::make_unique<SqliteEngine>(file());
+        auto owned = std::make_unique<SqliteEngine>(file(), velmorant::server::dealershipTenants());
         engine = owned.get();
         engine->reportMissingIndexes(
             [this](const Query&, const IndexDefinition& needed) { missing.push_back(describeIndex(needed)); });
@@ -339,6 +341,32 @@ private slots:
         QCOMPARE(ids(s.store->runQuery(on("items", {where("n", F::equal, 1.5)}))), QStringList{"a"});
         QCOMPARE(s.entryRows(), std::int64_t{1});
     }
+    // A document of many small nested values takes many times its own size in index rows: they
+    // count toward its tenant, so what a tenant is counted follows what the store grows by.
+    void indexRowsCountTowardTheTenant() {
+        EngineStore s;
+        s.set("serviceOrders/first", {{"dealershipId", "d1"}});
+        const std::int64_t countedBefore = s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key);
+        s.store.reset();  // the last connection folds the log into the file
+        const qint64 fileBefore = QFileInfo(QString::fromStdString(s.file())).size();
+        s.open();
+        for (int order = 0; order < 4; ++order) {
+            Map estimate;
+            for (int line = 0; line < 1000; ++line) {
+                Map numbers;
+                for (int n = 0; n < 30; ++n) numbers["n" + std::to_string(n)] = Value{std::int64_t(order + line + n)};
+                estimate["line" + std::to_string(line)] = Value{std::move(numbers)};
+            }
+            s.set("serviceOrders/o" + std::to_string(order), {{"dealershipId", "d1"}, {"estimate", estimate}});
+        }
+        const std::int64_t counted =
+            s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key) - countedBefore;
+        s.store.reset();
+        const qint64 grown = QFileInfo(QString::fromStdString(s.file())).size() - fileBefore;
+        QVERIFY2(counted * 2 >= grown && grown * 2 >= counted,
+                 qPrintable(QString("counted %1 bytes, the file grew %2").arg(counted).arg(grown)));
+    }
+
     // A store written before long values went unindexed and before tenants were counted: opened,
     // it drops the long values' rows (stored queries again agree with the in-memory meaning) and
     // counts each document toward its dealership.
@@ -347,21 +375,21 @@ private slots:
         const std::string longText(maxIndexKeyBytes, 'x');
         const Map fields{{"dealershipId", "d1"}, {"note", longText}, {"tags", Array{longText}}};
         s.set("items/a", fields);
-        const auto bytes = static_cast<std::int64_t>(documentSize(docPath("items/a"), fields));
-        QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
+        const auto bytes = static_cast<std::int64_t>(storedSize(docPath("items/a"), fields));
+        QCOMPARE(s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key), bytes);
         s.rewriteStored("INSERT INTO field_index (parent, field, key, path) VALUES ('items', 'note', ?, 'items/a')",
                         indexKey(Value(longText)));
         s.rewriteStored("INSERT INTO array_index (parent, field, key, path) VALUES ('items', 'tags', ?, 'items/a')",
                         indexKey(Value(longText)));
         s.rewriteStored("UPDATE documents SET tenant = '', bytes = 0 WHERE ?1 = ?1", "");
         s.rewriteStored("DELETE FROM tenant_bytes WHERE ?1 = ?1", "");
-        s.rewriteStored("DELETE FROM store_meta WHERE name IN ('indexKeyBound', 'tenantBytes') AND ?1 = ?1", "");
+        s.rewriteStored("DELETE FROM store_meta WHERE name IN ('indexKeyBound', 'tenantStoredBytes') AND ?1 = ?1", "");
         for (const Query& query :
              {on("items", {where("note", F::equal, Value(longText))}), on("items", {}, {desc("note")}),
               on("items", {where("tags", F::arrayContains, Value(longText))})}) {
             QVERIFY2(ids(s.store->runQuery(query)).isEmpty(), queryToJson(query).dump().c_str());
         }
-        QCOMPARE(s.engine->tenantBytes(dealershipTenant("d1")), bytes);
+        QCOMPARE(s.engine->tenantBytes(velmorant::server::dealershipTenant("d1").key), bytes);
     }
 
     void damagedStoredFieldsFailAsDataLoss() {

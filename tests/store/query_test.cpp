@@ -206,7 +206,8 @@ private slots:
     void indexedPlansAgreeWithTheReference() {
         StoreFixture local;
         QTemporaryDir folder;
-        DocumentStore sampling(std::make_unique<SqliteEngine>(folder.filePath("sampling.db").toStdString(), 3));
+        DocumentStore sampling(
+            std::make_unique<SqliteEngine>(folder.filePath("sampling.db").toStdString(), TenantOf{}, 3));
         std::mt19937 random(7);
         const std::vector<Value> pool{Value{}, Value{false}, Value{true}, Value{0}, Value{1}, Value{1.0}, Value{2.5},
                                       Value{-3}, Value{"a"}, Value{"b"}, Value{at(1)}, Value{at(2)},

@@ -4,6 +4,7 @@
 #include "backend/appointments_backend.h"
 #include "backend/chat_backend.h"
 #include "backend/dealerships.h"
+#include "backend/dealership_tenant.h"
 #include "backend/vehicle_backend.h"
 #include "backend/order_backend.h"
 #include "backend/notification_backend.h"
@@ -19,6 +20,7 @@ namespace velmorant::server {
 
 void installVelmorantBackend(CloudServer& server) {
     // Each area of the app adds its functions, rules and duties here, one line each.
+    server.setTenantOf(dealershipTenants());
     server.accessRules().add(userRules());
     installAppStorageRules(server);
     installDealershipFunctions(server);

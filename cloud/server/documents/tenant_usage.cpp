@@ -1,24 +1,15 @@
 #include "documents/tenant_usage.h"
 
+#include <velmorant/store/index_entries.h>
 #include <velmorant/store/store_error.h>
 #include <velmorant/store/tenant.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace velmorant::server {
 
 namespace {
-
-bool isDealership(const std::string& tenant) { return tenant.rfind(store::dealershipTenant({}), 0) == 0; }
-
-// The dealership a storage path ("dealerships/{id}/...") belongs to; none for any other path.
-std::optional<std::string> dealershipOfFile(const std::string& storagePath) {
-    const std::string folder = "dealerships/";
-    if (storagePath.rfind(folder, 0) != 0) return std::nullopt;
-    const auto end = storagePath.find('/', folder.size());
-    if (end == std::string::npos || end == folder.size()) return std::nullopt;
-    return storagePath.substr(folder.size(), end - folder.size());
-}
 
 std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
@@ -40,33 +31,34 @@ std::int64_t TenantUsage::freeDiskBytes() {
     return *freeDiskReading_;
 }
 
-std::int64_t& TenantUsage::fileBytesOf(const std::string& tenant, const std::string& prefix) {
-    auto found = fileBytesByTenant_.find(tenant);
-    if (found == fileBytesByTenant_.end()) found = fileBytesByTenant_.emplace(tenant, fileBytes_(prefix)).first;
-    return found->second;
-}
-
-std::int64_t TenantUsage::storedBytes(const std::string& tenant) {
-    std::int64_t bytes = documents_.tenantBytes(tenant);
-    if (isDealership(tenant)) {
-        const std::string id = tenant.substr(store::dealershipTenant({}).size());
-        bytes = saturatingSum(bytes, fileBytesOf(tenant, "dealerships/" + id + "/"));
-    }
+std::int64_t TenantUsage::storedBytes(const store::Tenant& tenant) {
+    std::int64_t bytes = documents_.tenantBytes(tenant.key);
+    if (!tenant.fileFolder.empty()) bytes = saturatingSum(bytes, fileBytesOf(tenant));
     return bytes;
 }
 
-void TenantUsage::checkGrowth(const std::string& tenant, std::int64_t addedBytes) {
-    if (addedBytes <= 0 || tenant.empty()) return;
-    const bool dealership = isDealership(tenant);
-    const std::int64_t allowance = dealership ? limits_.bytesPerDealership : limits_.bytesPerAccount;
-    if (saturatingSum(storedBytes(tenant), addedBytes) > allowance) {
-        store::refuseWrite(store::ErrorCode::resourceExhausted,
-                           std::string(dealership ? "A dealership" : "An account with no dealership") +
-                               " stores at most " + std::to_string(allowance) +
-                               " bytes of documents and files; delete some to store more.");
+std::int64_t& TenantUsage::fileBytesOf(const store::Tenant& tenant) {
+    auto found = fileBytesByTenant_.find(tenant.key);
+    if (found == fileBytesByTenant_.end())
+        found = fileBytesByTenant_.emplace(tenant.key, fileBytes_(tenant.fileFolder)).first;
+    return found->second;
+}
+
+void TenantUsage::checkGrowth(const std::optional<store::Tenant>& tenant, std::int64_t addedBytes,
+                              std::int64_t writtenBytes) {
+    if (tenant && addedBytes > 0) {
+        const std::int64_t allowance = tenant->isAccount ? limits_.bytesPerAccount : limits_.bytesPerDealership;
+        if (saturatingSum(storedBytes(*tenant), addedBytes) > allowance) {
+            store::refuseWrite(store::ErrorCode::resourceExhausted,
+                               std::string(tenant->isAccount ? "An account with no dealership" : "A dealership") +
+                                   " stores at most " + std::to_string(allowance) +
+                                   " bytes of documents and files; delete some to store more.");
+        }
     }
-    if (freeDiskBytes() - addedBytes < limits_.minFreeDiskBytes) {
-        // For now: space comes back (deletes, an administrator), and the write waits for it.
+    // Every write is held to the floor: one that keeps or shrinks its tenant still writes its
+    // document to the store's log and pages. For now: space comes back (deletes, an
+    // administrator), and the write waits for it.
+    if (freeDiskBytes() - std::max({addedBytes, writtenBytes, std::int64_t(0)}) < limits_.minFreeDiskBytes) {
         store::refuseForNow("The service keeps " + std::to_string(limits_.minFreeDiskBytes) +
                                 " bytes of its disk free and is short of space; the write waits and goes again.",
                             store::kDiskFloorReason, limits_.floorRetryAfterSeconds);
@@ -74,27 +66,27 @@ void TenantUsage::checkGrowth(const std::string& tenant, std::int64_t addedBytes
 }
 
 void TenantUsage::checkFile(const std::string& storagePath, std::int64_t addedBytes) {
-    const auto dealership = dealershipOfFile(storagePath);
-    checkGrowth(dealership ? store::dealershipTenant(*dealership) : std::string(), addedBytes);
+    checkGrowth(documents_.tenants().ofFile(storagePath), addedBytes);
 }
 
 void TenantUsage::fileStored(const std::string& storagePath, std::int64_t addedBytes) {
-    const auto dealership = dealershipOfFile(storagePath);
-    if (!dealership) return;
-    std::int64_t& bytes = fileBytesOf(store::dealershipTenant(*dealership), "dealerships/" + *dealership + "/");
+    const auto tenant = documents_.tenants().ofFile(storagePath);
+    if (!tenant || tenant->fileFolder.empty()) return;
+    std::int64_t& bytes = fileBytesOf(*tenant);
     bytes = saturatingSum(bytes, addedBytes);
 }
 
 void CommitGrowth::add(const std::optional<store::Document>& before, const std::optional<store::Document>& after) {
-    const auto countOf = [&](const store::Document& document, int sign) -> std::string {
-        std::string tenant = store::tenantOf(document.path, document.fields, writer_, {});
-        added_[tenant] += sign * static_cast<std::int64_t>(store::documentSize(document.path, document.fields));
-        return tenant;
+    const auto countOf = [&](const store::Document& document, int sign) {
+        auto tenant = usage_.tenants().ofDocument(document.path, document.fields, writer_);
+        const auto bytes = static_cast<std::int64_t>(store::storedSize(document.path, document.fields));
+        added_[tenant ? tenant->key : std::string()] += sign * bytes;
+        return std::pair(std::move(tenant), bytes);
     };
     if (before) countOf(*before, -1);
     if (after) {
-        const std::string tenant = countOf(*after, 1);
-        usage_.checkGrowth(tenant, added_[tenant]);
+        const auto [tenant, written] = countOf(*after, 1);
+        usage_.checkGrowth(tenant, added_[tenant ? tenant->key : std::string()], written);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What each tenant (a dealership, or an account with no dealership: store/tenant.h) stores, its
-// documents and its files, against its allowance and the free space the data folder's disk keeps.
+// What each tenant (one the store's TenantOf names, or an account's own: store/tenant.h) stores,
+// its documents and its files, against its allowance and the free space the data folder's disk keeps.
 
 #include <velmorant/store/document.h>
 #include <velmorant/store/storage_engine.h>
@@ -29,19 +29,22 @@ struct StoredBytesLimits {
 class TenantUsage {
 public:
     using FreeDisk = std::function<std::int64_t()>;
-    // The bytes of the stored files under a path prefix ("dealerships/d1/").
+    // The bytes of the stored files under a path prefix (a tenant's fileFolder).
     using FileBytes = std::function<std::int64_t(const std::string& prefix)>;
 
     TenantUsage(store::StorageEngine& documents, StoredBytesLimits limits, FreeDisk freeDisk, FileBytes fileBytes);
 
     // Throws resource-exhausted, naming the limit, when `addedBytes` more (> 0) would take the
-    // tenant past its allowance (final) or the disk below its floor (for now: DISK_FLOOR, with
-    // Retry-After). No tenant ("") has no allowance.
-    void checkGrowth(const std::string& tenant, std::int64_t addedBytes);
+    // tenant past its allowance (final), or when the write would take the disk below its floor (for
+    // now: DISK_FLOOR, with Retry-After): a write of `writtenBytes` (a rewrite that keeps or shrinks
+    // its tenant too) is held to it whatever it adds. No tenant has no allowance. A tenant the
+    // backend names is held to bytesPerDealership, an account's own to bytesPerAccount.
+    void checkGrowth(const std::optional<store::Tenant>& tenant, std::int64_t addedBytes,
+                     std::int64_t writtenBytes = 0);
     // Documents and files together.
-    std::int64_t storedBytes(const std::string& tenant);
+    std::int64_t storedBytes(const store::Tenant& tenant);
 
-    // Files live under "dealerships/{id}/...": their bytes count toward that dealership. Call
+    // A stored file counts toward the tenant the store's TenantOf names for its path. Call
     // checkFile before storing a file of `addedBytes` more than the one it replaces, and
     // fileStored once it is stored.
     void checkFile(const std::string& storagePath, std::int64_t addedBytes);
@@ -51,9 +54,10 @@ public:
     // freeDiskReadingMicros: a commit does not stat the disk each time.
     std::int64_t freeDiskBytes();
     const StoredBytesLimits& limits() const { return limits_; }
+    const store::TenantOf& tenants() const { return documents_.tenants(); }
 
 private:
-    std::int64_t& fileBytesOf(const std::string& tenant, const std::string& prefix);
+    std::int64_t& fileBytesOf(const store::Tenant& tenant);
 
     store::StorageEngine& documents_;
     StoredBytesLimits limits_;
@@ -65,8 +69,8 @@ private:
 };
 
 // What one commit adds to each tenant, told write by write by the commit's check: a write that
-// leaves a tenant with more than before the commit is refused past its allowance or the disk's
-// floor. A commit that only shrinks what tenants store always passes.
+// leaves a tenant with more than before the commit is refused past its allowance; every write but
+// a delete is refused below the disk's floor. A commit that only deletes always passes.
 class CommitGrowth {
 public:
     CommitGrowth(TenantUsage& usage, std::string writer) : usage_(usage), writer_(std::move(writer)) {}

@@ -2,6 +2,7 @@
 
 #include "velmorant/store/path_pattern.h"
 #include "velmorant/store/store_error.h"
+#include "velmorant/store/tenant.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -100,20 +101,12 @@ std::string keyOf(const Document& entry) {
     return path.substr(0, path.find('/', first + 1));
 }
 
-// The group an entry's turns are counted in, by the written document: its dealership (path or
-// field), else the writing account, else `fallback`.
-std::string groupOf(const std::vector<std::string>& segments, const std::optional<Document>& document,
+// The group an entry's turns are counted in, by the written document: its tenant's (the
+// backend's, else the writing account's), else `fallback`.
+std::string groupOf(const TenantOf& tenants, const ResourcePath& path, const std::optional<Document>& document,
                     const std::string& writerUid, const std::string& fallback) {
-    static const std::string dealerships = "dealerships";
-    if (segments.size() >= 2 && segments[0] == dealerships) return dealerships + "/" + segments[1];
-    if (document) {
-        const auto field = document->fields.find("dealershipId");
-        if (field != document->fields.end() && field->second.kind() == Value::Kind::string &&
-            !field->second.asString().empty())
-            return dealerships + "/" + field->second.asString();
-    }
-    if (!writerUid.empty()) return "accounts/" + writerUid;
-    return fallback;
+    const auto tenant = tenants.ofDocument(path, document ? document->fields : Map{}, writerUid);
+    return tenant ? tenant->dutyGroup : fallback;
 }
 
 // The group of the service's own writes outside any duty.
@@ -122,8 +115,8 @@ const std::string& serviceGroup() {
     return group;
 }
 
-// The group stored on an entry; entries recorded before groups existed take their dealership's.
-std::string storedGroupOf(const Document& entry) {
+// The group stored on an entry; entries recorded before groups existed take their tenant's.
+std::string storedGroupOf(const TenantOf& tenants, const Document& entry) {
     if (const auto found = entry.fields.find("group");
         found != entry.fields.end() && found->second.kind() == Value::Kind::string)
         return found->second.asString();
@@ -138,7 +131,7 @@ std::string storedGroupOf(const Document& entry) {
         if (fields != found->second.asMap().end() && fields->second.kind() == Value::Kind::map)
             state = Document{written, fields->second.asMap(), {}, {}};
     }
-    return groupOf(written.segments(), state, {}, serviceGroup());
+    return groupOf(tenants, written, state, {}, serviceGroup());
 }
 
 bool isPendingEntry(const ResourcePath& path) {
@@ -253,7 +246,8 @@ void Duties::record(const CommitResult& result, WriteTransaction& transaction) {
         if (isDutyPath(change.path)) {
             // An entry written straight into the pending collection queues like a recorded one.
             if (change.after && isPendingEntry(change.path))
-                recorded.push_back({*change.after, keyOf(*change.after), storedGroupOf(*change.after), false});
+                recorded.push_back({*change.after, keyOf(*change.after),
+                                    storedGroupOf(store_.engine().tenants(), *change.after), false});
             continue;
         }
         const DutyEvent event = eventOf(change);
@@ -271,9 +265,10 @@ void Duties::record(const CommitResult& result, WriteTransaction& transaction) {
                        {"commitTime", Value{result.commitTime}}};
             Document entry{entryPath, std::move(fields), result.commitTime, result.commitTime};
             std::string key = keyOf(entry);
-            recorded.push_back({std::move(entry), std::move(key),
-                                groupOf(change.path.segments(), change.after ? change.after : change.before,
-                                        result.writerUid, runningGroup_.empty() ? serviceGroup() : runningGroup_)});
+            recorded.push_back(
+                {std::move(entry), std::move(key),
+                 groupOf(store_.engine().tenants(), change.path, change.after ? change.after : change.before,
+                         result.writerUid, runningGroup_.empty() ? serviceGroup() : runningGroup_)});
         }
         if (recorded.size() > before) ++startingWrites;
     }
@@ -298,7 +293,7 @@ void Duties::load() {
     dueOrder_.clear();
     queue_.clear();
     for (const Document& entry : store_.runQuery(Query{pendingCollection(), {}, {}, std::nullopt}))
-        queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(entry));
+        queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(store_.engine().tenants(), entry));
     for (const Document& entry : store_.runQuery(Query{waitingCollection(), {}, {}, std::nullopt}))
         hold(keyOf(entry), entry.path.lastSegment(), notBeforeOf(entry));
     loaded_ = true;
@@ -460,7 +455,7 @@ Duties::Outcome Duties::runEntry(const Document& entry, const std::string& key, 
         // The done-mark goes in the same commit, and only if the entry is still there.
         if (!again) request.writes.push_back(removal(entry));
         // The duty's own writes that record entries count in the turns of this entry's group.
-        runningGroup_ = storedGroupOf(entry);
+        runningGroup_ = storedGroupOf(store_.engine().tenants(), entry);
         try {
             options_.commit(request);
         } catch (...) {
@@ -528,7 +523,7 @@ std::size_t Duties::retrySetAside() {
         commitMoving(std::move(request), queued);
         if (loaded_) {
             for (const Document& entry : queued)
-                queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(entry));
+                queue_.add(entry.path.lastSegment(), keyOf(entry), storedGroupOf(store_.engine().tenants(), entry));
         }
         requeued += entries.size();
         if (options_.onPending) options_.onPending();

@@ -4,6 +4,7 @@
 #include "sqlite_statement.h"
 #include "stored_fields.h"
 #include "velmorant/store/field_path.h"
+#include "velmorant/store/index_entries.h"
 #include "velmorant/store/index_key.h"
 #include "velmorant/store/query.h"
 #include "velmorant/store/tenant.h"
@@ -61,6 +62,9 @@ CREATE INDEX IF NOT EXISTS composite_entries_by_document ON composite_entries(pa
 CREATE TABLE IF NOT EXISTS store_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS tenant_bytes (tenant TEXT PRIMARY KEY, bytes INTEGER NOT NULL) WITHOUT ROWID;
 )sql";
+
+// How long a statement waits for another connection's lock on the file.
+constexpr int busyTimeoutMillis = 5000;
 
 // Rows hold the fields in the binary form; rows written before it hold them as JSON text.
 Map readFields(std::string_view stored) {
@@ -124,28 +128,6 @@ std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath&
     return readDocument(path, statement.view(0), statement.integer(1), statement.integer(2));
 }
 
-using FieldEntry = std::pair<std::string, std::string>;  // a field path and a value's key
-
-// Every field path (nested map fields too) with its value, and every distinct array element;
-// values too long to index (isIndexed) are left out, the fields and elements inside them are not.
-void collectEntries(const Map& fields, const FieldPath& prefix, std::vector<FieldEntry>& values,
-                    std::vector<FieldEntry>& elements) {
-    for (const auto& [name, value] : fields) {
-        const FieldPath path = prefix.child(name);
-        std::string field = path.toString();
-        if (isIndexed(value)) values.emplace_back(field, indexKey(value));
-        if (value.kind() == Value::Kind::array) {
-            std::set<std::string> keys;
-            for (const auto& item : value.asArray()) {
-                if (isIndexed(item)) keys.insert(indexKey(item));
-            }
-            for (auto& key : keys) elements.emplace_back(field, std::move(key));
-        } else if (value.kind() == Value::Kind::map) {
-            collectEntries(value.asMap(), path, values, elements);
-        }
-    }
-}
-
 // The index rows one version of a document has, each list sorted.
 struct IndexRows {
     std::vector<FieldEntry> values;
@@ -206,28 +188,30 @@ public:
         std::string storedTenant;
         std::int64_t storedBytes = 0;
         {
-            SqlStatement& select = engine_.cached(selectStored);
-            stored = getDocument(select, document.path);
+            const StatementUse select = engine_.cached(selectStored);
+            stored = getDocument(*select, document.path);
             if (stored) {
-                storedTenant = select.text(3);
-                storedBytes = select.integer(4);
+                storedTenant = select->text(3);
+                storedBytes = select->integer(4);
             }
         }
         const IndexRows before = stored ? rowsOf(*stored) : IndexRows{};
         const IndexRows after = rowsOf(document);
-        const std::string tenant = tenantOf(document.path, document.fields, engine_.writingAccount_, storedTenant);
-        const auto bytes = static_cast<std::int64_t>(documentSize(document.path, document.fields));
+        const std::string tenant =
+            engine_.tenants_.keyOf(document.path, document.fields, engine_.writingAccount_, storedTenant);
+        const auto bytes = static_cast<std::int64_t>(documentSize(document.path, document.fields) +
+                                                     indexRowBytes(document.path, after.values, after.elements));
 
         const SqlBlob fields{encodeStoredFields(document.fields)};
         if (stored) {
-            SqlStatement& update = engine_.cached(updateDocument);
-            update.bindAll({fields, document.createTime.micros, document.updateTime.micros, tenant, bytes, path});
-            update.run();
+            const StatementUse update = engine_.cached(updateDocument);
+            update->bindAll({fields, document.createTime.micros, document.updateTime.micros, tenant, bytes, path});
+            update->run();
         } else {
-            SqlStatement& insert = engine_.cached(insertDocument);
-            insert.bindAll(
+            const StatementUse insert = engine_.cached(insertDocument);
+            insert->bindAll(
                 {path, parent, fields, document.createTime.micros, document.updateTime.micros, tenant, bytes});
-            insert.run();
+            insert->run();
         }
         if (tenant == storedTenant) {
             countBytes(tenant, bytes - storedBytes);
@@ -238,60 +222,65 @@ public:
 
         const auto writeFieldRows = [&](const char* removeSql, const char* addSql, const std::vector<FieldEntry>& old,
                                         const std::vector<FieldEntry>& now) {
-            SqlStatement& removeRow = engine_.cached(removeSql);
+            const StatementUse removeRow = engine_.cached(removeSql);
             for (const auto& [field, key] : missingFrom(old, now)) {
-                removeRow.bindAll({parent, field, SqlBlob{key}, path});
-                removeRow.run();
+                removeRow->bindAll({parent, field, SqlBlob{key}, path});
+                removeRow->run();
             }
-            SqlStatement& addRow = engine_.cached(addSql);
+            const StatementUse addRow = engine_.cached(addSql);
             for (const auto& [field, key] : missingFrom(now, old)) {
-                addRow.bindAll({parent, field, SqlBlob{key}, path});
-                addRow.run();
+                addRow->bindAll({parent, field, SqlBlob{key}, path});
+                addRow->run();
             }
         };
         writeFieldRows(deleteValue, insertValue, before.values, after.values);
         writeFieldRows(deleteElement, insertElement, before.elements, after.elements);
 
-        SqlStatement& removeEntry = engine_.cached(deleteEntry);
+        const StatementUse removeEntry = engine_.cached(deleteEntry);
         for (const auto& [id, key] : missingFrom(before.composite, after.composite)) {
-            removeEntry.bindAll({id, parent, SqlBlob{key}});
-            removeEntry.run();
+            removeEntry->bindAll({id, parent, SqlBlob{key}});
+            removeEntry->run();
         }
-        SqlStatement& addEntry = engine_.cached(insertEntry);
+        const StatementUse addEntry = engine_.cached(insertEntry);
         for (const auto& [id, key] : missingFrom(after.composite, before.composite)) {
-            addEntry.bindAll({id, parent, SqlBlob{key}, path});
-            addEntry.run();
+            addEntry->bindAll({id, parent, SqlBlob{key}, path});
+            addEntry->run();
         }
     }
 
     void remove(const ResourcePath& documentPath) override {
         const std::string path = documentPath.toString();
-        SqlStatement& stored = engine_.cached(selectTenant);
-        stored.bind(1, path);
-        if (stored.step()) countBytes(stored.text(0), -stored.integer(1));
+        {
+            const StatementUse stored = engine_.cached(selectTenant);
+            stored->bind(1, path);
+            if (stored->step()) countBytes(stored->text(0), -stored->integer(1));
+        }
         removeEntries(path);
-        SqlStatement& statement = engine_.cached(deleteDocument);
-        statement.bind(1, path);
-        statement.run();
+        const StatementUse statement = engine_.cached(deleteDocument);
+        statement->bind(1, path);
+        statement->run();
     }
 
     void commit(Timestamp commitTime) override {
-        SqlStatement& meta = engine_.cached(saveCommitTime);
-        meta.bind(1, commitTime.micros);
-        meta.run();
+        {
+            const StatementUse meta = engine_.cached(saveCommitTime);
+            meta->bind(1, commitTime.micros);
+            meta->run();
+        }
         if (sqlite3_exec(engine_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             failSql(engine_.db_, "Committing to the store failed");
         }
         engine_.writing_ = false;
+        ++engine_.commits_;
     }
 
 private:
     // Adds to a tenant's stored bytes; the server's own documents (no tenant) are not counted.
     void countBytes(const std::string& tenant, std::int64_t delta) {
         if (tenant.empty() || delta == 0) return;
-        SqlStatement& add = engine_.cached(addTenantBytes);
-        add.bindAll({tenant, delta});
-        add.run();
+        const StatementUse add = engine_.cached(addTenantBytes);
+        add->bindAll({tenant, delta});
+        add->run();
     }
 
     IndexRows rowsOf(const Document& document) const {
@@ -308,17 +297,18 @@ private:
 
     void removeEntries(const std::string& path) {
         for (const char* sql : {deleteValues, deleteElements, deleteEntries}) {
-            SqlStatement& statement = engine_.cached(sql);
-            statement.bind(1, path);
-            statement.run();
+            const StatementUse statement = engine_.cached(sql);
+            statement->bind(1, path);
+            statement->run();
         }
     }
 
     SqliteEngine& engine_;
 };
 
-SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit, std::int64_t pageCacheKiB)
-    : plannerSampleLimit_(plannerSampleLimit) {
+SqliteEngine::SqliteEngine(const std::string& file, TenantOf tenants, std::int64_t plannerSampleLimit,
+                           std::int64_t pageCacheKiB)
+    : tenants_(std::move(tenants)), plannerSampleLimit_(plannerSampleLimit) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -327,15 +317,14 @@ SqliteEngine::SqliteEngine(const std::string& file, std::int64_t plannerSampleLi
         fail(ErrorCode::unavailable, "The store file \"" + file + "\" cannot be opened: " + message);
     }
     try {
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, busyTimeoutMillis);
         execSql(db_, "PRAGMA journal_mode=WAL");
         execSql(db_, "PRAGMA synchronous=NORMAL");
         execSql(db_, ("PRAGMA cache_size=" + std::to_string(-std::max<std::int64_t>(pageCacheKiB, 1))).c_str());
-        // A checkpoint copies the log's pages into the file and syncs both, inside the commit
-        // that crosses the threshold; at 40 MiB of log (SQLite's default is 4 MiB) it comes ten
-        // times more rarely, and a page changed by many commits in between is copied once.
-        execSql(db_, "PRAGMA wal_autocheckpoint=10000");
         execSql(db_, schema);
+        // In place of SQLite's own checkpoints (the same, at checkpointFrames), so that one that
+        // cannot copy the whole log is told.
+        sqlite3_wal_hook(db_, &SqliteEngine::afterCommit, this);
         keepTenantBytes();
         dropOverlongIndexRows();
     } catch (...) {
@@ -351,11 +340,10 @@ SqliteEngine::~SqliteEngine() {
     sqlite3_close(db_);
 }
 
-SqlStatement& SqliteEngine::cached(const char* sql) {
+StatementUse SqliteEngine::cached(const char* sql) {
     auto& statement = statements_[sql];
     if (!statement) statement = std::make_unique<SqlStatement>(db_, sql);
-    statement->reset();
-    return *statement;
+    return StatementUse(*statement);
 }
 
 std::unique_ptr<SqlStatement> SqliteEngine::borrow(const std::string& sql) {
@@ -378,18 +366,21 @@ void SqliteEngine::giveBack(const std::string& sql, std::unique_ptr<SqlStatement
 }
 
 std::optional<Document> SqliteEngine::get(const ResourcePath& path) {
-    return getDocument(cached(selectDocument), path);
+    const StatementUse select = cached(selectDocument);
+    return getDocument(*select, path);
 }
 
 std::vector<Document> SqliteEngine::runQuery(const Query& query) {
     checkQuery(query);
     if ((!query.filters.empty() || !query.orderBy.empty()) && unindexed_.contains(query.collection.toString())) {
-        SqlStatement& scan = cached(scanCollection);
-        scan.bind(1, query.collection.toString());
         std::vector<Document> documents;
-        while (scan.step()) {
-            documents.push_back(readDocument(ResourcePath::parseDocument(scan.text(0)), scan.view(1), scan.integer(2),
-                                             scan.integer(3)));
+        {
+            const StatementUse scan = cached(scanCollection);
+            scan->bind(1, query.collection.toString());
+            while (scan->step()) {
+                documents.push_back(readDocument(ResourcePath::parseDocument(scan->text(0)), scan->view(1),
+                                                 scan->integer(2), scan->integer(3)));
+            }
         }
         return evaluateQuery(query, std::move(documents));
     }
@@ -520,10 +511,10 @@ std::vector<std::pair<std::int64_t, std::string>> SqliteEngine::compositeEntries
 void SqliteEngine::writeIndexEntries(const Document& document) {
     const std::string parent = document.path.parent().toString();
     const std::string path = document.path.toString();
-    SqlStatement& insert = cached(insertEntry);
+    const StatementUse insert = cached(insertEntry);
     for (auto& [id, key] : compositeEntries(document)) {
-        insert.bindAll({id, parent, SqlBlob{std::move(key)}, path});
-        insert.run();
+        insert->bindAll({id, parent, SqlBlob{std::move(key)}, path});
+        insert->run();
     }
 }
 
@@ -600,7 +591,8 @@ std::unique_ptr<WriteTransaction> SqliteEngine::beginWrite() {
 }
 
 void SqliteEngine::keepTenantBytes() {
-    constexpr const char* recorded = "tenantBytes";  // store_meta: the documents' tenants and totals are kept
+    // store_meta: the documents' tenants and totals (their index rows counted) are kept
+    constexpr const char* recorded = "tenantStoredBytes";
     if (hasMark(db_, recorded)) return;
     Transaction transaction(*this);
     {
@@ -611,7 +603,7 @@ void SqliteEngine::keepTenantBytes() {
         }
     }
     {
-        // Stores written before tenants were kept: each document counts toward its dealership;
+        // Stores written before tenants were kept: each document counts toward the tenant it names;
         // who wrote the others is not known, so they count toward no one.
         SqlStatement all(db_, "SELECT path, fields FROM documents");
         SqlStatement set(db_, "UPDATE documents SET tenant = ?, bytes = ? WHERE path = ?");
@@ -619,8 +611,8 @@ void SqliteEngine::keepTenantBytes() {
             const std::string path = all.text(0);
             const Document document = readDocument(ResourcePath::parseDocument(path), all.view(1), 0, 0);
             set.reset();
-            set.bindAll({tenantOf(document.path, document.fields, {}, {}),
-                         static_cast<std::int64_t>(documentSize(document.path, document.fields)), path});
+            set.bindAll({tenants_.keyOf(document.path, document.fields, {}, {}),
+                         static_cast<std::int64_t>(storedSize(document.path, document.fields)), path});
             set.run();
         }
     }
@@ -649,15 +641,53 @@ void SqliteEngine::dropOverlongIndexRows() {
     transaction.commit(lastCommitTime());
 }
 
+int SqliteEngine::afterCommit(void* engine, sqlite3*, const char*, int logFrames) {
+    auto& self = *static_cast<SqliteEngine*>(engine);
+    self.logFrames_ = logFrames;
+    // Copies the log's pages into the file and syncs both, inside the commit that crosses the
+    // threshold; the next commit starts the log over from its beginning.
+    if (logFrames < checkpointFrames) return SQLITE_OK;
+    try {
+        self.checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+    } catch (...) {
+        // Only telling of a partial checkpoint can throw (out of memory), and nothing may leave
+        // SQLite's hook: the commit is durable, and the next commit past the threshold tries again.
+    }
+    return SQLITE_OK;
+}
+
+SqliteEngine::LogCheckpoint SqliteEngine::checkpoint(int mode) {
+    LogCheckpoint done;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &done.logFrames, &done.copiedFrames);
+    if (rc != SQLITE_OK) done.error = sqlite3_errmsg(db_);
+    if (done.whole()) {
+        if (mode == SQLITE_CHECKPOINT_TRUNCATE) logFrames_ = 0;
+    } else if (partialCheckpoint_) {
+        partialCheckpoint_(done);
+    }
+    return done;
+}
+
+bool SqliteEngine::truncateLogWhenIdle() {
+    const bool idle = commits_ == commitsSeen_;
+    commitsSeen_ = commits_;
+    if (!idle || writing_ || logFrames_ == 0) return false;
+    // A reader on another connection would make the checkpoint wait for it: it goes on without.
+    sqlite3_busy_timeout(db_, 0);
+    const LogCheckpoint done = checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
+    sqlite3_busy_timeout(db_, busyTimeoutMillis);
+    return done.whole();
+}
+
 std::int64_t SqliteEngine::tenantBytes(const std::string& tenant) {
-    SqlStatement& statement = cached(loadTenantBytes);
-    statement.bind(1, tenant);
-    return statement.step() ? statement.integer(0) : 0;
+    const StatementUse statement = cached(loadTenantBytes);
+    statement->bind(1, tenant);
+    return statement->step() ? statement->integer(0) : 0;
 }
 
 Timestamp SqliteEngine::lastCommitTime() {
-    SqlStatement& statement = cached(loadCommitTime);
-    return Timestamp{statement.step() ? statement.integer(0) : 0};
+    const StatementUse statement = cached(loadCommitTime);
+    return Timestamp{statement->step() ? statement->integer(0) : 0};
 }
 
 }  // namespace velmorant::store

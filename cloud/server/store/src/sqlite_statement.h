@@ -88,6 +88,23 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// A statement the engine keeps for its life, lent for one use: reset when the use ends, so no
+// statement stays mid-result between calls (a statement mid-result holds a read of the file, and
+// no checkpoint copies the log past what that read sees).
+class StatementUse {
+public:
+    explicit StatementUse(SqlStatement& statement) : statement_(statement) {}
+    ~StatementUse() { statement_.reset(); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+    SqlStatement* operator->() const { return &statement_; }
+    SqlStatement& operator*() const { return statement_; }
+
+private:
+    SqlStatement& statement_;
+};
+
 inline void execSql(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) failSql(db, "A store statement failed");
 }

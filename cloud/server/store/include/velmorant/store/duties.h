@@ -66,9 +66,9 @@ struct DutyOptions {
 // the same transaction, one pending entry per matching duty and changed document, so no change
 // is lost across a restart. The entries run after the commit, one per runNext(), in commit order
 // for each top-level document (its first two path segments: an order with its payments, a chat
-// with its messages). Pending entries are grouped by the written document's dealership (its path
-// "dealerships/{id}/...", else its dealershipId field), else by the writing account, else (the
-// service's own writes) by the group of the duty that wrote, and the groups take turns: a busy
+// with its messages). Pending entries are grouped by the written document's tenant (the one the
+// store's TenantOf names, else the writing account: tenant.h), else (the service's own writes) by
+// the group of the duty that wrote, and the groups take turns: a busy
 // group delays another's next entry by at most one entry. The entries of a top-level document
 // share the group of its first pending one. An entry that fails holds back only the later
 // entries of its own top-level document: they wait together in the waiting collection until it

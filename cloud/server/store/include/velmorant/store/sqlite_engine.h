@@ -3,6 +3,7 @@
 #include "velmorant/store/storage_engine.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@ struct sqlite3;
 namespace velmorant::store {
 
 class SqlStatement;
+class StatementUse;
 struct SqlDriver;
 
 // Documents in one SQLite file in WAL mode, through a single connection that is the only writer;
@@ -22,13 +24,18 @@ struct SqlDriver;
 // every array element is indexed by its order-preserving key, so filters and order-bys become
 // index range scans; a query naming several fields reads a declared composite index when one
 // serves it, and only the entries it returns. The engine belongs to one thread.
+//
+// No statement stays mid-result between calls, so a checkpoint copies the whole log: one runs
+// after the commit that takes the log past checkpointFrames, and the log then starts over from
+// its beginning (the -wal file keeps its size, it does not grow). truncateLogWhenIdle empties it.
 class SqliteEngine final : public StorageEngine {
 public:
     // Opens or creates the file. Throws unavailable when it cannot be opened. The planner counts
     // up to plannerSampleLimit index entries per filter to find the most selective one. SQLite
     // keeps up to pageCacheKiB of the file's pages in memory (its own default is 2 MiB, which a
     // store of 100,000 documents outgrows: every query then reads pages from the kernel again).
-    explicit SqliteEngine(const std::string& file, std::int64_t plannerSampleLimit = 1000,
+    // `tenants` tells whose allowance each document counts toward (tenant.h).
+    explicit SqliteEngine(const std::string& file, TenantOf tenants = {}, std::int64_t plannerSampleLimit = 1000,
                           std::int64_t pageCacheKiB = 64 * 1024);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
@@ -46,6 +53,7 @@ public:
     }
     std::int64_t tenantBytes(const std::string& tenant) override;
     void setWritingAccount(std::string uid) override { writingAccount_ = std::move(uid); }
+    const TenantOf& tenants() const override { return tenants_; }
 
     // Collections (full paths) whose documents get no single-field index rows: the server's own
     // bookkeeping, written and deleted with every commit yet never looked up by field. Queries
@@ -56,10 +64,33 @@ public:
     // Which declared index serves a query, for tests: its name, or none on the fallback plan.
     std::optional<std::string> indexUsedBy(const Query& query) const;
 
+    // The log's frames (pages of 4 KiB) that start a checkpoint: 40 MiB of log (SQLite's own
+    // default is 4 MiB), so one comes ten times more rarely and a page that many commits change
+    // in between is copied once.
+    static constexpr int checkpointFrames = 10'000;
+    // What a checkpoint did: the frames the log held and how many of them the file has now, or
+    // SQLite's message when it could not run.
+    struct LogCheckpoint {
+        int logFrames = 0;
+        int copiedFrames = 0;
+        std::string error;
+        bool whole() const { return error.empty() && copiedFrames >= logFrames; }
+    };
+    // Told (on the engine's thread) of each checkpoint that leaves part of the log uncopied: a
+    // reader of an older state of the file, on another connection, holds the rest back.
+    void reportPartialCheckpoints(std::function<void(const LogCheckpoint&)> reporter) {
+        partialCheckpoint_ = std::move(reporter);
+    }
+    // When no commit came since the previous call and the log holds frames, copies the whole log
+    // into the file and truncates it to nothing, without waiting for other connections' readers
+    // (when one holds it back, the checkpoint is reported and the next call tries again). True
+    // when it emptied the log. The service calls it on a timer, so commits pay nothing for it.
+    bool truncateLogWhenIdle();
+
 private:
     class Transaction;
     // A prepared statement kept for the engine's life, reset for another use.
-    SqlStatement& cached(const char* sql);
+    StatementUse cached(const char* sql);
     // A prepared statement of a query plan, from those kept idle or new; several of one text may
     // be out at once (one per range of an index scan). giveBack resets it and keeps it.
     std::unique_ptr<SqlStatement> borrow(const std::string& sql);
@@ -69,16 +100,20 @@ private:
     // The composite index entries (index id, key) a document has under the declared indexes.
     std::vector<std::pair<std::int64_t, std::string>> compositeEntries(const Document& document) const;
     void writeIndexEntries(const Document& document);
-    // Fills in each document's tenant and size, and the tenants' totals, when a store written
-    // before they were kept opens (once); rebuilds the totals from the documents when missing.
+    // Fills in each document's tenant and stored size (storedSize), and the tenants' totals, when
+    // a store written before they were kept, or before index rows counted, opens (once).
     void keepTenantBytes();
     // Removes the single-field rows of values too long to index (isIndexed) that a store written
     // before they went unindexed holds (once).
     void dropOverlongIndexRows();
+    // Runs after each commit with the frames the log holds (SQLite's hook).
+    static int afterCommit(void* engine, sqlite3* db, const char* database, int logFrames);
+    LogCheckpoint checkpoint(int mode);
 
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
     std::unordered_map<std::string, std::vector<std::unique_ptr<SqlStatement>>> idle_;
+    TenantOf tenants_;
     std::int64_t plannerSampleLimit_;
     bool writing_ = false;
     std::vector<PreparedIndex> indexes_;
@@ -90,6 +125,10 @@ private:
     std::unordered_set<std::size_t> reported_;
     std::size_t maxReported_ = defaultMissingIndexShapes;
     std::string writingAccount_;
+    std::function<void(const LogCheckpoint&)> partialCheckpoint_;
+    int logFrames_ = 0;              // the log's frames after the last commit
+    std::uint64_t commits_ = 0;      // since the engine opened
+    std::uint64_t commitsSeen_ = 0;  // at the last truncateLogWhenIdle
 };
 
 }  // namespace velmorant::store

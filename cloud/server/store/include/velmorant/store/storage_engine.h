@@ -3,6 +3,7 @@
 #include "velmorant/store/index_definition.h"
 #include "velmorant/store/query.h"
 #include "velmorant/store/resource_path.h"
+#include "velmorant/store/tenant.h"
 
 #include <functional>
 #include <cstdint>
@@ -58,11 +59,13 @@ public:
     virtual std::unique_ptr<WriteTransaction> beginWrite() = 0;
     // The time of the newest commit, so commit times keep rising across restarts.
     virtual Timestamp lastCommitTime() = 0;
-    // The stored bytes (documentSize) of the documents a tenant holds (tenant.h), kept by every
+    // The stored bytes (storedSize: index rows too) of the documents a tenant holds (tenant.h), kept by every
     // write transaction together with the documents.
     virtual std::int64_t tenantBytes(const std::string& tenant) = 0;
-    // The account the following write transactions write for (tenantOf); empty: the server's own.
+    // The account the following write transactions write for (TenantOf); empty: the server's own.
     virtual void setWritingAccount(std::string uid) = 0;
+    // Which tenant a document or stored file belongs to, as given when the engine opened.
+    virtual const TenantOf& tenants() const = 0;
 };
 
 }  // namespace velmorant::store
