@@ -109,6 +109,9 @@ private slots:
         QCOMPARE(user.container->read(localeControllerProvider), std::optional<QString>("es"));
         service.restart();
         QTRY_COMPARE_WITH_TIMEOUT(storedLocale(service, user.uid), "es", 15000);
+        // The queue sends in order: once a later write is answered, the pick's answer has reached
+        // the client too, so nothing is in flight when the client ends.
+        testing::waitTask(user.container->read(userDocumentsProvider)->mergeLocale(user.uid, QStringLiteral("es")));
     }
 };
 
