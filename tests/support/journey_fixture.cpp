@@ -20,6 +20,7 @@
 #include "velmorant/cloud/storage_client.h"
 #include "velmorant/store/value_json.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace velmorant::testing {
@@ -165,6 +166,9 @@ QString JourneyService::warningText() const {
 QString JourneyService::end(std::unique_ptr<JourneyService>& journey) {
     const QString warnings = journey ? journey->warningText() : QString();
     journey.reset();
+    // What the clients handed to deleteLater (a photo's worker thread among them) goes now, as it
+    // does when the program's event loop ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Clock::setForTesting({});
     return warnings;
 }

@@ -1,5 +1,9 @@
 #include "core/auth/session_derivation.h"
 
+#include "core/utils/stored_words.h"
+
+#include <velmorant/records/user.h>
+
 namespace velmorant {
 namespace {
 
@@ -28,7 +32,7 @@ SessionState deriveSession(const SessionInputs& inputs) {
     const std::optional<StaffRole> staffRole = staffWord ? staffRoleFromValue(*staffWord) : std::nullopt;
 
     if (!role) return SessionNeedsRoleSelection{inputs.uid};
-    if (*role == QStringLiteral("staff")) {
+    if (*role == storedWordText(records::word(records::UserRole::staff))) {
         if (!dealershipId || !staffRole) return SessionNeedsProfile{inputs.uid, true};
         return SessionStaff{inputs.uid, *dealershipId, *staffRole};
     }

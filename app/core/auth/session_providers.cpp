@@ -9,6 +9,7 @@
 #include "core/router/app_router_providers.h"
 #include "core/state/providers.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 
 #include "velmorant/cloud/cloud_failure.h"
 
@@ -29,6 +30,17 @@ struct ClaimsFeed {
     bool cancelled = false;
 };
 
+// Whether `failure` says the account was signed out before its token was read.
+bool signedOutMeanwhile(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const cloud::CloudFailure& error) {
+        return error.code() == QLatin1String("no-current-user");
+    } catch (...) {
+        return false;
+    }
+}
+
 Task<> drainClaims(std::weak_ptr<cloud::AuthClient> weakAuth, std::shared_ptr<ClaimsFeed> feed,
                    Stream<QVariantMap>::OnData onData, Stream<QVariantMap>::OnError onError) {
     feed->draining = true;
@@ -40,23 +52,15 @@ Task<> drainClaims(std::weak_ptr<cloud::AuthClient> weakAuth, std::shared_ptr<Cl
             onData({});
             continue;
         }
-        std::optional<QVariantMap> claims;
-        std::exception_ptr failure;
-        try {
-            claims = (co_await auth->getIdTokenResult(false)).claims;
-        } catch (const cloud::CloudFailure& error) {
-            if (error.code() == QLatin1String("no-current-user"))
-                claims = QVariantMap();  // signed out meanwhile: the next change says so too
-            else
-                failure = std::current_exception();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Outcome<cloud::IdTokenResult> token =
+            co_await outcomeOf(Task<cloud::IdTokenResult>(auth->getIdTokenResult(false)));
         if (feed->cancelled) break;
-        if (claims)
-            onData(std::move(*claims));
+        if (token.value)
+            onData(token.value->claims);
+        else if (signedOutMeanwhile(token.failure))
+            onData({});                   // the next change says so too
         else if (feed->signedIn.empty())  // a later change supersedes this failure
-            onError(failure);
+            onError(token.failure);
     }
     feed->draining = false;
 }

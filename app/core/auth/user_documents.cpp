@@ -5,7 +5,10 @@
 #include "core/firebase/store_streams.h"
 #include "core/state/providers.h"
 
+#include "core/utils/stored_words.h"
 #include "velmorant/cloud/cloud_failure.h"
+
+#include <velmorant/records/user.h>
 
 namespace velmorant {
 namespace {
@@ -47,7 +50,8 @@ Task<> persistChosenRole(std::shared_ptr<UserDocuments> documents, bool isStaff,
     if (!documents)
         throw cloud::CloudFailure(cloud::FailureOrigin::store, QStringLiteral("unavailable"),
                                   QStringLiteral("This build has no store client."));
-    co_await documents->mergeRole(std::move(uid), isStaff ? QStringLiteral("staff") : QStringLiteral("owner"));
+    const records::UserRole role = isStaff ? records::UserRole::staff : records::UserRole::owner;
+    co_await documents->mergeRole(std::move(uid), storedWordText(records::word(role)));
 }
 
 }  // namespace velmorant

@@ -22,10 +22,10 @@ Task<QByteArray> InProcessImageCompressor::compress(QByteArray bytes) const {
     return reencodeOn(WorkerThread::shared(), std::move(bytes));
 }
 
+NativeImageCompressor::NativeImageCompressor() : worker_(WorkerThread::shared()) {}
+
 Task<QByteArray> NativeImageCompressor::compress(QByteArray bytes) const {
-    // One thread for the run, where the photos wait their turn.
-    static const std::shared_ptr<WorkerThread> worker(new WorkerThread(), [](WorkerThread*) {});
-    return reencodeOn(worker, std::move(bytes));
+    return reencodeOn(worker_, std::move(bytes));
 }
 
 const Provider<std::shared_ptr<ImageCompressor>> imageCompressorProvider(

@@ -1,6 +1,7 @@
 #include "core/photos/image_picker_service.h"
 
 #include "core/state/providers.h"
+#include "core/utils/outcome.h"
 
 #include <QDebug>
 #include <QFile>
@@ -19,6 +20,14 @@ QString describePickerError(const std::exception_ptr& error) {
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+Task<QByteArray> readAndCompress(std::shared_ptr<ImageCompressor> compressor, QString path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > kMaxPickedFileBytes) throw std::runtime_error("the file is too large");
+    QByteArray bytes = file.readAll();
+    co_return co_await compressor->compress(std::move(bytes));
 }
 
 }  // namespace
@@ -47,17 +56,9 @@ Task<std::optional<QByteArray>> ImagePickerService::retrieveLost() const {
 
 Task<std::optional<QByteArray>> ImagePickerService::compressFile(std::shared_ptr<ImageCompressor> compressor,
                                                                  QString path) {
-    std::exception_ptr failure;
-    try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-        if (file.size() > kMaxPickedFileBytes) throw std::runtime_error("the file is too large");
-        QByteArray bytes = file.readAll();
-        co_return co_await compressor->compress(std::move(bytes));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    qDebug().noquote() << QStringLiteral("No se pudo comprimir la foto: ") + describePickerError(failure);
+    Outcome<QByteArray> compressed = co_await outcomeOf(readAndCompress(std::move(compressor), std::move(path)));
+    if (compressed.value) co_return std::move(*compressed.value);
+    qDebug().noquote() << QStringLiteral("No se pudo comprimir la foto: ") + describePickerError(compressed.failure);
     co_return std::nullopt;
 }
 

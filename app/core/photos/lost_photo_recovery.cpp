@@ -1,6 +1,8 @@
 #include "core/photos/lost_photo_recovery.h"
 
 #include "core/errors/app_exception.h"
+#include "core/photos/platform_image_picker.h"
+#include "core/utils/outcome.h"
 
 #include <QDebug>
 
@@ -16,6 +18,24 @@ QString describeRecoveryError(const std::exception_ptr& error) {
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+// Whether `failure` is the platform's own: it could not hand back the lost photo.
+bool isPlatformFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlatformPickerError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+Task<> uploadToOrder(std::shared_ptr<MediaRepository> media, LostPhotoRecovery::AddToOrder addToOrder,
+                     PendingPhoto marker, QByteArray photo) {
+    const QString url =
+        co_await media->uploadOrderPhoto(std::move(photo), marker.dealershipId, marker.isBefore, marker.orderId);
+    co_await addToOrder(marker, url);
 }
 
 }  // namespace
@@ -37,34 +57,22 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
     auto addToOrder = addToOrder_;
 
     const std::optional<PendingPhoto> marker = co_await store->read();
-    std::optional<QByteArray> photo;
-    std::exception_ptr platformFailure;
-    try {
-        photo = co_await picker->retrieveLost();
-    } catch (const PlatformPickerError&) {
-        platformFailure = std::current_exception();
-    }
-    if (platformFailure) {
+    const Outcome<std::optional<QByteArray>> lost = co_await outcomeOf(picker->retrieveLost());
+    if (lost.failure) {
+        if (!isPlatformFailure(lost.failure)) std::rethrow_exception(lost.failure);
         qDebug().noquote() << QStringLiteral("No se pudo recuperar la foto perdida: ") +
-                                  describeRecoveryError(platformFailure);
+                                  describeRecoveryError(lost.failure);
         co_await store->clear();
         co_return std::nullopt;
     }
     if (!marker) co_return std::nullopt;  // a lost photo without a marker is dropped
     co_await store->clear();
-    if (!photo) co_return std::nullopt;
+    if (!*lost.value) co_return std::nullopt;
 
-    std::exception_ptr uploadFailure;
-    try {
-        const QString url =
-            co_await media->uploadOrderPhoto(*photo, marker->dealershipId, marker->isBefore, marker->orderId);
-        co_await addToOrder(*marker, url);
-    } catch (...) {
-        uploadFailure = std::current_exception();
-    }
-    if (uploadFailure) {
+    const Outcome<> upload = co_await outcomeOf(uploadToOrder(media, addToOrder, *marker, **lost.value));
+    if (upload.failure) {
         qDebug().noquote() << QStringLiteral("No se pudo subir la foto recuperada: ") +
-                                  describeRecoveryError(uploadFailure);
+                                  describeRecoveryError(upload.failure);
         co_return std::nullopt;
     }
     co_return marker;

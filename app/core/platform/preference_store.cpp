@@ -92,7 +92,14 @@ Task<> FilePreferenceStore::remove(QString key) {
 QString preferenceFilePath() { return applicationSupportDirectory() + QStringLiteral("/preferences.json"); }
 
 std::shared_ptr<PreferenceStore> applicationPreferenceStore() {
-    static const std::shared_ptr<PreferenceStore> store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
+    // Shared, not kept: its worker thread ends with the last holder instead of running on while
+    // the program exits.
+    static std::weak_ptr<PreferenceStore> shared;
+    std::shared_ptr<PreferenceStore> store = shared.lock();
+    if (!store) {
+        store = std::make_shared<FilePreferenceStore>(preferenceFilePath());
+        shared = store;
+    }
     return store;
 }
 

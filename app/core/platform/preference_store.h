@@ -41,7 +41,8 @@ private:
 // "preferences.json" in the per-user application folder.
 QString preferenceFilePath();
 
-// The one store of the run, kept in the per-user application folder; made on first use.
+// The store of the per-user application folder, one shared by every holder at a time; made on
+// first use and again after the last holder let go (its writes all done then).
 std::shared_ptr<PreferenceStore> applicationPreferenceStore();
 
 }  // namespace velmorant

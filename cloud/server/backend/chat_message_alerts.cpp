@@ -4,6 +4,8 @@
 #include "backend/alert_write.h"
 #include "backend/document_fields.h"
 
+#include <velmorant/records/chat_message.h>
+
 #include <set>
 
 namespace velmorant::server {
@@ -33,8 +35,8 @@ store::CommitRequest chatMessageAlerts(const store::DutyContext& context) {
     const store::Document& message = *context.after;
     const std::string sender = textOf(message, "senderUid");
     const AlertText title = chatTitle(*chat);
-    const AlertText body = textOf(message, "type") == "image" ? alertText(alert_texts::alertChatPhoto)
-                                                              : AlertText::same(textOf(message, "text"));
+    const bool photo = textOf(message, "type") == records::word(records::MessageType::image);
+    const AlertText body = photo ? alertText(alert_texts::alertChatPhoto) : AlertText::same(textOf(message, "text"));
     const std::string owner = textOf(*chat, "ownerUid");
     const std::string dealershipId = textOf(*chat, "dealershipId");
 

@@ -2,6 +2,8 @@
 
 #include "backend/document_fields.h"
 
+#include <velmorant/records/chat_message.h>
+
 #include <set>
 
 namespace velmorant::server {
@@ -21,7 +23,7 @@ store::CommitRequest summariseChatMessage(const store::DutyContext& context) {
     const std::string sender = textOf(message, "senderUid");
     store::Map summary{{"text", Value{textOf(message, "text")}},
                        {"senderUid", Value{sender}},
-                       {"type", Value{textOf(message, "type", "text")}},
+                       {"type", Value{textOf(message, "type", std::string(records::word(records::MessageType::text)))}},
                        {"at", at}};
     store::Write write = store::Write::update(chatPath, {{"lastMessage", Value{std::move(summary)}}, {"updatedAt", at}},
                                               {FieldPath({"lastMessage"}), FieldPath({"updatedAt"})});

@@ -4,6 +4,7 @@
 #include "backend/download_address.h"
 
 #include "backend/staff_access.h"
+#include <velmorant/records/chat_message.h>
 #include <velmorant/store/store_error.h>
 
 #include <set>
@@ -11,6 +12,8 @@
 namespace velmorant::server {
 namespace {
 
+using records::kMaxChatMessageLength;
+using records::MessageType;
 using store::Document;
 using store::Value;
 
@@ -107,11 +110,12 @@ bool allowMessageCreate(const DownloadAddresses& addresses, const store::WriteRe
     if (!isText(dealership) || !isText(chatDealership) || dealership->asString() != chatDealership->asString())
         return false;
     if (!isText(type) || !isText(text)) return false;
-    if (type->asString() == "text") {
+    const std::optional<MessageType> kind = records::kMessageTypeWords.member(type->asString());
+    if (kind == MessageType::text) {
         const std::size_t length = utf16Length(text->asString());
-        return !imageUrl && length > 0 && length <= maxChatMessageLength;
+        return !imageUrl && length > 0 && length <= kMaxChatMessageLength;
     }
-    if (type->asString() == "image") {
+    if (kind == MessageType::image) {
         // A photo of this conversation stored here, so a message never points readers elsewhere.
         const std::string folder =
             "dealerships/" + chatDealership->asString() + "/chats/" + request.parameters.at("chatId") + "/";
@@ -146,7 +150,7 @@ store::CollectionRules chatMessageRules(const DownloadAddresses& addresses) {
         return isParticipantOf(r.reader, r.auth, r.parameters.at("chatId"));
     };
     // An image message's text is bounded too: the summary and the alerts copy it.
-    static const TextBounds messageTexts{{"text", maxChatMessageLength}};
+    static const TextBounds messageTexts{{"text", kMaxChatMessageLength}};
     rules.write = withTextBounds(
         messageTexts, [addresses](const store::WriteRequest& r) { return allowMessageCreate(addresses, r); });
     return rules;

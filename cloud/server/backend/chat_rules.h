@@ -17,13 +17,10 @@ store::CollectionRules chatRules();
 
 // "chats/{chatId}/messages/{messageId}": participants of the conversation get and query them and
 // create messages: "senderUid" the caller, "createdAt" the server's time of the write,
-// "dealershipId" the conversation's, "type" "text" (a text of 1 to 2000 UTF-16 units) or "image"
+// "dealershipId" the conversation's, "type" "text" (a text of 1 to records::kMaxChatMessageLength UTF-16 units) or "image"
 // (with an "imageUrl" that is the download address of a file stored under
 // "dealerships/<dealershipId>/chats/<chatId>/"), no other keys. Messages are never changed or
 // deleted by clients.
 store::CollectionRules chatMessageRules(const DownloadAddresses& addresses);
-
-// The longest message text, in UTF-16 code units.
-inline constexpr std::size_t maxChatMessageLength = 2000;
 
 }  // namespace velmorant::server

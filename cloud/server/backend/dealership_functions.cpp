@@ -8,6 +8,7 @@
 
 #include <velmorant/records/dealership_invite.h>
 #include <velmorant/records/staff_role.h>
+#include <velmorant/records/user.h>
 
 #include <algorithm>
 #include <array>
@@ -161,7 +162,9 @@ Map memberProfile(AuthService& auth, const std::string& uid, const Map& user) {
 // The user document's copy of the staff claims, which the app reads while its token still lacks them.
 Write staffUserFields(const std::string& uid, const std::string& dealershipId, const std::string& role,
                       std::optional<std::string> createdDealershipId = std::nullopt) {
-    Map fields{{"role", "staff"}, {"dealershipId", dealershipId}, {"staffRole", role}};
+    Map fields{{"role", std::string(records::word(records::UserRole::staff))},
+               {"dealershipId", dealershipId},
+               {"staffRole", role}};
     if (createdDealershipId) fields["createdDealershipId"] = *createdDealershipId;
     Write write = Write::merge(userPath(uid), std::move(fields));
     addServerTime(write, "updatedAt");
@@ -176,7 +179,7 @@ void ensureStaffClaims(AuthService& auth, const std::string& uid, const std::str
     if (!account) throw std::runtime_error("the caller has no account");
     json claims = account->customClaims.is_object() ? account->customClaims : json::object();
     const json before = claims;
-    claims["role"] = "staff";
+    claims["role"] = std::string(records::word(records::UserRole::staff));
     claims["dealershipId"] = dealershipId;
     claims["staffRole"] = role;
     if (claims != before) auth.setCustomClaims(uid, claims);

@@ -255,7 +255,7 @@ bool allowItemWrite(const store::WriteRequest& request) {
     const Value* approved = fieldOf(item, "approved");
     if (!isText(description) || !quantity || !quantity->isNumber() || !unitPrice || !unitPrice->isNumber())
         return false;
-    if (!isText(kind) || (kind->asString() != "labor" && kind->asString() != "part")) return false;
+    if (!isText(kind) || !records::kOrderItemKindWords.member(kind->asString())) return false;
     if (total && !total->isNumber()) return false;
     if (!isAbsentOrNull(approved) && approved->kind() != Value::Kind::boolean) return false;
     return isTimeOrNull(fieldOf(item, "createdAt")) && isTimeOrNull(fieldOf(item, "updatedAt"));

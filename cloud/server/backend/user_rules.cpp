@@ -2,6 +2,8 @@
 
 #include "backend/document_fields.h"
 
+#include <velmorant/records/user.h>
+
 #include <set>
 
 namespace velmorant::server {
@@ -59,8 +61,7 @@ bool entriesChangeOnly(const Value* before, const Value* after,
 
 bool allowedChange(const std::string& key, const Value* before, const Value* after) {
     if (key == "role")
-        return after && after->kind() == Value::Kind::string &&
-               (after->asString() == "owner" || after->asString() == "staff");
+        return after && after->kind() == Value::Kind::string && records::kUserRoleWords.member(after->asString());
     // The app reads the name as text; any other kind would send its owner back to the profile page.
     if (key == "displayName") return after && after->kind() == Value::Kind::string;
     if (plainKeys.contains(key)) return true;

@@ -184,8 +184,9 @@ bool allowOdometerLogCreate(const store::WriteRequest& r) {
     if (!isServerTime(fieldOf(log, "createdAt"), log) || !isText(source)) return false;
     const auto vehicle = vehicleOfPath(r.reader, r.parameters);
     if (!vehicle) return false;
-    if (source->asString() == "staff") return isEditorOf(r.reader, r.auth, *vehicle);
-    if (source->asString() == "owner") return isOwnerOf(r.auth, *vehicle);
+    const std::optional<records::OdometerSource> loggedBy = records::kOdometerSourceWords.member(source->asString());
+    if (loggedBy == records::OdometerSource::staff) return isEditorOf(r.reader, r.auth, *vehicle);
+    if (loggedBy == records::OdometerSource::owner) return isOwnerOf(r.auth, *vehicle);
     return false;
 }
 

@@ -456,6 +456,34 @@ private slots:
             25);
     }
 
+    // Every payment method the payment sheet offers and every kind of item, as the app writes them:
+    // the service takes each, and the app reads each stored word back as what it wrote.
+    void everyMethodAndItemKindIsTaken() {
+        const QString id = openOrder(*admin_, world_->seedVehicle(dealershipId_, owner_->uid));
+        for (const PaymentMethod method : records::kPaymentMethods) {
+            QVERIFY2(waitTask([](auto repository, PaymentMethod method, QString id, QString uid) -> QCoro::Task<bool> {
+                         co_await repository->addPayment(Number(10), "MXN", method, "", id, uid);
+                         co_return true;
+                     }(admin_->repository(), method, id, admin_->uid)),
+                     qPrintable(paymentMethodValue(method)));
+        }
+        QList<PaymentMethod> stored;
+        for (const auto& payment : service_->storedIn("serviceOrders/" + id + "/payments"))
+            stored << paymentMethodFromValue(QString::fromStdString(field(payment, "method")->asString()));
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(stored, QList<PaymentMethod>(records::kPaymentMethods.begin(), records::kPaymentMethods.end()));
+
+        const auto kinds = records::kOrderItemKindWords.members();
+        for (const OrderItemKind kind : kinds)
+            QVERIFY2(waitTask(admin_->orders().saveItem("x", std::nullopt, kind, id, Number(1), Number(5))),
+                     qPrintable(orderItemKindValue(kind)));
+        QList<OrderItemKind> storedKinds;
+        for (const auto& item : service_->storedIn("serviceOrders/" + id + "/items"))
+            storedKinds << orderItemKindFromValue(QString::fromStdString(field(item, "kind")->asString()));
+        std::sort(storedKinds.begin(), storedKinds.end());
+        QCOMPARE(storedKinds, QList<OrderItemKind>(kinds.begin(), kinds.end()));
+    }
+
     // A payment made while the service cannot be reached fails at once as offline and is never sent
     // later: money received must not appear on the order after the person who typed it moved on.
     void anOfflinePaymentIsRefusedNotQueued() {

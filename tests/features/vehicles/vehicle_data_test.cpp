@@ -221,7 +221,7 @@ private slots:
         QVERIFY(waitTask(admin_->form().recordOdometer(60'000, "edited")));
         QCOMPARE(kindOf(admin_->form().state()), "data");
         // The default source is the staff's; the owner's sheet says "owner".
-        QVERIFY(waitTask(owner_->form().recordOdometer(61'000, "edited", "owner")));
+        QVERIFY(waitTask(owner_->form().recordOdometer(61'000, "edited", OdometerSource::owner)));
         QStringList sources;
         for (const auto& log : service_->storedIn("vehicles/edited/odometerLogs")) {
             QCOMPARE(log.fields.at("recordedBy").asString(), log.fields.at("source").asString() == "staff"

@@ -5,6 +5,7 @@
 #include "core/photos/pending_photo_store.h"
 #include "core/state/providers.h"
 #include "core/utils/guarded.h"
+#include "core/utils/outcome.h"
 
 #include <QScopeGuard>
 
@@ -75,27 +76,16 @@ Task<> PhotoStripModel::runAddFlow() {
     if (!source || !self) co_return;
 
     if (marker) co_await pending->write(*marker);
-    std::optional<QByteArray> bytes;
-    std::exception_ptr pickFailure;
-    try {
-        bytes = co_await picker->pick(*source);
-    } catch (...) {
-        pickFailure = std::current_exception();
-    }
+    Outcome<std::optional<QByteArray>> picked = co_await outcomeOf(picker->pick(*source));
     // The marker lives only while the picker is open.
     if (marker) co_await pending->clear();
-    if (pickFailure) std::rethrow_exception(pickFailure);
-    if (!bytes || !self) co_return;
+    if (picked.failure) std::rethrow_exception(picked.failure);
+    if (!*picked.value || !self) co_return;
 
     self->setBusy(true);
-    std::exception_ptr addFailure;
-    try {
-        co_await add(std::move(*bytes));
-    } catch (...) {
-        addFailure = std::current_exception();
-    }
+    const Outcome<> added = co_await outcomeOf(add(std::move(**picked.value)));
     if (self) self->setBusy(false);
-    if (addFailure) std::rethrow_exception(addFailure);
+    if (added.failure) std::rethrow_exception(added.failure);
 }
 
 }  // namespace velmorant

@@ -22,7 +22,7 @@ class StoreClient;
 class ChatRepository {
 public:
     // The longest text a message may carry, in UTF-16 code units after trimming.
-    static constexpr qsizetype maxMessageLength = 2000;
+    static constexpr qsizetype maxMessageLength = qsizetype(records::kMaxChatMessageLength);
 
     explicit ChatRepository(std::shared_ptr<cloud::StoreClient> store);
 

@@ -1,13 +1,16 @@
 #include "features/chat/domain/message_type.h"
 
+#include "core/utils/stored_words.h"
+
 namespace velmorant {
+namespace {
 
-QString messageTypeValue(MessageType type) {
-    return type == MessageType::image ? QStringLiteral("image") : QStringLiteral("text");
-}
+constexpr StoredWords kTypeWords(records::kMessageTypeWords, MessageType::text);
 
-MessageType messageTypeFromValue(const QString& word) {
-    return word == QLatin1String("image") ? MessageType::image : MessageType::text;
-}
+}  // namespace
+
+QString messageTypeValue(MessageType type) { return kTypeWords.value(type); }
+
+MessageType messageTypeFromValue(const QString& word) { return kTypeWords.fromValue(word); }
 
 }  // namespace velmorant

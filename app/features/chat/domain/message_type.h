@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
+#include <velmorant/records/chat_message.h>
 
 namespace velmorant {
 
-enum class MessageType { text, image };
+using records::MessageType;
 
 QString messageTypeValue(MessageType type);
 // "image" gives `image`; anything else, and none, gives `text`.

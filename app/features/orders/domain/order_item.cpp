@@ -9,8 +9,7 @@
 namespace velmorant {
 namespace {
 
-constexpr StoredWords<OrderItemKind, 2> kKindWords({{{OrderItemKind::labor, "labor"}, {OrderItemKind::part, "part"}}},
-                                                   OrderItemKind::labor);
+constexpr StoredWords kKindWords(records::kOrderItemKindWords, OrderItemKind::labor);
 
 }  // namespace
 

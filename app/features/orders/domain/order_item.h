@@ -4,10 +4,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <velmorant/records/service_order.h>
 
 namespace velmorant {
 
-enum class OrderItemKind { labor, part };
+using records::OrderItemKind;
 QString orderItemKindValue(OrderItemKind kind);
 OrderItemKind orderItemKindFromValue(const std::optional<QString>& word);  // fallback `labor`
 

@@ -29,10 +29,10 @@ QVariant warrantyValue(const std::optional<VehicleWarranty>& warranty) {
 }
 
 // Built outside the coroutine: this compiler mishandles braced lists of literals in a co_await.
-QVariantMap odometerLogFields(qint64 km, const QString& recordedBy, const QString& source) {
+QVariantMap odometerLogFields(qint64 km, const QString& recordedBy, OdometerSource source) {
     return {{QStringLiteral("km"), km},
             {QStringLiteral("recordedBy"), recordedBy},
-            {QStringLiteral("source"), source},
+            {QStringLiteral("source"), odometerSourceValue(source)},
             {QStringLiteral("createdAt"), cloud::FieldValue::serverTimestamp()}};
 }
 
@@ -144,7 +144,8 @@ Task<> VehicleRepository::updateVehicle(QString vehicleId, VehicleFormValues val
     }
 }
 
-Task<> VehicleRepository::recordOdometer(qint64 km, QString recordedBy, QString source, QString vehicleId) const {
+Task<> VehicleRepository::recordOdometer(qint64 km, QString recordedBy, OdometerSource source,
+                                         QString vehicleId) const {
     auto store = store_;
     try {
         co_await FirestoreRefs::odometerLogsRef(*store, vehicleId).add(odometerLogFields(km, recordedBy, source));

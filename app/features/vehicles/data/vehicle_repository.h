@@ -8,6 +8,7 @@
 #include "core/state/stream.h"
 #include "core/utils/task.h"
 #include "features/vehicles/data/vehicle_form_values.h"
+#include "features/vehicles/domain/odometer_source.h"
 #include "features/vehicles/domain/vehicle.h"
 
 #include <QList>
@@ -43,7 +44,7 @@ public:
     // service fields. A cleared field is written as null.
     Task<> updateVehicle(QString vehicleId, VehicleFormValues values) const;
     // Adds one mileage log; the vehicle document itself is left to the server.
-    Task<> recordOdometer(qint64 km, QString recordedBy, QString source, QString vehicleId) const;
+    Task<> recordOdometer(qint64 km, QString recordedBy, OdometerSource source, QString vehicleId) const;
 
     // The documents the writes send (server timestamps as the store's transforms).
     static QVariantMap newVehicleFields(const QString& dealershipId, const QString& createdBy,

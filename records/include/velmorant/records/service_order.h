@@ -1,5 +1,6 @@
 #pragma once
-// The stored words of a service order: its "status", its quote's approval and its payments' "method".
+// The stored words of a service order: its "status", its quote's approval, its items' "kind" and its
+// payments' "method".
 
 #include "velmorant/records/stored_words.h"
 
@@ -38,5 +39,13 @@ inline constexpr StoredWords<PaymentMethod, 4> kPaymentMethodWords({{{PaymentMet
                                                                      {PaymentMethod::tarjeta, "tarjeta"},
                                                                      {PaymentMethod::transferencia, "transferencia"},
                                                                      {PaymentMethod::otro, "otro"}}});
+// In the order of every method list.
+inline constexpr std::array<PaymentMethod, 4> kPaymentMethods = kPaymentMethodWords.members();
+
+// What a line of the order's estimate ("items") charges for.
+enum class OrderItemKind { labor, part };
+
+inline constexpr StoredWords<OrderItemKind, 2> kOrderItemKindWords({{{OrderItemKind::labor, "labor"},
+                                                                     {OrderItemKind::part, "part"}}});
 
 }  // namespace velmorant::records

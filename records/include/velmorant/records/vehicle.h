@@ -1,6 +1,6 @@
 #pragma once
-// The stored words of a vehicle's type (a vehicle's "type" and a maintenance plan's "vehicleType") and
-// of its owner link ("linkStatus").
+// The stored words of a vehicle's type (a vehicle's "type" and a maintenance plan's "vehicleType"), of
+// its owner link ("linkStatus") and of who logged a mileage reading (an odometer log's "source").
 
 #include "velmorant/records/stored_words.h"
 
@@ -31,5 +31,14 @@ inline constexpr std::array<VehicleLinkStatus, 3> kVehicleLinkStatuses = kVehicl
 
 // The word `linkStatus` is stored as.
 constexpr std::string_view word(VehicleLinkStatus status) { return kVehicleLinkStatusWords.word(status); }
+
+// Who logged a mileage reading: the dealership's staff or the vehicle's owner.
+enum class OdometerSource { staff, owner };
+
+inline constexpr StoredWords<OdometerSource, 2> kOdometerSourceWords({{{OdometerSource::staff, "staff"},
+                                                                       {OdometerSource::owner, "owner"}}});
+
+// The word `source` is stored as.
+constexpr std::string_view word(OdometerSource source) { return kOdometerSourceWords.word(source); }
 
 }  // namespace velmorant::records

@@ -13,12 +13,8 @@
 #include "l10n/generated/app_localizations.h"
 
 namespace velmorant {
-namespace {
 
-constexpr PaymentMethod kMethods[] = {PaymentMethod::efectivo, PaymentMethod::tarjeta, PaymentMethod::transferencia,
-                                      PaymentMethod::otro};
-
-}  // namespace
+using records::kPaymentMethods;
 
 OrderPaymentSheetModel::OrderPaymentSheetModel(QObject* parent) : FeedbackScreenModel(parent) {}
 
@@ -34,7 +30,7 @@ void OrderPaymentSheetModel::setCurrency(const QString& code) {
 
 QStringList OrderPaymentSheetModel::methodLabels() const {
     QStringList labels;
-    for (PaymentMethod method : kMethods) labels << paymentMethodLabel(activeTexts(), method);
+    for (PaymentMethod method : kPaymentMethods) labels << paymentMethodLabel(activeTexts(), method);
     return labels;
 }
 
@@ -49,15 +45,15 @@ void OrderPaymentSheetModel::save(const QString& amount, int method, const QStri
         if (!uid) return;
         saving_ = true;
         emit changed();
-        spawn(saveNow(amount, std::clamp(method, 0, 3), note, *uid));
+        spawn(saveNow(amount, std::clamp(method, 0, int(kPaymentMethods.size()) - 1), note, *uid));
     });
 }
 
 Task<> OrderPaymentSheetModel::saveNow(QString amount, int method, QString note, QString uid) {
     OwnerGuard guard(this);
     const auto repository = container()->read(serviceOrderRepositoryProvider);
-    const Outcome<> payment = co_await outcomeOf(
-        repository->addPayment(*paymentAmount(amount), currency_, kMethods[method], note, orderId_, uid));
+    const Outcome<> payment = co_await outcomeOf(repository->addPayment(
+        *paymentAmount(amount), currency_, kPaymentMethods[std::size_t(method)], note, orderId_, uid));
     if (!guard) co_return;
     if (!payment.failure) {
         emit saved();

@@ -23,9 +23,9 @@ Task<> saveNow(ProviderContainer* container, QString vehicleId, VehicleFormValue
     co_await repository->updateVehicle(std::move(vehicleId), std::move(values));
 }
 
-Task<> recordNow(ProviderContainer* container, qint64 km, QString uid, QString source, QString vehicleId) {
+Task<> recordNow(ProviderContainer* container, qint64 km, QString uid, OdometerSource source, QString vehicleId) {
     const auto repository = container->read(vehicleRepositoryProvider);
-    co_await repository->recordOdometer(km, std::move(uid), std::move(source), std::move(vehicleId));
+    co_await repository->recordOdometer(km, std::move(uid), source, std::move(vehicleId));
 }
 
 template <typename T>
@@ -52,13 +52,13 @@ Task<bool> VehicleFormController::saveChanges(QString vehicleId, VehicleFormValu
     return perform(saveNow(&ref().container(), std::move(vehicleId), std::move(values)));
 }
 
-Task<bool> VehicleFormController::recordOdometer(qint64 km, QString vehicleId, QString source) {
+Task<bool> VehicleFormController::recordOdometer(qint64 km, QString vehicleId, OdometerSource source) {
     const std::optional<QString> uid = ref().read(currentUidProvider);
     if (!uid) {
         fail(std::make_exception_ptr(PermissionDeniedException()));
         return answer(false);
     }
-    return perform(recordNow(&ref().container(), km, *uid, std::move(source), std::move(vehicleId)));
+    return perform(recordNow(&ref().container(), km, *uid, source, std::move(vehicleId)));
 }
 
 }  // namespace velmorant

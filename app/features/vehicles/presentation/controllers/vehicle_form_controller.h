@@ -1,6 +1,7 @@
 #pragma once
 #include "core/state/action_controller.h"
 #include "features/vehicles/data/vehicle_form_values.h"
+#include "features/vehicles/domain/odometer_source.h"
 
 #include <QString>
 #include <optional>
@@ -16,9 +17,9 @@ public:
     Task<std::optional<QString>> create(NewVehicle vehicle);
     // Saves the edit form over the vehicle's stored values.
     Task<bool> saveChanges(QString vehicleId, VehicleFormValues values);
-    // Adds a mileage log as the signed-in user; `source` is "staff" or "owner". Nobody signed in:
+    // Adds a mileage log as the signed-in user, logged by `source`. Nobody signed in:
     // PermissionDeniedException at once, nothing written.
-    Task<bool> recordOdometer(qint64 km, QString vehicleId, QString source = QStringLiteral("staff"));
+    Task<bool> recordOdometer(qint64 km, QString vehicleId, OdometerSource source = OdometerSource::staff);
 };
 
 extern const NotifierProvider<VehicleFormController> vehicleFormControllerProvider;

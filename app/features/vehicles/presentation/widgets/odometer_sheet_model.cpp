@@ -29,7 +29,8 @@ void OdometerSheetModel::setCurrentKm(qint64 km) {
     emit changed();
 }
 
-void OdometerSheetModel::setSource(const QString& source) {
+void OdometerSheetModel::setSource(const QString& word) {
+    const OdometerSource source = odometerSourceFromValue(word);
     if (source == source_) return;
     source_ = source;
     emit changed();
@@ -37,7 +38,7 @@ void OdometerSheetModel::setSource(const QString& source) {
 
 QString OdometerSheetModel::title() const {
     const AppLocalizations& texts = LocalizationScope::instance().texts();
-    return source_ == QLatin1String("owner") ? texts.vehicleFileReportMileage() : texts.vehicleFileUpdateMileage();
+    return source_ == OdometerSource::owner ? texts.vehicleFileReportMileage() : texts.vehicleFileUpdateMileage();
 }
 
 void OdometerSheetModel::setReading(const QString& reading) {
@@ -57,7 +58,7 @@ bool OdometerSheetModel::submit() {
     return passed;
 }
 
-Task<> OdometerSheetModel::record(qint64 km, QString vehicleId, QString source) {
+Task<> OdometerSheetModel::record(qint64 km, QString vehicleId, OdometerSource source) {
     OwnerGuard guard(this);
     const bool done =
         co_await container()->notifier(vehicleFormControllerProvider).recordOdometer(km, vehicleId, source);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/widgets/feedback_screen_model.h"
+#include "features/vehicles/domain/odometer_source.h"
 
 #include <QString>
 #include <optional>
@@ -34,7 +35,7 @@ public:
     void setVehicleId(const QString& id);
     qint64 currentKm() const { return currentKm_; }
     void setCurrentKm(qint64 km);
-    QString source() const { return source_; }
+    QString source() const { return odometerSourceValue(source_); }
     void setSource(const QString& source);
     QString title() const;
     QString reading() const { return reading_; }
@@ -53,11 +54,11 @@ protected:
     void update(Ref& ref) override;
 
 private:
-    Task<> record(qint64 km, QString vehicleId, QString source);
+    Task<> record(qint64 km, QString vehicleId, OdometerSource source);
 
     QString vehicleId_;
     qint64 currentKm_ = 0;
-    QString source_ = QStringLiteral("staff");
+    OdometerSource source_ = OdometerSource::staff;
     QString reading_;
     std::optional<QString> errorKey_;
     bool busy_ = false;
