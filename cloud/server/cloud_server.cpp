@@ -172,8 +172,10 @@ void CloudServer::start() {
     r.storeLog->start();
     // Published before anything runs on the I/O thread: duties and handlers reach it through runtime_.
     runtime_ = std::move(runtime);
+    // What a previous run left pending, queued before the I/O thread starts: the runner's flag
+    // belongs to that thread once it runs.
+    r.dutyRunner->post();
     runIoThread(r);
-    r.dutyRunner->post();  // what a previous run left pending
 }
 
 void CloudServer::checkAddresses() const {
