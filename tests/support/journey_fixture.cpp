@@ -15,6 +15,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/dealership/data/dealership_repository.h"
 #include "features/onboarding/data/profile_repository.h"
+#include "support/clients_end.h"
 #include "util/log.h"
 
 #include "velmorant/cloud/storage_client.h"
@@ -139,7 +140,13 @@ JourneyService::JourneyService(std::function<void(server::CloudServer&)> prepare
 
 JourneyService::~JourneyService() {
     setDetailNavigator(nullptr);
+    std::vector<std::shared_ptr<QObject>> cloudClients;
+    for (const auto& client : clients_) {
+        cloudClients.push_back(client->auth);
+        cloudClients.push_back(client->store);
+    }
     while (!clients_.empty()) clients_.pop_back();  // the last made may read from the first
+    endClientsOnceAnswered(std::move(cloudClients));
     service_.reset();
     server::setLogSink(nullptr);
 }

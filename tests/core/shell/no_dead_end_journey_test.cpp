@@ -7,6 +7,7 @@
 #include "core/router/app_router.h"
 #include "core/utils/clock.h"
 #include "support/journey_fixture.h"
+#include "support/threads_at_exit.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(NoDeadEndJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(NoDeadEndJourneyTest)
 #include "no_dead_end_journey_test.moc"

@@ -18,6 +18,7 @@
 #include "support/journey_fixture.h"
 
 #include "velmorant/cloud/auth_client.h"
+#include "support/threads_at_exit.h"
 
 #include <QTest>
 #include <QUuid>
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AppointmentJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(AppointmentJourneyTest)
 #include "appointment_journey_test.moc"

@@ -16,6 +16,7 @@
 #include "core/theme/theme_mode_controller.h"
 #include "features/chat/data/chat_providers.h"
 #include "support/journey_fixture.h"
+#include "support/threads_at_exit.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -228,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChatAlertsJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(ChatAlertsJourneyTest)
 #include "chat_alerts_journey_test.moc"

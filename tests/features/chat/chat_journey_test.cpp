@@ -9,6 +9,7 @@
 #include "documents/store_service.h"
 #include "features/chat/data/chat_providers.h"
 #include "support/journey_fixture.h"
+#include "support/threads_at_exit.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -250,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChatJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(ChatJourneyTest)
 #include "chat_journey_test.moc"

@@ -12,6 +12,7 @@
 #include "support/journey_fixture.h"
 
 #include "velmorant/cloud/auth_client.h"
+#include "support/threads_at_exit.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -240,5 +241,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AdminJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(AdminJourneyTest)
 #include "admin_journey_test.moc"

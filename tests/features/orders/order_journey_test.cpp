@@ -12,6 +12,7 @@
 #include "features/dealership/data/dealership_repository.h"
 #include "features/dealership/data/invite_service.h"
 #include "support/journey_fixture.h"
+#include "support/threads_at_exit.h"
 
 #include <QDir>
 #include <QImage>
@@ -387,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OrderJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(OrderJourneyTest)
 #include "order_journey_test.moc"

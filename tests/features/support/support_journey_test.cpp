@@ -17,6 +17,7 @@
 #include "features/support/presentation/widgets/support_addresses.h"
 #include "linux/geolocation_linux.h"
 #include "support/journey_fixture.h"
+#include "support/threads_at_exit.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -362,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SupportJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(SupportJourneyTest)
 #include "support_journey_test.moc"

@@ -13,6 +13,7 @@
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
+#include "support/threads_at_exit.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(VehicleJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(VehicleJourneyTest)
 #include "vehicle_journey_test.moc"
