@@ -31,7 +31,22 @@ QStringList otherThreads() {
     return names;
 }
 
+// ThreadSanitizer keeps a background thread of its own for the whole run and has no leak checker
+// to protect, so under it the check has nothing to guard.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerKeepsAThread = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSanitizerKeepsAThread = true;
+#else
+constexpr bool kSanitizerKeepsAThread = false;
+#endif
+#else
+constexpr bool kSanitizerKeepsAThread = false;
+#endif
+
 void checkNoOtherThreadsAtExit() {
+    if (kSanitizerKeepsAThread) return;
     std::atexit([] {
         // Threads told to stop may take a moment to be gone from the list; the wait ends as soon as they are.
         QElapsedTimer waited;
