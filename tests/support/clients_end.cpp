@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-#include <algorithm>
-
 namespace velmorant::testing {
 namespace {
 
@@ -12,13 +10,18 @@ constexpr int kClientsEndMilliseconds = 10000;
 
 }  // namespace
 
-void endClientsOnceAnswered(std::vector<std::shared_ptr<QObject>> clients) {
-    const auto answered = [&] {
-        return std::all_of(clients.begin(), clients.end(), [](const auto& client) { return client.use_count() == 1; });
-    };
-    if (!QTest::qWaitFor(answered, kClientsEndMilliseconds))
-        qWarning("A test's sign-in or store client was still held after its requests had time to be answered.");
-    clients.clear();
+bool endClientsOnceAnswered(std::vector<std::shared_ptr<QObject>> clients) {
+    // One after another: a client still listed before this one may hold it (a store client holds
+    // its sign-in client), so it can only be free once those have ended.
+    bool allFree = true;
+    for (std::shared_ptr<QObject>& client : clients) {
+        if (!QTest::qWaitFor([&] { return client.use_count() == 1; }, kClientsEndMilliseconds)) {
+            qWarning("A test's sign-in or store client was still held after its requests had time to be answered.");
+            allFree = false;
+        }
+        client.reset();
+    }
+    return allFree;
 }
 
 }  // namespace velmorant::testing

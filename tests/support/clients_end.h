@@ -11,8 +11,9 @@
 
 namespace velmorant::testing {
 
-// Runs the event loop until nothing but `clients` holds each of them (at most a few seconds, else it
-// warns), then lets them go. The service must still run meanwhile.
-void endClientsOnceAnswered(std::vector<std::shared_ptr<QObject>> clients);
+// Lets `clients` go in their order, each once nothing but this list holds it, running the event loop
+// meanwhile (at most a few seconds each, else it warns); false when one was still held. A client comes
+// before those it holds (a store client before its sign-in client). The service must still run.
+bool endClientsOnceAnswered(std::vector<std::shared_ptr<QObject>> clients);
 
 }  // namespace velmorant::testing

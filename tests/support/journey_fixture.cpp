@@ -142,8 +142,8 @@ JourneyService::~JourneyService() {
     setDetailNavigator(nullptr);
     std::vector<std::shared_ptr<QObject>> cloudClients;
     for (const auto& client : clients_) {
-        cloudClients.push_back(client->auth);
         cloudClients.push_back(client->store);
+        cloudClients.push_back(client->auth);
     }
     while (!clients_.empty()) clients_.pop_back();  // the last made may read from the first
     endClientsOnceAnswered(std::move(cloudClients));

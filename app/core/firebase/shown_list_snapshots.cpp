@@ -23,7 +23,14 @@ Stream<cloud::QuerySnapshot> unlessEmptyOffline(Stream<cloud::QuerySnapshot> sna
 }
 
 Stream<cloud::QuerySnapshot> shownListSnapshots(cloud::Query query, std::shared_ptr<cloud::StoreClient> store) {
-    return unlessEmptyOffline(querySnapshots(std::move(query)), [store] { return store->isListening(); });
+    // The store keeps its listeners' callbacks, so they hold it weakly: a strong hold would keep the
+    // store alive through its own listener, and end it inside its own socket's signal once the last
+    // answer released that listener. A store already ended has no connection to hear anything on.
+    std::weak_ptr<cloud::StoreClient> weak = store;
+    return unlessEmptyOffline(querySnapshots(std::move(query)), [weak] {
+        const auto listened = weak.lock();
+        return listened && listened->isListening();
+    });
 }
 
 }  // namespace velmorant

@@ -1,5 +1,9 @@
 #include "core/errors/app_exception.h"
 #include "core/firebase/shown_list_snapshots.h"
+#include "support/test_support.h"
+
+#include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/cloud_core.h"
 
 #include <QTest>
 
@@ -80,6 +84,22 @@ private slots:
                 .listen([](const cloud::QuerySnapshot&) { QFAIL("no data expected"); },
                         [&](std::exception_ptr error) { got = error; });
         QCOMPARE(got, failure);
+    }
+
+    // The store keeps a listen's callbacks until the listen ends (and beyond, until the service has
+    // answered it): a list listening on a store must not keep that store alive, or a store nobody
+    // else holds would never end, or end inside its own socket's signal once that answer came.
+    void aListeningListLeavesItsStoreFree() {
+        testing::IsolatedFolders folders;
+        auto core = std::make_shared<cloud::CloudCore>();
+        auto store = std::make_shared<cloud::StoreClient>(
+            core, std::make_shared<cloud::AuthClient>(core, folders.applicationFolder()));
+        const std::weak_ptr<cloud::StoreClient> held = store;
+        Subscription subscription = shownListSnapshots(store->collection(QStringLiteral("orders")), store)
+                                        .listen([](const cloud::QuerySnapshot&) {});
+        store.reset();
+        QVERIFY(held.expired());
+        subscription.cancel();  // its store has ended: nothing left to stop
     }
 };
 

@@ -11,12 +11,15 @@
 #include "core/state/screen_model.h"
 #include "core/widgets/error_value.h"
 #include "root/app_router_provider.h"
+#include "support/clients_end.h"
 #include "support/test_support.h"
+#include "support/threads_at_exit.h"
 #include "support/ui_driver.h"
 
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QTest>
 
@@ -41,6 +44,7 @@ class OnboardingJourneyTest : public QObject {
     testing::IsolatedFolders folders_;
     std::unique_ptr<testing::CloudTestServer> service_;
     std::shared_ptr<cloud::AuthClient> auth_;
+    std::shared_ptr<cloud::StoreClient> store_;
     std::unique_ptr<ProviderContainer> container_;
     std::unique_ptr<testing::QmlHarness> harness_;
     std::unique_ptr<testing::UiDriver> ui_;
@@ -64,10 +68,10 @@ private slots:
         auto core = std::make_shared<cloud::CloudCore>();
         core->initialize({QStringLiteral("velmorant"), QUrl(service_->baseUrl())});
         auth_ = std::make_shared<cloud::AuthClient>(core, folders_.applicationFolder());
-        auto store = std::make_shared<cloud::StoreClient>(core, auth_);
+        store_ = std::make_shared<cloud::StoreClient>(core, auth_);
         container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             cloudCoreProvider.overrideWithValue(core), firebaseAuthProvider.overrideWithValue(auth_),
-            firestoreProvider.overrideWithValue(store)});
+            firestoreProvider.overrideWithValue(store_)});
         harness_ = std::make_unique<testing::QmlHarness>();
         // No engine window is bound: the splash period starts with this test's first frame, below.
         EngineBinding::attachForTests(&harness_->engine(), nullptr);
@@ -132,8 +136,15 @@ private slots:
         ui_.reset();
         harness_.reset();
         container_.reset();
+        // The last join's requests (the invite's redemption, the token it refreshes) may still be under
+        // way: the clients end once they are answered, while the service still runs, and what they
+        // handed to deleteLater (their network managers) goes before the program's event loop is gone.
+        std::vector<std::shared_ptr<QObject>> clients{std::exchange(store_, nullptr), std::exchange(auth_, nullptr)};
+        QVERIFY(testing::endClientsOnceAnswered(std::move(clients)));
+        service_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
-QTEST_MAIN(OnboardingJourneyTest)
+VELMORANT_TEST_MAIN_WITHOUT_THREADS(OnboardingJourneyTest)
 #include "onboarding_journey_test.moc"
