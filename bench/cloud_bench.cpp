@@ -1703,6 +1703,8 @@ void headOnlyConnections(const std::filesystem::path& folder) {
 void tenAccountsListening(const std::filesystem::path& folder) {
     const std::filesystem::path data = folder / "ten-accounts";
     constexpr int accounts = 10, orders = 144;
+    // The eleventh account's orders: what a busy dealership's staff shell holds (staff_shell_bench).
+    constexpr int shellOrders = 100, shellOrderBytes = 5'500;
     std::vector<QString> tokens, uids;
     {
         server::ServerConfig config;
@@ -1721,16 +1723,17 @@ void tenAccountsListening(const std::filesystem::path& folder) {
         service.onIoThread([&] {
             for (int i = 0; i <= accounts; ++i) {
                 const bool other = i == accounts;
-                for (int first = 0; first < (other ? 3 : orders); first += 8) {
+                const int count = other ? shellOrders : orders;
+                for (int first = 0; first < count; first += 8) {
                     CommitRequest commit;
-                    for (int k = first; k < std::min(first + 8, other ? 3 : orders); ++k)
+                    for (int k = first; k < std::min(first + 8, count); ++k)
                         commit.writes.push_back(Write::set(
                             ResourcePath::parse("serviceOrders/a" + std::to_string(i) + "-" + std::to_string(k)),
                             {{"dealershipId", "d" + std::to_string(i)},
                              {"ownerUid", uids[std::size_t(i)].toStdString()},
                              {"status", "abierta"},
                              {"n", std::int64_t(k)},
-                             {"complaint", std::string(other ? 2'000 : 880'000, char('a' + k % 26))}}));
+                             {"complaint", std::string(other ? shellOrderBytes : 880'000, char('a' + k % 26))}}));
                     service.documents().commitAsServer(commit);
                 }
             }
@@ -1806,11 +1809,12 @@ void tenAccountsListening(const std::filesystem::path& folder) {
     std::printf(
         "ten accounts listening: %d accounts on 5 addresses, each adding a query target for each of its %d orders of "
         "about "
-        "0.86 MiB: %d held, %d refused (%d service-wide; first refusal: \"%s\"); another dealership's owner "
-        "%s its orders; service resident %.0f MiB before, %.0f MiB after, %.0f MiB at most (goal: under 700 MiB, "
-        "no service-wide refusal)\n",
+        "0.86 MiB: %d held, %d refused (%d service-wide; first refusal: \"%s\"); another dealership's account "
+        "%s its %d orders in one target (%.2f MiB, what a staff shell holds); service resident %.0f MiB before, "
+        "%.0f MiB after, %.0f MiB at most (goal: under 700 MiB, no service-wide refusal)\n",
         accounts, orders, held, refused, serviceWide, qPrintable(firstRefusal),
-        otherListens ? "listens to" : "was refused", before, after, std::max(peak, after));
+        otherListens ? "listens to" : "was refused", shellOrders, shellOrders * shellOrderBytes / 1048576.0, before,
+        after, std::max(peak, after));
     std::fflush(stdout);
     sockets.clear();
     stopProgram(program);

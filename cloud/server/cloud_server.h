@@ -191,20 +191,19 @@ struct ServerConfig {
     // results hold, each version once (targets of the same documents share them). The distinct
     // query shapes (filters' fields and operators, order-bys; no values) one account listens to on
     // one collection: each costs every commit to that collection a look-up.
-    // A staff shell's live results are bounded by its queries' limits (orders board of 100 orders,
-    // agenda, inbox of 100 alerts, 50 conversations with the open one's 100 messages, the vehicle
-    // register's 200, pending requests of 50): about 1 MiB with documents of a few KiB, 4 MiB where
-    // every order carries a long estimate (the admin journey test prints what its shell holds).
-    // An account's share (32 MiB) holds eight such shells (the same user on several devices, order
-    // pages open beside them); an address's (256 MiB) a dealership of 64 staff shells behind one
-    // NAT, each counted whole; so ten accounts on five addresses hold at most 320 MiB of the
-    // service's 1 GiB (it takes 32 accounts of 32 MiB). Each account's first 4 MiB of results (one
-    // staff shell) are held however full the service is, so a dealership's own first targets
-    // always find room; the service can then hold 4 MiB per listening account past its bound.
+    // A staff shell with every page open (agenda, board, an order, customers, a vehicle, inbox, a
+    // conversation, alerts, support) holds 0.53 MiB of results in a busy dealership, 1.45 MiB when
+    // every text is as long as people make them (staff_shell_bench): 2 MiB covers it. An account's
+    // share (32 MiB) holds sixteen such shells (the same person on several devices); an address's
+    // (128 MiB) a dealership of 64 staff shells behind one NAT, each counted whole; so ten accounts on
+    // five addresses hold at most 320 MiB of the service's 1 GiB, and five addresses, however many
+    // accounts behind them, 640 MiB. Each account's first 4 MiB of results (two shells) are held
+    // however full the service is, so a dealership's own first targets always find room; the service
+    // can then hold 4 MiB per listening account past its bound.
     std::size_t maxListenQueryBytesPerAccount = 2 << 20;
     std::size_t maxListenResultBytesPerSocket = 32 << 20;
     std::size_t maxListenResultBytesPerAccount = 32 << 20;
-    std::size_t maxListenResultBytesPerAddress = 256 << 20;
+    std::size_t maxListenResultBytesPerAddress = 128 << 20;
     std::size_t maxListenResultBytes = std::size_t(1) << 30;
     std::size_t listenResultReservePerAccount = 4 << 20;
     std::size_t maxListenShapesPerAccountCollection = 32;

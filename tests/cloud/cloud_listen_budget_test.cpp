@@ -97,16 +97,25 @@ private slots:
             QVERIFY2(decided.contains(refusal), qPrintable(decided));
     }
 
-    // The service's own bounds: ten accounts on five addresses, each taking results until refused,
+    // The service's own bounds: accounts on five addresses, each taking results until refused,
     // leave room in the service for another dealership's staff; 64 staff shells of one dealership
-    // behind one address all fit.
+    // behind one address all fit, and past the service's bound an account's first shell still does.
+    void theServiceBoundsKeepRoomForDealerships_data() {
+        QTest::addColumn<int>("accountsPerAddress");
+        QTest::newRow("ten accounts on five addresses") << 2;
+        QTest::newRow("forty accounts on five addresses") << 8;
+    }
     void theServiceBoundsKeepRoomForDealerships() {
+        QFETCH(int, accountsPerAddress);
         const server::ServerConfig config;
         ListenBudget budget(server::listenLimitsOf(config));
         constexpr std::size_t kMiB = 1 << 20;
-        std::vector<ListenUse> sockets(10 + 64 + 1);
+        // What a staff shell with every page open holds where every text is long (1.45 MiB measured).
+        constexpr std::size_t kShell = 2 * kMiB;
+        const std::size_t accounts = 5 * std::size_t(accountsPerAddress);
+        std::vector<ListenUse> sockets(accounts + 64 + 1);
         std::size_t held = 0;
-        for (std::size_t i = 0; i < 10; ++i) {
+        for (std::size_t i = 0; i < accounts; ++i) {
             const ListenHolder holder = budget.hold("a" + std::to_string(i % 5), "u" + std::to_string(i));
             try {
                 for (;;) {
@@ -117,13 +126,13 @@ private slots:
                 // refused: this account holds all it may
             }
         }
-        QVERIFY2(held + 64 * kMiB < config.maxListenResultBytes, qPrintable(QString::number(held / kMiB)));
-        // A staff shell's results: 4 MiB where orders carry long estimates.
-        for (std::size_t i = 0; i < 64; ++i)
-            budget.take(sockets[10 + i], budget.hold("dealership", "staff" + std::to_string(i)), {0, 4 * kMiB},
-                        held + 4 * kMiB);
-        // Past the service's bound, an account's first shell still comes in.
-        budget.take(sockets.back(), budget.hold("late", "staff"), {0, 4 * kMiB}, config.maxListenResultBytes + 1);
+        QVERIFY2(held + 64 * kShell < config.maxListenResultBytes, qPrintable(QString::number(held / kMiB)));
+        for (std::size_t i = 0; i < 64; ++i) {
+            budget.take(sockets[accounts + i], budget.hold("dealership", "staff" + std::to_string(i)), {0, kShell},
+                        held);
+            held += kShell;
+        }
+        budget.take(sockets.back(), budget.hold("late", "staff"), {0, kShell}, config.maxListenResultBytes + 1);
     }
 };
 

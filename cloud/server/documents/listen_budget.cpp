@@ -83,6 +83,11 @@ bool ListenBudget::withinReserve(const ListenHolder& holder, const ListenUse& mo
     return held <= limits.resultReservePerAccount && more.resultBytes <= limits.resultReservePerAccount - held;
 }
 
+ListenUse ListenBudget::usedBy(const std::string& account) const {
+    const auto found = byAccount_.find(account);
+    return found == byAccount_.end() ? ListenUse{} : found->second.use;
+}
+
 void ListenBudget::giveBack(ListenUse& socket, const ListenHolder& holder, const ListenUse& less) {
     subtract(socket, less);
     subtract(used_, less);

@@ -79,6 +79,8 @@ public:
 
     // What every listen target holds together (results counted per target).
     const ListenUse& used() const { return used_; }
+    // What the targets of one account hold together; nothing when it holds none.
+    ListenUse usedBy(const std::string& account) const;
 
 private:
     using ShapeOwner = std::pair<std::string, std::string>;  // account (or address), collection
