@@ -104,13 +104,13 @@ private slots:
         StoreFixture fixture;
         fixture.store().commit({{Write::set(item, {{"quantity", 0}, {"dealershipId", "d1"}})}, {}});
         const std::uintmax_t before = std::filesystem::file_size(fixture.file());
-        rewrite(fixture, SqliteEngine::precopyFrames / 4 + 1);
+        rewrite(fixture, SqliteEngine::precopyFromFrames / 4 + 1);
         QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::file_size(fixture.file()) > before, 30'000);
         QVERIFY(logBytes(fixture.file()) < std::uintmax_t(SqliteEngine::checkpointFrames) * 4096);
         fixture.reopen();  // the copying stops with the engine, which still checkpoints on close
         QCOMPARE(logBytes(fixture.file()), std::uintmax_t(0));
         QCOMPARE(fixture.store().get(item)->fields.at("quantity").asInteger(),
-                 std::int64_t(SqliteEngine::precopyFrames / 4));
+                 std::int64_t(SqliteEngine::precopyFromFrames / 4));
     }
 
     // An outside reader holds a checkpoint back: the engine says so; once it is gone, the idle

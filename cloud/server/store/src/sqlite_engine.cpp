@@ -121,6 +121,9 @@ constexpr const char* scanDescending = VELMORANT_SCAN_ENTRIES("DESC");
 #undef VELMORANT_SCAN_ENTRIES
 constexpr const char* scanCollection = "SELECT path, fields, create_time, update_time FROM documents WHERE parent = ?";
 constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO store_meta (name, value) VALUES ('lastCommitTime', ?)";
+// Kept prepared like the rest: a commit would otherwise parse them each time.
+constexpr const char* beginWriting = "BEGIN IMMEDIATE";
+constexpr const char* endWriting = "COMMIT";
 constexpr const char* loadCommitTime = "SELECT value FROM store_meta WHERE name = 'lastCommitTime'";
 
 std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath& path) {
@@ -168,7 +171,7 @@ void setMark(sqlite3* db, const char* name) {
 class SqliteEngine::Transaction final : public WriteTransaction {
 public:
     explicit Transaction(SqliteEngine& engine) : engine_(engine) {
-        execSql(engine_.db_, "BEGIN IMMEDIATE");
+        engine_.cached(beginWriting)->run();
         engine_.writing_ = true;
     }
     ~Transaction() override {
@@ -265,9 +268,7 @@ public:
             meta->bind(1, commitTime.micros);
             meta->run();
         }
-        if (sqlite3_exec(engine_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            failSql(engine_.db_, "Committing to the store failed");
-        }
+        engine_.cached(endWriting)->run("Committing to the store failed");
         engine_.writing_ = false;
         ++engine_.commits_;
     }
@@ -694,8 +695,10 @@ int SqliteEngine::afterCommit(void* engine, sqlite3*, const char*, int logFrames
 
 void SqliteEngine::precopy(int logFrames) {
     if (logFrames < precopyAskedAt_) precopyAskedAt_ = 0;  // the log started over
-    // Close to the threshold the checkpoint comes soon: a copy then would only hold it up.
-    if (logFrames - precopyAskedAt_ >= precopyFrames && logFrames < checkpointFrames - precopyFrames) {
+    // A short log costs the checkpoint little, and close to the threshold the checkpoint comes
+    // soon: a copy then would only hold it up.
+    if (logFrames >= precopyFromFrames && logFrames - precopyAskedAt_ >= precopyFrames &&
+        logFrames < checkpointFrames - precopyFrames) {
         if (!precopy_) precopy_ = std::make_unique<LogPrecopy>(file_, checkpointing_);
         precopy_->request();
         precopyAskedAt_ = logFrames;

@@ -30,8 +30,8 @@ struct SqlDriver;
 // No statement stays mid-result between calls, so a checkpoint copies the whole log: one runs
 // after the commit that takes the log past checkpointFrames, and the log then starts over from
 // its beginning (the -wal file keeps its size, it does not grow). truncateLogWhenIdle empties it.
-// Every precopyFrames of log, a thread of the engine's copies the log into the file ahead
-// (LogPrecopy), so that checkpoint finds most of the log on disk already.
+// Before that, a thread of the engine's copies the log into the file ahead (LogPrecopy), so the
+// checkpoint finds most of the log on disk already.
 class SqliteEngine final : public StorageEngine {
 public:
     // Opens or creates the file. Throws unavailable when it cannot be opened. The planner counts
@@ -72,8 +72,10 @@ public:
     // default is 4 MiB), so one comes ten times more rarely and a page that many commits change
     // in between is copied once.
     static constexpr int checkpointFrames = 10'000;
-    // The log's growth that asks for a copy ahead of the checkpoint (2 MiB), and how far past
-    // the threshold the log may go while one still runs (200 KiB).
+    // Past precopyFromFrames of log (10 MiB), each precopyFrames of growth (2 MiB) asks for a
+    // copy ahead of the checkpoint; the log may go checkpointSlackFrames (200 KiB) past the
+    // threshold while one still runs.
+    static constexpr int precopyFromFrames = checkpointFrames / 4;
     static constexpr int precopyFrames = checkpointFrames / 20;
     static constexpr int checkpointSlackFrames = checkpointFrames / 200;
     // What a checkpoint did: the frames the log held and how many of them the file has now, or
