@@ -98,6 +98,21 @@ private slots:
         QCOMPARE(copied, log);
     }
 
+    // Below the threshold the log is copied into the file ahead, off the commits' thread: the
+    // file takes in the pages that so far only the log held, while no commit comes.
+    void theLogIsCopiedAheadOfTheCheckpoint() {
+        StoreFixture fixture;
+        fixture.store().commit({{Write::set(item, {{"quantity", 0}, {"dealershipId", "d1"}})}, {}});
+        const std::uintmax_t before = std::filesystem::file_size(fixture.file());
+        rewrite(fixture, SqliteEngine::precopyFromFrames / 4 + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::file_size(fixture.file()) > before, 30'000);
+        QVERIFY(logBytes(fixture.file()) < std::uintmax_t(SqliteEngine::checkpointFrames) * 4096);
+        fixture.reopen();  // the copying stops with the engine, which still checkpoints on close
+        QCOMPARE(logBytes(fixture.file()), std::uintmax_t(0));
+        QCOMPARE(fixture.store().get(item)->fields.at("quantity").asInteger(),
+                 std::int64_t(SqliteEngine::precopyFromFrames / 4));
+    }
+
     // An outside reader holds a checkpoint back: the engine says so; once it is gone, the idle
     // truncation empties the log, and does nothing while commits keep coming.
     void aHeldBackCheckpointIsToldAndTheIdleLogIsEmptied() {

@@ -1,5 +1,6 @@
 #include "velmorant/store/sqlite_engine.h"
 
+#include "log_precopy.h"
 #include "sqlite_query_builder.h"
 #include "sqlite_statement.h"
 #include "stored_fields.h"
@@ -120,6 +121,9 @@ constexpr const char* scanDescending = VELMORANT_SCAN_ENTRIES("DESC");
 #undef VELMORANT_SCAN_ENTRIES
 constexpr const char* scanCollection = "SELECT path, fields, create_time, update_time FROM documents WHERE parent = ?";
 constexpr const char* saveCommitTime = "INSERT OR REPLACE INTO store_meta (name, value) VALUES ('lastCommitTime', ?)";
+// Kept prepared like the rest: a commit would otherwise parse them each time.
+constexpr const char* beginWriting = "BEGIN IMMEDIATE";
+constexpr const char* endWriting = "COMMIT";
 constexpr const char* loadCommitTime = "SELECT value FROM store_meta WHERE name = 'lastCommitTime'";
 
 std::optional<Document> getDocument(SqlStatement& statement, const ResourcePath& path) {
@@ -167,7 +171,7 @@ void setMark(sqlite3* db, const char* name) {
 class SqliteEngine::Transaction final : public WriteTransaction {
 public:
     explicit Transaction(SqliteEngine& engine) : engine_(engine) {
-        execSql(engine_.db_, "BEGIN IMMEDIATE");
+        engine_.cached(beginWriting)->run();
         engine_.writing_ = true;
     }
     ~Transaction() override {
@@ -177,24 +181,17 @@ public:
         }
     }
 
-    std::optional<Document> get(const ResourcePath& path) override { return engine_.get(path); }
+    std::optional<Document> get(const ResourcePath& path) override { return storedAt(path).document; }
 
     // Rewrites only the index rows whose key changed: most commits touch a few fields of a
     // document, and every row written is a page the commit must log.
     void put(const Document& document) override {
         const std::string path = document.path.toString();
         const std::string parent = document.path.parent().toString();
-        std::optional<Document> stored;
-        std::string storedTenant;
-        std::int64_t storedBytes = 0;
-        {
-            const StatementUse select = engine_.cached(selectStored);
-            stored = getDocument(*select, document.path);
-            if (stored) {
-                storedTenant = select->text(3);
-                storedBytes = select->integer(4);
-            }
-        }
+        const Stored& previous = storedAt(document.path);
+        const std::optional<Document>& stored = previous.document;
+        const std::string storedTenant = previous.tenant;
+        const std::int64_t storedBytes = previous.bytes;
         const IndexRows before = stored ? rowsOf(*stored) : IndexRows{};
         const IndexRows after = rowsOf(document);
         const std::string tenant =
@@ -246,11 +243,15 @@ public:
             addEntry->bindAll({id, parent, SqlBlob{key}, path});
             addEntry->run();
         }
+        read_.erase(path);
     }
 
     void remove(const ResourcePath& documentPath) override {
         const std::string path = documentPath.toString();
-        {
+        if (const auto known = read_.find(path); known != read_.end()) {
+            if (known->second.document) countBytes(known->second.tenant, -known->second.bytes);
+            read_.erase(known);
+        } else {
             const StatementUse stored = engine_.cached(selectTenant);
             stored->bind(1, path);
             if (stored->step()) countBytes(stored->text(0), -stored->integer(1));
@@ -267,14 +268,36 @@ public:
             meta->bind(1, commitTime.micros);
             meta->run();
         }
-        if (sqlite3_exec(engine_.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            failSql(engine_.db_, "Committing to the store failed");
-        }
+        engine_.cached(endWriting)->run("Committing to the store failed");
         engine_.writing_ = false;
         ++engine_.commits_;
     }
 
 private:
+    // A document as stored, with the tenant it counts toward and its stored size.
+    struct Stored {
+        std::optional<Document> document;
+        std::string tenant;
+        std::int64_t bytes = 0;
+    };
+
+    // The stored document at `path`, read once per transaction: a commit reads each document it
+    // writes before it writes it, and the write needs its index rows and size from before.
+    const Stored& storedAt(const ResourcePath& path) {
+        std::string key = path.toString();
+        if (const auto known = read_.find(key); known != read_.end()) return known->second;
+        Stored found;
+        {
+            const StatementUse select = engine_.cached(selectStored);
+            found.document = getDocument(*select, path);
+            if (found.document) {
+                found.tenant = select->text(3);
+                found.bytes = select->integer(4);
+            }
+        }
+        return read_.emplace(std::move(key), std::move(found)).first->second;
+    }
+
     // Adds to a tenant's stored bytes; the server's own documents (no tenant) are not counted.
     void countBytes(const std::string& tenant, std::int64_t delta) {
         if (tenant.empty() || delta == 0) return;
@@ -304,11 +327,13 @@ private:
     }
 
     SqliteEngine& engine_;
+    // What this transaction read, until it writes the document (its entry then goes).
+    std::unordered_map<std::string, Stored> read_;
 };
 
 SqliteEngine::SqliteEngine(const std::string& file, TenantOf tenants, std::int64_t plannerSampleLimit,
                            std::int64_t pageCacheKiB)
-    : tenants_(std::move(tenants)), plannerSampleLimit_(plannerSampleLimit) {
+    : tenants_(std::move(tenants)), plannerSampleLimit_(plannerSampleLimit), file_(file) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -328,6 +353,7 @@ SqliteEngine::SqliteEngine(const std::string& file, TenantOf tenants, std::int64
         keepTenantBytes();
         dropOverlongIndexRows();
     } catch (...) {
+        precopy_.reset();
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
@@ -335,6 +361,7 @@ SqliteEngine::SqliteEngine(const std::string& file, TenantOf tenants, std::int64
 }
 
 SqliteEngine::~SqliteEngine() {
+    precopy_.reset();     // its thread and connection end first, so the engine's close checkpoints the log
     statements_.clear();  // finalised before the connection closes
     idle_.clear();
     sqlite3_close(db_);
@@ -645,21 +672,50 @@ int SqliteEngine::afterCommit(void* engine, sqlite3*, const char*, int logFrames
     auto& self = *static_cast<SqliteEngine*>(engine);
     self.logFrames_ = logFrames;
     // Copies the log's pages into the file and syncs both, inside the commit that crosses the
-    // threshold; the next commit starts the log over from its beginning.
-    if (logFrames < checkpointFrames) return SQLITE_OK;
+    // threshold; the next commit starts the log over from its beginning. While a copy ahead
+    // still runs, commits less than checkpointSlackFrames past the threshold leave the
+    // checkpoint to a later commit instead of waiting: once the copy is done, little is left.
     try {
+        if (logFrames < checkpointFrames) {
+            self.precopy(logFrames);
+            return SQLITE_OK;
+        }
+        std::unique_lock checkpointing(self.checkpointing_, std::try_to_lock);
+        if (!checkpointing.owns_lock()) {
+            if (logFrames < checkpointFrames + checkpointSlackFrames) return SQLITE_OK;
+            checkpointing.lock();
+        }
         self.checkpoint(SQLITE_CHECKPOINT_PASSIVE);
     } catch (...) {
-        // Only telling of a partial checkpoint can throw (out of memory), and nothing may leave
-        // SQLite's hook: the commit is durable, and the next commit past the threshold tries again.
+        // Only telling of a partial checkpoint, or starting the copying thread, can throw, and
+        // nothing may leave SQLite's hook: the commit is durable, and the next commit tries again.
     }
     return SQLITE_OK;
 }
 
+void SqliteEngine::precopy(int logFrames) {
+    if (logFrames < precopyAskedAt_) precopyAskedAt_ = 0;  // the log started over
+    // A short log costs the checkpoint little, and close to the threshold the checkpoint comes
+    // soon: a copy then would only hold it up.
+    if (logFrames >= precopyFromFrames && logFrames - precopyAskedAt_ >= precopyFrames &&
+        logFrames < checkpointFrames - precopyFrames) {
+        if (!precopy_) precopy_ = std::make_unique<LogPrecopy>(file_, checkpointing_);
+        precopy_->request();
+        precopyAskedAt_ = logFrames;
+    }
+    if (!precopy_ || !partialCheckpoint_) return;
+    if (std::string failure = precopy_->takeFailure(); !failure.empty()) {
+        LogCheckpoint failed;
+        failed.error = std::move(failure);
+        partialCheckpoint_(failed);
+    }
+}
+
 SqliteEngine::LogCheckpoint SqliteEngine::checkpoint(int mode) {
     LogCheckpoint done;
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &done.logFrames, &done.copiedFrames);
-    if (rc != SQLITE_OK) done.error = sqlite3_errmsg(db_);
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, mode, &done.logFrames, &done.copiedFrames) != SQLITE_OK) {
+        done.error = sqlite3_errmsg(db_);
+    }
     if (done.whole()) {
         if (mode == SQLITE_CHECKPOINT_TRUNCATE) logFrames_ = 0;
     } else if (partialCheckpoint_) {
@@ -674,6 +730,7 @@ bool SqliteEngine::truncateLogWhenIdle() {
     if (!idle || writing_ || logFrames_ == 0) return false;
     // A reader on another connection would make the checkpoint wait for it: it goes on without.
     sqlite3_busy_timeout(db_, 0);
+    const std::lock_guard checkpointing(checkpointing_);
     const LogCheckpoint done = checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
     sqlite3_busy_timeout(db_, busyTimeoutMillis);
     return done.whole();

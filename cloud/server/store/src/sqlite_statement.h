@@ -54,15 +54,15 @@ public:
         return *this;
     }
 
-    // True while a row is available.
-    bool step() {
+    // True while a row is available; a failure throws `failure` with SQLite's message.
+    bool step(std::string_view failure = "A store statement failed") {
         const int rc = sqlite3_step(statement_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        failSql(db_, "A store statement failed");
+        failSql(db_, failure);
     }
-    void run() {
-        while (step()) {}
+    void run(std::string_view failure = "A store statement failed") {
+        while (step(failure)) {}
         sqlite3_reset(statement_);
     }
     void reset() {

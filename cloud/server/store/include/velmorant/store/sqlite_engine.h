@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@ namespace velmorant::store {
 
 class SqlStatement;
 class StatementUse;
+class LogPrecopy;
 struct SqlDriver;
 
 // Documents in one SQLite file in WAL mode, through a single connection that is the only writer;
@@ -28,6 +30,8 @@ struct SqlDriver;
 // No statement stays mid-result between calls, so a checkpoint copies the whole log: one runs
 // after the commit that takes the log past checkpointFrames, and the log then starts over from
 // its beginning (the -wal file keeps its size, it does not grow). truncateLogWhenIdle empties it.
+// Before that, a thread of the engine's copies the log into the file ahead (LogPrecopy), so the
+// checkpoint finds most of the log on disk already.
 class SqliteEngine final : public StorageEngine {
 public:
     // Opens or creates the file. Throws unavailable when it cannot be opened. The planner counts
@@ -68,6 +72,12 @@ public:
     // default is 4 MiB), so one comes ten times more rarely and a page that many commits change
     // in between is copied once.
     static constexpr int checkpointFrames = 10'000;
+    // Past precopyFromFrames of log (10 MiB), each precopyFrames of growth (2 MiB) asks for a
+    // copy ahead of the checkpoint; the log may go checkpointSlackFrames (200 KiB) past the
+    // threshold while one still runs.
+    static constexpr int precopyFromFrames = checkpointFrames / 4;
+    static constexpr int precopyFrames = checkpointFrames / 20;
+    static constexpr int checkpointSlackFrames = checkpointFrames / 200;
     // What a checkpoint did: the frames the log held and how many of them the file has now, or
     // SQLite's message when it could not run.
     struct LogCheckpoint {
@@ -77,7 +87,8 @@ public:
         bool whole() const { return error.empty() && copiedFrames >= logFrames; }
     };
     // Told (on the engine's thread) of each checkpoint that leaves part of the log uncopied: a
-    // reader of an older state of the file, on another connection, holds the rest back.
+    // reader of an older state of the file, on another connection, holds the rest back. A copy
+    // ahead that failed is told at the next commit, with its error and no frames.
     void reportPartialCheckpoints(std::function<void(const LogCheckpoint&)> reporter) {
         partialCheckpoint_ = std::move(reporter);
     }
@@ -108,7 +119,11 @@ private:
     void dropOverlongIndexRows();
     // Runs after each commit with the frames the log holds (SQLite's hook).
     static int afterCommit(void* engine, sqlite3* db, const char* database, int logFrames);
+    // Runs with checkpointing_ held.
     LogCheckpoint checkpoint(int mode);
+    // After a commit below the threshold: asks for a copy ahead once the log grew by
+    // precopyFrames since the last ask, and tells of the last one that failed.
+    void precopy(int logFrames);
 
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqlStatement>> statements_;
@@ -126,9 +141,13 @@ private:
     std::size_t maxReported_ = defaultMissingIndexShapes;
     std::string writingAccount_;
     std::function<void(const LogCheckpoint&)> partialCheckpoint_;
-    int logFrames_ = 0;              // the log's frames after the last commit
-    std::uint64_t commits_ = 0;      // since the engine opened
-    std::uint64_t commitsSeen_ = 0;  // at the last truncateLogWhenIdle
+    int logFrames_ = 0;         // the log's frames after the last commit
+    int precopyAskedAt_ = 0;    // the log's frames at the last ask for a copy ahead
+    std::mutex checkpointing_;  // held by each checkpoint of this process
+    std::string file_;
+    std::unique_ptr<LogPrecopy> precopy_;  // started at the first ask, stopped before the connection closes
+    std::uint64_t commits_ = 0;            // since the engine opened
+    std::uint64_t commitsSeen_ = 0;        // at the last truncateLogWhenIdle
 };
 
 }  // namespace velmorant::store
