@@ -1,32 +1,46 @@
 // The application's root with a seeded session, as a program for screenshots under Xvfb:
 //   velmorant_shells [--session=owner|admin|asesor|mecanico|recepcion|grua] [--location=/staff]
 //                    [--unread=N] [--dark] [--lang=es|en|pt] [--size=WxH] [--shot=file.png] [--with-vehicle]
-//                    [--act=click:objectName] [--act=type:objectName:text] ...
+//                    [--act=click:objectName] [--act=type:objectName:text] [--offline] ...
 // "Today" is Tuesday 2 March 2027, 08:00, so the agenda's samples fall on it
 // (/staff, /staff/appointments/new, /staff/appointments/a1 or a3, /owner/appointments).
 // With --shot it saves the window once everything has settled and ends; the actions run before,
 // in order (opening a sheet, typing a workshop code, ...).
+// /staff/orders/o6 is a delivered order paid to within a fraction of a cent; /staff/chat/c1 a
+// conversation. With --offline the lists (orders, vehicles, conversations) fail as they do when
+// the service cannot be reached and nothing is cached.
+#include "core/errors/app_exception.h"
 #include "core/utils/clock.h"
+#include "features/chat/data/chat_providers.h"
 #include "features/appointments/data/appointment_providers.h"
 #include "features/dealership/data/dealership_providers.h"
 #include "features/dealership/data/workshop_repository.h"
 #include "features/orders/data/service_order_providers.h"
 #include "features/vehicles/data/vehicle_link_providers.h"
 #include "features/vehicles/data/vehicle_providers.h"
+#include "core/firebase/firebase_providers.h"
 #include "core/firebase/functions_client.h"
 #include "core/firebase/functions_client_provider.h"
 #include "core/l10n/localization_scope.h"
+#include "core/platform/engine_binding.h"
 #include "core/router/app_router.h"
 #include "core/shell/shell_seams.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_scope.h"
+#include "core/state/screen_model.h"
 #include "core/theme/theme_mode_controller.h"
+#include "core/widgets/error_value.h"
 #include "root/app_router_provider.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include "velmorant/cloud/auth_client.h"
+#include "velmorant/cloud/storage_client.h"
+#include "velmorant/cloud/store_client.h"
+
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -188,7 +202,8 @@ std::optional<ServiceOrder> samplePageOrder(const QString& id) {
         order.complaint = QStringLiteral("Ruido al frenar");
         order.kmIn = 48250;
         order.estimate.total = Number(2850.3);
-        order.paidTotal = Number(qint64(500));
+        // The delivered order was paid in full, the last payment rounded a fraction of a cent up.
+        order.paidTotal = order.status == OrderStatus::entregada ? Number(2850.304) : Number(qint64(500));
         return order;
     }
     return std::nullopt;
@@ -255,6 +270,67 @@ public:
     }
 };
 
+// A conversation about the first order, the owner's last message not read yet.
+Chat sampleChat() {
+    Chat chat;
+    chat.id = "c1";
+    chat.dealershipId = "dealership-1";
+    chat.participantUids = {"owner-1", "staff-1"};
+    chat.vehicleId = "v1";
+    chat.vehicleLabel = QStringLiteral("Nissan Versa ABC123");
+    chat.ownerName = QStringLiteral("Ana López");
+    chat.ownerUid = QStringLiteral("owner-1");
+    chat.serviceOrderId = QStringLiteral("o1");
+    chat.orderNumber = 128;
+    chat.lastMessage = LastMessage{QStringLiteral("¿Ya está listo el presupuesto? Necesito el coche para el viernes."),
+                                   "owner-1", MessageType::text, QDateTime(QDate(2027, 3, 2), QTime(7, 40))};
+    chat.unreadCount = {{"staff-1", 1}};
+    chat.updatedAt = chat.lastMessage->at;
+    return chat;
+}
+
+QList<ChatMessage> sampleMessages() {
+    const struct {
+        const char* sender;
+        const char* text;
+        int minute;
+    } rows[] = {{"staff-1", "Buenos días, ya recibimos su Versa. Le enviamos la cotización en un momento.", 10},
+                {"owner-1", "¿Ya está listo el presupuesto? Necesito el coche para el viernes.", 40}};
+    QList<ChatMessage> messages;
+    for (const auto& row : rows) {
+        ChatMessage message;
+        message.id = QStringLiteral("m%1").arg(messages.size() + 1);
+        message.senderUid = row.sender;
+        message.text = QString::fromUtf8(row.text);
+        message.createdAt = QDateTime(QDate(2027, 3, 2), QTime(7, row.minute));
+        messages << message;
+    }
+    return messages;
+}
+
+// A list as it reads when the service cannot be reached and nothing is cached; else the sample.
+template <typename T>
+Stream<T> listOrOffline(bool offline, T sample) {
+    return offline ? Stream<T>::failure(std::make_exception_ptr(NetworkException()))
+                   : Stream<T>::just(std::move(sample));
+}
+
+// Cloud clients of a service that cannot be reached, for the page controllers: the pages read the
+// samples above, and what they would write fails as offline.
+struct UnreachableClients {
+    UnreachableClients() {
+        core->initialize({QStringLiteral("velmorant"), QUrl(QStringLiteral("http://127.0.0.1:9"))});
+        auth = std::make_shared<cloud::AuthClient>(core, folder.path());
+        store = std::make_shared<cloud::StoreClient>(core, auth);
+        storage = std::make_shared<cloud::StorageClient>(core, auth);
+    }
+    QTemporaryDir folder;
+    std::shared_ptr<cloud::CloudCore> core = std::make_shared<cloud::CloudCore>();
+    std::shared_ptr<cloud::AuthClient> auth;
+    std::shared_ptr<cloud::StoreClient> store;
+    std::shared_ptr<cloud::StorageClient> storage;
+};
+
 // The sample "today".
 const QDate kToday(2027, 3, 2);
 
@@ -311,12 +387,14 @@ int main(int argc, char** argv) {
                        {"size", "window size", "WxH", "1300x800"},
                        {"shot", "screenshot file", "file"},
                        {"with-vehicle", "hand the first sample vehicle to the location (the forms' extra)"},
-                       {"act", "an action before the shot", "click:name or type:name:text"}});
+                       {"act", "an action before the shot", "click:name or type:name:text"},
+                       {"offline", "the lists fail as when the service cannot be reached"}});
     parser.process(app);
 
     testing::IsolatedFolders folders;
     Clock::setForTesting([] { return QDateTime(kToday, QTime(8, 0)); });
     LocalizationScope::instance().apply(parser.value("lang"));
+    ScreenModel::setErrorText(errorMessageFor);
     const QString kind = parser.value("session");
     SessionState session = SessionOwner{"owner-1"};
     if (kind != QLatin1String("owner")) {
@@ -330,10 +408,16 @@ int main(int argc, char** argv) {
     QString location = parser.value("location");
     if (location.isEmpty()) location = kind == QLatin1String("owner") ? "/owner" : "/staff";
 
+    const bool offline = parser.isSet("offline");
     auto router = std::make_shared<AppRouter>(appRouteTable(), AppRouter::Redirect{}, location);
     if (parser.isSet("with-vehicle")) router->go(location, QVariant::fromValue(sampleVehicles().first()));
+    UnreachableClients clients;
     ProviderContainer container(
-        {sessionSeamProvider.overrideWithValue(session),
+        {cloudCoreProvider.overrideWithValue(clients.core),
+         firebaseAuthProvider.overrideWithValue(clients.auth),
+         firestoreProvider.overrideWithValue(clients.store),
+         firebaseStorageProvider.overrideWithValue(clients.storage),
+         sessionSeamProvider.overrideWithValue(session),
          sessionProvider.overrideWithValue(session),
          unreadTotalSeamProvider.overrideWithValue(parser.value("unread").toInt()),
          appRouterProvider.overrideWithValue(router),
@@ -343,7 +427,7 @@ int main(int argc, char** argv) {
          dealershipMembersProvider.overrideWith([](Ref&) { return Stream<QList<Member>>::just(sampleMembers()); }),
          maintenancePlansProvider.overrideWith(
              [](Ref&) { return Stream<QList<MaintenancePlan>>::just(samplePlans()); }),
-         dealershipVehiclesProvider.overrideWith([](Ref&) { return Stream<QList<Vehicle>>::just(sampleVehicles()); }),
+         dealershipVehiclesProvider.overrideWith([offline](Ref&) { return listOrOffline(offline, sampleVehicles()); }),
          vehicleProvider.overrideWith(
              [](Ref&, const QString& id) { return Stream<std::optional<Vehicle>>::just(sampleVehicleFile(id)); }),
          vehicleOrdersProvider.overrideWith(
@@ -364,12 +448,19 @@ int main(int argc, char** argv) {
          }),
          dealershipByIdProvider.overrideWith(
              [](Ref&, const QString&) { return Stream<std::optional<Dealership>>::just(sampleDealership()); }),
-         ordersByStatusProvider.overrideWith([](Ref&, const QStringList& statuses) {
+         ordersByStatusProvider.overrideWith([offline](Ref&, const QStringList& statuses) {
              QList<ServiceOrder> shown;
              for (const ServiceOrder& order : sampleBoardOrders())
                  if (statuses.contains(orderStatusValue(order.status))) shown << order;
-             return Stream<QList<ServiceOrder>>::just(shown);
+             return listOrOffline(offline, shown);
          }),
+         myChatsProvider.overrideWith([offline](Ref&) { return listOrOffline(offline, QList<Chat>{sampleChat()}); }),
+         chatProvider.overrideWith([](Ref&, const QString& id) {
+             return Stream<std::optional<Chat>>::just(id == sampleChat().id ? std::optional(sampleChat())
+                                                                            : std::nullopt);
+         }),
+         chatMessagesProvider.overrideWith(
+             [](Ref&, const QString&) { return Stream<QList<ChatMessage>>::just(sampleMessages()); }),
          serviceOrderProvider.overrideWith(
              [](Ref&, const QString& id) { return Stream<std::optional<ServiceOrder>>::just(samplePageOrder(id)); }),
          orderItemsProvider.overrideWith(
@@ -385,6 +476,8 @@ int main(int argc, char** argv) {
              std::shared_ptr<FunctionsClient>(std::make_shared<SampleFunctions>()))});
     const QStringList size = parser.value("size").split(QLatin1Char('x'));
     testing::QmlHarness harness;
+    // No window in the binding: the splash period is not waited for.
+    EngineBinding::attachForTests(&harness.engine(), nullptr);
     ProviderScope::install(harness.engine(), container);
     QQuickWindow* window =
         harness.show(QUrl("qrc:/Velmorant/VelmorantApp.qml"), QSize(size.value(0).toInt(), size.value(1).toInt()));

@@ -40,6 +40,7 @@ Item {
     Column {
         AppTextField { objectName: "name"; label: "Name" }
         AppTextField { objectName: "longName"; width: 200; label: "Name"; text: "Taller Automotriz Hermanos Mora" }
+        AppTextField { objectName: "longLabel"; width: 240; leadingIconName: "search"; label: "Search by plate, customer, make or VIN" }
         AppTextField {
             objectName: "password"
             property bool reveal: false
@@ -163,6 +164,26 @@ private slots:
         QVERIFY2(ui.waitUntil([&] { return firstCharacterX() >= 0; }, QStringLiteral("the field shows its start")),
                  qPrintable(ui.lastError()));
         QCOMPARE(field->property("cursorPosition").toInt(), cursor);
+    }
+
+    // A label wider than its field is cut short inside the field's padding, empty or typed into.
+    void longLabelStaysInsideTheField() {
+        UiDriver ui(window_);
+        QQuickItem* field = ui.findItem(QStringLiteral("longLabel"));
+        QVERIFY(field);
+        QQuickItem* label = nullptr;
+        for (QQuickItem* item : field->findChildren<QQuickItem*>(QStringLiteral("textFieldLabel"))) label = item;
+        QVERIFY(label);
+        for (const QString& typed : {QString(), QStringLiteral("ABC")}) {
+            field->setProperty("text", typed);
+            QVERIFY(QQuickTest::qWaitForPolish(window_));
+            const qreal end = field->width() - field->property("rightPadding").toReal();
+            const QRectF drawn = label->mapRectToItem(field, QRectF(0, 0, label->width(), label->height()));
+            QVERIFY2(
+                drawn.right() <= end,
+                qPrintable(QStringLiteral("label drawn to %1 in a field ending at %2").arg(drawn.right()).arg(end)));
+            QVERIFY(label->property("truncated").toBool());
+        }
     }
 
     void trailingButtonActsWithoutTakingTheText() {

@@ -30,6 +30,7 @@
 #include "velmorant/cloud/auth_client.h"
 #include "velmorant/cloud/store_client.h"
 
+#include <algorithm>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -141,6 +142,12 @@ using PageFixture = Fixture<ServiceOrderScreenModel>;
 void open(PageFixture& f) {
     f.model->setOrderId("o1");
     QTRY_VERIFY(!f.model->loading());
+}
+
+// The page of order o1 over the fixture's data, 900 px wide.
+QQuickWindow* showPage(PageFixture& f, testing::QmlHarness& harness) {
+    ProviderScope::install(harness.engine(), f.container);
+    return harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(900, 1400), {{"orderId", "o1"}});
 }
 
 const AppLocalizations& texts() { return LocalizationScope::instance().texts(); }
@@ -600,9 +607,7 @@ private slots:
         }
         PageFixture f(kDesk, data);
         testing::QmlHarness harness;
-        ProviderScope::install(harness.engine(), f.container);
-        QQuickWindow* window =
-            harness.show(QUrl("qrc:/Velmorant/ServiceOrderScreen.qml"), QSize(900, 1400), {{"orderId", "o1"}});
+        QQuickWindow* window = showPage(f, harness);
         QVERIFY2(window, qPrintable(harness.warningText()));
         testing::UiDriver ui(window);
         QObject* page = ui.find("serviceOrderScreen");
@@ -622,6 +627,32 @@ private slots:
 
         QVERIFY2(ui.click("orderEditDiagnosis"), qPrintable(ui.lastError()));
         QVERIFY2(ui.waitForVisible("orderDiagnosisSheet"), qPrintable(ui.lastError()));
+        QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
+    }
+
+    // Staff add photos on both cards from the moment the page shows the order, though the order
+    // arrives after the cards were built; the owner only looks at them.
+    void photoCardsOfferAdding_data() {
+        QTest::addColumn<bool>("staff");
+        QTest::newRow("staff") << true;
+        QTest::newRow("owner") << false;
+    }
+    void photoCardsOfferAdding() {
+        QFETCH(bool, staff);
+        PageFixture f(staff ? kDesk : kOwner, PageData{});
+        testing::QmlHarness harness;
+        QQuickWindow* window = showPage(f, harness);
+        QVERIFY2(window, qPrintable(harness.warningText()));
+        testing::UiDriver ui(window);
+        const auto shown = [&ui](const QString& name) {
+            const QList<QObject*> all = ui.findAll(name);
+            return std::count_if(all.begin(), all.end(),
+                                 [](QObject* found) { return testing::isShown(qobject_cast<QQuickItem*>(found)); });
+        };
+        QVERIFY2(ui.waitForObject("orderPhotosAfter"), qPrintable(ui.lastError()));
+        QVERIFY2(ui.waitUntil([&] { return shown("photoStripAdd") == (staff ? 2 : 0); }, "the add buttons"),
+                 qPrintable(ui.lastError()));
+        QCOMPARE(shown("photoStripEmpty"), staff ? 0 : 2);
         QVERIFY2(harness.warnings().isEmpty(), qPrintable(harness.warningText()));
     }
 

@@ -41,6 +41,8 @@ T.TextField {
         id: placeholder
         x: control.leftPadding
         y: control.topPadding
+        width: control.width - control.leftPadding - control.rightPadding
+        elide: Text.ElideRight
         height: control.fieldHeight - control.topPadding - (control.label !== "" ? 8 : 16)
         verticalAlignment: Text.AlignVCenter
         text: control.placeholderText
@@ -95,9 +97,13 @@ T.TextField {
             anchors.verticalCenter: box.verticalCenter
             color: AppTheme.colors.onSurfaceVariant
         }
+        // A label longer than the field is cut at its end; it never runs past the field's padding.
         Text {
+            objectName: "textFieldLabel"
             text: control.label
             x: control.leftPadding
+            width: control.width - control.leftPadding - control.rightPadding
+            elide: Text.ElideRight
             y: control.floated ? 8 : (control.fieldHeight - height) / 2
             font: control.floated ? AppTheme.bodySmall : AppTheme.bodyLarge
             color: control.hasError ? AppTheme.colors.error

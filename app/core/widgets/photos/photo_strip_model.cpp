@@ -28,9 +28,19 @@ void PhotoStripModel::setPhotos(const QStringList& photos) {
     emit changed();
 }
 
+void PhotoStripActions::set(std::function<Task<>(QByteArray)> add, std::function<Task<>(QString)> remove,
+                            std::optional<PendingPhoto> pendingMarker) {
+    this->add = std::move(add);
+    this->remove = std::move(remove);
+    this->pendingMarker = std::move(pendingMarker);
+    emit changed();
+}
+
 void PhotoStripModel::setActions(PhotoStripActions* actions) {
     if (actions_ == actions) return;
+    if (actions_) disconnect(actions_, nullptr, this, nullptr);
     actions_ = actions;
+    if (actions_) connect(actions_, &PhotoStripActions::changed, this, &PhotoStripModel::changed);
     emit changed();
 }
 

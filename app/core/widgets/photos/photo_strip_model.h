@@ -13,7 +13,8 @@
 namespace velmorant {
 
 // What a photo strip may do with its photos, set by the page that shows it. Without `add` the strip
-// offers no add button; without `remove` its thumbnails have no remove button.
+// offers no add button; without `remove` its thumbnails have no remove button. A page whose record
+// arrives after its strips were built hands the actions over with set(), which the strips follow.
 class PhotoStripActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +27,13 @@ public:
     std::function<Task<>(QString)> remove;
     // Written to the pending-photo store while the picker is open.
     std::optional<PendingPhoto> pendingMarker;
+
+    // Replaces all three and tells the strips showing them.
+    void set(std::function<Task<>(QByteArray)> add, std::function<Task<>(QString)> remove,
+             std::optional<PendingPhoto> pendingMarker);
+
+signals:
+    void changed();
 };
 
 // A photo strip: what it shows and its add flow (source sheet, picker, the page's add action) with

@@ -260,19 +260,14 @@ void ServiceOrderScreenModel::updatePhotoActions() {
     for (const bool before : {true, false}) {
         PhotoStripActions* actions = before ? beforeActions_ : afterActions_;
         if (!staffView_ || !order_) {
-            actions->add = nullptr;
-            actions->remove = nullptr;
-            actions->pendingMarker.reset();
+            actions->set(nullptr, nullptr, std::nullopt);
             continue;
         }
         const QPointer<ServiceOrderScreenModel> self(this);
-        actions->add = [self, before](QByteArray bytes) {
-            return self ? self->addPhotoNow(std::move(bytes), before) : nothing();
-        };
-        actions->remove = [self, before](QString url) {
-            return self ? self->removePhotoNow(std::move(url), before) : nothing();
-        };
-        actions->pendingMarker = PendingPhoto{order_->dealershipId, order_->id, before};
+        actions->set(
+            [self, before](QByteArray bytes) { return self ? self->addPhotoNow(std::move(bytes), before) : nothing(); },
+            [self, before](QString url) { return self ? self->removePhotoNow(std::move(url), before) : nothing(); },
+            PendingPhoto{order_->dealershipId, order_->id, before});
     }
 }
 
