@@ -240,9 +240,7 @@ void CloudServer::openDataFolder(Runtime& r) {
         TenantUsage* usage = r.documents->tenantUsage();
         r.storage = std::make_unique<StorageService>(StorageService{
             *r.files, r.storageRules, *r.auth, r.documents->store().engine(), [clock] { return clock() * 1'000'000; },
-            UploadLimits{config_.uploadsPerAccountPerDay, config_.uploadBytesPerAccountPerDay,
-                         config_.minFreeDiskBytes},
-            [usage] { return usage->freeDiskBytes(); }, usage});
+            UploadLimits{config_.uploadsPerAccountPerDay, config_.uploadBytesPerAccountPerDay}, usage});
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("cannot open the data folder: ") + error.what());
     }

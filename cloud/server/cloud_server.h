@@ -136,8 +136,9 @@ struct ServerConfig {
     std::int64_t writeBurstPerAccount = 4096;
     std::int64_t writtenBytesPerAccountPerSecond = 128 << 10;
     std::int64_t writtenBytesBurstPerAccount = 16 << 20;
-    // The wait a commit refused at the disk's floor (minFreeDiskBytes) is told: the app's queue
-    // holds it (and its user's later writes) and sends it again after this.
+    // The wait a commit or an upload refused at the disk's floor (minFreeDiskBytes) is told: the
+    // app's queue holds it (and its user's later writes), and its transactions and uploads wait,
+    // and send it again after this.
     int diskFloorRetryAfterSeconds = 30;
     // What reaches the log. Refusals a client can cause (a connection over the limit, a failing
     // route or socket) are logged once per address group and kind per interval, with the count

@@ -200,11 +200,10 @@ public:
         const std::string body = store::commitRequestToJson({std::move(writes), {}}).dump();
         return cloud.post("/v1/store:commit", QByteArray::fromStdString(body), "application/json", who.token);
     }
-    QString upload(const Account& who, const QString& path, int bytes) {
-        const HttpResult reply =
-            cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)),
-                       QByteArray(bytes, 'f'), "image/jpeg", who.token);
-        return outcome(reply);
+    QString upload(const Account& who, const QString& path, int bytes) { return outcome(put(who, path, bytes)); }
+    HttpResult put(const Account& who, const QString& path, int bytes) {
+        return cloud.post("/v0/b/default/o?name=" + QString::fromLatin1(QUrl::toPercentEncoding(path)),
+                          QByteArray(bytes, 'f'), "image/jpeg", who.token);
     }
     static QString outcome(const HttpResult& reply) {
         if (reply.status == 200) return QStringLiteral("ok");
@@ -577,6 +576,44 @@ private slots:
         QVERIFY(s.cloud.stored("notes/server"));
         s.freeDisk->store(std::int64_t(1) << 40);
         QCOMPARE(s.write(s.bob, "notes/b", 1'000), QStringLiteral("ok"));
+    }
+
+    // At the floor an upload is refused for now as a commit is: every upload that writes bytes, a
+    // replacement of the same size too, names DISK_FLOOR and when to try again. Past an allowance
+    // (the account's day, the dealership's stored bytes) the refusal stays final, floor or not.
+    void uploadsWaitAtTheDiskFloorButAllowancesStayFinal() {
+        OpenService s([](server::ServerConfig& config) {
+            config.diskFloorRetryAfterSeconds = 7;
+            config.uploadsPerAccountPerDay = 3;
+        });
+        QCOMPARE(s.upload(s.ana, "dealerships/d1/files/same.jpg", 2'000), QStringLiteral("ok"));
+        for (const char* name : {"1", "2", "3"})
+            QCOMPARE(s.upload(s.bob, QStringLiteral("dealerships/d2/files/%1.jpg").arg(name), 100),
+                     QStringLiteral("ok"));
+        // Room for 1,500 bytes above the floor.
+        s.freeDisk->store(OpenService::kFloorBytes + 1'500);
+        const struct {
+            const char* name;
+            const Account OpenService::*who;
+            const char* path;
+            int bytes;
+            QString outcome;  // the refusal's status and what it says of waiting
+        } cases[] = {
+            {"a new file past the room", &OpenService::ana, "dealerships/d1/files/new.jpg", 2'000,
+             "RESOURCE_EXHAUSTED DISK_FLOOR 7"},
+            {"a replacement of the same size", &OpenService::ana, "dealerships/d1/files/same.jpg", 2'000,
+             "RESOURCE_EXHAUSTED DISK_FLOOR 7"},
+            {"a file within the room", &OpenService::ana, "dealerships/d1/files/small.jpg", 1'000, "ok  "},
+            {"past the dealership's bytes", &OpenService::ana, "dealerships/d1/files/huge.jpg",
+             int(OpenService::kDealershipBytes), "RESOURCE_EXHAUSTED  "},
+            {"past the account's day", &OpenService::bob, "dealerships/d2/files/4.jpg", 100, "RESOURCE_EXHAUSTED  "},
+        };
+        for (const auto& c : cases) {
+            const HttpResult reply = s.put(s.*c.who, QString::fromLatin1(c.path), c.bytes);
+            QVERIFY2(outcomeOf(reply) + ' ' + waitOf(reply) == c.outcome, c.name);
+        }
+        s.freeDisk->store(std::int64_t(1) << 40);
+        QCOMPARE(s.upload(s.ana, "dealerships/d1/files/same.jpg", 2'000), QStringLiteral("ok"));
     }
 
     // Every commit of an account is paced, in documents written and in their bytes (a rewrite

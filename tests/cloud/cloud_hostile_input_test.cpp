@@ -24,6 +24,21 @@
 #include <QWebSocket>
 #include <QTest>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORANT_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORANT_SANITIZER_HEAP 1
+#endif
+#ifdef VELMORANT_SANITIZER_HEAP
+// The sanitizers' own heap keeps the count (their runtime's interface; its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -111,6 +126,16 @@ QByteArray postRequest(const QByteArray& path, const QByteArray& body,
                        const QByteArray& contentType = "application/json", const QByteArray& extraHeaders = {}) {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + contentType +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// The bytes the program's heap holds now (the service's included: it runs in this process).
+std::int64_t heapBytesInUse() {
+#ifdef VELMORANT_SANITIZER_HEAP
+    return std::int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return std::int64_t(heap.uordblks + heap.hblkhd);
+#endif
 }
 
 // Uploads under "open/" for any signed-in account, of any bytes.
@@ -568,6 +593,36 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return statusOf(rawExchange(port, uploadOf(greedy, "later", half), attacker)) == 200; },
             kDeadlineMs));
+    }
+
+    // A JSON body is kept as it arrives: heads that each declare the largest body and send one
+    // byte of it hold about their bytes in memory, not their declared lengths.
+    void aDeclaredLengthTakesNoMemoryBeforeItsBytesCome() {
+        CloudTestServer cloud({}, {}, false, openCollection);
+        const quint16 port = QUrl(cloud.baseUrl()).port();
+        const QByteArray largest(qsizetype(server::ServerConfig{}.maxBodyBytes), ' ');
+        const QByteArray whole = postRequest("/v1/accounts:signUp", largest);
+        const QByteArray headAndAByte = whole.left(whole.size() - largest.size() + 1);
+        constexpr int kHeads = 16;
+        const std::int64_t before = heapBytesInUse();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < kHeads; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(held.back()->waitForConnected(kDeadlineMs));
+            held.back()->write(headAndAByte);
+        }
+        // Every byte sent has arrived and is counted: each body has begun.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return cloud.server().onIoThread([&server = cloud.server()] { return server.bytesInFlight(); }) ==
+                       std::size_t(kHeads);
+            },
+            kDeadlineMs));
+        const std::int64_t grown = heapBytesInUse() - before;
+        QVERIFY2(grown < kHeads * std::int64_t(largest.size()) / 4, qPrintable(QString::number(grown)));
+        held.clear();
+        QVERIFY(stillServes(cloud));
     }
 
     // Heads that declare a body and send none hold no room: from four addresses, each past its

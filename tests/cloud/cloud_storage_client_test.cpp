@@ -234,6 +234,34 @@ private slots:
         QCOMPARE(task->state(), UploadTask::State::canceled);
     }
 
+    // At the disk's floor the service refuses an upload for now: the task keeps running and sends
+    // it again after the wait the service named, until there is room. A refusal past the day's
+    // allowance names no wait and ends the task at once.
+    void anUploadRefusedAtTheDiskFloorGoesOnceThereIsRoom() {
+        const testing::TestDisk disk;
+        CloudTestServer cloud(server::AuthLimits{}, QString(), /*withAppBackend=*/true,
+                              [disk](server::ServerConfig& config) {
+                                  disk.configure(config);
+                                  config.uploadsPerAccountPerDay = 1;
+                              });
+        App staff(QUrl(cloud.baseUrl()), nextFolder(), QStringLiteral("staff@example.com"));
+        putDocument(cloud, "dealerships/d1/members/" + staff.uid, {{"role", "mecanico"}, {"active", true}});
+        disk.fill();
+        const int readings = *disk.readings;
+        const QByteArray photo = jpegOf(1000);
+        const auto task = staff.storage->ref(orderPhoto).putData(photo, {"image/jpeg", {}});
+        // Refused once, then again after the wait, and still running.
+        QTRY_VERIFY_WITH_TIMEOUT(*disk.readings >= readings + 2 || task->state() != UploadTask::State::running, 20000);
+        QCOMPARE(task->state(), UploadTask::State::running);
+        disk.makeRoom();
+        QCOMPARE(waitTask(task->result()).size, photo.size());
+        QCOMPARE(task->state(), UploadTask::State::success);
+
+        const auto pastTheDay = staff.storage->ref(orderPhoto).putData(photo, {"image/jpeg", {}});
+        QCOMPARE(failureOf(pastTheDay->result()).code(), "resource-exhausted");
+        QCOMPARE(pastTheDay->state(), UploadTask::State::error);
+    }
+
     void anUnreachableServiceIsUnavailable() {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));

@@ -332,7 +332,7 @@ private slots:
     }
 
     // Each account's uploads of the last day are bounded (files and bytes); another account and
-    // the next day are not held back, and a disk short of its floor refuses every upload.
+    // the next day are not held back, and a disk short of its floor refuses every upload for now.
     void uploadsHaveADailyAllowance() {
         Dealership d([](server::ServerConfig& config) {
             config.uploadsPerAccountPerDay = 3;
@@ -360,7 +360,36 @@ private slots:
         const HttpResult noSpace =
             full.cloud.post(uploadTarget("dealerships/d1/chats/c1/a.jpg"), jpeg, "image/jpeg", full.owner.token);
         QCOMPARE(noSpace.status, 429);
-        QVERIFY(noSpace.body.value("error").toObject().value("message").toString().contains("disk space"));
+        QCOMPARE(noSpace.body.value("error").toObject().value("details").toObject().value("reason").toString(),
+                 "DISK_FLOOR");
+        QCOMPARE(noSpace.retryAfter, QByteArray::number(server::ServerConfig{}.diskFloorRetryAfterSeconds));
+    }
+
+    // A body refused once it arrived (its bytes break the path's rule) was received all the same:
+    // it counts toward its account's day, in files and in bytes.
+    void aBodyRefusedOnceItArrivedCountsTowardTheDay_data() {
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("files") << qint64(2) << qint64(1 << 20) << "2 files a day";
+        QTest::newRow("bytes") << qint64(10) << qint64(png.size() + jpeg.size() + jpeg.size() / 2) << "bytes a day";
+    }
+    void aBodyRefusedOnceItArrivedCountsTowardTheDay() {
+        QFETCH(qint64, files);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, named);
+        Dealership d([files, bytes](server::ServerConfig& config) {
+            config.uploadsPerAccountPerDay = files;
+            config.uploadBytesPerAccountPerDay = bytes;
+        });
+        const auto upload = [&](const QString& name, const QByteArray& body) {
+            return d.cloud.post(uploadTarget("dealerships/d1/chats/c1/" + name), body, "image/jpeg", d.owner.token);
+        };
+        QCOMPARE(upload("not-a-photo.jpg", png).status, 403);  // decided on its first bytes
+        QCOMPARE(upload("1.jpg", jpeg).status, 200);
+        const HttpResult refused = upload("2.jpg", jpeg);
+        QCOMPARE(refused.status, 429);
+        QVERIFY(refused.body.value("error").toObject().value("message").toString().contains(named));
     }
 
     // Replacing one path counts every upload against the allowance, not the one file it leaves:

@@ -14,6 +14,7 @@
 #include <velmorant/store/write.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimeZone>
 #include <QSignalSpy>
@@ -140,6 +141,14 @@ void Device::setAndHear(const QString& path, const QVariantMap& data) {
     if (!QTest::qWaitFor([&] { return log.settled(); }, 10000)) qFatal("no answer for %s", qPrintable(path));
 }
 
+// A payment as the app makes it: a transaction that reads the document it writes.
+cloud::StoreClient::TransactionBody paymentAt(cloud::StoreClient* store, const QString& path) {
+    return [store, path](cloud::Transaction& transaction) -> QCoro::Task<> {
+        co_await transaction.get(store->doc(path));
+        transaction.set(store->doc(path), QVariantMap{{"amount", 120}});
+    };
+}
+
 QString failureCodeOf(const std::function<void()>& step) {
     try {
         step();
@@ -180,6 +189,17 @@ class CloudStoreClientTest : public QObject {
     int run_ = 0;
 
     QString nextFolder() { return folders_.applicationFolder() + QStringLiteral("/app%1").arg(++run_); }
+
+    // A service on the disk the test sets, and a device signed up to it; then the disk is down to its floor.
+    std::unique_ptr<Device> signedUpAtTheFloor(const testing::TestDisk& disk) {
+        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false,
+                                                   [disk](server::ServerConfig& config) { disk.configure(config); });
+        cloud_->restart(&addTestRules);
+        auto device = std::make_unique<Device>(cloud_->baseUrl(), nextFolder());
+        device->signUp("ana@example.com");
+        disk.fill();
+        return device;
+    }
 
 private slots:
     void initTestCase() {
@@ -696,47 +716,58 @@ private slots:
     // echo shows, its caller waits, its user's later writes wait behind it) and sends it again
     // after the wait the service named, until there is room; then both land, in order.
     void aWriteHeldAtTheDiskFloorGoesOnceThereIsRoom() {
-        constexpr std::int64_t floor = 1 << 20;
-        auto freeDisk = std::make_shared<std::atomic<std::int64_t>>(std::int64_t(1) << 40);
-        auto diskReadings = std::make_shared<std::atomic<int>>(0);
-        cloud_ = std::make_unique<CloudTestServer>(server::AuthLimits{}, QString(), false,
-                                                   [freeDisk, diskReadings](server::ServerConfig& config) {
-                                                       config.minFreeDiskBytes = floor;
-                                                       config.freeDiskBytes = [freeDisk, diskReadings] {
-                                                           ++*diskReadings;
-                                                           return freeDisk->load();
-                                                       };
-                                                       config.freeDiskReadingMicros = 0;
-                                                       config.diskFloorRetryAfterSeconds = 1;
-                                                   });
-        cloud_->restart(&addTestRules);
-        Device device(cloud_->baseUrl(), nextFolder());
-        device.signUp("ana@example.com");
-        freeDisk->store(floor);
-        const int readings = *diskReadings;
+        const testing::TestDisk disk;
+        const std::unique_ptr<Device> device = signedUpAtTheFloor(disk);
+        const int readings = *disk.readings;
         DocumentLog status;
         QObject context;
-        listenTo(*device.store, "counters/status", &context, status);
-        auto held = device.store->doc("counters/status").set({{"status", "entregada"}});
-        auto behind = device.store->doc("counters/payment").set({{"amount", 120}});
+        listenTo(*device->store, "counters/status", &context, status);
+        auto held = device->store->doc("counters/status").set({{"status", "entregada"}});
+        auto behind = device->store->doc("counters/payment").set({{"amount", 120}});
         // A transaction (a payment as the app makes it) is sent at once and waits the same way.
-        cloud::StoreClient* store = device.store.get();
-        auto paid = store->runTransaction([store](cloud::Transaction& transaction) -> QCoro::Task<> {
-            co_await transaction.get(store->doc("counters/paid"));
-            transaction.set(store->doc("counters/paid"), QVariantMap{{"amount", 120}});
-        });
+        auto paid = device->store->runTransaction(paymentAt(device->store.get(), "counters/paid"));
         // Each refused twice at least: once, then again after the wait.
-        QTRY_VERIFY_WITH_TIMEOUT(*diskReadings >= readings + 4, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(*disk.readings >= readings + 4, 20000);
         QVERIFY(!cloud_->stored("counters/status") && !cloud_->stored("counters/payment") &&
                 !cloud_->stored("counters/paid"));
         QTRY_VERIFY(!status.snapshots.isEmpty() && status.last().exists && status.last().metadata.hasPendingWrites);
-        freeDisk->store(std::int64_t(1) << 40);
+        disk.makeRoom();
         waitTask(std::move(held));
         waitTask(std::move(behind));
         waitTask(std::move(paid));
         QVERIFY(cloud_->stored("counters/status") && cloud_->stored("counters/payment") &&
                 cloud_->stored("counters/paid"));
         QTRY_VERIFY(status.settled() && status.last().data.value("status") == QStringLiteral("entregada"));
+    }
+
+    // A transaction refused at the disk's floor (a status change or a payment as the app makes
+    // them) is never dropped: it waits for as long as the floor holds, past the longest single
+    // wait, its echo showing, and lands once there is room.
+    void aTransactionAtTheDiskFloorWaitsForRoomHoweverLong() {
+        const testing::TestDisk disk;
+        const std::unique_ptr<Device> device = signedUpAtTheFloor(disk);
+        const int readings = *disk.readings;
+        QElapsedTimer held;
+        held.start();
+        auto outcome = std::make_shared<std::optional<QString>>();
+        [](cloud::StoreClient* store, std::shared_ptr<std::optional<QString>> outcome) -> QCoro::Task<> {
+            try {
+                cloud::StoreClient::TransactionBody body = paymentAt(store, "counters/paid");
+                co_await store->runTransaction(std::move(body));
+                *outcome = QStringLiteral("ok");
+            } catch (const CloudFailure& failure) {
+                *outcome = failure.code();
+            }
+        }(device->store.get(), outcome);
+        // Refused again and again for longer than the longest single wait (60 s), and still waiting.
+        const auto pastTheLongestWait = [&] { return held.elapsed() > 62'000 && *disk.readings >= readings + 2; };
+        QTRY_VERIFY_WITH_TIMEOUT(pastTheLongestWait() || outcome->has_value(), 120'000);
+        QVERIFY2(!outcome->has_value(), qPrintable(outcome->value_or(QString())));
+        QVERIFY(!cloud_->stored("counters/paid"));
+        disk.makeRoom();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30'000);
+        QCOMPARE(**outcome, QStringLiteral("ok"));
+        QVERIFY(cloud_->stored("counters/paid"));
     }
 
     // Past its pace an account's commit is refused for now: the queue sends it again after the

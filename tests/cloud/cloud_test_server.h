@@ -29,6 +29,28 @@ struct HttpResult {
     QString errorStatus() const;
 };
 
+// The data folder's disk as a test sets it: roomy until fill() takes it down to the floor the
+// service keeps; the service reads it anew each time (counted in `readings`) and tells a write
+// refused at the floor to wait a second.
+struct TestDisk {
+    static constexpr std::int64_t kFloor = 1 << 20;
+    static constexpr std::int64_t kRoomy = std::int64_t(1) << 40;
+    std::shared_ptr<std::atomic<std::int64_t>> freeBytes = std::make_shared<std::atomic<std::int64_t>>(kRoomy);
+    std::shared_ptr<std::atomic<int>> readings = std::make_shared<std::atomic<int>>(0);
+
+    void fill() const { freeBytes->store(kFloor); }
+    void makeRoom() const { freeBytes->store(kRoomy); }
+    void configure(server::ServerConfig& config) const {
+        config.minFreeDiskBytes = kFloor;
+        config.freeDiskBytes = [bytes = freeBytes, count = readings] {
+            ++*count;
+            return bytes->load();
+        };
+        config.freeDiskReadingMicros = 0;
+        config.diskFloorRetryAfterSeconds = 1;
+    }
+};
+
 // Every query the service runs must be served by a declared composite index: a query that is not
 // fails the test running when the server ends (or, past the last test, the whole program), naming
 // the definition to declare. Declare it where the query's feature installs its backend, or, for a

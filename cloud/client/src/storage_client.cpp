@@ -53,8 +53,8 @@ std::shared_ptr<UploadTask> StorageReference::putData(QByteArray data, SettableM
                  QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(custom).toJson(QJsonDocument::Compact)));
     }
     // The task's own guard: nothing here outlives a task or client that has gone.
-    [](QPointer<UploadTask> task, QPointer<StorageClient> client, QUrl url, QByteArray data,
-       QString contentType) -> QCoro::Task<> {
+    const auto post = [](QPointer<UploadTask> task, QPointer<StorageClient> client, QUrl url, QByteArray data,
+                         QString contentType) -> QCoro::Task<> {
         try {
             if (!client) throw endedClient();
             QNetworkRequest request = co_await client->authorizedRequest(url);
@@ -68,8 +68,12 @@ std::shared_ptr<UploadTask> StorageReference::putData(QByteArray data, SettableM
         } catch (const std::exception& error) {
             if (task) task->fail(storageFailure(QStringLiteral("unknown"), QString::fromUtf8(error.what())));
         }
-    }(task.get(), client_, QUrl::fromEncoded(client_->objectsUrl().toEncoded() + '?' + query, QUrl::StrictMode),
-                            std::move(data), metadata.contentType);
+    };
+    task->setSend([post, weak = QPointer<UploadTask>(task.get()), client = client_,
+                   url = QUrl::fromEncoded(client_->objectsUrl().toEncoded() + '?' + query, QUrl::StrictMode),
+                   data = std::move(data),
+                   contentType = metadata.contentType] { post(weak, client, url, data, contentType); });
+    task->send_();
     return task;
 }
 

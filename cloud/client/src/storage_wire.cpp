@@ -67,7 +67,10 @@ QJsonObject replyObject(QNetworkReply* reply, bool cancelled) {
         QString canonical =
             error.value(QLatin1String("status")).toString().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
         if (canonical.isEmpty()) canonical = codeForHttpStatus(code);
-        throw storageFailure(canonical, error.value(QLatin1String("message")).toString());
+        CloudFailure failure(FailureOrigin::storage, canonical, error.value(QLatin1String("message")).toString(),
+                             error.value(QLatin1String("details")));
+        // Delay-seconds only; a date form is not sent by the service.
+        throw failure.withRetryAfter(reply->rawHeader("Retry-After").trimmed().toInt());
     }
     if (code < 200 || code > 299)
         throw storageFailure(codeForHttpStatus(code), QStringLiteral("The service answered %1.").arg(code));

@@ -20,8 +20,8 @@ QUrl objectUrl(const QUrl& objectsUrl, const QString& path, const QByteArray& qu
 FullMetadata metadataFromJson(const QJsonObject& json);
 
 // The reply's decoded JSON object, or the failure it stands for: the service's "error"."status"
-// when it sent one, else one read from the HTTP status; no HTTP status at all is "unavailable"
-// (or "cancelled" when the caller aborted it).
+// (with its details and Retry-After) when it sent one, else one read from the HTTP status; no HTTP
+// status at all is "unavailable" (or "cancelled" when the caller aborted it).
 QJsonObject replyObject(QNetworkReply* reply, bool cancelled);
 
 }  // namespace velmorant::cloud::storage_detail

@@ -1,6 +1,7 @@
 // The store client's writes: the queue that sends them in order, one commit at a time, keeps them
 // while the service cannot be reached, and (with persistence) across runs in the local file.
 
+#include "refusal_wait.h"
 #include "store_client_private.h"
 #include "store_writes.h"
 
@@ -14,15 +15,6 @@ namespace velmorant::cloud {
 using namespace store_detail;
 
 namespace {
-
-// A refusal for now: the service names a wait (Retry-After) after which the same commit may pass
-// (its user's pace, its disk down to the free space it keeps). The queue holds the write, and its
-// user's later ones behind it, for that long, at most kLongestRefusalWaitMs; 0 for any other answer.
-constexpr int kLongestRefusalWaitMs = 60'000;
-int refusalWaitMs(const CloudFailure& failure) {
-    if (failure.origin() != FailureOrigin::store || failure.retryAfterSeconds() <= 0) return 0;
-    return static_cast<int>(std::min<qint64>(qint64(failure.retryAfterSeconds()) * 1000, kLongestRefusalWaitMs));
-}
 
 // Failures after which the same commit may succeed later: the service or a token could not be
 // had, or the service failed on its side. Any other answer is the server's refusal of the write,
@@ -92,7 +84,8 @@ QCoro::Task<> StoreClient::commitWrites(QList<PendingWrite> writes, QList<std::p
 
 // A transaction's commit goes at once and is never queued: what it read must still hold. A refusal
 // for now (a status change or a payment at the disk's floor) is waited out and the same commit sent
-// again, its echo showing meanwhile, for kLongestRefusalWaitMs in all; then its caller gets it.
+// again, its echo showing meanwhile, for as long as the service refuses it for now: such a write is
+// never dropped while the program runs.
 QCoro::Task<> StoreClient::commitTransaction(std::shared_ptr<PendingBatch> batch, QJsonArray reads) {
     QPointer<StoreClient> self(this);
     d_->pending.append(batch);
@@ -100,15 +93,14 @@ QCoro::Task<> StoreClient::commitTransaction(std::shared_ptr<PendingBatch> batch
     try {
         QJsonObject request = commitBody(batch->wire);
         request.insert(QStringLiteral("reads"), reads);
-        for (int waitedMs = 0;;) {
+        for (;;) {
             int waitMs = 0;
             try {
                 co_await post(QStringLiteral("/v1/store:commit"), request);
                 break;
             } catch (const CloudFailure& failure) {
                 waitMs = refusalWaitMs(failure);
-                if (waitMs == 0 || waitedMs + waitMs > kLongestRefusalWaitMs) throw;
-                waitedMs += waitMs;
+                if (waitMs == 0) throw;
             }
             co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
             if (!self || d_->ending)

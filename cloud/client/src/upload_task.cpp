@@ -1,9 +1,11 @@
 #include "velmorant/cloud/upload_task.h"
 
+#include "refusal_wait.h"
 #include "storage_wire.h"
 
 #include <QCoroSignal>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace velmorant::cloud {
 
@@ -29,7 +31,7 @@ void UploadTask::cancel() {
     cancelRequested_ = true;
     if (reply_)
         reply_->abort();  // finishes the reply, which ends the task as cancelled
-    else
+    else                  // not sent yet, or waiting to be sent again
         fail(storage_detail::storageFailure(QStringLiteral("cancelled"), QStringLiteral("The upload was cancelled.")));
 }
 
@@ -41,7 +43,12 @@ void UploadTask::onReplyFinished() {
     try {
         succeed(storage_detail::metadataFromJson(storage_detail::replyObject(reply, cancelRequested_)));
     } catch (const CloudFailure& failure) {
-        fail(failure);
+        const int waitMs = cancelRequested_ || !send_ ? 0 : refusalWaitMs(failure);
+        if (waitMs == 0) return fail(failure);
+        // Refused for now: the same upload goes again once the wait the service named is over.
+        QTimer::singleShot(waitMs, this, [this] {
+            if (state_ == State::running) send_();
+        });
     }
 }
 

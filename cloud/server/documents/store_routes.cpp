@@ -2,6 +2,7 @@
 
 #include "auth/auth_failure.h"
 #include "auth/auth_service.h"
+#include "documents/store_refusal.h"
 #include "documents/store_service.h"
 #include "util/json_input.h"
 #include "util/throttled_log.h"
@@ -65,11 +66,7 @@ RouteHandler storeRoute(StoreService& service, AuthService& auth, const char* na
             const store::Auth caller = storeCallerOf(request, auth);
             respond(HttpResponse::json(200, step(service, caller, storeRequestBody(request))));
         } catch (const store::StoreError& error) {
-            const json details = error.reason().empty() ? json(nullptr) : json{{"reason", error.reason()}};
-            HttpResponse refusal = errorResponse(std::string(error.codeName()), error.what(), details);
-            // A refusal for now says when the same request may pass.
-            refusal.retryAfterSeconds = error.retryAfterSeconds();
-            respond(std::move(refusal));
+            respond(storeRefusal(error));
         } catch (const AuthFailure& failure) {
             respond(errorResponse(failure.code(), "The ID token is missing, altered or expired.", nullptr,
                                   failure.httpStatus()));

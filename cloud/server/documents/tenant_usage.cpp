@@ -65,8 +65,8 @@ void TenantUsage::checkGrowth(const std::optional<store::Tenant>& tenant, std::i
     }
 }
 
-void TenantUsage::checkFile(const std::string& storagePath, std::int64_t addedBytes) {
-    checkGrowth(documents_.tenants().ofFile(storagePath), addedBytes);
+void TenantUsage::checkFile(const std::string& storagePath, std::int64_t addedBytes, std::int64_t writtenBytes) {
+    checkGrowth(documents_.tenants().ofFile(storagePath), addedBytes, writtenBytes);
 }
 
 void TenantUsage::fileStored(const std::string& storagePath, std::int64_t addedBytes) {

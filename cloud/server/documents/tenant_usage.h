@@ -45,9 +45,9 @@ public:
     std::int64_t storedBytes(const store::Tenant& tenant);
 
     // A stored file counts toward the tenant the store's TenantOf names for its path. Call
-    // checkFile before storing a file of `addedBytes` more than the one it replaces, and
-    // fileStored once it is stored.
-    void checkFile(const std::string& storagePath, std::int64_t addedBytes);
+    // checkFile before storing a file of `writtenBytes` (`addedBytes` more than the one it
+    // replaces), and fileStored once it is stored.
+    void checkFile(const std::string& storagePath, std::int64_t addedBytes, std::int64_t writtenBytes);
     void fileStored(const std::string& storagePath, std::int64_t addedBytes);
 
     // The free bytes of the data folder's disk, read again when the last reading is older than

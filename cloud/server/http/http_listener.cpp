@@ -1,5 +1,6 @@
 #include "http/http_listener.h"
 
+#include "http/arriving_text_body.h"
 #include "http/received_file.h"
 #include "util/address_group.h"
 #include "util/crypto.h"
@@ -496,7 +497,7 @@ private:
     std::shared_ptr<void> slot_;  // this connection's place in the listener's counts
     bool admitted_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::request_parser<ArrivingTextBody>> parser_;
     std::optional<http::request_parser<http::file_body>> fileParser_;
     std::shared_ptr<ReceivedFile> receiving_;  // the file an upload's body is written to
     HttpRequest head_;

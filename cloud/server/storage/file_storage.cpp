@@ -82,7 +82,8 @@ void FileStorage::prepareTables() {
         db_.exec("ALTER TABLE storage_files ADD COLUMN bytes_name TEXT NOT NULL DEFAULT ''");
     db_.exec("CREATE INDEX IF NOT EXISTS storage_files_by_uploader ON storage_files (uploader, updated)");
     db_.exec("CREATE TABLE IF NOT EXISTS storage_unreferenced (name TEXT PRIMARY KEY)");
-    // One row per stored upload of the allowance window: replacing a file counts again.
+    // One row per upload received in the allowance window, stored or refused once it arrived:
+    // replacing a file counts again.
     const bool newLedger = !hasTable(db_, "storage_received");
     db_.exec(
         "CREATE TABLE IF NOT EXISTS storage_received (uploader TEXT NOT NULL, received INTEGER NOT NULL,"
@@ -155,15 +156,25 @@ void FileStorage::commitMetadata(const StoredFile& file, const std::string& byte
     db_.prepare("DELETE FROM storage_unreferenced WHERE name = ?1").bind(1, bytesName).run();
     if (!replacedName.empty())
         db_.prepare("INSERT OR IGNORE INTO storage_unreferenced (name) VALUES (?1)").bind(1, replacedName).run();
+    enterReceived(file.uploaderUid, file.size, file.updatedMicros);
+    transaction.commit();
+}
+
+void FileStorage::countReceived(const std::string& uploaderUid, std::int64_t size, std::int64_t nowMicros) {
+    SqliteTransaction transaction(db_);
+    enterReceived(uploaderUid, size, nowMicros);
+    transaction.commit();
+}
+
+void FileStorage::enterReceived(const std::string& uploaderUid, std::int64_t size, std::int64_t nowMicros) {
     db_.prepare("INSERT INTO storage_received (uploader, received, size) VALUES (?1, ?2, ?3)")
-        .bind(1, file.uploaderUid)
-        .bind(2, file.updatedMicros)
-        .bind(3, file.size)
+        .bind(1, uploaderUid)
+        .bind(2, nowMicros)
+        .bind(3, size)
         .run();
     db_.prepare("DELETE FROM storage_received WHERE received <= ?1")
-        .bind(1, file.updatedMicros - kUploadAllowanceWindowMicros)
+        .bind(1, nowMicros - kUploadAllowanceWindowMicros)
         .run();
-    transaction.commit();
 }
 
 void FileStorage::discard(const std::string& bytesName) {

@@ -58,6 +58,9 @@ public:
         std::int64_t bytes = 0;
     };
     Tally receivedInWindow(const std::string& uploaderUid, std::int64_t nowMicros);
+    // Enters an upload of `size` bytes that arrived from `uploaderUid` and was refused, not stored:
+    // it counts toward the allowance as a stored one does.
+    void countReceived(const std::string& uploaderUid, std::int64_t size, std::int64_t nowMicros);
     // The bytes of the files whose paths start with `prefix` (a folder, "dealerships/d1/").
     std::int64_t bytesUnder(const std::string& prefix);
     // The bytes when the token is the file's download token; none otherwise, also for a missing file.
@@ -75,6 +78,8 @@ private:
     std::optional<Located> locate(const std::string& path);
     void prepareTables();
     void commitMetadata(const StoredFile& file, const std::string& bytesName, const std::string& replacedName);
+    // One row of the ledger, and the rows past the window gone; within the caller's transaction.
+    void enterReceived(const std::string& uploaderUid, std::int64_t size, std::int64_t nowMicros);
     // Removes bytes no metadata names, then their record; what fails is logged and left for the next open.
     void discard(const std::string& bytesName);
     void reached(PutStep step) const {

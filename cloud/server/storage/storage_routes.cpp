@@ -2,10 +2,12 @@
 
 #include "auth/auth_failure.h"
 #include "auth/auth_service.h"
+#include "documents/store_refusal.h"
 #include "documents/tenant_usage.h"
 #include "http/received_file.h"
 #include "storage/storage_path.h"
 #include "util/json_input.h"
+#include "util/log.h"
 
 #include "velmorant/store/store_error.h"
 #include "velmorant/store/value_json.h"
@@ -58,9 +60,9 @@ nlohmann::json checkedMetadata(const std::optional<std::string>& text) {
     return metadata;
 }
 
-// The caller's uploads of the last day (every one stored, replacements too), with this one, stay
-// within the allowance, and the disk keeps its floor of free space; "resource-exhausted" naming
-// the limit otherwise.
+// The caller's uploads of the last day (every one received, replacements too), with this one, stay
+// within the allowance; "resource-exhausted" naming the limit otherwise, final: what was spent
+// stays spent until the day is over.
 void checkAllowance(StorageService& service, const std::string& uid, std::int64_t bytes) {
     const UploadLimits& limits = service.limits;
     const auto today = service.files.receivedInWindow(uid, service.nowMicros());
@@ -70,9 +72,6 @@ void checkAllowance(StorageService& service, const std::string& uid, std::int64_
     if (today.bytes + bytes > limits.bytesPerAccountPerDay)
         store::fail(store::ErrorCode::resourceExhausted,
                     "An account uploads at most " + std::to_string(limits.bytesPerAccountPerDay) + " bytes a day.");
-    if (service.freeDiskBytes() - bytes < limits.minFreeDiskBytes)
-        store::fail(store::ErrorCode::resourceExhausted,
-                    "The service is short of disk space; uploads wait until it has more.");
 }
 
 // What an upload stores, once decided.
@@ -85,12 +84,13 @@ struct UploadDecision {
 };
 
 // Decides an upload on its head (`bytes` none, `size` as declared) or, once the bytes have arrived,
-// on them too; throws store::StoreError for a refusal.
-UploadDecision decideUpload(const HttpRequest& request, StorageService& service, std::optional<std::int64_t> size,
-                            const UploadedBytes* bytes) {
+// on them too, into `decision`; throws store::StoreError for a refusal, with `decision.uid` set
+// once the caller is known.
+void decideUpload(const HttpRequest& request, StorageService& service, std::optional<std::int64_t> size,
+                  const UploadedBytes* bytes, UploadDecision& decision) {
     const auto name = queryParameter(request.query, "name");
     if (!name) store::fail(store::ErrorCode::invalidArgument, "The upload names no file (\"name\").");
-    UploadDecision decision{checkedStoragePath(*name), mediaType(request.contentType), {}, {}};
+    decision = UploadDecision{checkedStoragePath(*name), mediaType(request.contentType), {}, {}};
     const std::string& path = decision.path;
     if (decision.contentType.empty()) store::fail(store::ErrorCode::invalidArgument, "The upload has no content type.");
     if (isFormType(decision.contentType))
@@ -100,6 +100,7 @@ UploadDecision decideUpload(const HttpRequest& request, StorageService& service,
     const store::Auth auth = callerOf(request, service.auth);
     const std::string refusal = "Missing or insufficient permissions to upload " + store::quoted(path) + ".";
     if (!auth) store::fail(store::ErrorCode::unauthenticated, refusal);  // before any look-up
+    decision.uid = auth->uid;
     const auto existing = service.files.find(path);
     const store::PathParameters none;
     const StorageAccess access{auth, none, path, existing, &decision.contentType, size, service.reader};
@@ -112,11 +113,20 @@ UploadDecision decideUpload(const HttpRequest& request, StorageService& service,
             store::ErrorCode::permissionDenied,
             "The file " + store::quoted(path) + " was uploaded by another account; only that account replaces it.");
     checkAllowance(service, auth->uid, size.value_or(0));
-    // The dealership's stored bytes grow by what the file adds over the one it replaces.
+    // The dealership's stored bytes grow by what the file adds over the one it replaces; the disk
+    // takes all of its bytes, a replacement of the same size too, and keeps its floor (for now).
     decision.addedBytes = size.value_or(0) - (existing ? existing->size : 0);
-    if (service.tenantUsage) service.tenantUsage->checkFile(path, decision.addedBytes);
-    decision.uid = auth->uid;
-    return decision;
+    if (service.tenantUsage) service.tenantUsage->checkFile(path, decision.addedBytes, size.value_or(0));
+}
+
+// Enters a body refused after it arrived in its account's ledger of received uploads. A failure is
+// logged and the refusal answered all the same.
+void countRefusedBody(StorageService& service, const std::string& uid, std::int64_t size) {
+    try {
+        service.files.countReceived(uid, size, service.nowMicros());
+    } catch (const std::exception& error) {
+        logError(std::string("cannot count a refused upload in the ledger of received uploads: ") + error.what());
+    }
 }
 
 UploadedBytes uploadedBytes(const ReceivedFile& received) {
@@ -131,7 +141,14 @@ UploadedBytes uploadedBytes(const ReceivedFile& received) {
 HttpResponse upload(const HttpRequest& request, StorageService& service) {
     if (!request.bodyFile) throw std::logic_error("an upload reached its route without its body file");
     const UploadedBytes bytes = uploadedBytes(*request.bodyFile);
-    const UploadDecision decision = decideUpload(request, service, bytes.size, &bytes);
+    UploadDecision decision;
+    try {
+        decideUpload(request, service, bytes.size, &bytes, decision);
+    } catch (const store::StoreError&) {
+        // The body arrived whole: its bytes count toward its account's daily allowance, stored or not.
+        if (!decision.uid.empty()) countRefusedBody(service, decision.uid, bytes.size);
+        throw;
+    }
     const StoredFile file = service.files.put(decision.path, decision.contentType, request.bodyFile->path(), bytes.size,
                                               decision.metadata, decision.uid, service.nowMicros());
     if (service.tenantUsage) service.tenantUsage->fileStored(decision.path, decision.addedBytes);
@@ -182,9 +199,11 @@ BodyAdmission admitStorageBody(const HttpRequest& head, std::optional<std::uint6
     const auto declared =
         declaredLength ? std::optional<std::int64_t>(static_cast<std::int64_t>(*declaredLength)) : std::nullopt;
     try {
-        return {std::nullopt, true, decideUpload(head, service, declared, nullptr).uid};
+        UploadDecision decision;
+        decideUpload(head, service, declared, nullptr, decision);
+        return {std::nullopt, true, decision.uid};
     } catch (const store::StoreError& error) {
-        return {errorResponse(std::string(error.codeName()), error.what()), false, {}};
+        return {storeRefusal(error), false, {}};
     }
 }
 
@@ -204,7 +223,7 @@ HttpResponse handleStorage(const HttpRequest& request, StorageService& service) 
         if (queryParameter(request.query, "alt") == "media") return download(request, service, path);
         return metadata(request, service, path);
     } catch (const store::StoreError& error) {
-        return errorResponse(std::string(error.codeName()), error.what());
+        return storeRefusal(error);
     }
 }
 

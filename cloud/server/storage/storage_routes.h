@@ -10,7 +10,6 @@
 #include "storage/storage_rules.h"
 
 #include <functional>
-#include <limits>
 
 namespace velmorant::server {
 
@@ -19,12 +18,11 @@ class TenantUsage;
 
 inline constexpr const char* kStoragePathPrefix = "/v0/b/default/o";
 
-// What one account may upload in a day, and the free disk space uploads leave; filled from
-// ServerConfig (uploadsPerAccountPerDay, uploadBytesPerAccountPerDay, minFreeDiskBytes).
+// What one account may upload in a day; filled from ServerConfig (uploadsPerAccountPerDay,
+// uploadBytesPerAccountPerDay).
 struct UploadLimits {
     std::int64_t filesPerAccountPerDay = 0;
     std::int64_t bytesPerAccountPerDay = 0;
-    std::int64_t minFreeDiskBytes = 0;
 };
 
 struct StorageService {
@@ -34,9 +32,8 @@ struct StorageService {
     store::DocumentReader& reader;
     std::function<std::int64_t()> nowMicros;
     UploadLimits limits = {};
-    // The free bytes of the disk that holds the files.
-    std::function<std::int64_t()> freeDiskBytes = [] { return std::numeric_limits<std::int64_t>::max(); };
-    // What each dealership stores against its allowance; none: not counted.
+    // What each dealership stores against its allowance, and the free space of the disk every
+    // upload is held to (refused for now below its floor); none: neither.
     TenantUsage* tenantUsage = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // One upload in flight: reports the bytes sent as they go and ends with the stored file's
-// metadata or a CloudFailure (origin storage). Dropping the last handle to a running task
-// abandons the upload.
+// metadata or a CloudFailure (origin storage). An upload the service refuses for now (its disk at
+// the floor of free space it keeps) is sent again after the wait it names, as the store's queued
+// writes are; the task runs meanwhile. Dropping the last handle to a running task abandons the
+// upload.
 
 #include "velmorant/cloud/cloud_failure.h"
 #include "velmorant/cloud/storage_types.h"
@@ -9,6 +11,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +45,8 @@ signals:
 private:
     friend class StorageReference;
     explicit UploadTask(qint64 totalBytes);
+    // Sends the upload (again): posts it and attaches the reply.
+    void setSend(std::function<void()> send) { send_ = std::move(send); }
     void attach(QNetworkReply* reply);
     void onReplyFinished();
     void succeed(FullMetadata metadata);
@@ -52,6 +57,7 @@ private:
     qint64 totalBytes_ = 0;
     bool cancelRequested_ = false;
     QPointer<QNetworkReply> reply_;
+    std::function<void()> send_;
     std::optional<FullMetadata> metadata_;
     std::optional<CloudFailure> failure_;
 };
