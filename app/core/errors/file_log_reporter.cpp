@@ -75,7 +75,7 @@ void writeEntry(const QString& path, const QByteArray& entry) {
     const bool reset = info.exists() && info.size() > FileLogReporter::kMaxBytes;
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | (reset ? QIODevice::Truncate : QIODevice::Append);
     if (!file.open(mode) || file.write(entry) != entry.size() || !file.flush()) {
-        qWarning().noquote() << QStringLiteral("The crash log could not be written: ") + file.errorString();
+        qWarning().noquote() << QStringLiteral("No se pudo escribir el registro de fallos: ") + file.errorString();
     }
 }
 
@@ -109,7 +109,8 @@ Task<> FileLogReporter::setEnabled(bool enabled) {
         }
         filePath_ = folder + u'/' + fileName_;
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("The crash log could not be opened: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << QStringLiteral("No se pudo abrir el registro de fallos: ") +
+                                    QString::fromUtf8(e.what());
     }
 }
 

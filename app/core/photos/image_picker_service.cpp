@@ -58,8 +58,7 @@ Task<std::optional<QByteArray>> ImagePickerService::compressFile(std::shared_ptr
                                                                  QString path) {
     Outcome<QByteArray> compressed = co_await outcomeOf(readAndCompress(std::move(compressor), std::move(path)));
     if (compressed.value) co_return std::move(*compressed.value);
-    qDebug().noquote() << QStringLiteral("The photo could not be compressed: ") +
-                              describePickerError(compressed.failure);
+    qDebug().noquote() << QStringLiteral("No se pudo comprimir la foto: ") + describePickerError(compressed.failure);
     co_return std::nullopt;
 }
 

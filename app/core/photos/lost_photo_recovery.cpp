@@ -60,7 +60,7 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
     const Outcome<std::optional<QByteArray>> lost = co_await outcomeOf(picker->retrieveLost());
     if (lost.failure) {
         if (!isPlatformFailure(lost.failure)) std::rethrow_exception(lost.failure);
-        qDebug().noquote() << QStringLiteral("The lost photo could not be retrieved: ") +
+        qDebug().noquote() << QStringLiteral("No se pudo recuperar la foto perdida: ") +
                                   describeRecoveryError(lost.failure);
         co_await store->clear();
         co_return std::nullopt;
@@ -71,7 +71,7 @@ Task<std::optional<PendingPhoto>> LostPhotoRecovery::run() const {
 
     const Outcome<> upload = co_await outcomeOf(uploadToOrder(media, addToOrder, *marker, **lost.value));
     if (upload.failure) {
-        qDebug().noquote() << QStringLiteral("The recovered photo could not be uploaded: ") +
+        qDebug().noquote() << QStringLiteral("No se pudo subir la foto recuperada: ") +
                                   describeRecoveryError(upload.failure);
         co_return std::nullopt;
     }

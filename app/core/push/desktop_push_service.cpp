@@ -63,8 +63,8 @@ Task<> DesktopPushService::start(RouteCallback onRoute, QString uid) {
     subscription_ = query.onSnapshot(
         listening_, [this](const cloud::QuerySnapshot& snapshot) { guarded([&] { onSnapshot(snapshot); }); },
         [](const cloud::CloudFailure& failure) {
-            qWarning().noquote() << QStringLiteral("Desktop alerts: the alerts could not be listened to: ") +
-                                        failure.code() + QStringLiteral(" ") + failure.message();
+            qWarning().noquote() << QStringLiteral("No se pudo escuchar la bandeja de avisos: ") + failure.code() +
+                                        QStringLiteral(" ") + failure.message();
         });
     co_return;
 }

@@ -48,7 +48,7 @@ void LocalNotifications::initialize(const QString& appName, DesktopNotifier::Tap
     notifier_ = loader_(error);
     if (!notifier_) {
         *state_ = State::off;
-        diagnose(QStringLiteral("Desktop alerts: could not start: ") + error);
+        diagnose(QStringLiteral("Desktop alerts could not start: ") + error);
         return;
     }
     std::weak_ptr<State> state = state_;
@@ -60,7 +60,7 @@ void LocalNotifications::initialize(const QString& appName, DesktopNotifier::Tap
             const auto alive = state.lock();
             if (!alive || *alive != State::starting) return;
             *alive = ok ? State::ready : State::off;
-            if (!ok) diagnose(QStringLiteral("Desktop alerts: could not start: ") + reason);
+            if (!ok) diagnose(QStringLiteral("Desktop alerts could not start: ") + reason);
             const QList<DesktopToast> queued = std::exchange(*waiting.lock(), {});
             if (ok)
                 for (const DesktopToast& toast : queued) raise(toast);
@@ -83,7 +83,7 @@ void LocalNotifications::show(const DesktopToast& toast) {
 
 void LocalNotifications::raise(const DesktopToast& toast) {
     notifier_->show(toast, [](bool ok, const QString& reason) {
-        if (!ok) diagnose(QStringLiteral("Desktop alerts: an alert could not be shown: ") + reason);
+        if (!ok) diagnose(QStringLiteral("No se pudo mostrar el aviso de escritorio: ") + reason);
     });
 }
 

@@ -118,7 +118,7 @@ private slots:
         const QString impossible = blocker.fileName() + QStringLiteral("/sub");
         FileLogReporter reporter(QStringLiteral("velmorant.log"), [impossible] { return impossible; });
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^The crash log could not be opened: .+")));
+                             QRegularExpression(QStringLiteral("^No se pudo abrir el registro de fallos: .+")));
         enable(reporter);
         reporter.recordError(QStringLiteral("lost"), std::nullopt);
         reporter.flush();
@@ -130,7 +130,8 @@ private slots:
         FileLogReporter reporter(QStringLiteral("velmorant.log"), [this] { return folder(); });
         enable(reporter);
         QVERIFY(QDir().mkpath(reporter.filePath()));  // a folder where the file should be
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The crash log could not be written: ")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^No se pudo escribir el registro de fallos: ")));
         reporter.recordError(QStringLiteral("lost"), std::nullopt);
         reporter.flush();
         QVERIFY(QDir().rmdir(reporter.filePath()));

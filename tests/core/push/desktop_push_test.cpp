@@ -235,7 +235,7 @@ private slots:
         seedAlert(bob, -365, "Para Bob");
         QTRY_COMPARE(fake->toasts.size(), 3);
         QCOMPARE(fake->toasts.at(2).summary, "Para Bob");
-        QVERIFY(diagnostics("Desktop alerts").isEmpty());
+        QVERIFY(diagnostics("No se pud").isEmpty());
         waitTask(push.stop(bob));
         unpublish("fake-service-1");
     }
@@ -275,7 +275,7 @@ private slots:
         QTRY_COMPARE(notifications.state(), LocalNotifications::State::off);
         notifications.initialize("Velmorant", [](const QString&) {});
         for (int i = 0; i < 3; ++i) notifications.show({"Otro", "", ""});
-        QCOMPARE(diagnostics("Desktop alerts: could not start: ").size(), 1);
+        QCOMPARE(diagnostics("Desktop alerts could not start: ").size(), 1);
         QCOMPARE(lines_.size(), 1);
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address.toUtf8());
     }
